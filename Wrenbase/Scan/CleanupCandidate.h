@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Wrenbase/Date.h"
+#include "Wrenbase/HashCombine.h"
+#include "Wrenbase/Scan/CleanupKind.h"
+#include "Wrenbase/Scan/FileStamp.h"
+#include "Wrenbase/Scan/RebuildCost.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Wrenbase {
+
+// One removable item.
+struct CleanupCandidate {
+    std::string id;            // standardised, symlink-resolved path of url; set by the constructor
+    std::filesystem::path url; // the item as its producer gave it
+    std::int64_t bytes = 0;    // what removing it frees
+    CleanupKind kind = CleanupKind::appCaches;
+    RebuildCost cost = RebuildCost::automatic;
+    std::optional<Date> lastUsed;
+    std::optional<std::string> ownerBundleID;
+    bool preselected = false;
+    std::optional<std::string> title;
+    std::vector<std::filesystem::path> companions; // removed and logged together with it
+    std::optional<FileStamp> stamp;
+    std::optional<Date> newestChange;
+    std::optional<double> minimumIdle; // seconds
+
+    CleanupCandidate() = default;
+    CleanupCandidate(std::filesystem::path url, std::int64_t bytes, CleanupKind kind, RebuildCost cost,
+                     std::optional<Date> lastUsed = std::nullopt,
+                     std::optional<std::string> ownerBundleID = std::nullopt, bool preselected = false,
+                     std::optional<std::string> title = std::nullopt,
+                     std::vector<std::filesystem::path> companions = {});
+
+    bool operator==(const CleanupCandidate&) const = default;
+};
+
+} // namespace Wrenbase
+
+template <> struct std::hash<Wrenbase::CleanupCandidate> {
+    std::size_t operator()(const Wrenbase::CleanupCandidate& c) const noexcept;
+};

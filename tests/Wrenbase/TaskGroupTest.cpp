@@ -1,0 +1,79 @@
+#include "Wrenbase/TaskGroup.h"
+#include "Wrenbase/Cancelled.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace Wrenbase;
+
+TEST(TaskGroup, RunsEveryTaskWithinItsLimit) {
+    std::atomic<int> running{0};
+    std::atomic<int> peak{0};
+    std::atomic<int> done{0};
+    TaskGroup group(3);
+    for (int i = 0; i < 40; ++i) {
+        group.add([&](std::stop_token) {
+            int now = ++running;
+            int seen = peak.load();
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --running;
+            ++done;
+        });
+    }
+    group.wait();
+    EXPECT_EQ(done.load(), 40);
+    EXPECT_LE(peak.load(), 3);
+}
+
+TEST(TaskGroup, TasksMayAddTasks) {
+    std::atomic<int> done{0};
+    TaskGroup group(2);
+    std::function<void(int)> spawn = [&](int depth) {
+        group.add([&, depth](std::stop_token) {
+            ++done;
+            if (depth < 5) {
+                spawn(depth + 1);
+                spawn(depth + 1);
+            }
+        });
+    };
+    spawn(0);
+    group.wait();
+    EXPECT_EQ(done.load(), 63);
+}
+
+TEST(TaskGroup, FirstErrorStopsTheRestAndIsRethrown) {
+    std::atomic<bool> sawStop{false};
+    TaskGroup group(2);
+    group.add([](std::stop_token) { throw std::runtime_error("boom"); });
+    group.add([&](std::stop_token token) {
+        for (int i = 0; i < 2000 && !token.stop_requested(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sawStop = token.stop_requested();
+    });
+    EXPECT_THROW(
+        {
+            try {
+                group.wait();
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "boom");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_TRUE(sawStop.load());
+}
+
+TEST(TaskGroup, ParentStopCancels) {
+    std::stop_source parent;
+    TaskGroup group(1, parent.get_token());
+    group.add([&](std::stop_token token) {
+        parent.request_stop();
+        checkCancellation(token);
+    });
+    EXPECT_THROW(group.wait(), Cancelled);
+}
