@@ -65,8 +65,11 @@ std::filesystem::path resolvingSymlinksInPath(const std::filesystem::path& path)
         if (slash == std::string::npos || prefix == "/") {
             return standard;
         }
-        std::string last = prefix.substr(slash + 1);
-        rest = rest.empty() ? last : last + "/" + rest;
+        // Built in place: GCC 12 warns falsely (-Wrestrict) about `last + "/" + rest` at -O2.
+        if (!rest.empty()) {
+            rest.insert(0, 1, '/');
+        }
+        rest.insert(0, prefix, slash + 1, std::string::npos);
         prefix = slash == 0 ? "/" : prefix.substr(0, slash);
     }
 }

@@ -1,0 +1,245 @@
+#include "Platform/PermanentDelete.h"
+
+#include "Platform/URLPaths.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+struct Deletion {
+    std::filesystem::path item; // as the caller named it, for messages
+    dev_t device = 0;           // the item's own file system
+
+    // Reads errno itself, before anything else can change it.
+    [[noreturn]] void failWithErrno(const std::filesystem::path& where, const std::string& name = {}) const {
+        int code = errno;
+        fail(name.empty() ? where : where / name, code);
+    }
+
+    [[noreturn]] void fail(const std::filesystem::path& where, int code) const {
+        std::string message = "“" + item.native() + "” couldn’t be deleted: ";
+        if (where != item) {
+            message += "“" + where.native() + "”: ";
+        }
+        throw DeleteError(message + std::generic_category().message(code), code);
+    }
+
+    [[noreturn]] void failMount(const std::filesystem::path& where) const {
+        throw DeleteError("“" + item.native() + "” was not deleted: another file system is mounted at “" +
+                              where.native() + "”",
+                          EXDEV);
+    }
+};
+
+struct EntryStatus {
+    bool isFolder = false;
+    bool isMountRoot = false;
+    dev_t device = 0;
+};
+
+std::optional<EntryStatus> entryStatus(int folderFd, const char* name) {
+    struct statx info {};
+    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) != 0) {
+        return std::nullopt;
+    }
+    EntryStatus status;
+    status.isFolder = S_ISDIR(info.stx_mode);
+    status.isMountRoot =
+        (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    return status;
+}
+
+bool crossesMount(const EntryStatus& status, dev_t device) {
+    return status.isMountRoot || status.device != device;
+}
+
+// The names in an open folder, read whole before anything in it changes.
+std::vector<std::string> listNames(int folderFd, const Deletion& deletion,
+                                   const std::filesystem::path& where) {
+    int copy = ::dup(folderFd);
+    if (copy < 0) {
+        deletion.failWithErrno(where);
+    }
+    DIR* stream = ::fdopendir(copy);
+    if (stream == nullptr) {
+        int code = errno;
+        ::close(copy);
+        deletion.fail(where, code);
+    }
+    ::rewinddir(stream);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            int code = errno;
+            ::closedir(stream);
+            if (code != 0) {
+                deletion.fail(where, code);
+            }
+            return names;
+        }
+        std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+}
+
+Descriptor openFolder(int parentFd, const std::string& name) {
+    return Descriptor(
+        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+}
+
+// Walks the whole tree first: a mount anywhere inside refuses the deletion before anything is removed.
+void checkTree(int folderFd, const std::filesystem::path& where, const Deletion& deletion) {
+    for (const std::string& name : listNames(folderFd, deletion, where)) {
+        std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
+        if (!status) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            deletion.failWithErrno(where, name);
+        }
+        if (crossesMount(*status, deletion.device)) {
+            deletion.failMount(where / name);
+        }
+        if (status->isFolder) {
+            Descriptor child = openFolder(folderFd, name);
+            if (!child) {
+                if (errno == ENOENT) {
+                    continue;
+                }
+                deletion.failWithErrno(where, name);
+            }
+            checkTree(child.get(), where / name, deletion);
+        }
+    }
+}
+
+void removeContents(int folderFd, const std::filesystem::path& where, const Deletion& deletion) {
+    for (const std::string& name : listNames(folderFd, deletion, where)) {
+        std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
+        if (!status) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            deletion.failWithErrno(where, name);
+        }
+        // Checked again: something may have been mounted since the first walk.
+        if (crossesMount(*status, deletion.device)) {
+            deletion.failMount(where / name);
+        }
+        if (status->isFolder) {
+            Descriptor child = openFolder(folderFd, name);
+            if (child) {
+                struct stat opened {};
+                if (::fstat(child.get(), &opened) != 0) {
+                    deletion.failWithErrno(where, name);
+                }
+                if (opened.st_dev != deletion.device) {
+                    deletion.failMount(where / name);
+                }
+                removeContents(child.get(), where / name, deletion);
+                if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+                    deletion.failWithErrno(where, name);
+                }
+                continue;
+            }
+            if (errno == ENOENT) {
+                continue;
+            }
+            if (errno != ENOTDIR && errno != ELOOP) {
+                deletion.failWithErrno(where, name);
+            }
+            // Replaced by a file or a link since it was examined: remove that entry itself.
+        }
+        if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            deletion.failWithErrno(where, name);
+        }
+    }
+}
+
+} // namespace
+
+void deletePermanently(const std::filesystem::path& item) {
+    std::filesystem::path standard = standardizedPath(item);
+    std::string name = standard.filename().native();
+    Deletion deletion{item};
+    if (name.empty() || name == "." || name == "..") {
+        deletion.fail(item, EINVAL);
+    }
+    std::filesystem::path parentPath = standard.parent_path();
+    if (parentPath.empty()) {
+        parentPath = ".";
+    }
+    Descriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) {
+        deletion.failWithErrno(item);
+    }
+    std::optional<EntryStatus> status = entryStatus(parent.get(), name.c_str());
+    if (!status) {
+        deletion.failWithErrno(item);
+    }
+    struct stat parentInfo {};
+    if (::fstat(parent.get(), &parentInfo) != 0) {
+        deletion.failWithErrno(item);
+    }
+    if (status->isMountRoot || status->device != parentInfo.st_dev) {
+        deletion.failMount(item);
+    }
+    deletion.device = status->device;
+
+    if (status->isFolder) {
+        Descriptor folder = openFolder(parent.get(), name);
+        if (!folder) {
+            deletion.failWithErrno(item);
+        }
+        struct stat opened {};
+        if (::fstat(folder.get(), &opened) != 0) {
+            deletion.failWithErrno(item);
+        }
+        if (opened.st_dev != deletion.device) {
+            deletion.failMount(item);
+        }
+        checkTree(folder.get(), item, deletion);
+        removeContents(folder.get(), item, deletion);
+        if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) {
+            deletion.failWithErrno(item);
+        }
+        return;
+    }
+    if (::unlinkat(parent.get(), name.c_str(), 0) != 0) {
+        deletion.failWithErrno(item);
+    }
+}
+
+} // namespace Platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace Platform {
+
+// An item could not be deleted. what() is the text shown to the user; code() the errno of the failing step.
+class DeleteError : public std::runtime_error {
+  public:
+    DeleteError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+// Deletes the item for good: a file, a symbolic link itself (never what it points to) or a folder with
+// everything in it. Never leaves the item's file system: a folder that is a mount point or holds one anywhere
+// inside is refused before anything is removed. Stops at the first failure and throws DeleteError; what was
+// removed before it stays removed.
+void deletePermanently(const std::filesystem::path& item);
+
+} // namespace Platform

@@ -1,0 +1,545 @@
+#include "Platform/Trash.h"
+
+#include "Platform/FileRead.h"
+#include "Platform/URLPaths.h"
+#include "Platform/UserDatabase.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+constexpr std::string_view infoSuffix = ".trashinfo";
+constexpr std::size_t infoFileLimit = 64 * 1024;
+constexpr int nameAttempts = 100000;
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) {
+                ::close(fd_);
+            }
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+[[noreturn]] void fail(const std::filesystem::path& item, const std::string& why, int code) {
+    throw TrashMoveError("“" + item.native() + "” couldn’t be moved to the Trash: " + why, code);
+}
+
+std::string describe(int code) {
+    return std::generic_category().message(code);
+}
+
+bool isUserHome(const std::filesystem::path& home) {
+    std::filesystem::path user = userHome();
+    return standardizedPath(home) == standardizedPath(user) ||
+           resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
+}
+
+// Creates every missing folder of `path` with owner-only access, as the data folders of a home should be.
+bool makeFolders(const std::filesystem::path& path) {
+    std::filesystem::path partial;
+    for (const auto& part : path) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Device of the nearest existing folder at or above `path`.
+std::optional<dev_t> deviceOfNearestExisting(std::filesystem::path path) {
+    for (;;) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return info.st_dev;
+        }
+        std::filesystem::path parent = path.parent_path();
+        if (parent == path || parent.empty()) {
+            return std::nullopt;
+        }
+        path = parent;
+    }
+}
+
+bool isMountRoot(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &info) !=
+        0) {
+        return false;
+    }
+    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+// The top folder of the mount that holds `folder` (a path without symbolic links).
+std::filesystem::path topDirectory(const std::filesystem::path& folder) {
+    std::filesystem::path current = folder;
+    while (current != current.root_path()) {
+        if (isMountRoot(current.native())) {
+            return current;
+        }
+        std::filesystem::path parent = current.parent_path();
+        struct stat here {
+        }, above{};
+        if (::stat(current.c_str(), &here) != 0 || ::stat(parent.c_str(), &above) != 0 ||
+            here.st_dev != above.st_dev) {
+            return current;
+        }
+        current = parent;
+    }
+    return current;
+}
+
+std::string percentEncoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_' || c == '.' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Absent when the text decodes to a NUL byte, which no path can hold.
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    if (out.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string localDateText(std::chrono::system_clock::time_point when) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char buffer[32];
+    std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+    return std::string(buffer, length);
+}
+
+std::optional<std::chrono::system_clock::time_point> parseLocalDate(std::string_view text) {
+    // YYYY-MM-DDThh:mm:ss, local time.
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':') {
+        return std::nullopt;
+    }
+    auto number = [&](std::size_t at, std::size_t length) -> int {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return -1;
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 60) {
+        return std::nullopt;
+    }
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    errno = 0;
+    std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1) && errno != 0) {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::from_time_t(seconds);
+}
+
+// Shortens `text` to at most `limit` bytes without cutting a UTF-8 sequence in two.
+std::string shortened(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+// The name of the n-th try: "report.pdf", "report.2.pdf", "report.3.pdf" …; folders and names without an
+// extension get the number at the end. The name and its ".trashinfo" always fit in one path component.
+std::string trashName(const std::string& name, int attempt, bool isFolder) {
+    std::string stem = name;
+    std::string extension;
+    std::size_t dot = name.rfind('.');
+    if (!isFolder && dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    std::string number = attempt > 1 ? "." + std::to_string(attempt) : "";
+    std::size_t room = NAME_MAX - infoSuffix.size();
+    if (extension.size() + number.size() + 1 > room) {
+        extension.clear();
+        stem = name;
+    }
+    stem = shortened(stem, room - extension.size() - number.size());
+    return stem + number + extension;
+}
+
+struct TrashTarget {
+    std::filesystem::path folder; // holds "files" and "info"
+    std::filesystem::path relativeTo;
+    bool relative = false;
+    Descriptor files;
+    Descriptor info;
+};
+
+// Opens (creating when missing) "files" and "info" inside an open Trash folder.
+void openSubfolders(TrashTarget& target, int trashFd, const std::filesystem::path& item) {
+    for (const char* sub : {"files", "info"}) {
+        if (::mkdirat(trashFd, sub, 0700) != 0 && errno != EEXIST) {
+            int code = errno;
+            fail(item,
+                 "its Trash folder “" + (target.folder / sub).native() + "” can’t be created (" +
+                     describe(code) + ")",
+                 code);
+        }
+        Descriptor fd(::openat(trashFd, sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) {
+            int code = errno;
+            fail(item,
+                 "its Trash folder “" + (target.folder / sub).native() + "” can’t be opened (" +
+                     describe(code) + ")",
+                 code);
+        }
+        (std::string_view(sub) == "files" ? target.files : target.info) = std::move(fd);
+    }
+}
+
+TrashTarget homeTrash(const std::filesystem::path& home, const std::filesystem::path& item, dev_t device) {
+    TrashTarget target;
+    target.folder = trashFolder(home).parent_path();
+    if (!makeFolders(target.folder)) {
+        int code = errno != 0 ? errno : ENOTDIR;
+        fail(item, "the Trash “" + target.folder.native() + "” can’t be created (" + describe(code) + ")",
+             code);
+    }
+    Descriptor trash(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!trash || ::fstat(trash.get(), &info) != 0) {
+        int code = errno;
+        fail(item, "the Trash “" + target.folder.native() + "” can’t be opened (" + describe(code) + ")",
+             code);
+    }
+    if (info.st_dev != device) {
+        fail(item, "it is on another file system than the Trash", EXDEV);
+    }
+    openSubfolders(target, trash.get(), item);
+    return target;
+}
+
+TrashTarget topDirectoryTrash(const std::filesystem::path& top, const std::filesystem::path& item,
+                              dev_t device) {
+    TrashTarget target;
+    std::string name = ".Trash-" + std::to_string(::getuid());
+    target.folder = top / name;
+    target.relativeTo = top;
+    target.relative = true;
+    Descriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!topFd) {
+        int code = errno;
+        fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
+    }
+    if (::mkdirat(topFd.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+        int code = errno;
+        fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
+    }
+    Descriptor trash(::openat(topFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!trash || ::fstat(trash.get(), &info) != 0) {
+        int code = errno;
+        fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
+    }
+    // Someone else's folder under our name would receive our files: refuse it.
+    if (info.st_uid != ::geteuid()) {
+        fail(item, "the Trash “" + target.folder.native() + "” belongs to another user", EPERM);
+    }
+    if (info.st_dev != device) {
+        fail(item, "its volume has no usable Trash", EXDEV);
+    }
+    openSubfolders(target, trash.get(), item);
+    return target;
+}
+
+} // namespace
+
+std::filesystem::path userHome() {
+    std::optional<UserRecord> record = userRecord(::getuid());
+    if (record && !record->homeDirectory.empty()) {
+        return record->homeDirectory;
+    }
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? std::filesystem::path(home) : std::filesystem::path("/");
+}
+
+std::filesystem::path trashFolder(const std::filesystem::path& home) {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/' && isUserHome(home)) {
+        return std::filesystem::path(dataHome) / "Trash" / "files";
+    }
+    return home / ".local" / "share" / "Trash" / "files";
+}
+
+std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::filesystem::path& home) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(item, ec);
+    if (ec) {
+        fail(item, describe(ec.value()), ec.value());
+    }
+    absolute = standardizedPath(absolute);
+    std::string name = absolute.filename().native();
+    if (name.empty() || name == "." || name == "..") {
+        fail(item, describe(EINVAL), EINVAL);
+    }
+
+    char resolved[PATH_MAX];
+    if (::realpath(absolute.parent_path().c_str(), resolved) == nullptr) {
+        int code = errno;
+        fail(item, describe(code), code);
+    }
+    std::filesystem::path parent(resolved);
+    Descriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat parentInfo {
+    }, itemInfo{};
+    if (!parentFd || ::fstat(parentFd.get(), &parentInfo) != 0) {
+        int code = errno;
+        fail(item, describe(code), code);
+    }
+    if (::fstatat(parentFd.get(), name.c_str(), &itemInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+        int code = errno;
+        fail(item, describe(code), code);
+    }
+    std::filesystem::path original = parent / name;
+
+    std::filesystem::path homeTrashFolder = trashFolder(home).parent_path();
+    std::optional<dev_t> homeDevice = deviceOfNearestExisting(homeTrashFolder);
+    TrashTarget target = homeDevice && *homeDevice == parentInfo.st_dev
+                             ? homeTrash(home, item, parentInfo.st_dev)
+                             : topDirectoryTrash(topDirectory(parent), item, parentInfo.st_dev);
+
+    std::string pathText = original.native();
+    if (target.relative) {
+        pathText = original.lexically_relative(target.relativeTo).native();
+    }
+    std::string contents = "[Trash Info]\nPath=" + percentEncoded(pathText) +
+                           "\nDeletionDate=" + localDateText(std::chrono::system_clock::now()) + "\n";
+
+    bool isFolder = S_ISDIR(itemInfo.st_mode);
+    for (int attempt = 1; attempt <= nameAttempts; ++attempt) {
+        std::string candidate = trashName(name, attempt, isFolder);
+        std::string infoName = candidate + std::string(infoSuffix);
+        Descriptor infoFd(::openat(target.info.get(), infoName.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFd) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            int code = errno;
+            fail(item, "its Trash information can’t be written (" + describe(code) + ")", code);
+        }
+        auto discardInfo = [&] { ::unlinkat(target.info.get(), infoName.c_str(), 0); };
+        // A leftover item without information may hold the name.
+        struct stat existing {};
+        if (::fstatat(target.files.get(), candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            infoFd = Descriptor();
+            discardInfo();
+            continue;
+        }
+        std::size_t written = 0;
+        while (written < contents.size()) {
+            ssize_t n = ::write(infoFd.get(), contents.data() + written, contents.size() - written);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                int code = n < 0 ? errno : EIO;
+                infoFd = Descriptor();
+                discardInfo();
+                fail(item, "its Trash information can’t be written (" + describe(code) + ")", code);
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        // A failing close can mean the information never reached the disk.
+        if (::close(infoFd.release()) != 0 && errno != EINTR) {
+            int code = errno;
+            discardInfo();
+            fail(item, "its Trash information can’t be written (" + describe(code) + ")", code);
+        }
+
+        int result = ::renameat2(parentFd.get(), name.c_str(), target.files.get(), candidate.c_str(),
+                                 RENAME_NOREPLACE);
+        if (result != 0 && errno == EINVAL) {
+            // File systems without exclusive rename; the name was just checked to be free.
+            result = ::renameat(parentFd.get(), name.c_str(), target.files.get(), candidate.c_str());
+        }
+        if (result != 0) {
+            int code = errno;
+            discardInfo();
+            if (code == EEXIST) {
+                continue;
+            }
+            if (code == EXDEV) {
+                fail(item, "it is on another file system than its Trash", code);
+            }
+            fail(item, describe(code), code);
+        }
+        return target.folder / "files" / candidate;
+    }
+    fail(item, "the Trash has no free name for it", EEXIST);
+}
+
+std::filesystem::path trashInfoPath(const std::filesystem::path& trashedItem) {
+    std::filesystem::path item = standardizedPath(trashedItem);
+    return item.parent_path().parent_path() / "info" / (item.filename().native() + std::string(infoSuffix));
+}
+
+std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem) {
+    std::optional<std::string> text = readRegularFile(trashInfoPath(trashedItem), infoFileLimit);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<std::string> path;
+    std::optional<std::chrono::system_clock::time_point> date;
+    bool inGroup = false;
+    bool sawGroup = false;
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            // Only the first group is the item's; anything after it belongs to extensions.
+            inGroup = !sawGroup && line == "[Trash Info]";
+            sawGroup = true;
+            continue;
+        }
+        if (!inGroup) {
+            continue;
+        }
+        std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        auto trim = [](std::string_view s) {
+            while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+                s.remove_prefix(1);
+            }
+            while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+                s.remove_suffix(1);
+            }
+            return s;
+        };
+        std::string_view key = trim(line.substr(0, equals));
+        std::string_view value = trim(line.substr(equals + 1));
+        if (key == "Path" && !path) {
+            path = percentDecoded(value);
+            if (!path || path->empty()) {
+                return std::nullopt;
+            }
+        } else if (key == "DeletionDate" && !date) {
+            date = parseLocalDate(value);
+        }
+    }
+    if (!path) {
+        return std::nullopt;
+    }
+    std::filesystem::path original(*path);
+    if (original.is_relative()) {
+        // Relative paths start at the folder that holds the Trash folder.
+        original = standardizedPath(trashedItem).parent_path().parent_path().parent_path() / original;
+    }
+    return TrashInfo{standardizedPath(original), date};
+}
+
+bool removeTrashInfo(const std::filesystem::path& trashedItem) {
+    return ::unlink(trashInfoPath(trashedItem).c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace Platform

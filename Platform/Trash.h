@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// The freedesktop.org Trash: a "files" folder holding the trashed items and an "info" folder holding one
+// "NAME.trashinfo" per item (its original path and the date it was trashed). The user's own Trash lives in
+// the data folder of the home; items on other mounts go to "$topdir/.Trash-$uid".
+namespace Platform {
+
+// An item could not be moved to the Trash. what() is the text shown to the user; code() the errno of the
+// failing step.
+class TrashMoveError : public std::runtime_error {
+  public:
+    TrashMoveError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+// The user's home folder from the user database ($HOME when it records none and that is absolute, else "/").
+std::filesystem::path userHome();
+
+// The "files" folder of the home Trash of `home`: home/.local/share/Trash/files, or
+// $XDG_DATA_HOME/Trash/files when `home` is the user's own home and that variable holds an absolute path.
+std::filesystem::path trashFolder(const std::filesystem::path& home);
+
+// Moves the item itself (a symbolic link is moved, never what it points to) into a Trash and returns its path
+// in that Trash's "files" folder. Items on the file system of the home Trash of `home` go there; items on
+// another mount go to "$topdir/.Trash-$uid" of that mount, created when missing. The .trashinfo is written
+// first and removed again when the move fails. Never copies: an item that cannot be renamed into a Trash on
+// its own file system stays where it is and TrashMoveError is thrown.
+std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::filesystem::path& home);
+
+// What the .trashinfo of a trashed item records.
+struct TrashInfo {
+    std::filesystem::path originalPath; // absolute
+    std::optional<std::chrono::system_clock::time_point> deletionDate;
+
+    bool operator==(const TrashInfo&) const = default;
+};
+
+// The .trashinfo that belongs to an item in a Trash's "files" folder: ../info/NAME.trashinfo.
+std::filesystem::path trashInfoPath(const std::filesystem::path& trashedItem);
+
+// Reads the .trashinfo of a trashed item. Absent when it is missing, unreadable or holds no usable Path; a
+// DeletionDate that cannot be read is absent on its own.
+std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem);
+
+// Removes the .trashinfo of a trashed item (after the item was deleted for good or put back). True when no
+// .trashinfo is left, also when there was none.
+bool removeTrashInfo(const std::filesystem::path& trashedItem);
+
+} // namespace Platform

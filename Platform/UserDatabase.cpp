@@ -1,0 +1,33 @@
+#include "Platform/UserDatabase.h"
+
+#include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform {
+
+std::optional<UserRecord> userRecord(uid_t uid) {
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 4096;
+    constexpr std::size_t largest = 1 << 20;
+    for (;;) {
+        std::vector<char> buffer(size);
+        passwd entry{};
+        passwd* found = nullptr;
+        int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && size < largest) {
+            size *= 2;
+            continue;
+        }
+        if (error != 0 || found == nullptr) {
+            return std::nullopt;
+        }
+        UserRecord record;
+        record.name = entry.pw_name != nullptr ? entry.pw_name : "";
+        record.homeDirectory = entry.pw_dir != nullptr ? entry.pw_dir : "";
+        return record;
+    }
+}
+
+} // namespace Platform

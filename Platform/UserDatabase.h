@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace Platform {
+
+// One entry of the user database.
+struct UserRecord {
+    std::string name;
+    std::string homeDirectory; // empty when the entry records none
+
+    bool operator==(const UserRecord&) const = default;
+};
+
+// The entry of `uid` (getpwuid_r), or absent when there is none or the database cannot be read. Thread-safe.
+std::optional<UserRecord> userRecord(uid_t uid);
+
+} // namespace Platform

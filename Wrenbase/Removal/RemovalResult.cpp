@@ -1,0 +1,1 @@
+#include "Wrenbase/Removal/RemovalResult.h"

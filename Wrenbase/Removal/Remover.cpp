@@ -1,0 +1,149 @@
+#include "Wrenbase/Removal/Remover.h"
+
+#include "Platform/PermanentDelete.h"
+#include "Wrenbase/Scan/FileStamp.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <map>
+#include <sys/stat.h>
+
+namespace Wrenbase {
+
+namespace {
+
+std::optional<Remover::Identity> identityOf(const std::string& path, const struct stat& info) {
+    Remover::Identity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.isSymlink = S_ISLNK(info.st_mode);
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) != nullptr) {
+        identity.resolved = std::string(buffer);
+    }
+    return identity;
+}
+
+} // namespace
+
+std::optional<Remover::Identity> Remover::identity(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return identityOf(path, info);
+}
+
+RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) const {
+    // What every path was before the verdict: an item swapped in later is not the one the user chose.
+    std::map<std::string, Identity> identities;
+    for (const CleanupCandidate& candidate : candidates) {
+        auto record = [&](const std::filesystem::path& url) {
+            if (std::optional<Identity> found = identity(url.native())) {
+                identities.insert_or_assign(url.native(), *found);
+            } else {
+                identities.erase(url.native());
+            }
+        };
+        record(candidate.url);
+        for (const auto& companion : candidate.companions) {
+            record(companion);
+        }
+    }
+
+    SafetyGuard::Partition verdict = safety.partition(candidates);
+
+    RemovalResult result;
+    result.skipped = verdict.skipped;
+    const Date date = std::chrono::system_clock::now();
+    const LogMode logMode(std::string(toRaw(mode)));
+    const LogStatus removed = mode == RemovalMode::trash ? LogStatus::trashed : LogStatus::deleted;
+    const LogStatus removedWith =
+        mode == RemovalMode::trash ? LogStatus::trashedWith : LogStatus::deletedWith;
+
+    auto append = [&](std::int64_t bytes, const LogStatus& status, const std::filesystem::path& url,
+                      std::optional<std::string> trashPath, std::optional<std::string> reason) {
+        try {
+            log.append({DeletionLogEntry{date, logMode, bytes, status, url.native(), std::move(trashPath),
+                                         std::move(reason)}});
+        } catch (const std::exception&) {
+            ++result.logFailures;
+        }
+    };
+    // The item at the path is still the one recorded before the verdict.
+    auto unchanged = [&](const std::filesystem::path& url, const struct stat& info) {
+        auto recorded = identities.find(url.native());
+        return recorded != identities.end() && identityOf(url.native(), info) == recorded->second;
+    };
+    // Removes one item in the call's mode; the Trash path when there is one. Throws the system's error.
+    auto removeItem = [&](const std::filesystem::path& url) -> std::optional<std::string> {
+        if (mode == RemovalMode::delete_) {
+            Platform::deletePermanently(url);
+            return std::nullopt;
+        }
+        if (!trasher) {
+            throw std::runtime_error("No Trash is available.");
+        }
+        std::optional<std::filesystem::path> trashed = trasher->trash(url);
+        return trashed ? std::optional<std::string>(trashed->native()) : std::nullopt;
+    };
+
+    for (const SkippedItem& item : verdict.skipped) {
+        append(item.candidate.bytes, LogStatus::skipped, item.candidate.url, std::nullopt,
+               item.reason.code());
+    }
+
+    for (const CleanupCandidate& candidate : verdict.allowed) {
+        const std::filesystem::path& url = candidate.url;
+        struct stat info {};
+        if (::lstat(url.c_str(), &info) != 0) {
+            result.skipped.push_back({candidate, SkipReason::notFound()});
+            append(candidate.bytes, LogStatus::skipped, url, std::nullopt, SkipReason::notFound().code());
+            continue;
+        }
+        bool changed = !unchanged(url, info);
+        if (!changed && candidate.stamp) {
+            std::optional<FileStamp> fresh = FileStamp::read(url);
+            changed = !fresh || *fresh != *candidate.stamp;
+        }
+        if (changed) {
+            result.skipped.push_back({candidate, SkipReason::changed()});
+            append(candidate.bytes, LogStatus::skipped, url, std::nullopt, SkipReason::changed().code());
+            continue;
+        }
+
+        std::optional<std::string> trashPath;
+        try {
+            trashPath = removeItem(url);
+        } catch (const std::exception& error) {
+            result.failed.push_back(candidate);
+            append(candidate.bytes, LogStatus::failed, url, std::nullopt,
+                   std::string("error:") + error.what());
+            continue;
+        }
+        result.trashed.push_back(candidate);
+        append(candidate.bytes, removed, url, trashPath, std::nullopt);
+
+        for (const std::filesystem::path& companion : candidate.companions) {
+            struct stat companionInfo {};
+            if (::lstat(companion.c_str(), &companionInfo) != 0) {
+                continue; // already gone
+            }
+            if (!unchanged(companion, companionInfo)) {
+                append(0, LogStatus::skipped, companion, std::nullopt, SkipReason::changed().code());
+                continue;
+            }
+            try {
+                std::optional<std::string> companionTrashPath = removeItem(companion);
+                append(0, removedWith, companion, companionTrashPath, std::nullopt);
+            } catch (const std::exception& error) {
+                append(0, LogStatus::failed, companion, std::nullopt, std::string("error:") + error.what());
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace Wrenbase

@@ -1,0 +1,509 @@
+#include "Wrenbase/Removal/SafetyGuard.h"
+
+#include "Platform/Trash.h"
+#include "Platform/URLPaths.h"
+#include "Wrenbase/HashCombine.h"
+#include "Wrenbase/Removal/CheckedProcessNamesProviding.h"
+#include "Wrenbase/Removal/SystemProcessNames.h"
+#include "Wrenbase/Rules/AppSupportCaches.h"
+#include "Wrenbase/Scan/FileStamp.h"
+#include "Wrenbase/Scan/PathUtils.h"
+#include "Wrenbase/Scan/RealHome.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace Wrenbase {
+
+namespace {
+
+using Components = SafetyGuard::Components;
+
+// B lies in A: A is not empty and B starts with all of A (B equal to A included).
+bool liesIn(const Components& b, const Components& a) {
+    return !a.empty() && a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool liesStrictlyIn(const Components& b, const Components& a) {
+    return liesIn(b, a) && b.size() > a.size();
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+template <typename Table> bool contains(const Table& table, std::string_view text) {
+    return std::find(table.begin(), table.end(), text) != table.end();
+}
+
+// "~" is the home folder, "~/x" lies in it; any other text stays. The user's Trash, named in the tables by
+// its macOS place, is the freedesktop Trash of the home here.
+std::string homeExpanded(const std::string& text, const fs::path& home) {
+    if (text == "~/.Trash" || startsWith(text, "~/.Trash/")) {
+        return Platform::trashFolder(home).native() + text.substr(8);
+    }
+    if (text == "~") {
+        return home.native();
+    }
+    if (startsWith(text, "~/")) {
+        return home.native() + text.substr(1);
+    }
+    return text;
+}
+
+// A final component ending in "*" names no item: only its folder is resolved, the stem is kept folded.
+Components canonicalPattern(const std::string& text, const fs::path& home) {
+    fs::path path(homeExpanded(text, home));
+    std::string last = Platform::standardizedPath(path).filename().native();
+    if (endsWith(last, "*")) {
+        Components components =
+            PathUtils::canonicalComponents(Platform::standardizedPath(path).parent_path());
+        components.push_back(PathUtils::foldedName(last));
+        return components;
+    }
+    return PathUtils::canonicalComponents(path);
+}
+
+// The per-user temporary folder as the system reports it.
+std::string userTemporaryFolder() {
+    const char* value = std::getenv("TMPDIR");
+    return value != nullptr && value[0] != '\0' ? std::string(value) : std::string("/tmp");
+}
+
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// What the process table shows of a name longer than it keeps: its first bytes, a character cut in two
+// showing as one replacement character.
+std::string processNamePrefix(std::string_view word) {
+    std::size_t limit = SystemProcessNames::nameLengthLimit;
+    if (word.size() <= limit) {
+        return std::string(word);
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::string prefix(word.substr(0, cut));
+    if (cut < limit) {
+        prefix += "\xEF\xBF\xBD";
+    }
+    return prefix;
+}
+
+bool itemExists(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The folders whose canonical components are `components`. The components are folded; the file system may
+// tell letter case apart, so each level is matched against the folded names of the entries there.
+std::vector<fs::path> foldersNamed(const Components& components) {
+    if (components.empty() || components.front() != "/") {
+        return {};
+    }
+    std::vector<fs::path> current = {fs::path("/")};
+    for (std::size_t i = 1; i < components.size() && !current.empty(); ++i) {
+        std::vector<fs::path> next;
+        for (const fs::path& folder : current) {
+            std::error_code ec;
+            if (itemExists(folder / components[i])) {
+                next.push_back(folder / components[i]);
+                continue;
+            }
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                if (PathUtils::foldedName(it->path().filename().native()) == components[i]) {
+                    next.push_back(it->path());
+                }
+            }
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+std::unordered_set<Components, SafetyGuard::ComponentsHash> openPathSet(const std::set<std::string>& paths) {
+    std::unordered_set<Components, SafetyGuard::ComponentsHash> open;
+    std::unordered_map<std::string, Components> parents;
+    for (const std::string& text : paths) {
+        if (text.empty() || text.front() != '/') {
+            continue; // pipes, sockets and other non-file names
+        }
+        fs::path path = Platform::standardizedPath(text);
+        if (path == path.root_path()) {
+            continue;
+        }
+        std::string parent = path.parent_path().native();
+        auto found = parents.find(parent);
+        if (found == parents.end()) {
+            found = parents.emplace(parent, PathUtils::canonicalComponents(parent)).first;
+        }
+        Components list = found->second;
+        list.push_back(PathUtils::foldedName(path.filename().native()));
+        while (open.insert(list).second && list.size() > 1) {
+            list.pop_back();
+        }
+    }
+    return open;
+}
+
+} // namespace
+
+std::size_t SafetyGuard::ComponentsHash::operator()(const Components& components) const noexcept {
+    std::size_t seed = components.size();
+    for (const auto& component : components) {
+        hashValue(seed, component);
+    }
+    return seed;
+}
+
+SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPaths,
+                         const std::vector<Protection>& rules,
+                         std::shared_ptr<const RunningAppsProviding> runningApps,
+                         std::shared_ptr<const ProcessNamesProviding> processes,
+                         std::shared_ptr<const OpenFilesProviding> openFiles)
+    : home(std::move(home)), runningApps(std::move(runningApps)), processes(std::move(processes)),
+      openFiles(std::move(openFiles)) {
+    const fs::path& homeFolder = this->home;
+    for (const std::string& text : keepPaths) {
+        Components components = PathUtils::canonicalComponents(homeExpanded(text, homeFolder));
+        if (!components.empty()) {
+            keep.push_back(std::move(components));
+        }
+    }
+    for (const Protection& rule : rules) {
+        for (const std::string& pattern : rule.paths) {
+            deny.push_back({canonicalPattern(pattern, homeFolder), rule.allowsOwnedFiles, rule.allowedKinds});
+        }
+    }
+    for (std::string_view text : allowPaths) {
+        allow.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
+    }
+
+    roots.push_back(PathUtils::canonicalComponents(homeFolder));
+    roots.push_back(PathUtils::canonicalComponents("/private/tmp"));
+    roots.push_back(PathUtils::canonicalComponents("/Applications"));
+    std::string temporary = userTemporaryFolder();
+    if (!temporary.empty() && temporary != "/") {
+        fs::path folder = Platform::standardizedPath(temporary);
+        roots.push_back(PathUtils::canonicalComponents(folder));
+        if (folder.filename() == "T") {
+            roots.push_back(PathUtils::canonicalComponents(folder.parent_path() / "C"));
+        }
+    }
+
+    containers = PathUtils::canonicalComponents(homeFolder);
+    containers.push_back("library");
+    containers.push_back("containers");
+
+    std::vector<fs::path> homes = {homeFolder};
+    fs::path realHome = RealHome::url();
+    if (Platform::standardizedPath(realHome) != Platform::standardizedPath(homeFolder)) {
+        homes.push_back(realHome);
+    }
+    for (const fs::path& folder : homes) {
+        fs::path library = folder / "Pictures" / "Photos Library.photoslibrary";
+        std::error_code ec;
+        if (fs::exists(library, ec)) {
+            photoLibraries.push_back(PathUtils::canonicalComponents(library));
+        }
+    }
+
+    for (const ToolFolderRow& row : toolFolderRows) {
+        ToolFolder folder{PathUtils::canonicalComponents(homeExpanded(std::string(row.folder), homeFolder)),
+                          {}};
+        for (std::string_view tool : row.tools) {
+            if (!tool.empty()) {
+                folder.tools.emplace_back(tool);
+            }
+        }
+        toolFolders.push_back(std::move(folder));
+    }
+    daemonFolders.push_back(PathUtils::canonicalComponents(homeExpanded("~/Library/Caches", homeFolder)));
+    daemonFolders.push_back(PathUtils::canonicalComponents(homeExpanded("~/Library/Logs", homeFolder)));
+}
+
+SafetyGuard::Snapshot SafetyGuard::snapshot() const {
+    Snapshot snapshot;
+    if (runningApps) {
+        for (const std::string& identifier : runningApps->runningBundleIDs()) {
+            snapshot.running.insert(PathUtils::foldedName(identifier));
+        }
+    }
+    if (auto checked = dynamic_cast<const CheckedProcessNamesProviding*>(processes.get())) {
+        snapshot.names = checked->checkedProcessNames();
+    } else {
+        snapshot.names = processes ? processes->processNames() : std::set<std::string>{};
+    }
+    if (snapshot.names) {
+        snapshot.folded.emplace();
+        for (const std::string& name : *snapshot.names) {
+            snapshot.folded->insert(PathUtils::foldedName(name));
+        }
+    }
+    if (!openFiles) {
+        snapshot.open.emplace();
+    } else if (std::optional<std::set<std::string>> paths = openFiles->openFiles()) {
+        snapshot.open = openPathSet(*paths);
+    }
+    return snapshot;
+}
+
+SafetyGuard::Partition SafetyGuard::partition(const std::vector<CleanupCandidate>& candidates) const {
+    Snapshot facts = snapshot();
+    Partition result;
+    for (const CleanupCandidate& candidate : candidates) {
+        if (std::optional<SkipReason> reason = check(candidate, facts)) {
+            result.skipped.push_back({candidate, *reason});
+        } else {
+            result.allowed.push_back(candidate);
+        }
+    }
+    return result;
+}
+
+std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, const Snapshot& facts) const {
+    std::vector<Components> paths;
+    paths.push_back(PathUtils::canonicalComponents(candidate.url));
+    for (const fs::path& companion : candidate.companions) {
+        paths.push_back(PathUtils::canonicalComponents(companion));
+    }
+    for (const Components& path : paths) {
+        if (std::none_of(roots.begin(), roots.end(),
+                         [&](const Components& root) { return liesStrictlyIn(path, root); })) {
+            return SkipReason::outsideRoots();
+        }
+        if (isDenied(path, candidate.ownerBundleID, candidate.kind)) {
+            return SkipReason::denylisted();
+        }
+        for (const Components& kept : keep) {
+            if (liesIn(path, kept) || (!path.empty() && liesIn(kept, path))) {
+                return SkipReason::kept();
+            }
+        }
+    }
+    const Components& item = paths.front();
+
+    if (candidate.stamp) {
+        std::optional<FileStamp> fresh = FileStamp::read(candidate.url);
+        if (!fresh || *fresh != *candidate.stamp) {
+            return SkipReason::changed();
+        }
+    }
+
+    if (candidate.ownerBundleID) {
+        std::string owner = PathUtils::foldedName(*candidate.ownerBundleID);
+        for (const std::string& running : facts.running) {
+            if (PathUtils::matchesDottedPrefix(running, owner)) {
+                return SkipReason::ownerRunning(running);
+            }
+        }
+    } else if (item.size() >= 4) {
+        // An application's own folder inside a container, Application Support, Caches, Logs or saved state.
+        for (const std::string& running : facts.running) {
+            auto found = std::find(item.begin(), item.end(), running);
+            if (found != item.end() && found != item.begin() && contains(containerParents, *(found - 1))) {
+                return SkipReason::ownerRunning(running);
+            }
+        }
+    }
+
+    for (const Components& folder : daemonFolders) {
+        if (!liesStrictlyIn(item, folder)) {
+            continue;
+        }
+        if (!facts.folded) {
+            return SkipReason::safetyUnavailable();
+        }
+        const std::string& name = item[folder.size()];
+        std::vector<std::string> words = {name};
+        std::string lastPart;
+        for (std::size_t start = 0; start <= name.size();) {
+            std::size_t dot = name.find('.', start);
+            std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            if (!part.empty()) {
+                lastPart = part;
+            }
+            if (dot == std::string::npos) {
+                break;
+            }
+            start = dot + 1;
+        }
+        if (!lastPart.empty() && lastPart.size() < name.size()) {
+            words.push_back(lastPart);
+        }
+        for (const std::string& word : words) {
+            if (characterCount(word) < 4 || contains(genericWords, word)) {
+                continue;
+            }
+            if (facts.folded->contains(word)) {
+                return SkipReason::ownerRunning(word);
+            }
+            std::string prefix = processNamePrefix(word);
+            if (facts.folded->contains(prefix)) {
+                return SkipReason::ownerRunning(prefix);
+            }
+        }
+        break;
+    }
+
+    if (std::any_of(item.begin(), item.end(),
+                    [](const std::string& component) { return contains(buildCacheNames, component); })) {
+        if (!facts.names) {
+            return SkipReason::safetyUnavailable();
+        }
+        if (std::any_of(buildTools.begin(), buildTools.end(),
+                        [&](std::string_view tool) { return facts.names->contains(std::string(tool)); })) {
+            return SkipReason::ownerRunning("Xcode");
+        }
+    }
+
+    std::vector<std::string> tools;
+    for (const ModelStoreRow& row : modelStores) {
+        if (std::find(item.begin(), item.end(), row.folderName) != item.end()) {
+            tools.insert(tools.end(), row.tools.begin(), row.tools.end());
+        }
+    }
+    for (const ToolFolder& folder : toolFolders) {
+        if (liesIn(item, folder.path)) {
+            tools.insert(tools.end(), folder.tools.begin(), folder.tools.end());
+        }
+    }
+    if (!tools.empty()) {
+        if (!facts.names) {
+            return SkipReason::safetyUnavailable();
+        }
+        for (const std::string& tool : tools) {
+            if (facts.names->contains(tool)) {
+                return SkipReason::ownerRunning(tool);
+            }
+        }
+    }
+
+    if (!facts.open) {
+        return SkipReason::safetyUnavailable();
+    }
+    for (const Components& path : paths) {
+        if (facts.open->contains(path)) {
+            return SkipReason::fileOpen();
+        }
+    }
+    return std::nullopt;
+}
+
+bool SafetyGuard::isDenied(const Components& path, const std::optional<std::string>& owner,
+                           CleanupKind kind) const {
+    if (isModelBundleCache(path)) {
+        return true;
+    }
+    for (const std::string& component : path) {
+        if (std::any_of(securityPrefixes.begin(), securityPrefixes.end(),
+                        [&](std::string_view prefix) { return startsWith(component, prefix); })) {
+            return true;
+        }
+    }
+    if (std::any_of(allow.begin(), allow.end(),
+                    [&](const Components& entry) { return liesIn(path, entry); })) {
+        return false;
+    }
+    if (liesStrictlyIn(path, containers) && startsWith(path[containers.size()], "com.apple.")) {
+        return true;
+    }
+    if (std::any_of(path.begin(), path.end(),
+                    [](const std::string& component) { return endsWith(component, ".photoslibrary"); })) {
+        return true;
+    }
+    if (!path.empty()) {
+        if (std::any_of(photoLibraries.begin(), photoLibraries.end(),
+                        [&](const Components& library) { return liesIn(library, path); })) {
+            return true;
+        }
+        if (liesIn(containers, path)) {
+            return true;
+        }
+        // Removing the path would take a protected folder with it.
+        for (const DenyEntry& entry : deny) {
+            if (liesStrictlyIn(entry.path, path) &&
+                std::none_of(allow.begin(), allow.end(),
+                             [&](const Components& allowed) { return liesIn(entry.path, allowed); })) {
+                return true;
+            }
+        }
+    }
+    auto git = std::find(path.begin(), path.end(), ".git");
+    if (git != path.end()) {
+        std::size_t at = static_cast<std::size_t>(git - path.begin());
+        // Only one linked worktree's administrative folder may go.
+        return !(path.size() == at + 3 && path[at + 1] == "worktrees");
+    }
+    if (AppSupportCaches::isChromiumCacheFolder(path)) {
+        return false;
+    }
+    for (const DenyEntry& entry : deny) {
+        const Components& pattern = entry.path;
+        if (pattern.empty()) {
+            continue;
+        }
+        bool matches;
+        const std::string& last = pattern.back();
+        if (endsWith(last, "*")) {
+            std::size_t folder = pattern.size() - 1;
+            matches = path.size() >= pattern.size() &&
+                      std::equal(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(folder),
+                                 path.begin()) &&
+                      startsWith(path[folder], std::string_view(last).substr(0, last.size() - 1));
+        } else {
+            matches = liesIn(path, pattern);
+        }
+        if (!matches) {
+            continue;
+        }
+        if (entry.kinds.contains(kind) && path.size() >= pattern.size() + 2) {
+            continue;
+        }
+        if (owner && entry.allowsOwned) {
+            std::string folded = PathUtils::foldedName(*owner);
+            if (folded.empty() || path.size() != pattern.size() + 1) {
+                return true;
+            }
+            const std::string& name = path[pattern.size()];
+            if (name == folded || startsWith(name, folded + ".")) {
+                continue;
+            }
+            return true;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool SafetyGuard::isSecurityToolBundle(std::string_view bundleID) {
+    std::string folded = PathUtils::foldedName(bundleID);
+    return std::any_of(securityPrefixes.begin(), securityPrefixes.end(),
+                       [&](std::string_view prefix) { return startsWith(folded, prefix); });
+}
+
+bool SafetyGuard::isModelBundleCache(const Components& components) {
+    if (contains(components, modelBundleCacheName)) {
+        return true;
+    }
+    for (const fs::path& folder : foldersNamed(components)) {
+        if (itemExists(folder / modelBundleCacheName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Wrenbase

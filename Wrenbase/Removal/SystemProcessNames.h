@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Wrenbase/Removal/CheckedProcessNamesProviding.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace Wrenbase {
+
+// Process names from the kernel's process table ("/proc/<pid>/comm").
+struct SystemProcessNames : CheckedProcessNamesProviding {
+    // The kernel keeps at most this many bytes of a process name; longer names show up cut to it.
+    static constexpr std::size_t nameLengthLimit = 15;
+
+    // The process table; another folder of the same shape stands in for it in tests.
+    std::filesystem::path processTable = "/proc";
+
+    SystemProcessNames() = default;
+    explicit SystemProcessNames(std::filesystem::path processTable) : processTable(std::move(processTable)) {}
+
+    // Every process's name (invalid UTF-8 replaced, empty names left out), or absent when the table cannot
+    // be listed.
+    std::optional<std::set<std::string>> checkedProcessNames() const override;
+
+    bool operator==(const SystemProcessNames&) const = default;
+};
+
+} // namespace Wrenbase

@@ -1,0 +1,120 @@
+#include "Wrenbase/Removal/TrashService.h"
+
+#include "Platform/PermanentDelete.h"
+#include "Platform/Trash.h"
+#include "Platform/URLPaths.h"
+#include "Wrenbase/Removal/FreedSpace.h"
+#include "Wrenbase/Removal/TrashError.h"
+
+#include <dirent.h>
+
+namespace Wrenbase {
+
+namespace {
+
+bool canList(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::int64_t> TrashService::trashSize() const {
+    std::filesystem::path trash = Platform::trashFolder(home);
+    if (canList(trash)) {
+        try {
+            return scanner.size(trash);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (!finder) {
+        return std::nullopt;
+    }
+    try {
+        return finder->trashSize();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
+    if (!finder) {
+        throw TrashError::unsupported();
+    }
+    std::int64_t size = knownSize ? *knownSize : trashSize().value_or(0);
+    try {
+        finder->emptyTrash();
+    } catch (const TrashError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw TrashError::scriptFailed(error.what());
+    } catch (...) {
+        throw TrashError::scriptFailed("unknown error");
+    }
+    try {
+        log.append(
+            {DeletionLogEntry{std::chrono::system_clock::now(), LogMode::emptyTrash, size, LogStatus::trashed,
+                              Platform::trashFolder(home).native(), std::nullopt, std::nullopt}});
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+TrashService::Purged
+TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&)>& predicate,
+                                std::int64_t limit) const {
+    const std::filesystem::path trash = Platform::standardizedPath(Platform::trashFolder(home));
+    const Date now = std::chrono::system_clock::now();
+    Purged purged;
+    std::vector<DeletionLogEntry> written;
+    for (const auto& entry : log.recent(limit)) {
+        bool companion = entry.status == LogStatus::trashedWith;
+        if (entry.status != LogStatus::trashed && !companion) {
+            continue;
+        }
+        if (!predicate(entry) || !entry.trashPath) {
+            continue;
+        }
+        const std::string& trashPath = *entry.trashPath;
+        // Only items lying directly in this Trash: not inside its folders, not in another volume's Trash.
+        if (Platform::standardizedPath(trashPath).parent_path() != trash) {
+            continue;
+        }
+        // The item there must be the one that entry put there, not a later one under the same name.
+        auto info = Platform::readTrashInfo(trashPath);
+        if (!info || !info->deletionDate) {
+            continue;
+        }
+        auto added = *info->deletionDate - entry.date;
+        if (!(added > -std::chrono::seconds(2) && added < std::chrono::seconds(600))) {
+            continue;
+        }
+        try {
+            Platform::deletePermanently(trashPath);
+        } catch (const std::exception&) {
+            continue;
+        }
+        Platform::removeTrashInfo(trashPath);
+        if (!companion) {
+            purged.count += 1;
+            purged.bytes = FreedSpace::addingBytes(purged.bytes, entry.bytes);
+        }
+        written.push_back(DeletionLogEntry{now, LogMode::purge, entry.bytes,
+                                           companion ? LogStatus::deletedWith : LogStatus::deleted,
+                                           entry.path, entry.trashPath, std::nullopt});
+    }
+    try {
+        log.append(written);
+    } catch (const std::exception&) {
+        // The items are gone either way; the history just misses them.
+    }
+    return purged;
+}
+
+} // namespace Wrenbase

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Wrenbase/Removal/DeletionLog.h"
+#include "Wrenbase/Removal/DeletionLogEntry.h"
+#include "Wrenbase/Removal/FinderTrashing.h"
+#include "Wrenbase/Scan/FileScanner.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Wrenbase {
+
+// The user's Trash (Platform::trashFolder(home)): its size, emptying it through the Finder automation, and
+// deleting for good what this application itself put there, as the deletion log tells. Holds no state beyond
+// its fields; every call blocks, so callers run it off the main thread.
+struct TrashService {
+    std::filesystem::path home;
+    FileScanner scanner;
+    std::shared_ptr<FinderTrashing> finder; // absent: the Trash cannot be emptied
+    DeletionLog log;
+
+    struct Purged {
+        std::int64_t count = 0; // items deleted (companions not counted)
+        std::int64_t bytes = 0;
+        bool operator==(const Purged&) const = default;
+    };
+
+    // The bytes in the Trash: measured when the folder can be listed, else as the Finder reports them; absent
+    // when neither works.
+    std::optional<std::int64_t> trashSize() const;
+
+    // Empties the Trash through the Finder and logs it with `knownSize`, or with the size measured first.
+    // True when the log entry was written, false when only that failed. Throws TrashError: unsupported
+    // without a Finder automation, the Finder's own TrashError, or scriptFailed for any other failure.
+    bool emptyTrash(std::optional<std::int64_t> knownSize = std::nullopt) const;
+
+    // Deletes for good the items this application moved straight into the Trash whose entries, among the
+    // newest `limit` of the log, the predicate accepts, and logs them. An item counts as ours only when it
+    // was added to the Trash between 2 s before and 600 s after its entry. Never throws.
+    Purged purgeTrashedItems(const std::function<bool(const DeletionLogEntry&)>& predicate,
+                             std::int64_t limit) const;
+};
+
+} // namespace Wrenbase

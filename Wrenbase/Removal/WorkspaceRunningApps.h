@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Wrenbase/Removal/RunningAppsProviding.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace Wrenbase {
+
+// The running applications of the user's login, as the workspace lists them.
+struct WorkspaceRunningApps : RunningAppsProviding {
+    // The process table; another folder of the same shape stands in for it in tests.
+    std::filesystem::path processTable = "/proc";
+
+    WorkspaceRunningApps() = default;
+    explicit WorkspaceRunningApps(std::filesystem::path processTable)
+        : processTable(std::move(processTable)) {}
+
+    // Bundle identifiers of the running applications; applications without one are left out.
+    std::set<std::string> runningBundleIDs() const override;
+
+    bool operator==(const WorkspaceRunningApps&) const = default;
+};
+
+} // namespace Wrenbase

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Wrenbase/Date.h"
+#include "Wrenbase/Scan/CleanupCandidate.h"
+#include "Wrenbase/Scan/FileScanner.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Wrenbase {
+
+// The built-in rules for the well-known places where the system, Xcode, package managers, browsers and
+// self-updating tools leave rebuildable or stale data. They only read listings, dates, existence and a few
+// property lists; they never size or remove anything.
+struct CleanupRules {
+    std::filesystem::path home;
+    FileScanner scanner; // handed in by the scan; the rules do not consult it
+    std::function<Date()> now = [] { return std::chrono::system_clock::now(); };
+    // Where "Install macOS" applications are looked for.
+    std::filesystem::path applications = "/Applications";
+
+    // Compared with the lower-cased path extension.
+    static constexpr std::array<std::string_view, 6> installerExtensions = {"dmg", "pkg", "mpkg",
+                                                                            "xip", "iso", "ipsw"};
+    static constexpr std::array<std::string_view, 4> partialDownloadExtensions = {"crdownload", "part",
+                                                                                  "download", "opdownload"};
+    // Folder name to the bundle-identifier prefix of its owner.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> vendorBundlePrefixes = {{
+        {"Adobe", "com.adobe"},
+        {"Arc", "company.thebrowser"},
+        {"Blackmagic Design", "com.blackmagic-design"},
+        {"BraveSoftware", "com.brave"},
+        {"Claude", "com.anthropic"},
+        {"Docker", "com.docker"},
+        {"Figma", "com.figma"},
+        {"Firefox", "org.mozilla"},
+        {"Google", "com.google"},
+        {"JetBrains", "com.jetbrains"},
+        {"Microsoft", "com.microsoft"},
+        {"Mozilla", "org.mozilla"},
+        {"Slack", "com.tinyspeck.slackmacgap"},
+        {"Steam", "com.valvesoftware"},
+        {"Unity", "com.unity3d"},
+        {"zoom.us", "us.zoom"},
+    }};
+    // Package-manager caches relative to the home folder; the Yarn cache in the Library folder follows them.
+    static constexpr std::array<std::string_view, 8> packageCaches = {
+        ".npm/_cacache", ".npm/_npx",         ".cargo/registry/cache", ".cache/uv",
+        ".cache/pip",    ".yarn/berry/cache", ".bun/install/cache",    "go/pkg/mod/cache/download",
+    };
+    static constexpr std::string_view libraryPackageCache = "Caches/Yarn";
+    // Each names the folder "Xcode/<platform> DeviceSupport" inside the Developer folder.
+    static constexpr std::array<std::string_view, 5> deviceSupportPlatforms = {"iOS", "watchOS", "tvOS",
+                                                                               "visionOS", "macOS"};
+    // Command-line agents that keep every version they install; relative to the home folder.
+    struct Agent {
+        std::string_view versions;
+        std::string_view launcher;
+    };
+    static constexpr std::array<Agent, 2> agents = {{
+        {".local/share/claude/versions", ".local/bin/claude"},
+        {".local/share/cursor-agent/versions", ".local/bin/cursor-agent"},
+    }};
+
+    // Idle spans, in seconds.
+    static constexpr double derivedDataIdle = 10'800;
+    static constexpr double packageIdle = 604'800; // package caches, installers, partial downloads
+    static constexpr double deviceSupportIdle = 2'592'000;
+
+    // Every rule's candidates, unsized, in rule order. Never throws.
+    std::vector<CleanupCandidate> candidates() const;
+
+    // The folder name itself when it is bundle-identifier-shaped, else its vendor's prefix, else absent.
+    static std::optional<std::string> ownerBundleID(std::string_view folderName);
+
+  private:
+    struct Spec {
+        std::filesystem::path url;
+        CleanupKind kind;
+        RebuildCost cost;
+        bool ownsAppCacheName = false;
+        std::optional<Date> lastUsed;
+        bool preselected = false;
+        std::optional<double> minimumIdle;
+    };
+
+    std::vector<Spec> specs(Date now) const;
+    std::vector<Spec> libraryCacheAndLogSpecs(const std::filesystem::path& library) const;
+    std::vector<Spec> developerSpecs(const std::filesystem::path& library, Date now) const;
+    std::vector<Spec> installerSpecs(const std::filesystem::path& library, Date now) const;
+    std::vector<Spec> oldToolVersionSpecs() const;
+    static std::optional<Date> newestModification(const std::filesystem::path& url);
+    static bool isOrphanedDerivedData(const std::filesystem::path& folder);
+    static bool isFolder(const std::filesystem::path& url);
+};
+
+} // namespace Wrenbase

@@ -1,0 +1,691 @@
+#include "Wrenbase/Rules/DuplicateFinder.h"
+
+#include "Platform/IOPolicy.h"
+#include "Wrenbase/Cancelled.h"
+#include "Wrenbase/Rules/LargestFiles.h"
+#include "Wrenbase/TaskGroup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <utf8proc.h>
+
+namespace Wrenbase {
+
+namespace {
+
+constexpr unsigned walkMask = STATX_TYPE | STATX_SIZE | STATX_INO | STATX_BTIME | STATX_MTIME | STATX_NLINK;
+
+std::optional<Date> dateOf(const struct statx& info, unsigned bit, const statx_timestamp& stamp) {
+    if (!(info.stx_mask & bit)) {
+        return std::nullopt;
+    }
+    return dateFromTimespec(stamp.tv_sec, stamp.tv_nsec);
+}
+
+// A file's identity across every root: inode numbers repeat between file systems.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const noexcept {
+        return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
+    }
+};
+
+// One open folder of the walk with the names still to visit.
+struct Frame {
+    DIR* dir = nullptr;
+    std::string path;
+    std::vector<std::pair<std::string, unsigned char>> names; // name and directory-entry type
+    std::size_t next = 0;
+};
+
+bool openFrame(const std::string& path, int parentfd, const char* name, Frame& frame) {
+    int fd = parentfd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                          : ::openat(parentfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    frame.dir = dir;
+    frame.path = path;
+    while (dirent* item = ::readdir(dir)) {
+        // Hidden items (and "." and "..") are skipped by the enumeration itself.
+        if (item->d_name[0] == '.' || item->d_name[0] == '\0') {
+            continue;
+        }
+        frame.names.emplace_back(item->d_name, item->d_type);
+    }
+    return true;
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens a file for hashing: only a regular file, never through a final symbolic link, and never blocking on a
+// FIFO put in its place after the walk.
+int openForReading(const std::filesystem::path& url) {
+    int fd = ::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+const EVP_MD* sha256() {
+    static const EVP_MD* md = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched != nullptr ? fetched : EVP_sha256();
+    }();
+    return md;
+}
+
+struct DigestContext {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    DigestContext() {
+        if (context == nullptr || EVP_DigestInit_ex(context, sha256(), nullptr) != 1) {
+            throw std::bad_alloc();
+        }
+    }
+    ~DigestContext() { EVP_MD_CTX_free(context); }
+    DigestContext(const DigestContext&) = delete;
+    DigestContext& operator=(const DigestContext&) = delete;
+
+    void update(const unsigned char* data, std::size_t length) { EVP_DigestUpdate(context, data, length); }
+    std::string finish() {
+        std::array<unsigned char, 32> digest{};
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context, digest.data(), &length);
+        return DuplicateFinder::hexString(digest);
+    }
+};
+
+// Reads up to `length` bytes at `offset`; the count read, or -1 on failure.
+ssize_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
+    std::size_t filled = 0;
+    while (filled < length) {
+        ssize_t n = ::pread(fd, buffer + filled, length - filled, offset + static_cast<off_t>(filled));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+// The whole-content reads reuse one buffer per thread.
+unsigned char* chunkBuffer() {
+    thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[DuplicateFinder::readSize]);
+    return buffer.get();
+}
+
+// Code points of UTF-8 text, or absent when it is not valid UTF-8.
+std::optional<std::vector<utf8proc_int32_t>> codePoints(std::string_view text) {
+    std::vector<utf8proc_int32_t> points;
+    points.reserve(text.size());
+    auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    utf8proc_ssize_t position = 0;
+    auto size = static_cast<utf8proc_ssize_t>(text.size());
+    while (position < size) {
+        utf8proc_int32_t point = 0;
+        utf8proc_ssize_t length = utf8proc_iterate(bytes + position, size - position, &point);
+        if (length <= 0) {
+            return std::nullopt;
+        }
+        points.push_back(point);
+        position += length;
+    }
+    return points;
+}
+
+bool isDecimalDigit(utf8proc_int32_t point) {
+    return utf8proc_category(point) == UTF8PROC_CATEGORY_ND;
+}
+
+// The name ends in " copy", or matches "( copy \d+| \(\d+\)| \d+)$" (the first alternative is covered by the
+// last one).
+bool isCopyName(const std::vector<utf8proc_int32_t>& name) {
+    static constexpr std::u32string_view copySuffix = U" copy";
+    std::size_t n = name.size();
+    if (n >= copySuffix.size()) {
+        bool matches = true;
+        for (std::size_t i = 0; i < copySuffix.size(); ++i) {
+            if (name[n - copySuffix.size() + i] != static_cast<utf8proc_int32_t>(copySuffix[i])) {
+                matches = false;
+                break;
+            }
+        }
+        if (matches) {
+            return true;
+        }
+    }
+    // " \d+" at the end.
+    std::size_t end = n;
+    while (end > 0 && isDecimalDigit(name[end - 1])) {
+        --end;
+    }
+    if (end < n && end > 0 && name[end - 1] == ' ') {
+        return true;
+    }
+    // " \(\d+\)" at the end.
+    if (n > 0 && name[n - 1] == ')') {
+        std::size_t start = n - 1;
+        while (start > 0 && isDecimalDigit(name[start - 1])) {
+            --start;
+        }
+        if (start < n - 1 && start >= 2 && name[start - 1] == '(' && name[start - 2] == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Character count in user-perceived characters (grapheme clusters); bytes when the text is not UTF-8.
+std::size_t characterCount(std::string_view text) {
+    auto points = codePoints(text);
+    if (!points) {
+        return text.size();
+    }
+    std::size_t count = 0;
+    utf8proc_int32_t state = 0;
+    for (std::size_t i = 0; i < points->size(); ++i) {
+        if (i == 0 || utf8proc_grapheme_break_stateful((*points)[i - 1], (*points)[i], &state)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// NFC-composed text (UTF-8 byte order is code point order); the bytes themselves when not UTF-8.
+std::string composed(const std::string& text) {
+    utf8proc_uint8_t* result = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+    if (result == nullptr) {
+        return text;
+    }
+    std::string out(reinterpret_cast<char*>(result));
+    std::free(result);
+    return out;
+}
+
+} // namespace
+
+const std::unordered_set<std::string>& DuplicateFinder::skippedFolderNames() {
+    static const std::unordered_set<std::string> names = {
+        "node_modules", ".build", "DerivedData", "Pods", "target", ".venv", "venv", "vendor", "site-packages",
+    };
+    return names;
+}
+
+std::vector<DuplicateGroup> DuplicateFinder::findGroups(std::stop_token token) const {
+    // Cloud placeholders must fail to read rather than download; the policy stays for the whole process.
+    Platform::setiopolicy_np(Platform::IOPOL_TYPE_VFS_MATERIALIZE_DATALESS_FILES,
+                             Platform::IOPOL_SCOPE_PROCESS, Platform::IOPOL_MATERIALIZE_DATALESS_FILES_OFF);
+
+    std::vector<Entry> entries = collectEntries(roots, minBytes, token);
+
+    std::unordered_map<std::int64_t, std::vector<Entry>> bySize;
+    for (auto& entry : entries) {
+        bySize[entry.size].push_back(std::move(entry));
+    }
+    std::vector<std::vector<Entry>> buckets;
+    for (auto& [size, bucket] : bySize) {
+        if (bucket.size() >= 2) {
+            buckets.push_back(std::move(bucket));
+        }
+    }
+    // The bucket order carries no meaning; the biggest work first keeps the four readers busy to the end.
+    std::sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) {
+        auto work = [](const std::vector<Entry>& bucket) {
+            return static_cast<double>(bucket.front().size) * static_cast<double>(bucket.size());
+        };
+        return work(a) > work(b);
+    });
+
+    std::mutex mutex;
+    std::vector<DuplicateGroup> groups;
+    {
+        TaskGroup tasks(bucketsInFlight, token);
+        for (const auto& bucket : buckets) {
+            if (token.stop_requested()) {
+                break;
+            }
+            tasks.add([&bucket, &mutex, &groups](std::stop_token childToken) {
+                std::vector<DuplicateGroup> found = groupsInBucket(bucket, childToken);
+                std::lock_guard lock(mutex);
+                for (auto& group : found) {
+                    groups.push_back(std::move(group));
+                }
+            });
+        }
+        try {
+            tasks.wait();
+        } catch (const Cancelled&) {
+            // A stopped search returns what it completed.
+        }
+    }
+
+    std::erase_if(groups, [](const DuplicateGroup& group) { return group.reclaimableBytes() <= 0; });
+    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+        return a.reclaimableBytes() > b.reclaimableBytes();
+    });
+    return groups;
+}
+
+std::vector<DuplicateFinder::Entry>
+DuplicateFinder::collectEntries(const std::vector<std::filesystem::path>& roots, std::int64_t minBytes,
+                                std::stop_token token) {
+    std::vector<Entry> entries;
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    const auto& skipped = skippedFolderNames();
+    for (const auto& root : roots) {
+        std::vector<Frame> stack;
+        Frame first;
+        if (!openFrame(root.native(), -1, nullptr, first)) {
+            continue;
+        }
+        stack.push_back(std::move(first));
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.names.size()) {
+                ::closedir(frame.dir);
+                stack.pop_back();
+                continue;
+            }
+            if (token.stop_requested()) {
+                for (auto& open : stack) {
+                    ::closedir(open.dir);
+                }
+                return entries;
+            }
+            const auto& [name, type] = frame.names[frame.next++];
+            int fd = ::dirfd(frame.dir);
+            std::string path = frame.path.ends_with('/') ? frame.path + name : frame.path + "/" + name;
+            // Symbolic links and special files never become entries; the listing tells us without a stat.
+            if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG) {
+                continue;
+            }
+            struct statx info {};
+            if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, walkMask, &info) != 0 ||
+                !(info.stx_mask & STATX_TYPE)) {
+                continue;
+            }
+            if (S_ISDIR(info.stx_mode)) {
+                struct stat git {};
+                std::string gitPath = name + "/.git";
+                bool prune = skipped.contains(name) || LargestFiles::hasPackageExtension(name) ||
+                             ::fstatat(fd, gitPath.c_str(), &git, 0) == 0;
+                if (!prune) {
+                    Frame child;
+                    if (openFrame(path, fd, name.c_str(), child)) {
+                        stack.push_back(std::move(child));
+                    }
+                }
+                continue;
+            }
+            if (!S_ISREG(info.stx_mode) || !(info.stx_mask & STATX_SIZE) ||
+                static_cast<std::int64_t>(info.stx_size) < minBytes) {
+                continue;
+            }
+            // Linux keeps no cloud placeholders, so every file counts as downloaded and current.
+            std::optional<std::uint64_t> inode;
+            if (info.stx_mask & STATX_INO) {
+                inode = info.stx_ino;
+                FileIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+                if (!seen.insert(identity).second) {
+                    continue;
+                }
+            }
+            Entry entry;
+            entry.url = std::filesystem::path(std::move(path));
+            entry.size = static_cast<std::int64_t>(info.stx_size);
+            entry.created = dateOf(info, STATX_BTIME, info.stx_btime);
+            entry.modified = dateOf(info, STATX_MTIME, info.stx_mtime);
+            entry.stamp = FileStamp{inode, entry.modified};
+            entry.isLinked = (info.stx_mask & STATX_NLINK) && info.stx_nlink >= 2;
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+std::vector<DuplicateGroup> DuplicateFinder::groupsInBucket(const std::vector<Entry>& entries,
+                                                            std::stop_token token) {
+    std::vector<DuplicateGroup> groups;
+    if (entries.size() < 2) {
+        return groups;
+    }
+    const std::int64_t size = entries.front().size;
+    for (auto& [partial, members] : groupByPartialDigest(entries, size, token)) {
+        if (token.stop_requested()) {
+            return groups;
+        }
+        DigestGroups full;
+        if (size <= wholeFileThreshold) {
+            full.emplace_back(partial, std::move(members));
+        } else {
+            full = groupByFullDigest(members, token);
+        }
+        for (auto& [digest, candidates] : full) {
+            std::vector<Entry> kept;
+            for (auto& entry : candidates) {
+                if (isUnchanged(entry)) {
+                    kept.push_back(std::move(entry));
+                }
+            }
+            if (kept.size() < 2) {
+                continue;
+            }
+            std::stable_sort(kept.begin(), kept.end(), keeperOrder);
+            groups.push_back(makeGroup(digest, size, kept));
+        }
+    }
+    return groups;
+}
+
+std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem::path& url,
+                                                          std::int64_t size) {
+    int fd = openForReading(url);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    FileCloser closer{fd};
+    std::vector<std::int64_t> offsets;
+    std::int64_t length = 0;
+    if (size <= wholeFileThreshold) {
+        offsets = {0};
+        length = size;
+    } else {
+        offsets = {0, size / 2 - 8192, size - sampleLength};
+        length = sampleLength;
+    }
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    std::array<unsigned char, wholeFileThreshold> buffer;
+    DigestContext digest;
+    for (std::int64_t offset : offsets) {
+        ssize_t n = readAt(fd, buffer.data(), static_cast<std::size_t>(length), static_cast<off_t>(offset));
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        digest.update(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return digest.finish();
+}
+
+DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::vector<Entry>& entries,
+                                                                    std::int64_t size,
+                                                                    std::stop_token token) {
+    std::map<std::string, std::vector<Entry>> byDigest;
+    for (const auto& entry : entries) {
+        if (token.stop_requested()) {
+            return {};
+        }
+        if (auto digest = partialDigest(entry.url, size)) {
+            byDigest[*digest].push_back(entry);
+        }
+    }
+    DigestGroups groups;
+    for (auto& [digest, members] : byDigest) {
+        if (members.size() >= 2) {
+            groups.emplace_back(digest, std::move(members));
+        }
+    }
+    return groups;
+}
+
+std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::path& url,
+                                                       std::stop_token token) {
+    int fd = openForReading(url);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    FileCloser closer{fd};
+    DigestContext digest;
+    if (token.stop_requested()) {
+        return std::nullopt;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    unsigned char* buffer = chunkBuffer();
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, readSize);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.update(buffer, static_cast<std::size_t>(n));
+        if (token.stop_requested()) {
+            return std::nullopt;
+        }
+    }
+    return digest.finish();
+}
+
+DuplicateFinder::DigestGroups DuplicateFinder::groupByFullDigest(const std::vector<Entry>& entries,
+                                                                 std::stop_token token) {
+    std::map<std::string, std::vector<Entry>> byDigest;
+    for (const auto& entry : entries) {
+        if (token.stop_requested()) {
+            return {};
+        }
+        if (auto digest = fullDigest(entry.url, token)) {
+            byDigest[*digest].push_back(entry);
+        }
+    }
+    DigestGroups groups;
+    for (auto& [digest, members] : byDigest) {
+        if (members.size() >= 2) {
+            groups.emplace_back(digest, std::move(members));
+        }
+    }
+    return groups;
+}
+
+bool DuplicateFinder::isUnchanged(const Entry& entry) {
+    if (!entry.stamp) {
+        return false;
+    }
+    std::optional<FileStamp> current = FileStamp::read(entry.url);
+    return current && *current == *entry.stamp;
+}
+
+std::string DuplicateFinder::hexString(const std::array<unsigned char, 32>& digest) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(64);
+    for (unsigned char byte : digest) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0xf]);
+    }
+    return text;
+}
+
+bool DuplicateFinder::keeperOrder(const Entry& a, const Entry& b) {
+    int penaltyA = penalty(a.url);
+    int penaltyB = penalty(b.url);
+    if (penaltyA != penaltyB) {
+        return penaltyA < penaltyB;
+    }
+    Date createdA = a.created.value_or(Date::max());
+    Date createdB = b.created.value_or(Date::max());
+    if (createdA != createdB) {
+        return createdA < createdB;
+    }
+    std::size_t lengthA = characterCount(a.url.native());
+    std::size_t lengthB = characterCount(b.url.native());
+    if (lengthA != lengthB) {
+        return lengthA < lengthB;
+    }
+    return composed(a.url.native()) < composed(b.url.native());
+}
+
+int DuplicateFinder::penalty(const std::filesystem::path& url) {
+    int result = 0;
+    for (const auto& component : url) {
+        if (component.native() == "Downloads") {
+            result += 2;
+            break;
+        }
+    }
+    std::string stem = url.stem().native();
+    auto points = codePoints(stem);
+    std::vector<utf8proc_int32_t> name;
+    if (points) {
+        name.reserve(points->size());
+        for (auto point : *points) {
+            name.push_back(utf8proc_tolower(point));
+        }
+    } else {
+        for (unsigned char byte : stem) {
+            name.push_back(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+        }
+    }
+    if (isCopyName(name)) {
+        result += 1;
+    }
+    return result;
+}
+
+std::vector<std::int64_t>
+DuplicateFinder::baseReclaimable(const std::vector<Entry>& entries,
+                                 const std::vector<std::optional<PrivateSize::Clone>>& clones,
+                                 std::int64_t size) {
+    std::vector<std::int64_t> values;
+    values.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].isLinked) {
+            values.push_back(0); // removing one of several hard links frees nothing
+        } else if (i < clones.size() && clones[i]) {
+            values.push_back(clones[i]->privateBytes);
+        } else {
+            values.push_back(PrivateSize::read(entries[i].url.c_str()).value_or(size));
+        }
+    }
+    return values;
+}
+
+std::vector<std::int64_t>
+DuplicateFinder::reclaimable(const std::vector<Entry>& entries,
+                             const std::vector<std::optional<PrivateSize::Clone>>& clones,
+                             std::int64_t size) {
+    std::vector<std::int64_t> values = baseReclaimable(entries, clones, size);
+    const std::size_t n = entries.size();
+    if (n < 2) {
+        return values;
+    }
+    // Copies that are complete clones of one another, by clone identifier, in keeper order.
+    std::map<std::uint64_t, std::vector<std::size_t>> families;
+    for (std::size_t i = 1; i < n && i < clones.size(); ++i) {
+        const auto& facts = clones[i];
+        if (facts && facts->sharesAll && facts->refCount >= 2) {
+            families[facts->id].push_back(i);
+        }
+    }
+    const std::optional<PrivateSize::Clone>& keeper = clones.empty() ? std::nullopt : clones[0];
+    for (const auto& [id, members] : families) {
+        if (keeper && keeper->sharesAll && keeper->id == id) {
+            continue; // clones of the kept copy free only their private bytes
+        }
+        auto m = static_cast<std::int64_t>(members.size());
+        if (clones[members.front()]->refCount != static_cast<std::uint32_t>(m)) {
+            continue; // files outside the group share those blocks too
+        }
+        for (std::size_t index : members) {
+            values[index] = size / m;
+        }
+        values[members.front()] += size % m;
+    }
+    return values;
+}
+
+DuplicateGroup DuplicateFinder::makeGroup(const std::string& digest, std::int64_t size,
+                                          const std::vector<Entry>& entries) {
+    std::vector<std::optional<PrivateSize::Clone>> clones;
+    clones.reserve(entries.size());
+    for (const auto& entry : entries) {
+        clones.push_back(entry.isLinked ? std::nullopt : cloneFacts(entry.url));
+    }
+    std::vector<std::int64_t> values = reclaimable(entries, clones, size);
+    DuplicateGroup group;
+    group.id = digest;
+    group.size = size;
+    group.files.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        group.files.push_back(DuplicateFile{entries[i].url, entries[i].created, entries[i].modified,
+                                            values[i], entries[i].stamp});
+    }
+    return group;
+}
+
+std::optional<PrivateSize::Clone> DuplicateFinder::cloneFacts(const std::filesystem::path& url) {
+    Platform::attrlist attributes;
+    attributes.bitmapcount = Platform::ATTR_BIT_MAP_COUNT;
+    attributes.commonattr = Platform::ATTR_CMN_RETURNED_ATTRS;
+    constexpr Platform::attrgroup_t wanted = Platform::ATTR_CMNEXT_PRIVATESIZE |
+                                             Platform::ATTR_CMNEXT_CLONEID | Platform::ATTR_CMNEXT_EXT_FLAGS |
+                                             Platform::ATTR_CMNEXT_CLONE_REFCNT;
+    attributes.forkattr = wanted;
+    std::vector<unsigned char> buffer(52, 0);
+    if (PrivateSize::getAttributes(url.c_str(), attributes, buffer) != 0 || buffer.size() < 52) {
+        return std::nullopt;
+    }
+    auto load = [&buffer]<typename T>(std::size_t offset, T& value) {
+        std::memcpy(&value, buffer.data() + offset, sizeof(T));
+    };
+    Platform::attrgroup_t returned = 0;
+    load(20, returned);
+    if ((returned & wanted) != wanted) {
+        return std::nullopt;
+    }
+    PrivateSize::Clone facts;
+    std::uint64_t flags = 0;
+    load(24, facts.privateBytes);
+    load(32, facts.id);
+    load(40, flags);
+    load(48, facts.refCount);
+    facts.sharesAll = (flags & Platform::EF_SHARES_ALL_BLOCKS) != 0;
+    return facts;
+}
+
+} // namespace Wrenbase

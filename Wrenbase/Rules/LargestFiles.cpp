@@ -1,0 +1,213 @@
+#include "Wrenbase/Rules/LargestFiles.h"
+
+#include "Platform/URLPaths.h"
+#include "Wrenbase/Cancelled.h"
+
+#include <algorithm>
+#include <array>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Wrenbase::LargestFiles {
+
+namespace {
+
+constexpr unsigned valuesMask = STATX_TYPE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_NLINK;
+
+Values valuesFrom(const struct statx& info) {
+    Values values;
+    if (info.stx_mask & STATX_BLOCKS) {
+        values.totalFileAllocatedSize = static_cast<std::int64_t>(info.stx_blocks) * 512;
+    }
+    if (info.stx_mask & STATX_TYPE) {
+        values.isRegularFile = S_ISREG(info.stx_mode);
+        values.isSymbolicLink = S_ISLNK(info.stx_mode);
+    }
+    if (info.stx_mask & STATX_ATIME) {
+        values.contentAccessDate = dateFromTimespec(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
+    }
+    if (info.stx_mask & STATX_MTIME) {
+        values.contentModificationDate = dateFromTimespec(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    }
+    if (info.stx_mask & STATX_NLINK) {
+        values.linkCount = info.stx_nlink;
+    }
+    return values;
+}
+
+std::optional<Values> readValuesAt(int dirfd, const char* name) {
+    struct statx info {};
+    if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, valuesMask, &info) != 0) {
+        return std::nullopt;
+    }
+    return valuesFrom(info);
+}
+
+// One open folder of the walk with the names still to visit.
+struct Frame {
+    DIR* dir = nullptr;
+    std::string path;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+bool openFrame(const std::string& path, int parentfd, const char* name, Frame& frame) {
+    int fd = parentfd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                          : ::openat(parentfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    frame.dir = dir;
+    frame.path = path;
+    while (dirent* item = ::readdir(dir)) {
+        std::string_view itemName(item->d_name);
+        // Hidden items (and "." and "..") are skipped by the enumeration itself.
+        if (itemName.empty() || itemName.front() == '.') {
+            continue;
+        }
+        frame.names.emplace_back(itemName);
+    }
+    return true;
+}
+
+std::string childPath(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+const std::vector<std::string>& resourceKeys() {
+    static const std::vector<std::string> keys = {
+        "NSURLTotalFileAllocatedSizeKey",  "NSURLIsRegularFileKey",  "NSURLContentAccessDateKey",
+        "NSURLContentModificationDateKey", "NSURLIsSymbolicLinkKey", "NSURLLinkCountKey",
+    };
+    return keys;
+}
+
+std::optional<Values> readValues(const std::filesystem::path& url) {
+    return readValuesAt(AT_FDCWD, url.c_str());
+}
+
+void enumerate(const std::filesystem::path& root, std::int64_t minBytes, bool skipPackages, const Body& body,
+               std::stop_token token) {
+    std::vector<Frame> stack;
+    Frame first;
+    if (!openFrame(root.native(), -1, nullptr, first)) {
+        return;
+    }
+    stack.push_back(std::move(first));
+    auto closeAll = [&stack] {
+        for (auto& frame : stack) {
+            ::closedir(frame.dir);
+        }
+        stack.clear();
+    };
+    std::uint64_t counter = 0;
+    try {
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.names.size()) {
+                ::closedir(frame.dir);
+                stack.pop_back();
+                continue;
+            }
+            const std::string& name = frame.names[frame.next++];
+            if (++counter % 512 == 0) {
+                checkCancellation(token);
+            }
+            int fd = ::dirfd(frame.dir);
+            struct statx info {};
+            if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, valuesMask, &info) != 0) {
+                continue;
+            }
+            std::optional<Values> values = valuesFrom(info);
+            std::string path = childPath(frame.path, name);
+            if ((info.stx_mask & STATX_TYPE) && S_ISDIR(info.stx_mode)) {
+                if (!(skipPackages && hasPackageExtension(name))) {
+                    Frame child;
+                    if (openFrame(path, fd, name.c_str(), child)) {
+                        stack.push_back(std::move(child));
+                    }
+                }
+                continue;
+            }
+            if (!values->isRegularFile.value_or(false) || values->isSymbolicLink.value_or(false)) {
+                continue;
+            }
+            std::int64_t size = values->totalFileAllocatedSize.value_or(0);
+            if (size < minBytes) {
+                continue;
+            }
+            body(std::filesystem::path(path), size, *values);
+        }
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+}
+
+bool isVisible(const std::filesystem::path& file, const std::filesystem::path& root) {
+    auto count = [](const std::filesystem::path& path) {
+        return static_cast<std::size_t>(std::distance(path.begin(), path.end()));
+    };
+    std::size_t rootCount = count(Platform::standardizedPath(root));
+    std::vector<std::filesystem::path> remembered;
+    std::filesystem::path current = Platform::standardizedPath(file);
+    while (count(current) > rootCount) {
+        // Linux marks hidden items by their leading dot only, so that test also stands for the hidden flag.
+        if (current.filename().native().starts_with('.')) {
+            return false;
+        }
+        remembered.push_back(current);
+        std::filesystem::path parent = current.parent_path();
+        if (parent == current) {
+            break;
+        }
+        current = parent;
+    }
+    for (std::size_t i = 1; i < remembered.size(); ++i) {
+        if (isPackage(remembered[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasPackageExtension(std::string_view name) {
+    // Folder extensions that the desktop shows as single documents or applications.
+    static constexpr std::array<std::string_view, 40> extensions = {
+        "app",          "appex",     "bundle",       "framework",   "plugin",        "kext",
+        "xpc",          "prefpane",  "saver",        "qlgenerator", "mdimporter",    "component",
+        "dsym",         "xcodeproj", "xcworkspace",  "xcarchive",   "playground",    "photoslibrary",
+        "photolibrary", "aplibrary", "musiclibrary", "tvlibrary",   "imovielibrary", "fcpbundle",
+        "theater",      "logicx",    "band",         "rtfd",        "pages",         "numbers",
+        "key",          "scptd",     "wdgt",         "pkg",         "mpkg",          "docset",
+        "sparsebundle", "vmwarevm",  "pvm",          "utm",
+    };
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return false;
+    }
+    std::string extension(name.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+bool isPackage(const std::filesystem::path& folder) {
+    if (!hasPackageExtension(folder.filename().native())) {
+        return false;
+    }
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace Wrenbase::LargestFiles

@@ -1,0 +1,141 @@
+#include "Wrenbase/Scan/CategoryClassifier.h"
+
+#include "Platform/Trash.h"
+#include "Platform/URLPaths.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace Wrenbase {
+
+namespace {
+
+struct RootRow {
+    std::string_view path; // "~/" = inside the home folder
+    Category category;
+};
+
+constexpr std::array<RootRow, 23> rootTable{{
+    {"/Applications", Category::apps},
+    {"~/Applications", Category::apps},
+    {"~/Library/Developer", Category::developer},
+    {"~/.npm", Category::developer},
+    {"~/.cache", Category::developer},
+    {"~/.cargo", Category::developer},
+    {"~/.rustup", Category::developer},
+    {"~/.gradle", Category::developer},
+    {"~/.m2", Category::developer},
+    {"~/go/pkg", Category::developer},
+    {"~/.pyenv", Category::developer},
+    {"~/.nvm", Category::developer},
+    {"/opt/homebrew", Category::developer},
+    {"/usr/local", Category::developer},
+    {"~/Pictures", Category::photos},
+    {"~/Movies", Category::movies},
+    {"~/Music", Category::music},
+    {"~/Documents", Category::documents},
+    {"~/Desktop", Category::documents},
+    {"~/Downloads", Category::documents},
+    {"~/Library/Caches", Category::caches},
+    {"~/Library/Logs", Category::caches},
+    {"~/.Trash", Category::trash},
+}};
+
+constexpr std::string_view userTrash = "~/.Trash";
+
+// Path components of the standardised path: "/" first for an absolute path. No links resolved, no folding.
+std::vector<std::string> standardizedComponents(const std::filesystem::path& url) {
+    const std::string text = Platform::standardizedPath(url).native();
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    if (!text.empty() && text.front() == '/') {
+        parts.emplace_back("/");
+        start = 1;
+    }
+    while (start < text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string part = text.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+CategoryClassifier::CategoryClassifier(std::filesystem::path homeFolder) : home(std::move(homeFolder)) {
+    roots.reserve(rootTable.size());
+    for (const RootRow& row : rootTable) {
+        std::filesystem::path url;
+        if (row.path == userTrash) {
+            // The user's Trash of this system is the freedesktop one in the home's data folder.
+            url = Platform::trashFolder(home);
+        } else if (row.path.starts_with("~/")) {
+            url = home / std::filesystem::path(row.path.substr(2));
+        } else {
+            url = std::filesystem::path(row.path);
+        }
+        roots.emplace_back(std::move(url), row.category);
+    }
+    rootComponents.reserve(roots.size());
+    for (const CategoryRoot& root : roots) {
+        rootComponents.push_back(standardizedComponents(root.url));
+    }
+}
+
+std::optional<Category> CategoryClassifier::classify(const std::filesystem::path& url) const {
+    const std::vector<std::string> components = standardizedComponents(url);
+    std::optional<Category> found;
+    std::size_t foundLength = 0;
+    const std::size_t count = std::min(roots.size(), rootComponents.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<std::string>& root = rootComponents[i];
+        if (root.size() > components.size() || !std::equal(root.begin(), root.end(), components.begin())) {
+            continue;
+        }
+        if (!found || root.size() > foundLength) {
+            found = roots[i].category;
+            foundLength = root.size();
+        }
+    }
+    return found;
+}
+
+std::int64_t CategoryClassifier::systemDataBytes(std::int64_t totalBytes, std::int64_t availableBytes,
+                                                 const std::map<Category, std::int64_t>& categories) {
+    // Saturating sums: the figures stay far from the limits, but a wild value must not wrap around.
+    auto add = [](std::int64_t a, std::int64_t b) {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(a, b, &sum)) {
+            return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                         : std::numeric_limits<std::int64_t>::min();
+        }
+        return sum;
+    };
+    auto subtract = [](std::int64_t a, std::int64_t b) {
+        std::int64_t difference = 0;
+        if (__builtin_sub_overflow(a, b, &difference)) {
+            return b < 0 ? std::numeric_limits<std::int64_t>::max()
+                         : std::numeric_limits<std::int64_t>::min();
+        }
+        return difference;
+    };
+    std::int64_t measured = 0;
+    for (const auto& [category, bytes] : categories) {
+        if (category != Category::systemData) {
+            measured = add(measured, bytes);
+        }
+    }
+    std::int64_t used = std::max<std::int64_t>(subtract(totalBytes, availableBytes), 0);
+    return std::max<std::int64_t>(subtract(used, measured), 0);
+}
+
+} // namespace Wrenbase

@@ -1,0 +1,254 @@
+#include "Platform/PermanentDelete.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <sched.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Runs `body` in a forked child and brings its verdict back through a pipe: empty when every check passed,
+// "skip: …" when the child could not set itself up, otherwise what went wrong. `setup` runs first in the
+// child and returns a skip reason or nothing.
+std::string inChild(const std::function<std::string()>& setup, const std::function<std::string()>& body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return "pipe failed";
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string verdict = setup();
+        if (verdict.empty()) {
+            try {
+                verdict = body();
+            } catch (const std::exception& error) {
+                verdict = std::string("exception: ") + error.what();
+            }
+        }
+        ssize_t ignored = ::write(pipeFds[1], verdict.data(), verdict.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string verdict;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        verdict.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? verdict : "child crashed";
+}
+
+std::string privateMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        return "skip: no private mount namespace here";
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return "skip: cannot make the mount tree private";
+    }
+    return "";
+}
+
+std::string dropPrivileges() {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        return "skip: cannot drop privileges";
+    }
+    return "";
+}
+
+// A folder tree of files, hidden files, nested folders and links that point out of it.
+void buildTree(const fs::path& root, const fs::path& outside) {
+    writeFile(root / "a.txt", "a");
+    writeFile(root / ".hidden", "h");
+    writeFile(root / "sub/deeper/b.bin", std::string(10000, 'b'));
+    fs::create_directories(root / "empty");
+    writeFile(outside / "file", "keep");
+    writeFile(outside / "folder/inside", "keep");
+    fs::create_symlink(outside / "file", root / "sub/link-to-file");
+    fs::create_symlink(outside / "folder", root / "sub/link-to-folder");
+    fs::create_symlink(root / "missing", root / "dangling");
+}
+
+void expectOutsideKept(const fs::path& outside) {
+    EXPECT_EQ(readAll(outside / "file"), "keep");
+    EXPECT_EQ(readAll(outside / "folder/inside"), "keep");
+}
+
+} // namespace
+
+TEST(PermanentDelete, RemovesItemsWithoutFollowingLinks) {
+    TempDir dir;
+    fs::path outside = dir / "outside";
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> make; // builds the item in a folder, returns it
+    };
+    const Case cases[] = {
+        {"file",
+         [](const fs::path& at) {
+             writeFile(at / "file", "x");
+             return at / "file";
+         }},
+        {"empty folder",
+         [](const fs::path& at) {
+             fs::create_directories(at / "empty");
+             return at / "empty";
+         }},
+        {"folder tree",
+         [&](const fs::path& at) {
+             buildTree(at / "tree", outside);
+             return at / "tree";
+         }},
+        {"link to a folder",
+         [&](const fs::path& at) {
+             writeFile(outside / "folder/inside", "keep");
+             fs::create_directories(at);
+             fs::create_symlink(outside / "folder", at / "link");
+             return at / "link";
+         }},
+        {"link given with a trailing slash is still the link",
+         [&](const fs::path& at) {
+             writeFile(outside / "folder/inside", "keep");
+             fs::create_directories(at);
+             fs::create_symlink(outside / "folder", at / "link2");
+             return fs::path((at / "link2").native() + "/");
+         }},
+        {"deep tree",
+         [](const fs::path& at) {
+             fs::path deep = at / "deep";
+             fs::path current = deep;
+             for (int level = 0; level < 150; ++level) {
+                 current /= "d";
+             }
+             writeFile(current / "leaf", "x");
+             return deep;
+         }},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        fs::path at = dir / ("case" + std::to_string(index++));
+        fs::path item = c.make(at);
+        Platform::deletePermanently(item);
+        std::string path = item.native();
+        if (path.back() == '/') {
+            path.pop_back();
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.name;
+        EXPECT_TRUE(fs::is_empty(at)) << c.name;
+    }
+    expectOutsideKept(outside);
+}
+
+TEST(PermanentDelete, ReportsFailuresClearly) {
+    TempDir dir;
+    try {
+        Platform::deletePermanently(dir / "missing");
+        ADD_FAILURE() << "no error";
+    } catch (const Platform::DeleteError& error) {
+        EXPECT_EQ(error.code(), ENOENT);
+        EXPECT_NE(std::string(error.what()).find((dir / "missing").native()), std::string::npos);
+    }
+
+    // Without privileges, a file in a folder the user may not change stops the deletion.
+    fs::path tree = dir / "tree";
+    writeFile(tree / "mine/file", "x");
+    writeFile(tree / "locked/file", "x");
+    for (const char* part : {"", "/mine", "/mine/file"}) {
+        ASSERT_EQ(::chown((tree.native() + part).c_str(), 65534, 65534), 0);
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    std::string verdict = inChild(dropPrivileges, [&]() -> std::string {
+        try {
+            Platform::deletePermanently(tree);
+            return "deleted";
+        } catch (const Platform::DeleteError& error) {
+            if (error.code() != EACCES) {
+                return std::string("code for ") + error.what();
+            }
+            if (std::string(error.what()).find((tree / "locked/file").native()) == std::string::npos) {
+                return std::string("message: ") + error.what();
+            }
+        }
+        return "";
+    });
+    if (verdict.rfind("skip:", 0) == 0) {
+        GTEST_SKIP() << verdict;
+    }
+    EXPECT_EQ(verdict, "");
+    EXPECT_TRUE(fs::exists(tree / "locked/file"));
+}
+
+TEST(PermanentDelete, NeverCrossesIntoAnotherFileSystem) {
+    TempDir dir;
+    std::string verdict = inChild(privateMountNamespace, [&]() -> std::string {
+        std::string problems;
+        fs::path outside = dir / "outside";
+        struct Case {
+            const char* name;
+            fs::path item;
+            fs::path mountPoint;
+            const char* source; // a tmpfs when empty, else bound there
+        };
+        const Case cases[] = {
+            {"tmpfs deep inside", dir / "a", dir / "a/sub/deeper/mnt", nullptr},
+            {"bind mount of the same file system", dir / "b", dir / "b/sub/bound", "outside"},
+            {"the item is a mount point", dir / "c/mounted", dir / "c/mounted", nullptr},
+        };
+        for (const auto& c : cases) {
+            fs::create_directories(c.mountPoint);
+            int result =
+                c.source ? ::mount((dir / c.source).c_str(), c.mountPoint.c_str(), nullptr, MS_BIND, nullptr)
+                         : ::mount("none", c.mountPoint.c_str(), "tmpfs", 0, "size=1m");
+            if (result != 0) {
+                return std::string("skip: cannot mount for ") + c.name;
+            }
+            buildTree(c.item, outside);
+            writeFile(c.mountPoint / "precious", "other disk");
+            try {
+                Platform::deletePermanently(c.item);
+                problems += std::string(c.name) + ": deleted; ";
+            } catch (const Platform::DeleteError& error) {
+                if (std::string(error.what()).find("mounted") == std::string::npos) {
+                    problems += std::string(c.name) + ": message " + error.what() + "; ";
+                }
+            }
+            // Checked before anything was removed: the whole tree is still there.
+            if (readAll(c.mountPoint / "precious") != "other disk" || readAll(c.item / "a.txt") != "a" ||
+                readAll(c.item / "sub/deeper/b.bin").size() != 10000) {
+                problems += std::string(c.name) + ": something was removed; ";
+            }
+            ::umount2(c.mountPoint.c_str(), MNT_DETACH);
+        }
+        if (readAll(outside / "file") != "keep") {
+            problems += "outside file lost; ";
+        }
+        return problems;
+    });
+    if (verdict.rfind("skip:", 0) == 0) {
+        GTEST_SKIP() << verdict;
+    }
+    EXPECT_EQ(verdict, "");
+}

@@ -1,0 +1,292 @@
+#include "Wrenbase/Removal/PutBack.h"
+#include "Platform/Trash.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Wrenbase;
+using namespace TestSupport;
+
+namespace {
+
+const Date removalDate =
+    Date(std::chrono::sys_days(std::chrono::year{2025} / 3 / 14) + std::chrono::hours(9));
+
+class PutBackTest : public ::testing::Test {
+  protected:
+    std::filesystem::path home() const { return dir.path() / "home"; }
+    std::string origin(const std::string& relative) const { return (home() / relative).native(); }
+
+    // Puts a new item at `relative` in the home and moves it to the Trash; returns its log entry.
+    DeletionLogEntry trashed(const std::string& relative, const LogStatus& status = LogStatus::trashed,
+                             std::int64_t bytes = 10) {
+        writeFile(home() / relative, relative);
+        auto inTrash = Platform::moveToTrash(home() / relative, home());
+        return DeletionLogEntry{removalDate,      LogMode::trash,   bytes,       status,
+                                origin(relative), inTrash.native(), std::nullopt};
+    }
+    DeletionLogEntry skipped(const std::string& relative, const LogStatus& status = LogStatus::skipped) {
+        return DeletionLogEntry{removalDate,      LogMode::trash, 0,        status,
+                                origin(relative), std::nullopt,   "changed"};
+    }
+    // Writes the entries in order and gives the history as the application reads it, newest first.
+    std::vector<DeletionLogEntry> logged(const std::vector<DeletionLogEntry>& entries) {
+        log.append(entries);
+        return log.recent(1000);
+    }
+    std::vector<DeletionLogEntry> newEntries(std::size_t before) {
+        auto all = log.recent(1000);
+        std::vector<DeletionLogEntry> added(all.begin(),
+                                            all.begin() + static_cast<long>(all.size() - before));
+        std::reverse(added.begin(), added.end());
+        return added;
+    }
+    bool back(const std::string& relative) const { return std::filesystem::exists(home() / relative); }
+
+    TempDir dir;
+    DeletionLog log{dir.path() / "app" / "deletions.log"};
+};
+
+// The log's view of a put back entry, without its date.
+struct Logged {
+    std::string status;
+    std::string path;
+    std::int64_t bytes;
+    bool operator==(const Logged&) const = default;
+};
+
+std::vector<Logged> summary(const std::vector<DeletionLogEntry>& entries) {
+    std::vector<Logged> out;
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.mode, LogMode::putBack);
+        EXPECT_FALSE(e.trashPath);
+        EXPECT_FALSE(e.reason);
+        out.push_back({e.status.rawValue, e.path, e.bytes});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PutBackTest, WhichEntriesCanBePutBack) {
+    auto item = trashed("Documents/a.txt");
+    struct Case {
+        const char* name;
+        DeletionLogEntry entry;
+        bool expected;
+    };
+    auto with = [&](auto change) {
+        auto copy = item;
+        change(copy);
+        return copy;
+    };
+    std::vector<Case> cases = {
+        {"trashed, in the Trash, place free", item, true},
+        {"mode is not looked at", with([](auto& e) { e.mode = LogMode::delete_; }), true},
+        {"trashed-with", with([](auto& e) { e.status = LogStatus::trashedWith; }), false},
+        {"deleted", with([](auto& e) { e.status = LogStatus::deleted; }), false},
+        {"restored", with([](auto& e) { e.status = LogStatus::restored; }), false},
+        {"put-back", with([](auto& e) {
+             e.mode = LogMode::putBack;
+             e.status = LogStatus::restored;
+         }),
+         false},
+        {"no trash path", with([](auto& e) { e.trashPath.reset(); }), false},
+        {"gone from the Trash", with([&](auto& e) { e.trashPath = *e.trashPath + "-gone"; }), false},
+        {"place taken", with([&](auto& e) { e.path = home(); }), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PutBack::canPutBack(c.entry), c.expected) << c.name;
+    }
+    // A dangling symbolic link takes the place too.
+    std::filesystem::create_directories(home() / "Documents");
+    std::filesystem::create_symlink(home() / "nowhere", home() / "Documents" / "a.txt");
+    EXPECT_FALSE(PutBack::canPutBack(item));
+}
+
+TEST_F(PutBackTest, RestoresTheItemWithItsCompanionsAndLogsThem) {
+    auto item = trashed("Projects/app", LogStatus::trashed, 300);
+    auto history = logged({item, trashed("Projects/app.cache", LogStatus::trashedWith, 0),
+                           trashed("Projects/app.log", LogStatus::trashedWith, 0)});
+    std::size_t before = history.size();
+
+    auto start = std::chrono::system_clock::now();
+    EXPECT_EQ(PutBack::restore(item, history, log), PutBack::RestoreResult{true});
+    EXPECT_TRUE(back("Projects/app") && back("Projects/app.cache") && back("Projects/app.log"));
+    for (const auto& entry : history) {
+        EXPECT_FALSE(std::filesystem::exists(*entry.trashPath));
+        EXPECT_FALSE(std::filesystem::exists(Platform::trashInfoPath(*entry.trashPath)));
+    }
+    auto added = newEntries(before);
+    EXPECT_EQ(summary(added), (std::vector<Logged>{{"restored", origin("Projects/app"), 300},
+                                                   {"trashed-with", origin("Projects/app.cache"), 0},
+                                                   {"trashed-with", origin("Projects/app.log"), 0}}));
+    // The log keeps whole seconds.
+    EXPECT_GE(added.front().date, std::chrono::floor<std::chrono::seconds>(start));
+}
+
+TEST_F(PutBackTest, CompanionsEndAtTheNextItemOfTheRemovalButNotAtSkippedOrFailedOnes) {
+    auto first = trashed("a/first");
+    auto second = trashed("b/second");
+    auto history = logged({
+        first,
+        trashed("a/first.one", LogStatus::trashedWith, 0),
+        skipped("a/first.two"),
+        skipped("a/first.three", LogStatus::failed),
+        trashed("a/first.four", LogStatus::trashedWith, 0),
+        second,
+        trashed("b/second.one", LogStatus::trashedWith, 0),
+    });
+    std::size_t before = history.size();
+
+    EXPECT_TRUE(PutBack::restore(first, history, log).historyRecorded);
+    EXPECT_TRUE(back("a/first") && back("a/first.one") && back("a/first.four"));
+    EXPECT_FALSE(back("b/second") || back("b/second.one"));
+    EXPECT_EQ(summary(newEntries(before)),
+              (std::vector<Logged>{{"restored", origin("a/first"), 10},
+                                   {"trashed-with", origin("a/first.one"), 0},
+                                   {"trashed-with", origin("a/first.four"), 0}}));
+
+    // The second item brings back only its own companion.
+    history = log.recent(1000);
+    before = history.size();
+    EXPECT_TRUE(PutBack::restore(second, history, log).historyRecorded);
+    EXPECT_TRUE(back("b/second") && back("b/second.one"));
+    EXPECT_EQ(newEntries(before).size(), 2u);
+}
+
+TEST_F(PutBackTest, CompanionsOfAnotherRemovalAreNotTaken) {
+    auto item = trashed("a/item");
+    auto later = trashed("a/later", LogStatus::trashedWith, 0);
+    later.date += std::chrono::seconds(1);
+    auto history = logged({item, later});
+    EXPECT_TRUE(PutBack::restore(item, history, log).historyRecorded);
+    EXPECT_TRUE(back("a/item"));
+    EXPECT_FALSE(back("a/later"));
+}
+
+TEST_F(PutBackTest, CompanionWhosePlaceIsTakenStaysInTheTrash) {
+    auto item = trashed("a/item");
+    auto taken = trashed("a/taken", LogStatus::trashedWith, 0);
+    auto free = trashed("a/free", LogStatus::trashedWith, 0);
+    auto history = logged({item, taken, free});
+    writeFile(home() / "a" / "taken", "someone else's");
+    std::size_t before = history.size();
+
+    EXPECT_TRUE(PutBack::restore(item, history, log).historyRecorded);
+    EXPECT_TRUE(back("a/item") && back("a/free"));
+    EXPECT_TRUE(std::filesystem::exists(*taken.trashPath));
+    EXPECT_EQ(Platform::readTrashInfo(*taken.trashPath).value().originalPath, home() / "a" / "taken");
+    EXPECT_EQ(summary(newEntries(before)), (std::vector<Logged>{{"restored", origin("a/item"), 10},
+                                                                {"trashed-with", origin("a/free"), 0}}));
+}
+
+TEST_F(PutBackTest, MissingParentFolderIsCreatedAgain) {
+    auto item = trashed("Deep/er/folder/item");
+    auto history = logged({item});
+    std::filesystem::remove_all(home() / "Deep");
+    EXPECT_TRUE(PutBack::restore(item, history, log).historyRecorded);
+    EXPECT_TRUE(back("Deep/er/folder/item"));
+}
+
+TEST_F(PutBackTest, NotRestorableOrNotInTheHistory) {
+    auto item = trashed("a/item");
+    auto companion = trashed("a/companion", LogStatus::trashedWith, 0);
+    auto history = logged({item, companion});
+    std::size_t before = history.size();
+
+    struct Case {
+        const char* name;
+        DeletionLogEntry entry;
+        std::vector<DeletionLogEntry> history;
+    };
+    auto otherBytes = item;
+    otherBytes.bytes += 1;
+    std::vector<Case> cases = {
+        {"not in the list passed in", item, {companion}},
+        {"differs in one field", otherBytes, history},
+        {"a companion on its own", companion, history},
+    };
+    for (const auto& c : cases) {
+        try {
+            PutBack::restore(c.entry, c.history, log);
+            ADD_FAILURE() << c.name;
+        } catch (const PutBackError& error) {
+            EXPECT_EQ(error.kind(), PutBackError::Kind::notRestorable) << c.name;
+            EXPECT_NE(std::string(error.what()), "") << c.name;
+        }
+    }
+    writeFile(home() / "a" / "item", "new");
+    EXPECT_THROW(PutBack::restore(item, history, log), PutBackError);
+    EXPECT_TRUE(std::filesystem::exists(*item.trashPath) && std::filesystem::exists(*companion.trashPath));
+    EXPECT_EQ(log.recent(1000).size(), before);
+}
+
+TEST_F(PutBackTest, FailureStopsTheBatchAfterLoggingWhatWentBack) {
+    auto item = trashed("a/item");
+    auto blocked = trashed("b/sub/blocked", LogStatus::trashedWith, 0);
+    auto after = trashed("a/after", LogStatus::trashedWith, 0);
+    auto history = logged({item, blocked, after});
+    std::size_t before = history.size();
+    std::filesystem::remove_all(home() / "b");
+    writeFile(home() / "b", "a file where the folder was");
+
+    try {
+        PutBack::restore(item, history, log);
+        ADD_FAILURE() << "no error";
+    } catch (const PutBackError& error) {
+        EXPECT_EQ(error.kind(), PutBackError::Kind::cannotCreateFolder);
+    }
+    EXPECT_TRUE(back("a/item"));
+    EXPECT_TRUE(std::filesystem::exists(*blocked.trashPath));
+    EXPECT_TRUE(std::filesystem::exists(*after.trashPath));
+    EXPECT_EQ(summary(newEntries(before)), (std::vector<Logged>{{"restored", origin("a/item"), 10}}));
+}
+
+TEST_F(PutBackTest, LogFailureAfterACompletePutBackStillReportsTheItemsBack) {
+    auto item = trashed("a/item");
+    auto companion = trashed("a/companion", LogStatus::trashedWith, 0);
+    auto history = logged({item, companion});
+    DeletionLog broken(dir.path() / "not-a-folder" / "deletions.log");
+    writeFile(dir.path() / "not-a-folder", "x");
+
+    EXPECT_EQ(PutBack::restore(item, history, broken), PutBack::RestoreResult{false});
+    EXPECT_TRUE(back("a/item") && back("a/companion"));
+}
+
+TEST_F(PutBackTest, OriginOnAnotherFileSystemIsAnErrorNotACopy) {
+    auto item = trashed("Volume/item");
+    auto history = logged({item});
+    std::filesystem::create_directories(home() / "Volume");
+
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // 77: no private mount namespace here; 0: refused as expected.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", (home() / "Volume").c_str(), "tmpfs", 0, nullptr) != 0) {
+            ::_exit(77);
+        }
+        try {
+            PutBack::restore(item, history, log);
+            ::_exit(1);
+        } catch (const PutBackError& error) {
+            bool stayed = std::filesystem::exists(*item.trashPath) && !std::filesystem::exists(item.path);
+            ::_exit(error.kind() == PutBackError::Kind::otherFileSystem && stayed ? 0 : 2);
+        } catch (...) {
+            ::_exit(3);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,400 @@
+#include "Wrenbase/Removal/Remover.h"
+
+#include "Platform/Trash.h"
+#include "Support/FakeProviders.h"
+#include "Support/TempDir.h"
+#include "Wrenbase/Removal/FileManagerTrasher.h"
+#include "Wrenbase/Removal/Protections.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Wrenbase;
+using namespace TestSupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Moves items into the freedesktop Trash of a test home; can act on the disk before each move.
+struct HomeTrasher : Trashing {
+    fs::path home;
+    std::function<void(const fs::path&)> beforeMove;
+    mutable std::vector<fs::path> moved;
+
+    explicit HomeTrasher(fs::path home) : home(std::move(home)) {}
+    std::optional<fs::path> trash(const fs::path& url) const override {
+        if (beforeMove) {
+            beforeMove(url);
+        }
+        moved.push_back(url);
+        return Platform::moveToTrash(url, home);
+    }
+};
+
+struct FailingTrasher : Trashing {
+    std::optional<fs::path> trash(const fs::path&) const override {
+        throw std::runtime_error("The volume is read only.");
+    }
+};
+
+// One removal over a test home: the rules in force, no app or process running, nothing open.
+struct Fixture {
+    TempDir dir;
+    fs::path home = dir / "home";
+    fs::path caches = home / "Library/Caches";
+    std::shared_ptr<FakeRunningApps> running = std::make_shared<FakeRunningApps>();
+    std::shared_ptr<FakeProcessNames> names = std::make_shared<FakeProcessNames>();
+    std::shared_ptr<FakeOpenFiles> open = std::make_shared<FakeOpenFiles>();
+    std::shared_ptr<HomeTrasher> trasher = std::make_shared<HomeTrasher>(home);
+    DeletionLog log{home / "Library/Application Support/Spacewren/deletions.log"};
+
+    Fixture() { fs::create_directories(caches); }
+
+    Remover remover(std::shared_ptr<const Trashing> with = nullptr) const {
+        return Remover(SafetyGuard(home, {}, Protections::active({}), running, names, open),
+                       with ? with : trasher, log);
+    }
+
+    CleanupCandidate candidate(const fs::path& url, std::int64_t bytes = 100,
+                               std::vector<fs::path> companions = {}) const {
+        return CleanupCandidate(url, bytes, CleanupKind::appCaches, RebuildCost::automatic, std::nullopt,
+                                std::nullopt, true, std::nullopt, std::move(companions));
+    }
+
+    // The log in the order it was written.
+    std::vector<DeletionLogEntry> entries() const {
+        auto newestFirst = log.recent(1000);
+        return {newestFirst.rbegin(), newestFirst.rend()};
+    }
+};
+
+struct Expected {
+    std::string status;
+    fs::path path;
+    std::int64_t bytes;
+    std::optional<std::string> reason = std::nullopt;
+    bool hasTrashPath = false;
+};
+
+void expectEntries(const std::vector<DeletionLogEntry>& entries, const std::vector<Expected>& expected,
+                   const std::string& mode) {
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_EQ(entries[i].mode.rawValue, mode);
+        EXPECT_EQ(entries[i].status.rawValue, expected[i].status);
+        EXPECT_EQ(entries[i].path, expected[i].path.native());
+        EXPECT_EQ(entries[i].bytes, expected[i].bytes);
+        EXPECT_EQ(entries[i].reason, expected[i].reason);
+        EXPECT_EQ(entries[i].trashPath.has_value(), expected[i].hasTrashPath);
+        EXPECT_EQ(entries[i].date, entries.front().date) << "one date for the whole call";
+    }
+}
+
+} // namespace
+
+TEST(Remover, EmptyListAsksOnceAndLogsNothing) {
+    Fixture f;
+    RemovalResult result = f.remover().remove({}, RemovalMode::trash);
+    EXPECT_EQ(result, RemovalResult{});
+    EXPECT_EQ(f.running->calls, 1);
+    EXPECT_EQ(f.names->calls, 1);
+    EXPECT_EQ(f.open->calls, 1);
+    EXPECT_FALSE(fs::exists(f.log.fileURL));
+}
+
+TEST(Remover, MovesToTheTrashWithCompanionsInOrder) {
+    Fixture f;
+    writeFile(f.caches / "com.example.app/data", "x");
+    writeFile(f.caches / "com.example.app.shipit/data", "x");
+    writeFile(f.caches / "com.example.app.helper/data", "x");
+    writeFile(f.caches / "com.example.other/data", "x");
+    writeFile(f.caches / "com.apple.FontRegistry.user/data", "x");
+    auto first = f.candidate(
+        f.caches / "com.example.app", 500,
+        {f.caches / "com.example.app.shipit", f.caches / "gone", f.caches / "com.example.app.helper"});
+    auto refused = f.candidate(f.caches / "com.apple.FontRegistry.user", 7);
+    auto second = f.candidate(f.caches / "com.example.other", 300);
+
+    RemovalResult result = f.remover().remove({first, refused, second}, RemovalMode::trash);
+
+    EXPECT_EQ(result.trashed, (std::vector<CleanupCandidate>{first, second}));
+    EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()}}));
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(result.logFailures, 0);
+    auto entries = f.entries();
+    // The guard's refusals first; a companion already gone leaves no entry.
+    expectEntries(entries,
+                  {{"skipped", refused.url, 7, "denylisted"},
+                   {"trashed", first.url, 500, std::nullopt, true},
+                   {"trashed-with", f.caches / "com.example.app.shipit", 0, std::nullopt, true},
+                   {"trashed-with", f.caches / "com.example.app.helper", 0, std::nullopt, true},
+                   {"trashed", second.url, 300, std::nullopt, true}},
+                  "trash");
+    fs::path trash = Platform::trashFolder(f.home);
+    for (const auto& entry : entries) {
+        if (entry.trashPath) {
+            EXPECT_EQ(fs::path(*entry.trashPath).parent_path(), trash);
+            EXPECT_TRUE(fs::exists(*entry.trashPath)) << *entry.trashPath;
+            EXPECT_FALSE(fs::exists(entry.path));
+        }
+    }
+    EXPECT_TRUE(fs::exists(refused.url / "data"));
+}
+
+TEST(Remover, DeletesForGood) {
+    Fixture f;
+    writeFile(f.caches / "com.example.app/a/b", "x");
+    writeFile(f.caches / "com.example.app.log", "x");
+    writeFile(f.dir / "outside/keep", "keep");
+    fs::create_symlink(f.dir / "outside", f.caches / "com.example.app/link");
+    auto candidate = f.candidate(f.caches / "com.example.app", 50, {f.caches / "com.example.app.log"});
+
+    RemovalResult result = f.remover().remove({candidate}, RemovalMode::delete_);
+
+    EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{candidate});
+    expectEntries(f.entries(),
+                  {{"deleted", candidate.url, 50}, {"deleted-with", f.caches / "com.example.app.log", 0}},
+                  "delete");
+    EXPECT_FALSE(fs::exists(candidate.url));
+    EXPECT_FALSE(fs::exists(f.caches / "com.example.app.log"));
+    EXPECT_EQ(readAll(f.dir / "outside/keep"), "keep");
+    EXPECT_TRUE(f.trasher->moved.empty());
+}
+
+TEST(Remover, RechecksEachItemRightBeforeRemovingIt) {
+    struct Case {
+        const char* name;
+        // Prepares the item and returns the candidate's path and whether it carries a stamp.
+        std::function<fs::path(Fixture&)> prepare;
+        bool stamped;
+        // Changes the disk while the guard takes its facts (after the identity map).
+        std::function<void(Fixture&, const fs::path&)> duringVerdict;
+        std::string reason;
+        std::function<void(Fixture&, const fs::path&)> verify;
+    };
+    auto file = [](Fixture& f) {
+        writeFile(f.caches / "item", "original");
+        return f.caches / "item";
+    };
+    const Case cases[] = {
+        {"deleted before the call", [](Fixture& f) { return f.caches / "never"; }, false, nullptr, "notFound",
+         nullptr},
+        {"replaced by another file (new inode)", file, false,
+         [](Fixture& f, const fs::path& item) {
+             writeFile(f.caches / "replacement", "new");
+             fs::rename(f.caches / "replacement", item);
+         },
+         "changed", [](Fixture&, const fs::path& item) { EXPECT_EQ(readAll(item), "new"); }},
+        {"appeared after the identity map", [](Fixture& f) { return f.caches / "late"; }, false,
+         [](Fixture&, const fs::path& item) { writeFile(item, "late"); }, "changed",
+         [](Fixture&, const fs::path& item) { EXPECT_EQ(readAll(item), "late"); }},
+        {"link retargeted behind the same link",
+         [](Fixture& f) {
+             writeFile(f.dir / "a/target", "a");
+             writeFile(f.dir / "b/target", "b");
+             fs::create_symlink(f.dir / "a", f.caches / "hop");
+             fs::create_symlink(f.caches / "hop/target", f.caches / "link");
+             return f.caches / "link";
+         },
+         false,
+         [](Fixture& f, const fs::path&) {
+             fs::remove(f.caches / "hop");
+             fs::create_symlink(f.dir / "b", f.caches / "hop");
+         },
+         "changed", [](Fixture&, const fs::path& item) { EXPECT_TRUE(fs::is_symlink(item)); }},
+        {"turned into a link", file, false,
+         [](Fixture& f, const fs::path& item) {
+             writeFile(f.dir / "elsewhere", "x");
+             fs::remove(item);
+             fs::create_symlink(f.dir / "elsewhere", item);
+         },
+         "changed", [](Fixture& f, const fs::path&) { EXPECT_TRUE(fs::exists(f.dir / "elsewhere")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        fs::path item = c.prepare(f);
+        auto candidate = f.candidate(item, 42);
+        if (c.duringVerdict) {
+            f.open->whenAsked = [&] { c.duringVerdict(f, item); };
+        }
+        RemovalResult result = f.remover().remove({candidate}, RemovalMode::trash);
+        EXPECT_TRUE(result.trashed.empty());
+        ASSERT_EQ(result.skipped.size(), 1u);
+        EXPECT_EQ(result.skipped[0].reason.code(), c.reason);
+        expectEntries(f.entries(), {{"skipped", item, 42, c.reason}}, "trash");
+        EXPECT_TRUE(f.trasher->moved.empty());
+        if (c.verify) {
+            c.verify(f, item);
+        }
+    }
+}
+
+TEST(Remover, StampRecheckCatchesAnEditAfterTheVerdict) {
+    Fixture f;
+    writeFile(f.caches / "first", "1");
+    writeFile(f.caches / "second", "2");
+    auto first = f.candidate(f.caches / "first");
+    auto second = f.candidate(f.caches / "second");
+    first.stamp = FileStamp::read(first.url);
+    second.stamp = FileStamp::read(second.url);
+    // The same file, rewritten while the first item is being moved: only its stamp tells.
+    f.trasher->beforeMove = [&](const fs::path&) {
+        setModified(second.url, *second.stamp->modified + std::chrono::seconds(5));
+    };
+    RemovalResult result = f.remover().remove({first, second}, RemovalMode::trash);
+    EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{first});
+    EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{second, SkipReason::changed()}}));
+    expectEntries(f.entries(),
+                  {{"trashed", first.url, 100, std::nullopt, true}, {"skipped", second.url, 100, "changed"}},
+                  "trash");
+    EXPECT_TRUE(fs::exists(second.url));
+}
+
+TEST(Remover, CompanionsThatChangedOrFailAreOnlyLogged) {
+    Fixture f;
+    writeFile(f.caches / "main/x", "x");
+    writeFile(f.caches / "swapped", "old");
+    auto candidate = f.candidate(f.caches / "main", 10, {f.caches / "swapped"});
+    f.open->whenAsked = [&] {
+        writeFile(f.caches / "new", "new");
+        fs::rename(f.caches / "new", f.caches / "swapped");
+    };
+    RemovalResult result = f.remover().remove({candidate}, RemovalMode::delete_);
+    EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{candidate});
+    EXPECT_TRUE(result.skipped.empty());
+    expectEntries(f.entries(),
+                  {{"deleted", candidate.url, 10}, {"skipped", f.caches / "swapped", 0, "changed"}},
+                  "delete");
+    EXPECT_EQ(readAll(f.caches / "swapped"), "new");
+}
+
+TEST(Remover, FailedMoveLeavesCompanionsAlone) {
+    Fixture f;
+    writeFile(f.caches / "main/x", "x");
+    writeFile(f.caches / "companion", "x");
+    auto candidate = f.candidate(f.caches / "main", 10, {f.caches / "companion"});
+    RemovalResult result =
+        f.remover(std::make_shared<FailingTrasher>()).remove({candidate}, RemovalMode::trash);
+    EXPECT_EQ(result.failed, std::vector<CleanupCandidate>{candidate});
+    EXPECT_TRUE(result.trashed.empty());
+    expectEntries(f.entries(), {{"failed", candidate.url, 10, "error:The volume is read only."}}, "trash");
+    EXPECT_TRUE(fs::exists(f.caches / "main/x"));
+    EXPECT_TRUE(fs::exists(f.caches / "companion"));
+}
+
+TEST(Remover, UnwritableLogStillRemovesEverything) {
+    Fixture f;
+    writeFile(f.dir / "blocker", "a file where the log folder should be");
+    f.log = DeletionLog(f.dir / "blocker/deletions.log");
+    writeFile(f.caches / "a/x", "x");
+    writeFile(f.caches / "a.companion", "x");
+    writeFile(f.caches / "b", "x");
+    auto a = f.candidate(f.caches / "a", 1, {f.caches / "a.companion"});
+    auto b = f.candidate(f.caches / "b", 2);
+    auto refused = f.candidate(f.caches, 3);
+    auto missing = f.candidate(f.caches / "missing", 4);
+    // The same path twice: the second finds it gone.
+    RemovalResult result = f.remover().remove({a, refused, b, missing, b}, RemovalMode::delete_);
+    EXPECT_EQ(result.trashed, (std::vector<CleanupCandidate>{a, b}));
+    EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()},
+                                                        {missing, SkipReason::notFound()},
+                                                        {b, SkipReason::notFound()}}));
+    // refused, a, a's companion, b, missing, b again
+    EXPECT_EQ(result.logFailures, 6);
+    EXPECT_FALSE(fs::exists(f.caches / "a"));
+    EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
+    EXPECT_FALSE(fs::exists(f.caches / "b"));
+}
+
+TEST(Remover, MountInsideAFolderSurvivesADelete) {
+    Fixture f;
+    fs::path folder = f.caches / "com.example.app";
+    writeFile(folder / "cache.db", "x");
+    fs::path mountPoint = folder / "sub/mnt";
+    fs::create_directories(mountPoint);
+    auto candidate = f.candidate(folder, 10);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string verdict;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            verdict = "skip: cannot mount a tmpfs in a private mount namespace here";
+        } else {
+            writeFile(mountPoint / "other-disk", "precious");
+            RemovalResult result = f.remover().remove({candidate}, RemovalMode::delete_);
+            auto entries = f.entries();
+            if (result.failed != std::vector<CleanupCandidate>{candidate} || !result.trashed.empty()) {
+                verdict += "not counted as failed; ";
+            }
+            if (entries.size() != 1 || entries[0].status.rawValue != "failed" || !entries[0].reason ||
+                entries[0].reason->rfind("error:", 0) != 0 ||
+                entries[0].reason->find("mounted") == std::string::npos) {
+                verdict += "log entry wrong; ";
+            }
+            if (readAll(mountPoint / "other-disk") != "precious" || readAll(folder / "cache.db") != "x") {
+                verdict += "something was deleted; ";
+            }
+        }
+        ssize_t ignored = ::write(pipeFds[1], verdict.data(), verdict.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string verdict;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        verdict.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (verdict.rfind("skip:", 0) == 0) {
+        GTEST_SKIP() << verdict;
+    }
+    EXPECT_EQ(verdict, "");
+}
+
+TEST(Remover, FileManagerTrasherUsesTheUsersDataFolder) {
+    Fixture f;
+    fs::path data = f.dir / "data";
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // Never reach the real Trash: only go on when the user's Trash is the test's.
+    if (Platform::trashFolder(Platform::userHome()) == data / "Trash/files") {
+        writeFile(f.caches / "item", "x");
+        auto trashed = FileManagerTrasher().trash(f.caches / "item");
+        EXPECT_EQ(trashed, data / "Trash/files/item");
+        EXPECT_TRUE(fs::exists(data / "Trash/info/item.trashinfo"));
+        EXPECT_THROW(FileManagerTrasher().trash(f.caches / "item"), Platform::TrashMoveError);
+    } else {
+        ADD_FAILURE() << "the user's Trash does not follow XDG_DATA_HOME";
+    }
+    if (saved) {
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+}

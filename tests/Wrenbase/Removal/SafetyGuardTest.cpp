@@ -1,0 +1,440 @@
+#include "Wrenbase/Removal/SafetyGuard.h"
+
+#include "Platform/Trash.h"
+#include "Support/FakeProviders.h"
+#include "Support/TempDir.h"
+#include "Wrenbase/Removal/Protections.h"
+
+#include <gtest/gtest.h>
+
+using namespace Wrenbase;
+using namespace TestSupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small macOS-shaped home with the items the cases below point at.
+void buildHome(const fs::path& home) {
+    for (const char* file : {
+             "Library/Caches/com.example.app/a/b/c.db",
+             "Library/Caches/com.example.other/x",
+             "Library/Caches/com.apple.FontRegistry.user/x",
+             "Library/Caches/com.apple.FontRegistr/x",
+             "Library/Caches/com.docker.docker/x",
+             "Library/Caches/helper/x",
+             "Library/Caches/abc/x",
+             "Library/Caches/com.example.averyveryverylongname/x",
+             "Library/Caches/com.apple.e5rt.e5bundlecache/x",
+             "Library/Caches/com.example.ml/com.apple.e5rt.e5bundlecache/x",
+             "Library/Caches/com.example.kept/x",
+             "Library/Logs/com.example.app/log.txt",
+             ".ollama/models/blobs/sha256-1",
+             "Library/Application Support/MobileSync/Backup/0000-1111/Info.plist",
+             "Library/Preferences/com.example.app.plist",
+             "Library/Preferences/ByHost/com.example.app.XYZ.plist",
+             "Documents/Old.PhotosLibrary/x",
+             "Documents/report.pdf",
+             "src/repo/.git/worktrees/wt/HEAD",
+             "src/repo/.git/objects/x",
+             "Library/Containers/com.apple.Safari/Data/Library/Caches/x",
+             "Library/Containers/com.example.editor/Data/Library/Caches/x",
+             "Library/Developer/Xcode/DerivedData/Proj-abc/x",
+             ".cargo/registry/cache/x",
+             "Library/Application Support/com.CrowdStrike.falcon/x",
+             "Library/Application Support/Google/Chrome/Default/Cache/x",
+             "Library/Application Support/Google/Chrome/Default/GPUCache/x",
+             "Library/Application Support/Google/Chrome/Profile 1/Cache/x",
+             "Downloads/big/keepme.iso",
+         }) {
+        writeFile(home / file, "x");
+    }
+    writeFile(Platform::trashFolder(home) / "old.txt", "x");
+    fs::create_symlink(home / "Library/Caches", home / "cachelink");
+}
+
+std::set<std::string> none() {
+    return {};
+}
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+struct Case {
+    const char* name;
+    std::string path; // below the home unless absolute
+    std::vector<std::string> companions = {};
+    CleanupKind kind = CleanupKind::appCaches;
+    std::optional<std::string> owner = std::nullopt;
+    std::set<std::string> running = {};
+    std::optional<std::set<std::string>> names = none(); // absent: the process list is unreadable
+    std::optional<std::set<std::string>> open = none();  // absent: open files unknown
+    std::optional<SkipReason> expected = std::nullopt;
+};
+
+} // namespace
+
+TEST(SafetyGuard, Verdicts) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    buildHome(home);
+    // The user's temporary folder is a root of its own; the test folder around the home is not.
+    fs::create_directories(dir / "usertmp/item");
+    ScopedEnvironment temporary("TMPDIR", (dir / "usertmp").native());
+    auto at = [&](const std::string& path) { return path.front() == '/' ? fs::path(path) : home / path; };
+
+    const Case cases[] = {
+        {.name = "an idle cache folder", .path = "Library/Caches/com.example.app"},
+        {.name = "the home itself", .path = home.native(), .expected = SkipReason::outsideRoots()},
+        {.name = "/Applications itself", .path = "/Applications", .expected = SkipReason::outsideRoots()},
+        {.name = "/private/tmp itself", .path = "/private/tmp", .expected = SkipReason::outsideRoots()},
+        {.name = "in the temporary folder",
+         .path = (dir / "usertmp/item").native(),
+         .kind = CleanupKind::tempFiles},
+        {.name = "beside the home",
+         .path = (dir / "usertmp").native(),
+         .kind = CleanupKind::tempFiles,
+         .expected = SkipReason::outsideRoots()},
+        {.name = "system caches", .path = "/Library/Caches/x", .expected = SkipReason::outsideRoots()},
+        {.name = "a companion outside",
+         .path = "Library/Caches/com.example.app",
+         .companions = {"/Library/Caches/y"},
+         .expected = SkipReason::outsideRoots()},
+        {.name = "Caches itself", .path = "Library/Caches", .expected = SkipReason::denylisted()},
+        {.name = "starred system cache",
+         .path = "Library/Caches/com.apple.FontRegistry.user",
+         .expected = SkipReason::denylisted()},
+        {.name = "shorter than the star's stem", .path = "Library/Caches/com.apple.FontRegistr"},
+        {.name = "the Trash",
+         .path = Platform::trashFolder(home) / "old.txt",
+         .expected = SkipReason::denylisted()},
+        {.name = "security product",
+         .path = "Library/Application Support/com.CrowdStrike.falcon/x",
+         .expected = SkipReason::denylisted()},
+        {.name = "model bundle cache",
+         .path = "Library/Caches/com.apple.e5rt.e5bundlecache",
+         .expected = SkipReason::denylisted()},
+        {.name = "folder holding a model bundle cache",
+         .path = "Library/Caches/com.example.ml",
+         .expected = SkipReason::denylisted()},
+        {.name = "device backup",
+         .path = "Library/Application Support/MobileSync/Backup/0000-1111",
+         .kind = CleanupKind::deviceBackup},
+        {.name = "device backup as a large file",
+         .path = "Library/Application Support/MobileSync/Backup/0000-1111",
+         .kind = CleanupKind::largeFiles,
+         .expected = SkipReason::denylisted()},
+        {.name = "the backup folder itself",
+         .path = "Library/Application Support/MobileSync/Backup",
+         .kind = CleanupKind::deviceBackup,
+         .expected = SkipReason::denylisted()},
+        {.name = "owned preference file",
+         .path = "Library/Preferences/com.example.app.plist",
+         .kind = CleanupKind::appLeftovers,
+         .owner = "com.example.app"},
+        {.name = "preference file of a dotted-prefix owner",
+         .path = "Library/Preferences/com.example.app.plist",
+         .kind = CleanupKind::appLeftovers,
+         .owner = "com.example"},
+        {.name = "preference file without owner",
+         .path = "Library/Preferences/com.example.app.plist",
+         .kind = CleanupKind::appLeftovers,
+         .expected = SkipReason::denylisted()},
+        {.name = "preference file not directly inside",
+         .path = "Library/Preferences/ByHost/com.example.app.XYZ.plist",
+         .kind = CleanupKind::appLeftovers,
+         .owner = "com.example.app",
+         .expected = SkipReason::denylisted()},
+        {.name = "Photos library in any case",
+         .path = "Documents/Old.PhotosLibrary/x",
+         .kind = CleanupKind::largeFiles,
+         .expected = SkipReason::denylisted()},
+        {.name = "linked worktree's folder",
+         .path = "src/repo/.git/worktrees/wt",
+         .kind = CleanupKind::developerJunk},
+        {.name = "worktrees folder",
+         .path = "src/repo/.git/worktrees",
+         .kind = CleanupKind::developerJunk,
+         .expected = SkipReason::denylisted()},
+        {.name = "git objects",
+         .path = "src/repo/.git/objects",
+         .kind = CleanupKind::developerJunk,
+         .expected = SkipReason::denylisted()},
+        {.name = "inside an Apple container",
+         .path = "Library/Containers/com.apple.Safari/Data/Library/Caches",
+         .expected = SkipReason::denylisted()},
+        {.name = "browser cache in a profile",
+         .path = "Library/Application Support/Google/Chrome/Default/Cache"},
+        {.name = "browser cache outside a profile",
+         .path = "Library/Application Support/Google/Chrome/Profile 1/Cache",
+         .expected = SkipReason::denylisted()},
+        {.name = "kept item", .path = "Library/Caches/com.example.kept", .expected = SkipReason::kept()},
+        {.name = "inside a kept item",
+         .path = "Library/Caches/com.example.kept/x",
+         .expected = SkipReason::kept()},
+        {.name = "holding a kept item",
+         .path = "Downloads/big",
+         .kind = CleanupKind::largeFiles,
+         .expected = SkipReason::kept()},
+        {.name = "owner running in other letter case",
+         .path = "Library/Caches/com.example.app",
+         .owner = "com.Example.App",
+         .running = {"COM.EXAMPLE.APP.helper"},
+         .expected = SkipReason::ownerRunning("com.example.app.helper")},
+        {.name = "another app running",
+         .path = "Library/Caches/com.example.app",
+         .owner = "com.example.app",
+         .running = {"com.example.application"}},
+        {.name = "container of a running app",
+         .path = "Library/Containers/com.example.editor/Data/Library/Caches",
+         .running = {"Com.Example.Editor"},
+         .expected = SkipReason::ownerRunning("com.example.editor")},
+        {.name = "cache folder of a running process",
+         .path = "Library/Caches/com.docker.docker",
+         .names = std::set<std::string>{"Docker"},
+         .expected = SkipReason::ownerRunning("docker")},
+        {.name = "log folder of a running process",
+         .path = "Library/Logs/com.example.app/log.txt",
+         .kind = CleanupKind::logs,
+         .names = std::set<std::string>{"com.example.app"},
+         .expected = SkipReason::ownerRunning("com.example.app")},
+        {.name = "generic and short names match nothing",
+         .path = "Library/Caches/helper",
+         .names = std::set<std::string>{"helper", "abc"}},
+        {.name = "short name", .path = "Library/Caches/abc", .names = std::set<std::string>{"abc"}},
+        // The process table keeps 15 bytes of a name here.
+        {.name = "long name cut as the process table cuts it",
+         .path = "Library/Caches/com.example.averyveryverylongname",
+         .names = std::set<std::string>{"averyveryverylo"},
+         .expected = SkipReason::ownerRunning("averyveryverylo")},
+        {.name = "cache folder, process list unreadable",
+         .path = "Library/Caches/com.example.app",
+         .names = std::nullopt,
+         .expected = SkipReason::safetyUnavailable()},
+        {.name = "build cache while a build tool runs",
+         .path = "Library/Developer/Xcode/DerivedData/Proj-abc",
+         .kind = CleanupKind::developerJunk,
+         .names = std::set<std::string>{"XCBBuildService"},
+         .expected = SkipReason::ownerRunning("Xcode")},
+        {.name = "build cache, process list unreadable",
+         .path = "Library/Developer/Xcode/DerivedData/Proj-abc",
+         .kind = CleanupKind::developerJunk,
+         .names = std::nullopt,
+         .expected = SkipReason::safetyUnavailable()},
+        {.name = "cargo registry while cargo runs",
+         .path = ".cargo/registry/cache",
+         .kind = CleanupKind::developerJunk,
+         .names = std::set<std::string>{"rust-analyzer", "cargo"},
+         .expected = SkipReason::ownerRunning("cargo")},
+        {.name = "cargo registry while only rust-analyzer runs",
+         .path = ".cargo/registry/cache",
+         .kind = CleanupKind::developerJunk,
+         .names = std::set<std::string>{"rust-analyzer"},
+         .expected = SkipReason::ownerRunning("rust-analyzer")},
+        {.name = "model file, nothing running",
+         .path = ".ollama/models/blobs/sha256-1",
+         .kind = CleanupKind::aiModels},
+        {.name = "model file while ollama runs",
+         .path = ".ollama/models/blobs/sha256-1",
+         .kind = CleanupKind::aiModels,
+         .names = std::set<std::string>{"ollama"},
+         .expected = SkipReason::ownerRunning("ollama")},
+        {.name = "model file, process list unreadable",
+         .path = ".ollama/models/blobs/sha256-1",
+         .kind = CleanupKind::aiModels,
+         .names = std::nullopt,
+         .expected = SkipReason::safetyUnavailable()},
+        {.name = "open file deep inside",
+         .path = "Library/Caches/com.example.app",
+         .open = std::set<std::string>{(home / "Library/Caches/com.example.app/a/b/c.db").native()},
+         .expected = SkipReason::fileOpen()},
+        {.name = "open file named through a link",
+         .path = "Library/Caches/com.example.app",
+         .open = std::set<std::string>{(home / "cachelink/com.example.app/a/b/c.db").native()},
+         .expected = SkipReason::fileOpen()},
+        {.name = "open file beside it",
+         .path = "Library/Caches/com.example.app",
+         .open = std::set<std::string>{(home / "Library/Caches/com.example.other/x").native(), "pipe", "/"}},
+        {.name = "open companion",
+         .path = "Library/Caches/com.example.app",
+         .companions = {"Library/Caches/com.example.other"},
+         .open = std::set<std::string>{(home / "Library/Caches/com.example.other/x").native()},
+         .expected = SkipReason::fileOpen()},
+        {.name = "open files unknown",
+         .path = "Documents/report.pdf",
+         .kind = CleanupKind::largeFiles,
+         .open = std::nullopt,
+         .expected = SkipReason::safetyUnavailable()},
+    };
+
+    std::vector<std::string> keepPaths = {"~/Library/Caches/com.example.kept",
+                                          home / "Downloads/big/keepme.iso"};
+    for (const Case& c : cases) {
+        auto running = std::make_shared<FakeRunningApps>(c.running);
+        auto names = std::make_shared<FakeCheckedProcessNames>(c.names);
+        auto open = std::make_shared<FakeOpenFiles>(c.open);
+        SafetyGuard guard(home, keepPaths, Protections::active({}), running, names, open);
+        std::vector<fs::path> companions;
+        for (const auto& companion : c.companions) {
+            companions.push_back(at(companion));
+        }
+        CleanupCandidate candidate(at(c.path), 10, c.kind, RebuildCost::automatic, std::nullopt, c.owner,
+                                   true, std::nullopt, companions);
+        auto verdict = guard.check(candidate, guard.snapshot());
+        EXPECT_EQ(verdict.has_value(), c.expected.has_value())
+            << c.name << (verdict ? ": " + verdict->code() : "");
+        if (verdict && c.expected) {
+            EXPECT_EQ(verdict->code(), c.expected->code()) << c.name;
+        }
+    }
+}
+
+TEST(SafetyGuard, SwitchedOffRulesAndPlainProcessProviders) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    buildHome(home);
+    auto running = std::make_shared<FakeRunningApps>();
+    CleanupCandidate caches(home / "Library/Caches", 1, CleanupKind::appCaches, RebuildCost::automatic);
+    CleanupCandidate derived(home / "Library/Developer/Xcode/DerivedData/Proj-abc", 1,
+                             CleanupKind::developerJunk, RebuildCost::slowerNextBuild);
+
+    // Every rule covering something inside Caches switched off, the locked ones stay: still refused.
+    std::set<std::string> everything;
+    for (const auto& rule : Protections::all()) {
+        everything.insert(rule.id);
+    }
+    SafetyGuard locked(home, {}, Protections::active(everything), running,
+                       std::make_shared<FakeProcessNames>());
+    EXPECT_EQ(locked.check(caches, locked.snapshot()), SkipReason::denylisted());
+    // With no rule in force nothing inside Caches is protected, but a model bundle cache still is.
+    SafetyGuard noRules(home, {}, {}, running, std::make_shared<FakeProcessNames>());
+    EXPECT_EQ(noRules.check(caches, noRules.snapshot()), SkipReason::denylisted());
+    fs::remove_all(home / "Library/Caches/com.apple.e5rt.e5bundlecache");
+    SafetyGuard open(home, {}, {}, running, std::make_shared<FakeProcessNames>());
+    EXPECT_EQ(open.check(caches, open.snapshot()), std::nullopt);
+
+    // A plain provider's empty answer is trusted; without an open-files provider nothing is open.
+    EXPECT_EQ(open.check(derived, open.snapshot()), std::nullopt);
+    SafetyGuard building(home, {}, {}, running,
+                         std::make_shared<FakeProcessNames>(std::set<std::string>{"node"}));
+    EXPECT_EQ(building.check(derived, building.snapshot()), SkipReason::ownerRunning("Xcode"));
+}
+
+TEST(SafetyGuard, ChangedSinceTheScan) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    writeFile(home / "Downloads/setup.dmg", "x");
+    SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                      std::make_shared<FakeCheckedProcessNames>(none()), std::make_shared<FakeOpenFiles>());
+    CleanupCandidate candidate(home / "Downloads/setup.dmg", 1, CleanupKind::installers,
+                               RebuildCost::redownload);
+    EXPECT_EQ(guard.check(candidate, guard.snapshot()), std::nullopt) << "no stamp, no stamp test";
+
+    candidate.stamp = FileStamp::read(candidate.url);
+    EXPECT_EQ(guard.check(candidate, guard.snapshot()), std::nullopt);
+    setModified(candidate.url, *candidate.stamp->modified + std::chrono::seconds(1));
+    EXPECT_EQ(guard.check(candidate, guard.snapshot()), SkipReason::changed());
+    fs::remove(candidate.url);
+    EXPECT_EQ(guard.check(candidate, guard.snapshot()), SkipReason::changed());
+}
+
+TEST(SafetyGuard, PartitionAsksOnceAndKeepsOrder) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    buildHome(home);
+    auto running = std::make_shared<FakeRunningApps>();
+    auto names = std::make_shared<FakeCheckedProcessNames>(none());
+    auto open = std::make_shared<FakeOpenFiles>();
+    SafetyGuard guard(home, {}, Protections::active({}), running, names, open);
+
+    auto empty = guard.partition({});
+    EXPECT_TRUE(empty.allowed.empty());
+    EXPECT_TRUE(empty.skipped.empty());
+    EXPECT_EQ(running->calls, 1);
+    EXPECT_EQ(names->calls, 1);
+    EXPECT_EQ(open->calls, 1);
+
+    auto make = [&](const char* path) {
+        return CleanupCandidate(home / path, 1, CleanupKind::appCaches, RebuildCost::automatic);
+    };
+    std::vector<CleanupCandidate> candidates = {
+        make("Library/Caches/com.example.app"), make("Library/Caches"),
+        make("Library/Caches/com.example.other"), make("Library/Caches/com.apple.FontRegistry.user")};
+    auto result = guard.partition(candidates);
+    EXPECT_EQ(running->calls, 2);
+    EXPECT_EQ(names->calls, 2);
+    EXPECT_EQ(open->calls, 2);
+    EXPECT_EQ(result.allowed, (std::vector<CleanupCandidate>{candidates[0], candidates[2]}));
+    EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{candidates[1], SkipReason::denylisted()},
+                                                        {candidates[3], SkipReason::denylisted()}}));
+}
+
+TEST(SafetyGuard, StaticTests) {
+    struct BundleCase {
+        const char* identifier;
+        bool security;
+    };
+    const BundleCase bundles[] = {
+        {"COM.CROWDSTRIKE.falcon.Agent", true}, {"com.crowdstrike", false},
+        {"com.microsoft.wdavdaemon", true},     {"com.sophos.endpoint", true},
+        {"com.example.sophos.", false},         {"", false},
+    };
+    for (const auto& c : bundles) {
+        EXPECT_EQ(SafetyGuard::isSecurityToolBundle(c.identifier), c.security) << c.identifier;
+    }
+
+    TempDir dir;
+    writeFile(dir / "Models/com.apple.e5rt.e5bundlecache/x", "x");
+    auto components = [](const fs::path& path) {
+        std::vector<std::string> out = {"/"};
+        for (const auto& part : path.relative_path()) {
+            std::string text = part.native();
+            std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+            out.push_back(text);
+        }
+        return out;
+    };
+    EXPECT_TRUE(SafetyGuard::isModelBundleCache({"/", "a", "com.apple.e5rt.e5bundlecache", "b"}));
+    EXPECT_TRUE(SafetyGuard::isModelBundleCache(components(dir / "Models")))
+        << "folded path of a cased folder";
+    EXPECT_FALSE(SafetyGuard::isModelBundleCache(components(dir.path())));
+    EXPECT_FALSE(SafetyGuard::isModelBundleCache(components(dir / "Missing/x")));
+    EXPECT_FALSE(SafetyGuard::isModelBundleCache({}));
+
+    struct CodeCase {
+        SkipReason reason;
+        const char* code;
+    };
+    const CodeCase codes[] = {
+        {SkipReason::ownerRunning("Xcode"), "ownerRunning:Xcode"},
+        {SkipReason::outsideRoots(), "outsideRoots"},
+        {SkipReason::denylisted(), "denylisted"},
+        {SkipReason::kept(), "kept"},
+        {SkipReason::fileOpen(), "fileOpen"},
+        {SkipReason::notFound(), "notFound"},
+        {SkipReason::changed(), "changed"},
+        {SkipReason::safetyUnavailable(), "safetyUnavailable"},
+    };
+    for (const auto& c : codes) {
+        EXPECT_EQ(c.reason.code(), c.code);
+    }
+    EXPECT_NE(SkipReason::ownerRunning("a"), SkipReason::ownerRunning("b"));
+}

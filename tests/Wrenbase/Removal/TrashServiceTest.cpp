@@ -1,0 +1,299 @@
+#include "Wrenbase/Removal/TrashService.h"
+#include "Platform/Trash.h"
+#include "Support/TempDir.h"
+#include "Wrenbase/Removal/TrashError.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace Wrenbase;
+using namespace TestSupport;
+using namespace std::chrono;
+
+namespace {
+
+// A Finder automation that answers as told and counts its calls.
+class FakeFinder : public FinderTrashing {
+  public:
+    std::function<void()> onEmpty = [] {};
+    std::function<std::int64_t()> onSize = [] { return std::int64_t(4242); };
+    int emptyCalls = 0;
+    int sizeCalls = 0;
+
+    void emptyTrash() override {
+        ++emptyCalls;
+        onEmpty();
+    }
+    std::int64_t trashSize() override {
+        ++sizeCalls;
+        return onSize();
+    }
+};
+
+const Date entryDate = Date(sys_days(year{2025} / 3 / 14) + hours(9) + minutes(26) + seconds(53));
+
+std::string localDateText(Date date) {
+    std::time_t t = system_clock::to_time_t(date);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char buffer[32];
+    return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local));
+}
+
+class TrashServiceTest : public ::testing::Test {
+  protected:
+    TrashService service(std::shared_ptr<FinderTrashing> finder) const { return {home, {}, finder, log}; }
+    std::filesystem::path trash() const { return Platform::trashFolder(home); }
+
+    // An item in the Trash folder with its .trashinfo saying when it was added (absent: no DeletionDate).
+    std::string putInTrash(const std::string& name, std::optional<Date> added, bool withInfo = true) {
+        writeFileOfSize(trash() / name, 100);
+        if (withInfo) {
+            std::string info = "[Trash Info]\nPath=" + (home / "Documents" / name).native() + "\n";
+            if (added) {
+                info += "DeletionDate=" + localDateText(*added) + "\n";
+            }
+            writeFile(Platform::trashInfoPath(trash() / name), info);
+        }
+        return (trash() / name).native();
+    }
+    DeletionLogEntry entry(const std::string& name, std::optional<std::string> trashPath,
+                           const LogStatus& status = LogStatus::trashed, std::int64_t bytes = 1000) const {
+        return {entryDate, LogMode::trash, bytes, status, (home / "Documents" / name).native(),
+                trashPath, std::nullopt};
+    }
+
+    TempDir dir;
+    std::filesystem::path home = dir.path() / "home";
+    DeletionLog log{dir.path() / "app" / "deletions.log"};
+};
+
+bool acceptAll(const DeletionLogEntry&) {
+    return true;
+}
+
+} // namespace
+
+TEST_F(TrashServiceTest, SizeIsMeasuredWhenTheTrashCanBeListed) {
+    writeFileOfSize(trash() / "big", 40000);
+    auto finder = std::make_shared<FakeFinder>();
+    auto size = service(finder).trashSize();
+    ASSERT_TRUE(size);
+    EXPECT_GE(*size, 40000);
+    EXPECT_EQ(finder->sizeCalls, 0);
+    EXPECT_EQ(service(nullptr).trashSize(), size);
+}
+
+TEST_F(TrashServiceTest, SizeComesFromTheFinderWhenTheTrashCannotBeListed) {
+    auto finder = std::make_shared<FakeFinder>();
+    EXPECT_EQ(service(finder).trashSize(), 4242); // no Trash folder yet
+    EXPECT_FALSE(service(nullptr).trashSize());
+    finder->onSize = []() -> std::int64_t { throw TrashError::automationDenied(); };
+    EXPECT_FALSE(service(finder).trashSize());
+    finder->onSize = []() -> std::int64_t { throw std::runtime_error("no number"); };
+    EXPECT_FALSE(service(finder).trashSize());
+}
+
+TEST_F(TrashServiceTest, EmptyingLogsTheSizeOnceTheFinderEmptiedTheTrash) {
+    struct Case {
+        const char* name;
+        bool trashExists;
+        std::optional<std::int64_t> passed;
+        bool finderSizeFails;
+        std::optional<std::int64_t> logged; // absent: measured, above 0
+    };
+    std::vector<Case> cases = {
+        {"size passed in", true, 1234, false, 1234},
+        {"zero passed in", false, 0, false, 0},
+        {"measured before emptying", true, std::nullopt, false, std::nullopt},
+        {"unknown size", false, std::nullopt, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "app");
+        std::filesystem::remove_all(home);
+        if (c.trashExists) {
+            writeFileOfSize(trash() / "item", 20000);
+        }
+        auto finder = std::make_shared<FakeFinder>();
+        finder->onEmpty = [&] { std::filesystem::remove_all(trash()); };
+        if (c.finderSizeFails) {
+            finder->onSize = []() -> std::int64_t { throw std::runtime_error("no"); };
+        }
+        auto before = floor<seconds>(system_clock::now());
+        EXPECT_TRUE(service(finder).emptyTrash(c.passed));
+        EXPECT_EQ(finder->emptyCalls, 1);
+        if (c.passed) {
+            EXPECT_EQ(finder->sizeCalls, 0);
+        }
+        auto entries = log.recent(10);
+        ASSERT_EQ(entries.size(), 1u);
+        const auto& e = entries.front();
+        EXPECT_EQ(e.mode, LogMode::emptyTrash);
+        EXPECT_EQ(e.status, LogStatus::trashed);
+        EXPECT_EQ(e.path, trash().native());
+        EXPECT_FALSE(e.trashPath);
+        EXPECT_FALSE(e.reason);
+        EXPECT_GE(e.date, before);
+        if (c.logged) {
+            EXPECT_EQ(e.bytes, *c.logged);
+        } else {
+            EXPECT_GE(e.bytes, 20000);
+        }
+    }
+}
+
+TEST_F(TrashServiceTest, EmptyingFailures) {
+    EXPECT_EQ(([&] {
+                  try {
+                      service(nullptr).emptyTrash(0);
+                  } catch (const TrashError& error) {
+                      return std::optional<TrashError>(error);
+                  }
+                  return std::optional<TrashError>();
+              }()),
+              TrashError::unsupported());
+
+    struct Case {
+        const char* name;
+        std::function<void()> fails;
+        TrashError expected;
+    };
+    std::vector<Case> cases = {
+        {"automation refused", [] { throw TrashError::automationDenied(); }, TrashError::automationDenied()},
+        {"script failed", [] { throw TrashError::scriptFailed("Finder got an error."); },
+         TrashError::scriptFailed("Finder got an error.")},
+        {"other error", [] { throw std::runtime_error("timed out"); }, TrashError::scriptFailed("timed out")},
+    };
+    for (const auto& c : cases) {
+        auto finder = std::make_shared<FakeFinder>();
+        finder->onEmpty = c.fails;
+        try {
+            service(finder).emptyTrash(5);
+            ADD_FAILURE() << c.name;
+        } catch (const TrashError& error) {
+            EXPECT_EQ(error, c.expected) << c.name;
+            EXPECT_EQ(std::string(error.what()), std::string(c.expected.what())) << c.name;
+        }
+    }
+    EXPECT_TRUE(log.recent(10).empty());
+}
+
+TEST_F(TrashServiceTest, ErrorTexts) {
+    EXPECT_STREQ(TrashError::unsupported().what(), "This version of Spacewren can't empty the Trash.");
+    EXPECT_STREQ(TrashError::automationDenied().what(),
+                 "Spacewren isn't allowed to control Finder. Turn it on in Privacy & Security › Automation.");
+    EXPECT_STREQ(TrashError::scriptFailed("as given").what(), "as given");
+    EXPECT_NE(TrashError::scriptFailed("a"), TrashError::scriptFailed("b"));
+    EXPECT_NE(TrashError::unsupported(), TrashError::automationDenied());
+}
+
+TEST_F(TrashServiceTest, EmptiedTrashWhoseLogCannotBeWrittenReportsFalse) {
+    writeFile(dir.path() / "app", "a file where the log folder should be");
+    auto finder = std::make_shared<FakeFinder>();
+    EXPECT_FALSE(service(finder).emptyTrash(7));
+    EXPECT_EQ(finder->emptyCalls, 1);
+}
+
+TEST_F(TrashServiceTest, PurgeDeletesOnlyWhatThisApplicationPutDirectlyInTheTrash) {
+    std::filesystem::create_directories(dir.path() / "volume" / ".Trash-0" / "files");
+    struct Case {
+        const char* name;
+        DeletionLogEntry entry;
+        bool deleted;
+    };
+    std::vector<Case> cases = {
+        {"added 1 s before", entry("a", putInTrash("a", entryDate - seconds(1))), true},
+        {"added as logged", entry("b", putInTrash("b", entryDate)), true},
+        {"added 599 s after", entry("c", putInTrash("c", entryDate + seconds(599))), true},
+        {"added 2 s before", entry("d", putInTrash("d", entryDate - seconds(2))), false},
+        {"added 600 s after", entry("e", putInTrash("e", entryDate + seconds(600))), false},
+        {"added a day after", entry("f", putInTrash("f", entryDate + hours(24))), false},
+        {"no .trashinfo", entry("g", putInTrash("g", entryDate, false)), false},
+        {"no DeletionDate", entry("h", putInTrash("h", std::nullopt)), false},
+        {"inside a folder of the Trash", entry("i", putInTrash("folder/i", entryDate)), false},
+        {"in another volume's Trash", entry("j", (dir.path() / "volume/.Trash-0/files/j").native()), false},
+        {"no trash path", entry("k", std::nullopt), false},
+        {"deleted", entry("l", putInTrash("l", entryDate), LogStatus::deleted), false},
+        {"skipped", entry("m", putInTrash("m", entryDate), LogStatus::skipped), false},
+        {"restored", entry("n", putInTrash("n", entryDate), LogStatus::restored), false},
+        {"predicate refuses", entry("refused", putInTrash("refused", entryDate)), false},
+        {"companion", entry("p", putInTrash("p", entryDate), LogStatus::trashedWith, 0), true},
+    };
+    writeFile(dir.path() / "volume/.Trash-0/files/j", "x");
+    writeFile(dir.path() / "volume/.Trash-0/info/j.trashinfo",
+              "[Trash Info]\nPath=/x/j\nDeletionDate=" + localDateText(entryDate) + "\n");
+    // Put back, or renamed inside the Trash: the item is gone from its trash path.
+    auto putBack = entry("q", putInTrash("q", entryDate));
+    std::filesystem::remove(*putBack.trashPath);
+    std::filesystem::remove(Platform::trashInfoPath(*putBack.trashPath));
+    auto renamed = entry("r", putInTrash("r", entryDate));
+    std::filesystem::rename(*renamed.trashPath, trash() / "r 2");
+
+    std::vector<DeletionLogEntry> written;
+    for (const auto& c : cases) {
+        written.push_back(c.entry);
+    }
+    written.push_back(putBack);
+    written.push_back(renamed);
+    log.append(written);
+
+    auto before = floor<seconds>(system_clock::now());
+    auto purged = service(nullptr).purgeTrashedItems(
+        [](const DeletionLogEntry& e) { return !e.path.ends_with("refused"); }, 20000);
+    EXPECT_EQ(purged, (TrashService::Purged{3, 3000}));
+
+    std::vector<DeletionLogEntry> expected;
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+        if (!c->entry.trashPath) {
+            continue;
+        }
+        std::filesystem::path item = *c->entry.trashPath;
+        EXPECT_EQ(std::filesystem::exists(item), !c->deleted) << c->name;
+        if (c->deleted) {
+            EXPECT_FALSE(std::filesystem::exists(Platform::trashInfoPath(item))) << c->name;
+            expected.push_back(
+                {Date{}, LogMode::purge, c->entry.bytes,
+                 c->entry.status == LogStatus::trashed ? LogStatus::deleted : LogStatus::deletedWith,
+                 c->entry.path, c->entry.trashPath, std::nullopt});
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(trash() / "r 2"));
+
+    // Newest first in the log: the purge's entries, made in the order the log was read (newest first).
+    auto all = log.recent(100);
+    ASSERT_EQ(all.size(), written.size() + expected.size());
+    std::vector<DeletionLogEntry> added(all.begin(), all.begin() + static_cast<long>(expected.size()));
+    std::reverse(added.begin(), added.end());
+    const Date purgeDate = added.front().date;
+    EXPECT_GE(purgeDate, before);
+    for (auto& e : added) {
+        EXPECT_EQ(e.date, purgeDate);
+        e.date = Date{};
+    }
+    EXPECT_EQ(added, expected);
+}
+
+TEST_F(TrashServiceTest, PurgeLooksOnlyAtTheNewestEntries) {
+    auto older = entry("older", putInTrash("older", entryDate));
+    auto newer = entry("newer", putInTrash("newer", entryDate));
+    log.append({older, newer});
+    EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 1), (TrashService::Purged{1, 1000}));
+    EXPECT_TRUE(std::filesystem::exists(*older.trashPath));
+    EXPECT_FALSE(std::filesystem::exists(*newer.trashPath));
+    // Nothing left to purge: nothing is written.
+    auto count = log.recent(100).size();
+    EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 1), (TrashService::Purged{0, 0}));
+    EXPECT_EQ(log.recent(100).size(), count);
+}
+
+TEST_F(TrashServiceTest, PurgeWithAnUnwritableLogStillDeletes) {
+    auto item = entry("item", putInTrash("item", entryDate));
+    log.append({item});
+    // The entry stays readable in the older generation; the current file cannot be opened for writing.
+    std::filesystem::rename(log.fileURL, log.olderGenerationURL());
+    std::filesystem::create_directories(log.fileURL);
+    EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 100), (TrashService::Purged{1, 1000}));
+    EXPECT_FALSE(std::filesystem::exists(*item.trashPath));
+}

@@ -1,0 +1,298 @@
+#include "Wrenbase/Rules/DuplicateFinder.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Wrenbase;
+using namespace TestSupport;
+
+namespace {
+
+// Deterministic, non-repeating bytes, so that samples at different offsets differ.
+std::string pattern(std::size_t size, unsigned seed = 1) {
+    std::string data(size, '\0');
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto& c : data) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return data;
+}
+
+std::vector<std::set<std::string>> groupPaths(const std::vector<DuplicateGroup>& groups) {
+    std::vector<std::set<std::string>> result;
+    for (const auto& group : groups) {
+        std::set<std::string> paths;
+        for (const auto& file : group.files) {
+            paths.insert(file.url.native());
+        }
+        result.push_back(paths);
+    }
+    return result;
+}
+
+std::string sha256sum(const std::filesystem::path& file) {
+    std::string command = "sha256sum '" + file.native() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char line[128] = {};
+    std::string digest;
+    if (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+        digest = std::string(line).substr(0, 64);
+    }
+    if (pipe != nullptr) {
+        ::pclose(pipe);
+    }
+    return digest;
+}
+
+} // namespace
+
+TEST(DuplicateFinder, MinimumIsOnTheLogicalSize) {
+    struct Case {
+        std::size_t size;
+        bool grouped;
+    };
+    for (const auto& c : {Case{1000000, true}, Case{999999, false}}) {
+        TempDir dir;
+        std::string data = pattern(c.size);
+        writeFile(dir / "Documents/a.bin", data);
+        writeFile(dir / "Documents/b.bin", data);
+        auto groups = DuplicateFinder{{dir / "Documents"}, 1000000}.findGroups();
+        EXPECT_EQ(groups.size(), c.grouped ? 1u : 0u) << c.size;
+        if (c.grouped && groups.size() == 1) {
+            EXPECT_EQ(groups[0].size, 1000000);
+            EXPECT_EQ(groups[0].id, sha256sum(dir / "Documents/a.bin"));
+            EXPECT_GE(groups[0].reclaimableBytes(), 1000000);
+        }
+    }
+}
+
+TEST(DuplicateFinder, OnlyWholeContentsDecide) {
+    const std::size_t size = 2000000;
+    struct Case {
+        const char* name;
+        std::size_t changedByte; // where the second copy differs
+        bool samePartial;
+    };
+    const Case cases[] = {
+        {"head", 10, false},
+        {"middle", size / 2, false},
+        {"tail", size - 1, false},
+        {"between the samples", size / 4, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string data = pattern(size);
+        writeFile(dir / "a.bin", data);
+        data[c.changedByte] ^= 0x5a;
+        writeFile(dir / "b.bin", data);
+        auto a = DuplicateFinder::partialDigest(dir / "a.bin", size);
+        auto b = DuplicateFinder::partialDigest(dir / "b.bin", size);
+        ASSERT_TRUE(a && b) << c.name;
+        EXPECT_EQ(*a == *b, c.samePartial) << c.name;
+        EXPECT_NE(DuplicateFinder::fullDigest(dir / "a.bin"), DuplicateFinder::fullDigest(dir / "b.bin"));
+        EXPECT_TRUE((DuplicateFinder{{dir.path()}, 1}.findGroups().empty())) << c.name;
+    }
+}
+
+TEST(DuplicateFinder, DigestsAroundTheWholeFileThreshold) {
+    for (std::size_t size :
+         {std::size_t(1), std::size_t(49152), std::size_t(49153), std::size_t(3 * 1048576 + 7)}) {
+        TempDir dir;
+        std::string data = pattern(size, 3);
+        writeFile(dir / "a.bin", data);
+        writeFile(dir / "b.bin", data);
+        writeFile(dir / "c.bin", pattern(size, 4));
+        auto groups = DuplicateFinder{{dir.path()}, 1}.findGroups();
+        ASSERT_EQ(groups.size(), 1u) << size;
+        EXPECT_EQ(groups[0].id, sha256sum(dir / "a.bin")) << size;
+        EXPECT_EQ(groups[0].files.size(), 2u);
+        EXPECT_EQ(DuplicateFinder::fullDigest(dir / "a.bin"), sha256sum(dir / "a.bin"));
+    }
+    TempDir dir;
+    writeFile(dir / "empty", "");
+    EXPECT_FALSE(DuplicateFinder::partialDigest(dir / "empty", 0));
+    EXPECT_FALSE(DuplicateFinder::partialDigest(dir / "missing", 10));
+    EXPECT_FALSE(DuplicateFinder::fullDigest(dir / "missing"));
+    // A file that shrank since the walk: the tail sample reads nothing.
+    writeFile(dir / "short", pattern(60000));
+    EXPECT_FALSE(DuplicateFinder::partialDigest(dir / "short", 200000));
+}
+
+TEST(DuplicateFinder, SkippedPlacesAreNeverSearched) {
+    TempDir dir;
+    const std::string data = pattern(5000);
+    const auto root = dir / "root";
+    // The root itself is a git working tree: still searched.
+    std::filesystem::create_directories(root / ".git");
+    writeFile(root / "a.bin", data);
+    writeFile(root / "b.bin", data);
+    for (const char* name : {"node_modules/x.bin", "Pods/x.bin", "target/x.bin", "venv/x.bin", "vendor/x.bin",
+                             "site-packages/x.bin", "DerivedData/x.bin", "repo/x.bin", "work/x.bin",
+                             ".hidden/x.bin", ".x.bin", "Tool.app/Contents/x.bin"}) {
+        writeFile(root / name, data);
+    }
+    std::filesystem::create_directories(root / "repo/.git");
+    writeFile(root / "work/.git", "gitdir: elsewhere\n");
+    std::filesystem::create_symlink(root / "a.bin", root / "link.bin");
+
+    auto entries = DuplicateFinder::collectEntries({root}, 1);
+    std::set<std::string> names;
+    for (const auto& entry : entries) {
+        names.insert(entry.url.lexically_relative(root).native());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"a.bin", "b.bin"}));
+
+    auto groups = DuplicateFinder{{root}, 1}.findGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groupPaths(groups)[0],
+              (std::set<std::string>{(root / "a.bin").native(), (root / "b.bin").native()}));
+}
+
+TEST(DuplicateFinder, HardLinksAreOneFile) {
+    const std::string data = pattern(300000);
+    struct Case {
+        const char* name;
+        const char* copyFolder;   // where the separate copy lies
+        const char* linkedFolder; // where the two hard links lie
+        bool grouped;
+    };
+    const Case cases[] = {
+        {"linked entry kept, copy frees its bytes", "Downloads", "Documents", true},
+        {"linked entry not kept: the group frees nothing", "Documents", "Downloads", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeFile(dir / c.linkedFolder / "one.bin", data);
+        std::filesystem::create_hard_link(dir / c.linkedFolder / "one.bin", dir / c.linkedFolder / "two.bin");
+        writeFile(dir / c.copyFolder / "copy.bin", data);
+
+        auto entries = DuplicateFinder::collectEntries({dir.path(), dir / c.linkedFolder}, 1);
+        EXPECT_EQ(entries.size(), 2u) << c.name; // each link once, the second root adds nothing
+
+        auto groups = DuplicateFinder{{dir.path()}, 1}.findGroups();
+        ASSERT_EQ(groups.size(), c.grouped ? 1u : 0u) << c.name;
+        if (c.grouped) {
+            ASSERT_EQ(groups[0].files.size(), 2u);
+            EXPECT_EQ(groups[0].files[0].reclaimable, 0);
+            EXPECT_EQ(groups[0].files[1].url, dir / c.copyFolder / "copy.bin");
+            EXPECT_GE(groups[0].reclaimableBytes(), 300000);
+        }
+    }
+}
+
+TEST(DuplicateFinder, FilesChangedOrGoneAfterTheWalkAreLeftOut) {
+    TempDir dir;
+    const std::string data = pattern(100000);
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        writeFile(dir / name, data);
+    }
+    auto entries = DuplicateFinder::collectEntries({dir.path()}, 1);
+    ASSERT_EQ(entries.size(), 3u);
+
+    // One copy vanishes: the other two still make a group.
+    std::filesystem::remove(dir / "c.bin");
+    auto groups = DuplicateFinder::groupsInBucket(entries);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].files.size(), 2u);
+
+    // One of the remaining two is edited (same bytes, new date): no group.
+    setModified(dir / "b.bin", dateFromTimespec(1600000000, 5));
+    EXPECT_TRUE(DuplicateFinder::groupsInBucket(entries).empty());
+
+    DuplicateFinder::Entry unstamped = entries[0];
+    unstamped.stamp.reset();
+    EXPECT_FALSE(DuplicateFinder::isUnchanged(unstamped));
+}
+
+TEST(DuplicateFinder, OrderedByReclaimableBytesNotSize) {
+    TempDir dir;
+    const std::string big = pattern(2000000, 7);
+    const std::string small = pattern(1000000, 8);
+    writeFile(dir / "big1.bin", big);
+    writeFile(dir / "big2.bin", big);
+    for (const char* name : {"s1.bin", "s2.bin", "s3.bin", "s4.bin"}) {
+        writeFile(dir / name, small);
+    }
+    auto groups = DuplicateFinder{{dir.path()}, 1000000}.findGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].size, 1000000);
+    EXPECT_EQ(groups[0].files.size(), 4u);
+    EXPECT_EQ(groups[1].size, 2000000);
+    EXPECT_GT(groups[0].reclaimableBytes(), groups[1].reclaimableBytes());
+    for (const auto& group : groups) {
+        EXPECT_EQ(group.id.size(), 64u);
+    }
+}
+
+TEST(DuplicateFinder, MissingRootsAndCancellation) {
+    TempDir dir;
+    const std::string data = pattern(2000);
+    writeFile(dir / "a.bin", data);
+    writeFile(dir / "b.bin", data);
+    EXPECT_EQ(DuplicateFinder({dir / "missing", dir.path()}, 1).findGroups().size(), 1u);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(DuplicateFinder::collectEntries({dir.path()}, 1, stop.get_token()).empty());
+    EXPECT_TRUE(DuplicateFinder({dir.path()}, 1).findGroups(stop.get_token()).empty());
+    EXPECT_FALSE(DuplicateFinder::fullDigest(dir / "a.bin", stop.get_token()));
+}
+
+TEST(DuplicateFinder, HexString) {
+    std::array<unsigned char, 32> digest{};
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        digest[i] = static_cast<unsigned char>(i * 8 + 1);
+    }
+    EXPECT_EQ(DuplicateFinder::hexString(digest),
+              "0109111921293139414951596169717981899199a1a9b1b9c1c9d1d9e1e9f1f9");
+}
+
+// Inode numbers repeat across file systems: two fresh tmpfs mounts give their first files the same number,
+// and neither file may be taken for the other.
+TEST(DuplicateFinder, RootsOnTwoFileSystemsWithEqualInodes) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "one");
+    std::filesystem::create_directories(dir / "two");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", (dir / "one").c_str(), "tmpfs", 0, "size=8m") != 0 ||
+            ::mount("none", (dir / "two").c_str(), "tmpfs", 0, "size=8m") != 0) {
+            ::_exit(77);
+        }
+        const std::string data = pattern(4000, 9);
+        writeFile(dir / "one/a.bin", data);
+        writeFile(dir / "two/a.bin", data);
+        struct stat first {
+        }, second{};
+        ::stat((dir / "one/a.bin").c_str(), &first);
+        ::stat((dir / "two/a.bin").c_str(), &second);
+        if (first.st_ino != second.st_ino) {
+            ::_exit(78);
+        }
+        auto entries = DuplicateFinder::collectEntries({dir / "one", dir / "two"}, 1);
+        auto groups = DuplicateFinder({dir / "one", dir / "two"}, 1).findGroups();
+        bool ok = entries.size() == 2 && groups.size() == 1 && groups[0].files.size() == 2;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    }
+    if (WEXITSTATUS(status) == 78) {
+        GTEST_SKIP() << "the two tmpfs mounts did not reuse an inode number";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
