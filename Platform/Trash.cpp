@@ -344,15 +344,6 @@ TrashTarget topDirectoryTrash(const std::filesystem::path& top, const std::files
 
 } // namespace
 
-std::filesystem::path userHome() {
-    std::optional<UserRecord> record = userRecord(::getuid());
-    if (record && !record->homeDirectory.empty()) {
-        return record->homeDirectory;
-    }
-    const char* home = std::getenv("HOME");
-    return home != nullptr && home[0] == '/' ? std::filesystem::path(home) : std::filesystem::path("/");
-}
-
 std::filesystem::path trashFolder(const std::filesystem::path& home) {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome != nullptr && dataHome[0] == '/' && isUserHome(home)) {
@@ -539,6 +530,10 @@ std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem)
 }
 
 bool removeTrashInfo(const std::filesystem::path& trashedItem) {
+    // Only an item of a Trash's "files" folder has a .trashinfo; never touch a look-alike path elsewhere.
+    if (standardizedPath(trashedItem).parent_path().filename() != "files") {
+        return true;
+    }
     return ::unlink(trashInfoPath(trashedItem).c_str()) == 0 || errno == ENOENT;
 }
 

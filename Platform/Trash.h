@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/UserDatabase.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -21,9 +23,6 @@ class TrashMoveError : public std::runtime_error {
   private:
     int code_;
 };
-
-// The user's home folder from the user database ($HOME when it records none and that is absolute, else "/").
-std::filesystem::path userHome();
 
 // The "files" folder of the home Trash of `home`: home/.local/share/Trash/files, or
 // $XDG_DATA_HOME/Trash/files when `home` is the user's own home and that variable holds an absolute path.
@@ -52,7 +51,7 @@ std::filesystem::path trashInfoPath(const std::filesystem::path& trashedItem);
 std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem);
 
 // Removes the .trashinfo of a trashed item (after the item was deleted for good or put back). True when no
-// .trashinfo is left, also when there was none.
+// .trashinfo is left, also when there was none; an item outside a "files" folder has none to remove.
 bool removeTrashInfo(const std::filesystem::path& trashedItem);
 
 } // namespace Platform

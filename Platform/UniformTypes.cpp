@@ -320,13 +320,14 @@ std::optional<UniformType> UniformTypeDatabase::typeForFilenameExtension(std::st
 
 bool isPackageExtension(std::string_view extension) {
     static const std::unordered_set<std::string_view> packages = {
-        "app",           "appex",        "bundle",       "framework",    "plugin",        "kext",
-        "xpc",           "prefpane",     "saver",        "qlgenerator",  "mdimporter",    "component",
-        "vst",           "vst3",         "rtfd",         "pages",        "numbers",       "key",
-        "photoslibrary", "photolibrary", "musiclibrary", "tvlibrary",    "imovielibrary", "fcpbundle",
-        "logicx",        "band",         "xcodeproj",    "xcworkspace",  "xcarchive",     "playground",
-        "dsym",          "pkg",          "mpkg",         "sparsebundle", "scptd",         "workflow",
-        "action",        "download",     "wdgt",
+        "app",           "appex",        "bundle",    "framework",    "plugin",     "kext",
+        "xpc",           "prefpane",     "saver",     "qlgenerator",  "mdimporter", "component",
+        "vst",           "vst3",         "rtfd",      "pages",        "numbers",    "key",
+        "photoslibrary", "photolibrary", "aplibrary", "musiclibrary", "tvlibrary",  "imovielibrary",
+        "fcpbundle",     "theater",      "logicx",    "band",         "xcodeproj",  "xcworkspace",
+        "xcarchive",     "playground",   "dsym",      "docset",       "pkg",        "mpkg",
+        "sparsebundle",  "scptd",        "workflow",  "action",       "download",   "wdgt",
+        "vmwarevm",      "pvm",          "utm",
     };
     return packages.contains(extension);
 }

@@ -1,6 +1,7 @@
 #include "Platform/UserDatabase.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +29,18 @@ std::optional<UserRecord> userRecord(uid_t uid) {
         record.homeDirectory = entry.pw_dir != nullptr ? entry.pw_dir : "";
         return record;
     }
+}
+
+std::filesystem::path homeFolder(const std::optional<UserRecord>& record) {
+    if (record && !record->homeDirectory.empty()) {
+        return record->homeDirectory;
+    }
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? std::filesystem::path(home) : std::filesystem::path("/");
+}
+
+std::filesystem::path userHome() {
+    return homeFolder(userRecord(::getuid()));
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -16,5 +17,11 @@ struct UserRecord {
 
 // The entry of `uid` (getpwuid_r), or absent when there is none or the database cannot be read. Thread-safe.
 std::optional<UserRecord> userRecord(uid_t uid);
+
+// The home folder a user database entry names; without one, $HOME when it holds an absolute path, else "/".
+std::filesystem::path homeFolder(const std::optional<UserRecord>& record);
+
+// The home folder of the process's real user: homeFolder(userRecord(getuid())). Never $HOME first.
+std::filesystem::path userHome();
 
 } // namespace Platform

@@ -20,10 +20,10 @@ du=(du -s -B1 "$tree")
 counted="$("$bin/scan-bench" "$tree")"
 echo "scan-bench: $counted"
 our_bytes="$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' <<<"$counted")"
-find_bytes="$(find "$tree" -type f -printf '%D %i %b\n' | sort -u -k1,2 | awk '{s += $3 * 512} END {printf "%d", s}')"
+find_bytes="$(find "$tree" -type f -printf '%D %i %b\n' | sort -u -k1,2 | awk '{s += $3 * 512} END {printf "%.0f", s}')"
 gdu_bytes="$("${gdu[@]}" | awk '{print $1}')"
 du_bytes="$("${du[@]}" | awk '{print $1}')"
-echo "bytes: ours=$our_bytes find=$find_bytes gdu=$gdu_bytes du=$du_bytes"
+echo "bytes: ours=$our_bytes find=$find_bytes gdu=$gdu_bytes du=$du_bytes (gdu and du also count the folders' own blocks)"
 if [[ "$our_bytes" == "$find_bytes" ]]; then
   echo "bytes check: OK (equal to the find sum of allocated bytes, hard links once)"
 else

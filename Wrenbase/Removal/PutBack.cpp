@@ -90,13 +90,6 @@ std::vector<DeletionLogEntry> batchOf(const std::vector<DeletionLogEntry>& histo
     return batch;
 }
 
-// Items of a freedesktop Trash carry a .trashinfo beside their "files" folder; it goes with them.
-void dropTrashInfo(const std::string& trashPath) {
-    if (Platform::standardizedPath(trashPath).parent_path().filename() == "files") {
-        Platform::removeTrashInfo(trashPath);
-    }
-}
-
 } // namespace
 
 bool canPutBack(const DeletionLogEntry& entry) {
@@ -129,7 +122,7 @@ RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionL
             }
             throw;
         }
-        dropTrashInfo(*member.trashPath);
+        Platform::removeTrashInfo(*member.trashPath);
         recorded.push_back(DeletionLogEntry{std::chrono::system_clock::now(), LogMode::putBack, member.bytes,
                                             member == entry ? LogStatus::restored : LogStatus::trashedWith,
                                             member.path, std::nullopt, std::nullopt});

@@ -1,6 +1,7 @@
 #include "Wrenbase/Rules/LargestFiles.h"
 
 #include "Platform/URLPaths.h"
+#include "Platform/UniformTypes.h"
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
@@ -182,16 +183,6 @@ bool isVisible(const std::filesystem::path& file, const std::filesystem::path& r
 }
 
 bool hasPackageExtension(std::string_view name) {
-    // Folder extensions that the desktop shows as single documents or applications.
-    static constexpr std::array<std::string_view, 40> extensions = {
-        "app",          "appex",     "bundle",       "framework",   "plugin",        "kext",
-        "xpc",          "prefpane",  "saver",        "qlgenerator", "mdimporter",    "component",
-        "dsym",         "xcodeproj", "xcworkspace",  "xcarchive",   "playground",    "photoslibrary",
-        "photolibrary", "aplibrary", "musiclibrary", "tvlibrary",   "imovielibrary", "fcpbundle",
-        "theater",      "logicx",    "band",         "rtfd",        "pages",         "numbers",
-        "key",          "scptd",     "wdgt",         "pkg",         "mpkg",          "docset",
-        "sparsebundle", "vmwarevm",  "pvm",          "utm",
-    };
     std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
         return false;
@@ -199,7 +190,7 @@ bool hasPackageExtension(std::string_view name) {
     std::string extension(name.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+    return Platform::isPackageExtension(extension);
 }
 
 bool isPackage(const std::filesystem::path& folder) {

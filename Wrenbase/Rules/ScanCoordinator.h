@@ -6,9 +6,7 @@
 #include "Wrenbase/Scan/ScanEvent.h"
 #include "Wrenbase/Scan/ScanSnapshot.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
