@@ -46,26 +46,31 @@ TEST(TaskGroup, TasksMayAddTasks) {
 }
 
 TEST(TaskGroup, FirstErrorStopsTheRestAndIsRethrown) {
+    std::atomic<bool> started{false};
     std::atomic<bool> sawStop{false};
+    std::atomic<bool> lateRan{false};
     TaskGroup group(2);
-    group.add([](std::stop_token) { throw std::runtime_error("boom"); });
     group.add([&](std::stop_token token) {
-        for (int i = 0; i < 2000 && !token.stop_requested(); ++i) {
+        started = true;
+        for (int i = 0; i < 5000 && !token.stop_requested(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         sawStop = token.stop_requested();
     });
-    EXPECT_THROW(
-        {
-            try {
-                group.wait();
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "boom");
-                throw;
-            }
-        },
-        std::runtime_error);
+    while (!started) {
+        std::this_thread::yield();
+    }
+    group.add([](std::stop_token) { throw std::runtime_error("boom"); });
+    try {
+        group.wait();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "boom");
+    }
     EXPECT_TRUE(sawStop.load());
+    // Once failed, the group takes no more work.
+    group.add([&](std::stop_token) { lateRan = true; });
+    EXPECT_FALSE(lateRan.load());
 }
 
 TEST(TaskGroup, ParentStopCancels) {
