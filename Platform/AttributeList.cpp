@@ -244,6 +244,8 @@ template <typename OpenFile> void fillSharing(Facts& facts, bool reflinks, OpenF
 }
 
 constexpr std::size_t kSetSize = sizeof(attribute_set_t);
+// A record with every attribute and the longest name, rounded up.
+constexpr std::size_t kLargestRecord = 4 + kSetSize + 8 + 4 + 16 + 8 + 4 + 4 + 8 + 8 + 8 + 8 + 4 + 256 + 8;
 
 // The attributes a record holds, given what is known of the object.
 attribute_set_t returnedSet(const Request& request, const Facts& facts, bool hasName) {
@@ -450,13 +452,20 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
         errno = EFAULT;
         return -1;
     }
-    // The directory's position is the only state between calls: records that do not fit are read again.
-    off_t resume = ::lseek(dirfd, 0, SEEK_CUR);
-    if (resume < 0) {
-        if (errno == ESPIPE) {
-            errno = ENOTDIR;
+    // The directory's position is the only state between calls: a record that does not fit is read again by
+    // the next call, from the position just before it. That position is the previous entry's offset; only
+    // when the buffer may not hold even one record is the starting position needed as well.
+    off_t resume = 0;
+    bool resumeKnown = false;
+    if (attrBufSize < kLargestRecord) {
+        resumeKnown = true;
+        resume = ::lseek(dirfd, 0, SEEK_CUR);
+        if (resume < 0) {
+            if (errno == ESPIPE) {
+                errno = ENOTDIR;
+            }
+            return -1;
         }
-        return -1;
     }
     auto* out = static_cast<unsigned char*>(attrBuf);
     std::size_t used = 0;
@@ -469,18 +478,13 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
 
     alignas(8) unsigned char entries[32768];
     for (;;) {
-        ssize_t filled = ::getdents64(dirfd, entries, sizeof(entries));
-        if (filled < 0) {
-            if (count > 0) {
-                int saved = errno;
-                ::lseek(dirfd, resume, SEEK_SET);
-                errno = saved;
-                return count;
-            }
-            return -1;
-        }
-        if (filled == 0) {
+        // One batch of directory entries per call that packs anything: fewer reads of the directory overall.
+        if (count > 0) {
             return count;
+        }
+        ssize_t filled = ::getdents64(dirfd, entries, sizeof(entries));
+        if (filled <= 0) {
+            return filled < 0 ? -1 : 0;
         }
         for (ssize_t pos = 0; pos < filled;) {
             auto* entry = reinterpret_cast<struct dirent64*>(entries + pos);
@@ -488,6 +492,7 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
             const char* name = entry->d_name;
             if (isDotOrDotDot(name)) {
                 resume = entry->d_off;
+                resumeKnown = true;
                 continue;
             }
             Facts facts;
@@ -498,6 +503,7 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
                 facts.type = facts.typeKnown ? objectType(facts.info.stx_mode) : VNON;
             } else if (errno == ENOENT) {
                 resume = entry->d_off; // removed since the directory was read
+                resumeKnown = true;
                 continue;
             } else {
                 // Listed but not examinable (a folder without search permission): name and kind only.
@@ -526,7 +532,9 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
             std::size_t need =
                 packRecord(request, facts, name, std::strlen(name), 8, out + used, attrBufSize - used);
             if (need > attrBufSize - used) {
-                ::lseek(dirfd, resume, SEEK_SET);
+                if (resumeKnown) {
+                    ::lseek(dirfd, resume, SEEK_SET);
+                }
                 if (count == 0) {
                     errno = ERANGE;
                     return -1;
@@ -536,6 +544,7 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
             used += need;
             ++count;
             resume = entry->d_off;
+            resumeKnown = true;
         }
     }
 }

@@ -217,8 +217,15 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
     if (folder.fd < 0) {
         return errno == 0 ? EIO : errno;
     }
-    struct stat info {};
-    std::uint64_t device = ::fstat(folder.fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_dev) : 0;
+    // The folder's device, read only once a file with several links needs it.
+    std::optional<std::uint64_t> device;
+    auto folderDevice = [&] {
+        if (!device) {
+            struct stat info {};
+            device = ::fstat(folder.fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_dev) : 0;
+        }
+        return *device;
+    };
     Platform::attrlist request = walk.pass.request();
     const std::uint64_t options = walk.pass.options();
     const bool tracks = walk.pass.tracks();
@@ -255,7 +262,7 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
                     file.allocated = entry->allocated;
                     file.modified = entry->modified;
                     if (entry->linkCount >= 2) {
-                        file.linkedID = LinkKey{device, entry->fileID};
+                        file.linkedID = LinkKey{folderDevice(), entry->fileID};
                         file.freeable = 0;
                     } else {
                         file.freeable = entry->allocated;

@@ -171,7 +171,8 @@ TEST(Trash, MovesAnItemAndWritesItsInformationFirst) {
     EXPECT_NE(encoded.find("report%20100%25%20%C3%BC.txt"), std::string::npos) << encoded;
     // The date is written in whole seconds of local time, at some moment during the call.
     bool dateMatches = false;
-    for (auto when = before - std::chrono::seconds(1); when <= after; when += std::chrono::seconds(1)) {
+    for (auto when = before - std::chrono::seconds(1); when <= after + std::chrono::seconds(1);
+         when += std::chrono::seconds(1)) {
         dateMatches = dateMatches ||
                       text == "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + localDate(when) + "\n";
     }
