@@ -1,6 +1,8 @@
 #include "Platform/FileRead.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,39 +17,41 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, st
     std::optional<std::string> result;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit) {
-        std::string data;
-        data.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t filled = 0;
-        bool failed = false;
-        // The file may grow while we read: read up to one byte past the limit to notice.
-        for (;;) {
-            if (filled == data.size()) {
-                if (data.size() > limit) {
-                    failed = true;
-                    break;
-                }
-                data.resize(std::min(limit + 1, data.size() + 65536));
-            }
-            ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                failed = true;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            filled += static_cast<std::size_t>(n);
-        }
-        if (!failed && filled <= limit) {
-            data.resize(filled);
-            result = std::move(data);
+        // The file may grow while we read: the size read decides.
+        result = readToEnd(fd, limit, static_cast<std::size_t>(info.st_size));
+        if (result && result->size() > limit) {
+            result.reset();
         }
     }
     ::close(fd);
     return result;
+}
+
+std::optional<std::string> readToEnd(int fd, std::size_t limit, std::size_t expected) {
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;
+    std::string data(std::min(expected, most), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (data.size() >= most) {
+                break;
+            }
+            data.resize(std::min(most, data.size() + 65536));
+        }
+        ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    data.resize(filled);
+    return data;
 }
 
 } // namespace Platform

@@ -12,4 +12,9 @@ namespace Platform {
 // Absent when any of these checks fails or the file cannot be read.
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
+// Reads an open file from its current offset to its end, resuming after interruptions. At most one byte past
+// `limit` is read, so a result longer than `limit` tells that the file is bigger. `expected` is a guess of
+// the size, to read in one go. Absent when a read fails; errno then tells why.
+std::optional<std::string> readToEnd(int fd, std::size_t limit, std::size_t expected = 0);
+
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "Platform/PermanentDelete.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/URLPaths.h"
 
 #include <cerrno>
@@ -15,23 +16,6 @@
 namespace Platform {
 
 namespace {
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
 
 struct Deletion {
     std::filesystem::path item; // as the caller named it, for messages
@@ -114,26 +98,34 @@ std::vector<std::string> listNames(int folderFd, const Deletion& deletion,
     }
 }
 
-Descriptor openFolder(int parentFd, const std::string& name) {
-    return Descriptor(
+FileDescriptor openFolder(int parentFd, const std::string& name) {
+    return FileDescriptor(
         ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+}
+
+// An entry of a folder being walked; absent when it has gone meanwhile. Another file system there refuses the
+// deletion.
+std::optional<EntryStatus> examineEntry(int folderFd, const std::filesystem::path& where,
+                                        const std::string& name, const Deletion& deletion) {
+    std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
+    if (!status) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        deletion.failWithErrno(where, name);
+    }
+    if (crossesMount(*status, deletion.device)) {
+        deletion.failMount(where / name);
+    }
+    return status;
 }
 
 // Walks the whole tree first: a mount anywhere inside refuses the deletion before anything is removed.
 void checkTree(int folderFd, const std::filesystem::path& where, const Deletion& deletion) {
     for (const std::string& name : listNames(folderFd, deletion, where)) {
-        std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
-        if (!status) {
-            if (errno == ENOENT) {
-                continue;
-            }
-            deletion.failWithErrno(where, name);
-        }
-        if (crossesMount(*status, deletion.device)) {
-            deletion.failMount(where / name);
-        }
-        if (status->isFolder) {
-            Descriptor child = openFolder(folderFd, name);
+        std::optional<EntryStatus> status = examineEntry(folderFd, where, name, deletion);
+        if (status && status->isFolder) {
+            FileDescriptor child = openFolder(folderFd, name);
             if (!child) {
                 if (errno == ENOENT) {
                     continue;
@@ -147,19 +139,13 @@ void checkTree(int folderFd, const std::filesystem::path& where, const Deletion&
 
 void removeContents(int folderFd, const std::filesystem::path& where, const Deletion& deletion) {
     for (const std::string& name : listNames(folderFd, deletion, where)) {
-        std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
-        if (!status) {
-            if (errno == ENOENT) {
-                continue;
-            }
-            deletion.failWithErrno(where, name);
-        }
         // Checked again: something may have been mounted since the first walk.
-        if (crossesMount(*status, deletion.device)) {
-            deletion.failMount(where / name);
+        std::optional<EntryStatus> status = examineEntry(folderFd, where, name, deletion);
+        if (!status) {
+            continue;
         }
         if (status->isFolder) {
-            Descriptor child = openFolder(folderFd, name);
+            FileDescriptor child = openFolder(folderFd, name);
             if (child) {
                 struct stat opened {};
                 if (::fstat(child.get(), &opened) != 0) {
@@ -201,7 +187,7 @@ void deletePermanently(const std::filesystem::path& item) {
     if (parentPath.empty()) {
         parentPath = ".";
     }
-    Descriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent) {
         deletion.failWithErrno(item);
     }
@@ -219,7 +205,7 @@ void deletePermanently(const std::filesystem::path& item) {
     deletion.device = status->device;
 
     if (status->isFolder) {
-        Descriptor folder = openFolder(parent.get(), name);
+        FileDescriptor folder = openFolder(parent.get(), name);
         if (!folder) {
             deletion.failWithErrno(item);
         }

@@ -1,9 +1,9 @@
 #include "Platform/ProcessTable.h"
 
+#include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
 
 #include <charconv>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,17 +30,16 @@ std::filesystem::path entry(const std::filesystem::path& table, pid_t pid) {
 } // namespace
 
 std::optional<std::vector<pid_t>> processIdentifiers(const std::filesystem::path& table) {
-    DIR* dir = ::opendir(table.c_str());
-    if (dir == nullptr) {
+    DirectoryListing listing(table);
+    if (!listing.isOpen()) {
         return std::nullopt;
     }
     std::vector<pid_t> pids;
-    while (const dirent* item = ::readdir(dir)) {
-        if (auto pid = parsePid(item->d_name)) {
+    for (const auto& item : listing.entries()) {
+        if (auto pid = parsePid(item.name)) {
             pids.push_back(*pid);
         }
     }
-    ::closedir(dir);
     return pids;
 }
 

@@ -1,6 +1,8 @@
 #include "Platform/Trash.h"
 
+#include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
+#include "Platform/FileWrite.h"
 #include "Platform/URLPaths.h"
 #include "Platform/UserDatabase.h"
 
@@ -23,39 +25,6 @@ namespace {
 constexpr std::string_view infoSuffix = ".trashinfo";
 constexpr std::size_t infoFileLimit = 64 * 1024;
 constexpr int nameAttempts = 100000;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) {
-                ::close(fd_);
-            }
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    explicit operator bool() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void fail(const std::filesystem::path& item, const std::string& why, int code) {
     throw TrashMoveError("“" + item.native() + "” couldn’t be moved to the Trash: " + why, code);
@@ -247,7 +216,12 @@ std::string trashName(const std::string& name, int attempt, bool isFolder) {
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }
-    std::string number = attempt > 1 ? "." + std::to_string(attempt) : "";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about `"." + std::to_string(attempt)` at -O3.
+    std::string number;
+    if (attempt > 1) {
+        number += '.';
+        number += std::to_string(attempt);
+    }
     std::size_t room = NAME_MAX - infoSuffix.size();
     if (extension.size() + number.size() + 1 > room) {
         extension.clear();
@@ -261,8 +235,8 @@ struct TrashTarget {
     std::filesystem::path folder; // holds "files" and "info"
     std::filesystem::path relativeTo;
     bool relative = false;
-    Descriptor files;
-    Descriptor info;
+    FileDescriptor files;
+    FileDescriptor info;
 };
 
 // Opens (creating when missing) "files" and "info" inside an open Trash folder.
@@ -275,7 +249,7 @@ void openSubfolders(TrashTarget& target, int trashFd, const std::filesystem::pat
                      describe(code) + ")",
                  code);
         }
-        Descriptor fd(::openat(trashFd, sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor fd(::openat(trashFd, sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd) {
             int code = errno;
             fail(item,
@@ -295,7 +269,7 @@ TrashTarget homeTrash(const std::filesystem::path& home, const std::filesystem::
         fail(item, "the Trash “" + target.folder.native() + "” can’t be created (" + describe(code) + ")",
              code);
     }
-    Descriptor trash(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor trash(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     if (!trash || ::fstat(trash.get(), &info) != 0) {
         int code = errno;
@@ -316,7 +290,7 @@ TrashTarget topDirectoryTrash(const std::filesystem::path& top, const std::files
     target.folder = top / name;
     target.relativeTo = top;
     target.relative = true;
-    Descriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!topFd) {
         int code = errno;
         fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
@@ -325,7 +299,8 @@ TrashTarget topDirectoryTrash(const std::filesystem::path& top, const std::files
         int code = errno;
         fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
     }
-    Descriptor trash(::openat(topFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor trash(
+        ::openat(topFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!trash || ::fstat(trash.get(), &info) != 0) {
         int code = errno;
@@ -370,7 +345,7 @@ std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::
         fail(item, describe(code), code);
     }
     std::filesystem::path parent(resolved);
-    Descriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat parentInfo {
     }, itemInfo{};
     if (!parentFd || ::fstat(parentFd.get(), &parentInfo) != 0) {
@@ -400,8 +375,8 @@ std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::
     for (int attempt = 1; attempt <= nameAttempts; ++attempt) {
         std::string candidate = trashName(name, attempt, isFolder);
         std::string infoName = candidate + std::string(infoSuffix);
-        Descriptor infoFd(::openat(target.info.get(), infoName.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileDescriptor infoFd(::openat(target.info.get(), infoName.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFd) {
             if (errno == EEXIST) {
                 continue;
@@ -413,23 +388,15 @@ std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::
         // A leftover item without information may hold the name.
         struct stat existing {};
         if (::fstatat(target.files.get(), candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            infoFd = Descriptor();
+            infoFd = FileDescriptor();
             discardInfo();
             continue;
         }
-        std::size_t written = 0;
-        while (written < contents.size()) {
-            ssize_t n = ::write(infoFd.get(), contents.data() + written, contents.size() - written);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                int code = n < 0 ? errno : EIO;
-                infoFd = Descriptor();
-                discardInfo();
-                fail(item, "its Trash information can’t be written (" + describe(code) + ")", code);
-            }
-            written += static_cast<std::size_t>(n);
+        if (!writeAll(infoFd.get(), contents)) {
+            int code = errno;
+            infoFd = FileDescriptor();
+            discardInfo();
+            fail(item, "its Trash information can’t be written (" + describe(code) + ")", code);
         }
         // A failing close can mean the information never reached the disk.
         if (::close(infoFd.release()) != 0 && errno != EINTR) {

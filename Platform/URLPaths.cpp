@@ -38,8 +38,9 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path) {
         }
         out += parts[i];
     }
+    // Not by assigning "." to `out`: GCC 12 warns falsely (-Wrestrict) about that at -O3.
     if (out.empty()) {
-        out = ".";
+        return std::filesystem::path(".");
     }
     return std::filesystem::path(out);
 }
@@ -72,6 +73,28 @@ std::filesystem::path resolvingSymlinksInPath(const std::filesystem::path& path)
         rest.insert(0, prefix, slash + 1, std::string::npos);
         prefix = slash == 0 ? "/" : prefix.substr(0, slash);
     }
+}
+
+std::vector<std::string> standardizedComponents(const std::filesystem::path& path) {
+    const std::string text = standardizedPath(path).native();
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    if (!text.empty() && text.front() == '/') {
+        parts.emplace_back("/");
+        start = 1;
+    }
+    while (start < text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string part = text.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    return parts;
 }
 
 } // namespace Platform

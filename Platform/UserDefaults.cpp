@@ -1,6 +1,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "Platform/FileRead.h"
+#include "Platform/FileWrite.h"
 
 #include <nlohmann/json.hpp>
 
@@ -318,20 +319,6 @@ const Contents& current(const std::filesystem::path& file) {
         entry.contents = parse(file, exists);
     }
     return entry.contents;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Replaces `file` by `bytes`: a temporary file in the same folder, flushed to disk, renamed over it.

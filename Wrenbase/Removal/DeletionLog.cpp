@@ -1,10 +1,14 @@
 #include "Wrenbase/Removal/DeletionLog.h"
 
+#include "Platform/FileRead.h"
+#include "Platform/FileWrite.h"
+
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <limits>
@@ -170,19 +174,6 @@ void parseInto(std::vector<DeletionLogEntry>& entries, const std::string& bytes)
     }
 }
 
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwErrno(errno, "cannot write the deletion log");
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 bool endsWithLineFeed(int fd, off_t size) {
     char last = '\n';
     for (;;) {
@@ -322,7 +313,9 @@ void DeletionLog::append(const std::vector<DeletionLogEntry>& entries) const {
         text.insert(text.begin(), '\n');
     }
     try {
-        writeAll(fd, text);
+        if (!Platform::writeAll(fd, text)) {
+            throwErrno(errno, "cannot write the deletion log");
+        }
     } catch (...) {
         if (sized) {
             while (::ftruncate(fd, info.st_size) != 0 && errno == EINTR) {
@@ -348,23 +341,9 @@ std::string DeletionLog::readTail(const std::filesystem::path& url, std::size_t 
     bool longer = size > maxBytes;
     ::lseek(fd, longer ? static_cast<off_t>(size - maxBytes) : 0, SEEK_SET);
 
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, maxBytes)));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            bytes.clear();
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string bytes =
+        Platform::readToEnd(fd, SIZE_MAX, static_cast<std::size_t>(std::min<std::uint64_t>(size, maxBytes)))
+            .value_or(std::string());
     ::close(fd);
     if (longer) {
         auto lineFeed = bytes.find('\n');

@@ -1,5 +1,9 @@
 #include "Wrenbase/Removal/KeepList.h"
 
+#include "Platform/FileDescriptor.h"
+#include "Platform/FileRead.h"
+#include "Platform/FileWrite.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,46 +27,29 @@ constexpr off_t sizeLimit = 64 * 1024 * 1024;
 
 // The whole file, or the system's error. A FIFO or device at the path never blocks the caller.
 std::string readWhole(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    Platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file) {
         throwErrno(errno, "cannot open " + path.native());
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        int code = errno;
-        ::close(fd);
-        throwErrno(code, "cannot examine " + path.native());
+    if (::fstat(file.get(), &info) != 0) {
+        throwErrno(errno, "cannot examine " + path.native());
     }
     if (S_ISDIR(info.st_mode) || !S_ISREG(info.st_mode) || info.st_size > sizeLimit) {
-        ::close(fd);
         throwErrno(S_ISDIR(info.st_mode)    ? EISDIR
                    : !S_ISREG(info.st_mode) ? EINVAL
                                             : EFBIG,
                    "cannot read " + path.native());
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int code = errno;
-            ::close(fd);
-            throwErrno(code, "cannot read " + path.native());
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > static_cast<std::size_t>(sizeLimit)) {
-            ::close(fd);
-            throwErrno(EFBIG, "cannot read " + path.native());
-        }
+    std::optional<std::string> bytes = Platform::readToEnd(file.get(), static_cast<std::size_t>(sizeLimit),
+                                                           static_cast<std::size_t>(info.st_size));
+    if (!bytes) {
+        throwErrno(errno, "cannot read " + path.native());
     }
-    ::close(fd);
-    return bytes;
+    if (bytes->size() > static_cast<std::size_t>(sizeLimit)) {
+        throwErrno(EFBIG, "cannot read " + path.native());
+    }
+    return std::move(*bytes);
 }
 
 std::vector<std::string> decode(const std::string& bytes) {
@@ -126,16 +113,8 @@ void writeAtomically(const fs::path& target, const std::string& bytes) {
     if (::fchmod(fd, 0644) != 0) {
         fail(errno, "cannot set the permissions of " + pattern);
     }
-    std::string_view rest(bytes);
-    while (!rest.empty()) {
-        ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno, "cannot write " + pattern);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
+    if (!Platform::writeAll(fd, bytes)) {
+        fail(errno, "cannot write " + pattern);
     }
     if (::fsync(fd) != 0) {
         fail(errno, "cannot write " + pattern);

@@ -1,18 +1,17 @@
 #include "Wrenbase/Rules/AIModelsFinder.h"
 
+#include "Platform/DirectoryEnumerator.h"
 #include "Platform/FileRead.h"
 #include "Wrenbase/Scan/PathUtils.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Wrenbase {
 
@@ -68,50 +67,22 @@ std::optional<std::string> blobName(const std::string& digest) {
     return name;
 }
 
-// Every regular file below `folder`, hidden ones included. Absent when some folder of the tree cannot be
-// listed or holds something other than files and folders: a manifest might be hiding there.
-bool collectFiles(const std::string& folder, std::vector<std::string>& files, int depth = 0) {
-    if (depth > 64) {
-        return false;
-    }
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    std::vector<std::string> subfolders;
-    bool complete = true;
-    errno = 0;
-    while (dirent* item = ::readdir(dir)) {
-        std::string name(item->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            complete = false;
-            continue;
-        }
-        std::string path = folder.ends_with('/') ? folder + name : folder + "/" + name;
-        if (S_ISDIR(info.st_mode)) {
-            subfolders.push_back(std::move(path));
-        } else if (S_ISREG(info.st_mode)) {
-            files.push_back(std::move(path));
-        } else {
-            complete = false;
+// Every regular file below `folder`, hidden ones included. False when some folder of the tree cannot be
+// listed, lies too deep or holds something other than files and folders: a manifest might be hiding there.
+bool collectFiles(const std::string& folder, std::vector<std::string>& files) {
+    constexpr std::size_t maxDepth = 64;
+    Platform::DirectoryEnumerator::Options options;
+    options.stopsOnError = true;
+    options.valuesMask = STATX_TYPE;
+    Platform::DirectoryEnumerator walker(folder, options);
+    while (const auto* item = walker.next()) {
+        if (item->type == DT_REG) {
+            files.push_back(item->path);
+        } else if (item->type != DT_DIR || item->level > maxDepth) {
+            return false;
         }
     }
-    ::closedir(dir);
-    for (const auto& subfolder : subfolders) {
-        if (!collectFiles(subfolder, files, depth + 1)) {
-            complete = false;
-        }
-    }
-    return complete;
+    return !walker.hadError();
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "Wrenbase/Rules/AppSupportCaches.h"
 
+#include "Platform/DirectoryListing.h"
 #include "Wrenbase/Scan/PathUtils.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <set>
 #include <sys/stat.h>
 #include <utf8proc.h>
@@ -55,19 +55,13 @@ bool itemExists(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// What could be read of a folder's names: a listing that fails part-way keeps its first names.
 std::vector<std::string> namesIn(const fs::path& folder) {
+    Platform::DirectoryListing listing(folder);
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return names;
+    for (const auto& entry : listing.entries()) {
+        names.push_back(entry.name);
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(dir);
     return names;
 }
 

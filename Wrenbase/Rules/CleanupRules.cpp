@@ -1,5 +1,6 @@
 #include "Wrenbase/Rules/CleanupRules.h"
 
+#include "Platform/DirectoryListing.h"
 #include "Platform/PropertyList.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Removal/SafetyGuard.h"
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace Wrenbase {
@@ -27,26 +27,14 @@ template <std::size_t N> bool contains(const std::array<std::string_view, N>& ta
 
 // The immediate contents of a folder, hidden entries included; empty when it cannot be listed.
 std::vector<fs::path> contentsOf(const fs::path& folder) {
+    Platform::DirectoryListing listing(folder);
     std::vector<fs::path> entries;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
+    if (listing.error() != 0) {
         return entries;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                entries.clear();
-            }
-            break;
-        }
-        std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            entries.push_back(folder / name);
-        }
+    for (const auto& entry : listing.entries()) {
+        entries.push_back(folder / entry.name);
     }
-    ::closedir(dir);
     return entries;
 }
 

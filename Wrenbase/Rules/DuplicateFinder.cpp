@@ -1,15 +1,17 @@
 #include "Wrenbase/Rules/DuplicateFinder.h"
 
+#include "Platform/DirectoryEnumerator.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/IOPolicy.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Rules/LargestFiles.h"
+#include "Wrenbase/Scan/FileIdentity.h"
 #include "Wrenbase/TaskGroup.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -34,72 +36,16 @@ std::optional<Date> dateOf(const struct statx& info, unsigned bit, const statx_t
     return dateFromTimespec(stamp.tv_sec, stamp.tv_nsec);
 }
 
-// A file's identity across every root: inode numbers repeat between file systems.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& id) const noexcept {
-        return std::hash<std::uint64_t>{}(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
-    }
-};
-
-// One open folder of the walk with the names still to visit.
-struct Frame {
-    DIR* dir = nullptr;
-    std::string path;
-    std::vector<std::pair<std::string, unsigned char>> names; // name and directory-entry type
-    std::size_t next = 0;
-};
-
-bool openFrame(const std::string& path, int parentfd, const char* name, Frame& frame) {
-    int fd = parentfd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                          : ::openat(parentfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    frame.dir = dir;
-    frame.path = path;
-    while (dirent* item = ::readdir(dir)) {
-        // Hidden items (and "." and "..") are skipped by the enumeration itself.
-        if (item->d_name[0] == '.' || item->d_name[0] == '\0') {
-            continue;
-        }
-        frame.names.emplace_back(item->d_name, item->d_type);
-    }
-    return true;
-}
-
-struct FileCloser {
-    int fd;
-    ~FileCloser() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
 // Opens a file for hashing: only a regular file, never through a final symbolic link, and never blocking on a
 // FIFO put in its place after the walk.
-int openForReading(const std::filesystem::path& url) {
-    int fd = ::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return -1;
-    }
+Platform::FileDescriptor openForReading(const std::filesystem::path& url) {
+    Platform::FileDescriptor file(
+        ::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
+    if (file && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        return Platform::FileDescriptor();
     }
-    return fd;
+    return file;
 }
 
 const EVP_MD* sha256() {
@@ -243,6 +189,29 @@ std::string composed(const std::string& text) {
     return out;
 }
 
+// The entries that share a digest, two or more each, in digest order; an entry whose digest cannot be taken
+// is left out. Nothing after a stop request.
+template <class Digest>
+DuplicateFinder::DigestGroups groupByDigest(const std::vector<DuplicateFinder::Entry>& entries,
+                                            const std::stop_token& token, const Digest& digestOf) {
+    std::map<std::string, std::vector<DuplicateFinder::Entry>> byDigest;
+    for (const auto& entry : entries) {
+        if (token.stop_requested()) {
+            return {};
+        }
+        if (auto digest = digestOf(entry)) {
+            byDigest[*digest].push_back(entry);
+        }
+    }
+    DuplicateFinder::DigestGroups groups;
+    for (auto& [digest, members] : byDigest) {
+        if (members.size() >= 2) {
+            groups.emplace_back(digest, std::move(members));
+        }
+    }
+    return groups;
+}
+
 } // namespace
 
 const std::unordered_set<std::string>& DuplicateFinder::skippedFolderNames() {
@@ -311,54 +280,31 @@ std::vector<DuplicateFinder::Entry>
 DuplicateFinder::collectEntries(const std::vector<std::filesystem::path>& roots, std::int64_t minBytes,
                                 std::stop_token token) {
     std::vector<Entry> entries;
-    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    std::unordered_set<FileIdentity> seen;
     const auto& skipped = skippedFolderNames();
+    Platform::DirectoryEnumerator::Options options;
+    options.skipsHiddenFiles = true;
+    options.valuesMask = walkMask;
     for (const auto& root : roots) {
-        std::vector<Frame> stack;
-        Frame first;
-        if (!openFrame(root.native(), -1, nullptr, first)) {
-            continue;
-        }
-        stack.push_back(std::move(first));
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next == frame.names.size()) {
-                ::closedir(frame.dir);
-                stack.pop_back();
-                continue;
-            }
+        Platform::DirectoryEnumerator walker(root, options);
+        while (const auto* item = walker.next()) {
             if (token.stop_requested()) {
-                for (auto& open : stack) {
-                    ::closedir(open.dir);
-                }
                 return entries;
             }
-            const auto& [name, type] = frame.names[frame.next++];
-            int fd = ::dirfd(frame.dir);
-            std::string path = frame.path.ends_with('/') ? frame.path + name : frame.path + "/" + name;
-            // Symbolic links and special files never become entries; the listing tells us without a stat.
-            if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG) {
+            if (!item->values || item->type == DT_UNKNOWN) {
                 continue;
             }
-            struct statx info {};
-            if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, walkMask, &info) != 0 ||
-                !(info.stx_mask & STATX_TYPE)) {
-                continue;
-            }
-            if (S_ISDIR(info.stx_mode)) {
+            const struct statx& info = *item->values;
+            if (item->type == DT_DIR) {
                 struct stat git {};
-                std::string gitPath = name + "/.git";
-                bool prune = skipped.contains(name) || LargestFiles::hasPackageExtension(name) ||
-                             ::fstatat(fd, gitPath.c_str(), &git, 0) == 0;
-                if (!prune) {
-                    Frame child;
-                    if (openFrame(path, fd, name.c_str(), child)) {
-                        stack.push_back(std::move(child));
-                    }
+                std::string gitPath = item->name + "/.git";
+                if (skipped.contains(item->name) || LargestFiles::hasPackageExtension(item->name) ||
+                    ::fstatat(item->folderDescriptor, gitPath.c_str(), &git, 0) == 0) {
+                    walker.skipDescendants();
                 }
                 continue;
             }
-            if (!S_ISREG(info.stx_mode) || !(info.stx_mask & STATX_SIZE) ||
+            if (item->type != DT_REG || !(info.stx_mask & STATX_SIZE) ||
                 static_cast<std::int64_t>(info.stx_size) < minBytes) {
                 continue;
             }
@@ -372,7 +318,7 @@ DuplicateFinder::collectEntries(const std::vector<std::filesystem::path>& roots,
                 }
             }
             Entry entry;
-            entry.url = std::filesystem::path(std::move(path));
+            entry.url = std::filesystem::path(item->path);
             entry.size = static_cast<std::int64_t>(info.stx_size);
             entry.created = dateOf(info, STATX_BTIME, info.stx_btime);
             entry.modified = dateOf(info, STATX_MTIME, info.stx_mtime);
@@ -420,11 +366,11 @@ std::vector<DuplicateGroup> DuplicateFinder::groupsInBucket(const std::vector<En
 
 std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem::path& url,
                                                           std::int64_t size) {
-    int fd = openForReading(url);
-    if (fd < 0) {
+    Platform::FileDescriptor file = openForReading(url);
+    if (!file) {
         return std::nullopt;
     }
-    FileCloser closer{fd};
+    const int fd = file.get();
     std::vector<std::int64_t> offsets;
     std::int64_t length = 0;
     if (size <= wholeFileThreshold) {
@@ -452,31 +398,17 @@ std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem:
 DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::vector<Entry>& entries,
                                                                     std::int64_t size,
                                                                     std::stop_token token) {
-    std::map<std::string, std::vector<Entry>> byDigest;
-    for (const auto& entry : entries) {
-        if (token.stop_requested()) {
-            return {};
-        }
-        if (auto digest = partialDigest(entry.url, size)) {
-            byDigest[*digest].push_back(entry);
-        }
-    }
-    DigestGroups groups;
-    for (auto& [digest, members] : byDigest) {
-        if (members.size() >= 2) {
-            groups.emplace_back(digest, std::move(members));
-        }
-    }
-    return groups;
+    return groupByDigest(entries, token,
+                         [size](const Entry& entry) { return partialDigest(entry.url, size); });
 }
 
 std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::path& url,
                                                        std::stop_token token) {
-    int fd = openForReading(url);
-    if (fd < 0) {
+    Platform::FileDescriptor file = openForReading(url);
+    if (!file) {
         return std::nullopt;
     }
-    FileCloser closer{fd};
+    const int fd = file.get();
     DigestContext digest;
     if (token.stop_requested()) {
         return std::nullopt;
@@ -504,22 +436,8 @@ std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::pa
 
 DuplicateFinder::DigestGroups DuplicateFinder::groupByFullDigest(const std::vector<Entry>& entries,
                                                                  std::stop_token token) {
-    std::map<std::string, std::vector<Entry>> byDigest;
-    for (const auto& entry : entries) {
-        if (token.stop_requested()) {
-            return {};
-        }
-        if (auto digest = fullDigest(entry.url, token)) {
-            byDigest[*digest].push_back(entry);
-        }
-    }
-    DigestGroups groups;
-    for (auto& [digest, members] : byDigest) {
-        if (members.size() >= 2) {
-            groups.emplace_back(digest, std::move(members));
-        }
-    }
-    return groups;
+    return groupByDigest(entries, token,
+                         [&token](const Entry& entry) { return fullDigest(entry.url, token); });
 }
 
 bool DuplicateFinder::isUnchanged(const Entry& entry) {

@@ -1,16 +1,15 @@
 #include "Wrenbase/Rules/LargestFiles.h"
 
+#include "Platform/DirectoryEnumerator.h"
 #include "Platform/URLPaths.h"
 #include "Platform/UniformTypes.h"
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
 #include <array>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Wrenbase::LargestFiles {
 
@@ -47,42 +46,6 @@ std::optional<Values> readValuesAt(int dirfd, const char* name) {
     return valuesFrom(info);
 }
 
-// One open folder of the walk with the names still to visit.
-struct Frame {
-    DIR* dir = nullptr;
-    std::string path;
-    std::vector<std::string> names;
-    std::size_t next = 0;
-};
-
-bool openFrame(const std::string& path, int parentfd, const char* name, Frame& frame) {
-    int fd = parentfd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                          : ::openat(parentfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    frame.dir = dir;
-    frame.path = path;
-    while (dirent* item = ::readdir(dir)) {
-        std::string_view itemName(item->d_name);
-        // Hidden items (and "." and "..") are skipped by the enumeration itself.
-        if (itemName.empty() || itemName.front() == '.') {
-            continue;
-        }
-        frame.names.emplace_back(itemName);
-    }
-    return true;
-}
-
-std::string childPath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 } // namespace
 
 const std::vector<std::string>& resourceKeys() {
@@ -99,59 +62,33 @@ std::optional<Values> readValues(const std::filesystem::path& url) {
 
 void enumerate(const std::filesystem::path& root, std::int64_t minBytes, bool skipPackages, const Body& body,
                std::stop_token token) {
-    std::vector<Frame> stack;
-    Frame first;
-    if (!openFrame(root.native(), -1, nullptr, first)) {
-        return;
-    }
-    stack.push_back(std::move(first));
-    auto closeAll = [&stack] {
-        for (auto& frame : stack) {
-            ::closedir(frame.dir);
-        }
-        stack.clear();
-    };
+    Platform::DirectoryEnumerator::Options options;
+    options.skipsHiddenFiles = true;
+    options.valuesMask = valuesMask;
+    Platform::DirectoryEnumerator walker(root, options);
     std::uint64_t counter = 0;
-    try {
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next == frame.names.size()) {
-                ::closedir(frame.dir);
-                stack.pop_back();
-                continue;
-            }
-            const std::string& name = frame.names[frame.next++];
-            if (++counter % 512 == 0) {
-                checkCancellation(token);
-            }
-            int fd = ::dirfd(frame.dir);
-            struct statx info {};
-            if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, valuesMask, &info) != 0) {
-                continue;
-            }
-            std::optional<Values> values = valuesFrom(info);
-            std::string path = childPath(frame.path, name);
-            if ((info.stx_mask & STATX_TYPE) && S_ISDIR(info.stx_mode)) {
-                if (!(skipPackages && hasPackageExtension(name))) {
-                    Frame child;
-                    if (openFrame(path, fd, name.c_str(), child)) {
-                        stack.push_back(std::move(child));
-                    }
-                }
-                continue;
-            }
-            if (!values->isRegularFile.value_or(false) || values->isSymbolicLink.value_or(false)) {
-                continue;
-            }
-            std::int64_t size = values->totalFileAllocatedSize.value_or(0);
-            if (size < minBytes) {
-                continue;
-            }
-            body(std::filesystem::path(path), size, *values);
+    while (const auto* item = walker.next()) {
+        if (++counter % 512 == 0) {
+            checkCancellation(token);
         }
-    } catch (...) {
-        closeAll();
-        throw;
+        if (!item->values) {
+            continue;
+        }
+        if (item->type == DT_DIR) {
+            if (skipPackages && hasPackageExtension(item->name)) {
+                walker.skipDescendants();
+            }
+            continue;
+        }
+        Values values = valuesFrom(*item->values);
+        if (!values.isRegularFile.value_or(false) || values.isSymbolicLink.value_or(false)) {
+            continue;
+        }
+        std::int64_t size = values.totalFileAllocatedSize.value_or(0);
+        if (size < minBytes) {
+            continue;
+        }
+        body(std::filesystem::path(item->path), size, values);
     }
 }
 

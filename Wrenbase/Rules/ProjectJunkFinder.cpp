@@ -1,16 +1,15 @@
 #include "Wrenbase/Rules/ProjectJunkFinder.h"
 
+#include "Platform/DirectoryEnumerator.h"
+#include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Rules/GitIndex.h"
 #include "Wrenbase/Scan/IdleCheck.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 namespace Wrenbase {
@@ -60,48 +59,6 @@ const std::set<std::string>& notEnteredByIdleCheck() {
 bool entryExists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-struct Name {
-    std::string name;
-    unsigned char type; // d_type; DT_UNKNOWN when the file system does not tell
-};
-
-// The names in a folder (one level, hidden ones included), at most `cap` of them; absent when the folder
-// cannot be opened or read.
-std::optional<std::vector<Name>> listNames(const fs::path& folder, std::int64_t cap = INT64_MAX) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<Name> names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            failed = errno != 0;
-            break;
-        }
-        std::string_view name(entry->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
-        names.push_back(Name{std::string(name), entry->d_type});
-        if (static_cast<std::int64_t>(names.size()) > cap) {
-            break;
-        }
-    }
-    ::closedir(dir);
-    if (failed) {
-        return std::nullopt;
-    }
-    return names;
 }
 
 // Code points of valid UTF-8 text with the offset where each starts; absent when the bytes are not UTF-8.
@@ -192,42 +149,22 @@ void ProjectJunkFinder::walk(const fs::path& folder, std::int64_t depth, Date cu
     if (token.stop_requested() || depth >= maxDepth) {
         return;
     }
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
+    Platform::DirectoryListing listing(folder);
+    if (listing.error() != 0) {
         return;
     }
     std::vector<Entry> entries;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* item = ::readdir(dir);
-        if (item == nullptr) {
-            failed = errno != 0;
-            break;
-        }
-        std::string_view name(item->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
+    for (const auto& item : listing.entries()) {
         Entry entry;
-        entry.url = folder / name;
+        entry.url = folder / item.name;
         struct stat info {};
-        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(listing.descriptor(), item.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.isDirectory = S_ISDIR(info.st_mode);
             entry.isSymbolicLink = S_ISLNK(info.st_mode);
             entry.modified =
                 dateFromTimespec(info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec));
         }
         entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    if (failed) {
-        return;
     }
 
     bool project = false;
@@ -411,74 +348,51 @@ bool ProjectJunkFinder::containsProtectedContent(const fs::path& folder, std::in
     // A budget of time, not of the wall clock: a clock change must not cut the look short or stretch it.
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(budget);
-    struct Frame {
-        fs::path path;
-        bool insideDeploy; // a folder named "deploy" lies between the candidate and this folder (inclusive)
-        std::vector<Name> names;
-        std::size_t next = 0;
-    };
+    Platform::DirectoryEnumerator::Options options;
+    options.stopsOnError = true;
+    options.itemLimit = limit;
+    Platform::DirectoryEnumerator walker(folder, options);
+    const std::size_t base =
+        folder.native().ends_with('/') ? folder.native().size() : folder.native().size() + 1;
     std::int64_t count = 0;
-    std::vector<Frame> stack;
-    auto open = [&](const fs::path& path, bool insideDeploy) {
-        auto names = listNames(path, limit - count);
-        if (!names) {
-            return false;
-        }
-        stack.push_back(Frame{path, insideDeploy, std::move(*names)});
-        return true;
-    };
-    if (!open(folder, false)) {
-        return true;
-    }
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next == frame.names.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const Name item = frame.names[frame.next++];
-        fs::path path = frame.path / item.name;
-        bool insideDeploy = frame.insideDeploy;
+    while (const auto* item = walker.next()) {
         if (++count > limit) {
             return true;
         }
         if (count % 512 == 0 && (std::chrono::steady_clock::now() > deadline || token.stop_requested())) {
             return true;
         }
-        if (item.name == ".git") {
+        if (item->name == ".git") {
             return true;
         }
-        if ((item.name == "id.json" || item.name.ends_with("-keypair.json")) && insideDeploy) {
-            return true;
-        }
-        bool isFolder = item.type == DT_DIR;
-        if (item.type == DT_UNKNOWN) {
-            struct stat info {};
-            if (::lstat(path.c_str(), &info) != 0) {
+        if (item->name == "id.json" || item->name.ends_with("-keypair.json")) {
+            // The folders between the candidate and the file, each followed by "/".
+            std::string_view between(item->path);
+            between = between.substr(base, between.size() - base - item->name.size());
+            if (between.starts_with("deploy/") || between.find("/deploy/") != std::string_view::npos) {
                 return true;
             }
-            isFolder = S_ISDIR(info.st_mode);
         }
-        if (isFolder && !open(path, insideDeploy || item.name == "deploy")) {
-            return true;
+        if (item->type == DT_UNKNOWN) {
+            return true; // it could not be examined
         }
     }
-    return false;
+    return walker.hadError();
 }
 
 bool ProjectJunkFinder::hasNestedCheckout(const fs::path& nodeModules) {
-    auto children = listNames(nodeModules);
-    if (!children) {
+    Platform::DirectoryListing children(nodeModules);
+    if (children.error() != 0) {
         return true;
     }
-    for (const auto& child : *children) {
+    for (const auto& child : children.entries()) {
         fs::path path = nodeModules / child.name;
         if (child.name.starts_with("@")) {
-            auto packages = listNames(path);
-            if (!packages) {
+            Platform::DirectoryListing packages(path);
+            if (packages.error() != 0) {
                 return true;
             }
-            for (const auto& package : *packages) {
+            for (const auto& package : packages.entries()) {
                 if (entryExists(path / package.name / ".git")) {
                     return true;
                 }

@@ -46,29 +46,6 @@ constexpr std::array<RootRow, 23> rootTable{{
 
 constexpr std::string_view userTrash = "~/.Trash";
 
-// Path components of the standardised path: "/" first for an absolute path. No links resolved, no folding.
-std::vector<std::string> standardizedComponents(const std::filesystem::path& url) {
-    const std::string text = Platform::standardizedPath(url).native();
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    if (!text.empty() && text.front() == '/') {
-        parts.emplace_back("/");
-        start = 1;
-    }
-    while (start < text.size()) {
-        std::size_t end = text.find('/', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string part = text.substr(start, end - start);
-        if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
 CategoryClassifier::CategoryClassifier(std::filesystem::path homeFolder) : home(std::move(homeFolder)) {
@@ -87,12 +64,12 @@ CategoryClassifier::CategoryClassifier(std::filesystem::path homeFolder) : home(
     }
     rootComponents.reserve(roots.size());
     for (const CategoryRoot& root : roots) {
-        rootComponents.push_back(standardizedComponents(root.url));
+        rootComponents.push_back(Platform::standardizedComponents(root.url));
     }
 }
 
 std::optional<Category> CategoryClassifier::classify(const std::filesystem::path& url) const {
-    const std::vector<std::string> components = standardizedComponents(url);
+    const std::vector<std::string> components = Platform::standardizedComponents(url);
     std::optional<Category> found;
     std::size_t foundLength = 0;
     const std::size_t count = std::min(roots.size(), rootComponents.size());

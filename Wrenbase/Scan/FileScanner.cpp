@@ -3,6 +3,7 @@
 #include "Platform/AttributeList.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/BulkListing.h"
+#include "Wrenbase/Scan/FileIdentity.h"
 #include "Wrenbase/Scan/PrivateSize.h"
 #include "Wrenbase/TaskGroup.h"
 
@@ -29,22 +30,6 @@ constexpr std::size_t kBatchLimit = 256;
 constexpr std::size_t kCancelEvery = 512;
 constexpr std::size_t kRootsAtOnce = 4;
 constexpr std::size_t kChildWalksPerRoot = 8;
-
-// A file with several links is counted once per pass by its device and inode: inode numbers repeat across
-// file systems.
-struct LinkKey {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    bool operator==(const LinkKey&) const = default;
-};
-
-struct LinkKeyHash {
-    std::size_t operator()(const LinkKey& key) const noexcept {
-        std::uint64_t h = key.file * 0x9e3779b97f4a7c15ULL;
-        h ^= key.device + 0x632be59bd9b4e019ULL + (h << 6) + (h >> 2);
-        return static_cast<std::size_t>(h);
-    }
-};
 
 // The path of a URL: as given, without trailing slashes.
 std::string urlPath(const std::filesystem::path& url) {
@@ -108,7 +93,7 @@ struct Subfolder {
 struct FileScanner::State {
     std::int64_t bytes = 0;
     std::chrono::steady_clock::time_point lastEmit;
-    std::unordered_set<LinkKey, LinkKeyHash> files;
+    std::unordered_set<FileIdentity> files; // a file with several links counts once per pass
     std::unordered_map<std::string, std::int64_t> tracked;
     std::unordered_map<std::string, Date> newest;
     std::map<std::filesystem::path, std::int64_t> largeFiles;
@@ -159,7 +144,7 @@ struct FileScanner::Tally {
 struct FileScanner::File {
     std::int64_t allocated = 0;
     std::int64_t freeable = 0;
-    std::optional<LinkKey> linkedID;
+    std::optional<FileIdentity> linkedID;
     std::optional<Date> modified;
 };
 
@@ -172,7 +157,7 @@ struct FileScanner::Folder {
 
 // Files not yet added to the pass, as parallel lists, and the folder being read (the progress path).
 struct FileScanner::Batch {
-    std::vector<std::optional<LinkKey>> linked;
+    std::vector<std::optional<FileIdentity>> linked;
     std::vector<std::int64_t> allocated;
     std::vector<std::int64_t> freeable;
     std::string path;
@@ -262,7 +247,7 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
                     file.allocated = entry->allocated;
                     file.modified = entry->modified;
                     if (entry->linkCount >= 2) {
-                        file.linkedID = LinkKey{folderDevice(), entry->fileID};
+                        file.linkedID = FileIdentity{folderDevice(), entry->fileID};
                         file.freeable = 0;
                     } else {
                         file.freeable = entry->allocated;
@@ -355,6 +340,26 @@ FileScanner::Tally FileScanner::flushBatch(Batch& batch, const Pass& pass) const
     return tally;
 }
 
+void FileScanner::takeFile(Walk& walk, const std::string& folder, bool trackedParent, const char* name,
+                           const File& file) const {
+    const Pass& pass = walk.pass;
+    bool large = pass.largeFileMin && file.allocated >= *pass.largeFileMin;
+    if (large || trackedParent) {
+        std::string full = childPath(folder, name);
+        bool tracked = trackedParent && pass.tracking.contains(full);
+        if (large || tracked) {
+            std::lock_guard guard(pass.lock);
+            recordFile(pass.state, full, large, tracked, file);
+        }
+    }
+    walk.batch.linked.push_back(file.linkedID);
+    walk.batch.allocated.push_back(file.allocated);
+    walk.batch.freeable.push_back(file.freeable);
+    if (walk.batch.size() >= kBatchLimit) {
+        walk.tally.add(flushBatch(walk.batch, pass));
+    }
+}
+
 void FileScanner::readFolder(const std::string& path, int level, Walk& walk) const {
     const Pass& pass = walk.pass;
     walk.batch.path = path;
@@ -362,21 +367,7 @@ void FileScanner::readFolder(const std::string& path, int level, Walk& walk) con
     Folder folder{path, level, 0, {}};
 
     int error = listFolder(path, walk, folder.bytes, [&](const char* name, const File& file) {
-        bool large = pass.largeFileMin && file.allocated >= *pass.largeFileMin;
-        if (large || trackedParent) {
-            std::string full = childPath(path, name);
-            bool tracked = trackedParent && pass.tracking.contains(full);
-            if (large || tracked) {
-                std::lock_guard guard(pass.lock);
-                recordFile(pass.state, full, large, tracked, file);
-            }
-        }
-        walk.batch.linked.push_back(file.linkedID);
-        walk.batch.allocated.push_back(file.allocated);
-        walk.batch.freeable.push_back(file.freeable);
-        if (walk.batch.size() >= kBatchLimit) {
-            walk.tally.add(flushBatch(walk.batch, pass));
-        }
+        takeFile(walk, path, trackedParent, name, file);
     });
     if (error == EPERM || error == EACCES) {
         std::lock_guard guard(pass.lock);
@@ -500,7 +491,7 @@ std::int64_t FileScanner::tallyFolder(const std::filesystem::path& root, const P
             (info.stx_mask & STATX_BLOCKS) ? static_cast<std::int64_t>(info.stx_blocks) * 512 : 0;
         file.modified = tally.newest;
         if ((info.stx_mask & STATX_NLINK) && info.stx_nlink >= 2) {
-            file.linkedID = LinkKey{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+            file.linkedID = FileIdentity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
             file.freeable = 0;
         } else {
             file.freeable = file.allocated;
@@ -543,21 +534,7 @@ std::int64_t FileScanner::tallyFolder(const std::filesystem::path& root, const P
         const bool trackedParent = pass.tracks() && pass.trackedParents.contains(real);
         std::int64_t folderBytes = 0;
         int error = listFolder(real, walk, folderBytes, [&](const char* name, const File& file) {
-            bool large = pass.largeFileMin && file.allocated >= *pass.largeFileMin;
-            if (large || trackedParent) {
-                std::string full = childPath(real, name);
-                bool tracked = trackedParent && pass.tracking.contains(full);
-                if (large || tracked) {
-                    std::lock_guard guard(pass.lock);
-                    recordFile(pass.state, full, large, tracked, file);
-                }
-            }
-            walk.batch.linked.push_back(file.linkedID);
-            walk.batch.allocated.push_back(file.allocated);
-            walk.batch.freeable.push_back(file.freeable);
-            if (walk.batch.size() >= kBatchLimit) {
-                walk.tally.add(flushBatch(walk.batch, pass));
-            }
+            takeFile(walk, real, trackedParent, name, file);
         });
         if (error != 0) {
             std::lock_guard guard(pass.lock);

@@ -75,6 +75,9 @@ struct FileScanner {
     Tally walkSubtree(const std::string& path, int baseLevel, const Pass& pass, unsigned char* buffer,
                       const std::stop_token& token) const;
     void readFolder(const std::string& path, int level, Walk& walk) const;
+    // One file listed in `folder`: recorded when large or tracked, then added to the walk's batch.
+    void takeFile(Walk& walk, const std::string& folder, bool trackedParent, const char* name,
+                  const File& file) const;
     Tally flushBatch(Batch& batch, const Pass& pass) const;
     static void recordFile(State& state, const std::string& fullPath, bool large, bool tracked,
                            const File& file);

@@ -1,9 +1,10 @@
 #include "Wrenbase/Scan/FolderBrowser.h"
 
+#include "Platform/DirectoryListing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <string>
@@ -144,34 +145,9 @@ FolderEntry makeEntry(int folder, const std::filesystem::path& url, const std::s
 
 std::vector<FolderEntry> FolderBrowser::list(const std::filesystem::path& url,
                                              const Platform::UniformTypeDatabase& types) {
-    int fd = ::open(url.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        throwListingError(errno, url);
-    }
-    DIR* directory = ::fdopendir(fd);
-    if (directory == nullptr) {
-        int error = errno;
-        ::close(fd);
-        throwListingError(error, url);
-    }
-
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* item = ::readdir(directory);
-        if (item == nullptr) {
-            if (errno != 0) {
-                int error = errno;
-                ::closedir(directory);
-                throwListingError(error, url);
-            }
-            break;
-        }
-        std::string name = item->d_name;
-        if (name == "." || name == ".." || skippedNames().contains(name)) {
-            continue;
-        }
-        names.push_back(std::move(name));
+    Platform::DirectoryListing listing(url);
+    if (listing.error() != 0) {
+        throwListingError(listing.error(), url);
     }
 
     struct Keyed {
@@ -179,12 +155,13 @@ std::vector<FolderEntry> FolderBrowser::list(const std::filesystem::path& url,
         FolderEntry entry;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
-    int folder = ::dirfd(directory);
-    for (const std::string& name : names) {
-        keyed.push_back(Keyed{sortKey(name), makeEntry(folder, url, name, types)});
+    keyed.reserve(listing.entries().size());
+    for (const auto& item : listing.entries()) {
+        if (skippedNames().contains(item.name)) {
+            continue;
+        }
+        keyed.push_back(Keyed{sortKey(item.name), makeEntry(listing.descriptor(), url, item.name, types)});
     }
-    ::closedir(directory);
 
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key < b.key; });

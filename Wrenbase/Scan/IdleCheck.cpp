@@ -1,12 +1,9 @@
 #include "Wrenbase/Scan/IdleCheck.h"
 
-#include <cerrno>
-#include <dirent.h>
+#include "Platform/DirectoryEnumerator.h"
+
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace Wrenbase::IdleCheck {
 
@@ -21,12 +18,10 @@ struct Attributes {
     std::uint64_t device = 0;
 };
 
-// The item's own attributes (a final symbolic link is not followed, nothing is automounted).
-std::optional<Attributes> readAttributes(const std::string& path) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_MTIME | STATX_BLOCKS, &info) != 0 ||
-        (info.stx_mask & STATX_TYPE) == 0) {
+constexpr unsigned int attributesMask = STATX_TYPE | STATX_MTIME | STATX_BLOCKS;
+
+std::optional<Attributes> attributesFrom(const struct statx& info) {
+    if ((info.stx_mask & STATX_TYPE) == 0) {
         return std::nullopt;
     }
     Attributes attributes;
@@ -44,45 +39,13 @@ std::optional<Attributes> readAttributes(const std::string& path) {
     return attributes;
 }
 
-// The names in a folder, at most `cap` of them (more could never be visited within the limit). Absent when
-// the folder cannot be opened or read to the end of what is needed.
-std::optional<std::vector<std::string>> listNames(const std::string& path, std::int64_t cap) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+// The item's own attributes (a final symbolic link is not followed, nothing is automounted).
+std::optional<Attributes> readAttributes(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, attributesMask, &info) != 0) {
         return std::nullopt;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            failed = errno != 0;
-            break;
-        }
-        std::string_view name(entry->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
-        names.emplace_back(name);
-        if (static_cast<std::int64_t>(names.size()) > cap) {
-            break;
-        }
-    }
-    ::closedir(dir);
-    if (failed) {
-        return std::nullopt;
-    }
-    return names;
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    return attributesFrom(info);
 }
 
 enum class Visit { proceed, skipDescendants, stop };
@@ -101,51 +64,29 @@ void enumerate(const std::string& root, const std::optional<Attributes>& rootAtt
     if (!rootAttributes->isFolder) {
         return;
     }
-    struct Frame {
-        std::string path;
-        std::uint64_t device;
-        std::vector<std::string> names;
-        std::size_t next = 0;
-    };
-    std::int64_t visited = 0;
-    auto open = [&](const std::string& path, std::uint64_t device, std::vector<Frame>& stack) {
-        auto names = listNames(path, limit - visited);
-        if (!names) {
-            failure.happened = true;
-            return false;
+    Platform::DirectoryEnumerator::Options options;
+    options.stopsOnError = true;
+    options.followsRootLink = false;
+    options.valuesMask = attributesMask;
+    options.itemLimit = limit;
+    Platform::DirectoryEnumerator walker(root, options);
+    while (const auto* item = walker.next()) {
+        std::optional<Attributes> attributes;
+        if (item->values) {
+            attributes = attributesFrom(*item->values);
         }
-        stack.push_back(Frame{path, device, std::move(*names)});
-        return true;
-    };
-    std::vector<Frame> stack;
-    if (!open(root, rootAttributes->device, stack)) {
-        return;
-    }
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next == frame.names.size()) {
-            stack.pop_back();
-            continue;
-        }
-        std::string path = joined(frame.path, frame.names[frame.next]);
-        const std::string& name = frame.names[frame.next];
-        ++frame.next;
-        ++visited;
-        auto attributes = readAttributes(path);
-        if (attributes && attributes->isFolder && attributes->device != frame.device) {
+        if (attributes && attributes->isFolder && attributes->device != rootAttributes->device) {
             attributes->isMountRoot = true;
         }
-        std::uint64_t device = frame.device;
-        Visit answer = visit(path, name, attributes);
+        Visit answer = visit(item->path, item->name, attributes);
         if (answer == Visit::stop) {
             return;
         }
-        if (answer == Visit::proceed && attributes && attributes->isFolder && !attributes->isMountRoot) {
-            if (!open(path, device, stack)) {
-                return;
-            }
+        if (answer == Visit::skipDescendants || (attributes && attributes->isMountRoot)) {
+            walker.skipDescendants();
         }
     }
+    failure.happened = walker.hadError();
 }
 
 std::string rootPath(const std::filesystem::path& root) {

@@ -1,14 +1,13 @@
 #include "Wrenbase/Scan/PathUtils.h"
 
+#include "Platform/DirectoryListing.h"
 #include "Platform/URLPaths.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utf8proc.h>
 
-#include <cerrno>
 #include <memory>
 #include <system_error>
 
@@ -19,27 +18,6 @@ namespace {
 bool itemExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> componentsOf(const std::string& standardized) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    if (!standardized.empty() && standardized.front() == '/') {
-        parts.emplace_back("/");
-        start = 1;
-    }
-    while (start < standardized.size()) {
-        std::size_t end = standardized.find('/', start);
-        if (end == std::string::npos) {
-            end = standardized.size();
-        }
-        std::string part = standardized.substr(start, end - start);
-        if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
-    return parts;
 }
 
 std::string asciiLowercased(std::string_view text) {
@@ -100,7 +78,7 @@ std::vector<std::string> canonicalComponents(const std::filesystem::path& url) {
         joined += part;
     }
 
-    std::vector<std::string> components = componentsOf(Platform::standardizedPath(joined).native());
+    std::vector<std::string> components = Platform::standardizedComponents(joined);
     for (std::string& component : components) {
         component = foldedName(component);
     }
@@ -169,37 +147,24 @@ bool matchesDottedPrefix(std::string_view name, std::string_view prefix) {
 }
 
 std::vector<std::filesystem::path> childrenWithKeys(const std::filesystem::path& folder) {
-    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), &::closedir);
-    if (!directory) {
-        return {};
+    Platform::DirectoryListing listing(folder);
+    if (listing.error() != 0) {
+        return {}; // a listing that fails part-way is a failed listing
     }
-    int descriptor = ::dirfd(directory.get());
     std::vector<std::filesystem::path> children;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                return {}; // a listing that fails part-way is a failed listing
-            }
-            break;
-        }
-        std::string_view name(entry->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
+    for (const auto& entry : listing.entries()) {
         bool isFolder = false;
-        if (entry->d_type == DT_DIR) {
+        if (entry.type == DT_DIR) {
             isFolder = true;
-        } else if (entry->d_type == DT_UNKNOWN) {
+        } else if (entry.type == DT_UNKNOWN) {
             struct stat info {};
-            if (::fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (::fstatat(listing.descriptor(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 continue; // its values cannot be read
             }
             isFolder = S_ISDIR(info.st_mode);
         }
         if (isFolder) {
-            children.push_back(folder / std::string(name));
+            children.push_back(folder / entry.name);
         }
     }
     return children;

@@ -1,4 +1,5 @@
 #include "Platform/AttributeList.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <cerrno>
@@ -6,13 +7,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
-#include <sched.h>
 #include <set>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Platform;
@@ -144,17 +142,6 @@ struct stat lstatOf(const std::filesystem::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-// Runs `check` in a forked child; its exit code is the result (100: skipped).
-template <typename Check> int inChild(Check check) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(check());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
 } // namespace
@@ -498,11 +485,7 @@ TEST(AttributeList, MountPointIsMarked) {
     TempDir dir;
     std::filesystem::create_directory(dir / "mnt");
     std::filesystem::create_directory(dir / "plain");
-    int result = inChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (dir / "mnt").c_str(), "tmpfs", 0, "size=1m") != 0) {
-            return 100;
-        }
+    auto result = exitCodeWithTmpfs({dir / "mnt"}, "size=1m", [&] {
         auto listing = listAll(dir.path(), 4096, scanRequest(false), 0);
         std::map<std::string, std::uint32_t> status;
         for (const auto& record : listing.records) {
@@ -512,10 +495,10 @@ TEST(AttributeList, MountPointIsMarked) {
                    ? 0
                    : 1;
     });
-    if (result == 100) {
+    if (!result) {
         GTEST_SKIP() << "no private tmpfs mount here";
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(*result, 0);
 }
 
 TEST(AttributeList, FolderThatCannotBeSearchedStillListsNames) {
@@ -526,10 +509,7 @@ TEST(AttributeList, FolderThatCannotBeSearchedStillListsNames) {
     writeFile(dir / "closed/file", "x");
     std::filesystem::create_directory(dir / "closed/sub");
     ::chmod((dir / "closed").c_str(), 0744);
-    int result = inChild([&] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            return 100;
-        }
+    auto result = exitCodeAsNobody([&] {
         auto listing = listAll(dir / "closed", 4096, scanRequest(false), 0);
         if (listing.error != 0 || listing.records.size() != 2) {
             return 1;
@@ -544,8 +524,8 @@ TEST(AttributeList, FolderThatCannotBeSearchedStillListsNames) {
         }
         return 0;
     });
-    if (result == 100) {
+    if (!result) {
         GTEST_SKIP() << "cannot drop privileges here";
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(*result, 0);
 }

@@ -1,83 +1,19 @@
 #include "Platform/PermanentDelete.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
-#include <grp.h>
-#include <sched.h>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace TestSupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Runs `body` in a forked child and brings its verdict back through a pipe: empty when every check passed,
-// "skip: …" when the child could not set itself up, otherwise what went wrong. `setup` runs first in the
-// child and returns a skip reason or nothing.
-std::string inChild(const std::function<std::string()>& setup, const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return "pipe failed";
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::string verdict = setup();
-        if (verdict.empty()) {
-            try {
-                verdict = body();
-            } catch (const std::exception& error) {
-                verdict = std::string("exception: ") + error.what();
-            }
-        }
-        ssize_t ignored = ::write(pipeFds[1], verdict.data(), verdict.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string verdict;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        verdict.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? verdict : "child crashed";
-}
-
-std::string privateMountNamespace() {
-    if (::unshare(CLONE_NEWNS) != 0) {
-        return "skip: no private mount namespace here";
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return "skip: cannot make the mount tree private";
-    }
-    return "";
-}
-
-std::string dropPrivileges() {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-        return "skip: cannot drop privileges";
-    }
-    return "";
-}
 
 // A folder tree of files, hidden files, nested folders and links that point out of it.
 void buildTree(const fs::path& root, const fs::path& outside) {
@@ -93,8 +29,8 @@ void buildTree(const fs::path& root, const fs::path& outside) {
 }
 
 void expectOutsideKept(const fs::path& outside) {
-    EXPECT_EQ(readAll(outside / "file"), "keep");
-    EXPECT_EQ(readAll(outside / "folder/inside"), "keep");
+    EXPECT_EQ(readFile(outside / "file"), "keep");
+    EXPECT_EQ(readFile(outside / "folder/inside"), "keep");
 }
 
 } // namespace
@@ -180,7 +116,7 @@ TEST(PermanentDelete, ReportsFailuresClearly) {
         ASSERT_EQ(::chown((tree.native() + part).c_str(), 65534, 65534), 0);
     }
     ::chmod(dir.path().c_str(), 0755);
-    std::string verdict = inChild(dropPrivileges, [&]() -> std::string {
+    auto answer = runAsNobody([&]() -> std::string {
         try {
             Platform::deletePermanently(tree);
             return "deleted";
@@ -194,6 +130,7 @@ TEST(PermanentDelete, ReportsFailuresClearly) {
         }
         return "";
     });
+    std::string verdict = answer.value_or("skip: cannot drop privileges");
     if (verdict.rfind("skip:", 0) == 0) {
         GTEST_SKIP() << verdict;
     }
@@ -203,7 +140,7 @@ TEST(PermanentDelete, ReportsFailuresClearly) {
 
 TEST(PermanentDelete, NeverCrossesIntoAnotherFileSystem) {
     TempDir dir;
-    std::string verdict = inChild(privateMountNamespace, [&]() -> std::string {
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
         std::string problems;
         fs::path outside = dir / "outside";
         struct Case {
@@ -236,17 +173,18 @@ TEST(PermanentDelete, NeverCrossesIntoAnotherFileSystem) {
                 }
             }
             // Checked before anything was removed: the whole tree is still there.
-            if (readAll(c.mountPoint / "precious") != "other disk" || readAll(c.item / "a.txt") != "a" ||
-                readAll(c.item / "sub/deeper/b.bin").size() != 10000) {
+            if (readFile(c.mountPoint / "precious") != "other disk" || readFile(c.item / "a.txt") != "a" ||
+                readFile(c.item / "sub/deeper/b.bin").size() != 10000) {
                 problems += std::string(c.name) + ": something was removed; ";
             }
             ::umount2(c.mountPoint.c_str(), MNT_DETACH);
         }
-        if (readAll(outside / "file") != "keep") {
+        if (readFile(outside / "file") != "keep") {
             problems += "outside file lost; ";
         }
         return problems;
     });
+    std::string verdict = answer.value_or("skip: no private mount namespace here");
     if (verdict.rfind("skip:", 0) == 0) {
         GTEST_SKIP() << verdict;
     }

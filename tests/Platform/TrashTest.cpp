@@ -1,4 +1,6 @@
 #include "Platform/Trash.h"
+#include "Support/ChildProcess.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,26 +8,14 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <functional>
-#include <sched.h>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace TestSupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 fs::path realPath(const fs::path& path) {
     char buffer[PATH_MAX];
@@ -38,80 +28,6 @@ std::string localDate(std::chrono::system_clock::time_point when) {
     ::localtime_r(&seconds, &local);
     char buffer[32];
     return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local));
-}
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-// Runs `body` in a forked child with a private mount namespace, so that it can mount file systems that vanish
-// with it. The child's verdict comes back through a pipe: empty when every check passed, "skip: …" when the
-// namespace could not be made, otherwise what went wrong.
-std::string inPrivateMountNamespace(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return "pipe failed";
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::string verdict;
-        if (::unshare(CLONE_NEWNS) != 0) {
-            verdict = "skip: no private mount namespace here";
-        } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            verdict = "skip: cannot make the mount tree private";
-        } else {
-            try {
-                verdict = body();
-            } catch (const std::exception& error) {
-                verdict = std::string("exception: ") + error.what();
-            }
-        }
-        ssize_t ignored = ::write(pipeFds[1], verdict.data(), verdict.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string verdict;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        verdict.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) {
-        return "child crashed";
-    }
-    return verdict;
-}
-
-bool mountTmpfs(const fs::path& where, unsigned long flags = 0) {
-    fs::create_directories(where);
-    return ::mount("none", where.c_str(), "tmpfs", flags, "size=4m") == 0;
 }
 
 } // namespace
@@ -152,11 +68,11 @@ TEST(Trash, MovesAnItemAndWritesItsInformationFirst) {
 
     EXPECT_EQ(trashed, home / ".local/share/Trash/files/report 100% ü.txt");
     EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
-    EXPECT_EQ(readAll(trashed), "data");
+    EXPECT_EQ(readFile(trashed), "data");
 
     fs::path info = home / ".local/share/Trash/info/report 100% ü.txt.trashinfo";
     EXPECT_EQ(Platform::trashInfoPath(trashed), info);
-    std::string text = readAll(info);
+    std::string text = readFile(info);
     std::string encoded;
     for (unsigned char c : original.native()) {
         bool plain = std::isalnum(c) && c < 0x80;
@@ -230,7 +146,7 @@ TEST(Trash, GivesEveryItemAFreeName) {
         ASSERT_TRUE(read) << c.relative;
         EXPECT_EQ(read->originalPath.filename(), item.filename());
     }
-    EXPECT_EQ(readAll(trash / "files/orphan"), "orphan");
+    EXPECT_EQ(readFile(trash / "files/orphan"), "orphan");
 }
 
 TEST(Trash, LongNamesFitWithTheirInformation) {
@@ -265,7 +181,7 @@ TEST(Trash, MovesASymbolicLinkItself) {
     fs::create_symlink(dir / "target", home / "link");
     fs::path trashed = Platform::moveToTrash(home / "link", home);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(trashed)));
-    EXPECT_EQ(readAll(dir / "target/file"), "keep");
+    EXPECT_EQ(readFile(dir / "target/file"), "keep");
     EXPECT_FALSE(fs::exists(fs::symlink_status(home / "link")));
 }
 
@@ -355,9 +271,9 @@ TEST(Trash, ItemsOnAnotherMountGoToThatMountsTrash) {
     TempDir dir;
     fs::path home = dir / "home";
     fs::create_directories(home);
-    std::string verdict = inPrivateMountNamespace([&]() -> std::string {
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
         fs::path volume = dir / "volume";
-        if (!mountTmpfs(volume)) {
+        if (!mountTmpfs(volume, "size=4m")) {
             return "skip: cannot mount a tmpfs";
         }
         writeFile(volume / "sub dir/item", "data");
@@ -366,14 +282,14 @@ TEST(Trash, ItemsOnAnotherMountGoToThatMountsTrash) {
         if (trashed != volume / (".Trash-" + uid) / "files/item") {
             return "trashed to " + trashed.native();
         }
-        if (readAll(trashed) != "data") {
+        if (readFile(trashed) != "data") {
             return "contents lost";
         }
         struct stat info {};
         if (::stat((volume / (".Trash-" + uid)).c_str(), &info) != 0 || (info.st_mode & 0777) != 0700) {
             return "top folder Trash not private";
         }
-        std::string text = readAll(volume / (".Trash-" + uid) / "info/item.trashinfo");
+        std::string text = readFile(volume / (".Trash-" + uid) / "info/item.trashinfo");
         if (text.rfind("[Trash Info]\nPath=sub%20dir/item\nDeletionDate=", 0) != 0) {
             return "information: " + text;
         }
@@ -386,6 +302,7 @@ TEST(Trash, ItemsOnAnotherMountGoToThatMountsTrash) {
         }
         return "";
     });
+    std::string verdict = answer.value_or("skip: no private mount namespace here");
     if (verdict.rfind("skip:", 0) == 0) {
         GTEST_SKIP() << verdict;
     }
@@ -396,11 +313,11 @@ TEST(Trash, NeverCopiesWhenAMountHasNoUsableTrash) {
     TempDir dir;
     fs::path home = dir / "home";
     fs::create_directories(home);
-    std::string verdict = inPrivateMountNamespace([&]() -> std::string {
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
         std::string problems;
         // A read-only volume: no Trash can be made there.
         fs::path readOnly = dir / "readonly";
-        if (!mountTmpfs(readOnly)) {
+        if (!mountTmpfs(readOnly, "size=4m")) {
             return "skip: cannot mount a tmpfs";
         }
         writeFile(readOnly / "item", "data");
@@ -409,7 +326,7 @@ TEST(Trash, NeverCopiesWhenAMountHasNoUsableTrash) {
         }
         // A volume whose Trash folder for us belongs to another user.
         fs::path foreign = dir / "foreign";
-        mountTmpfs(foreign);
+        mountTmpfs(foreign, "size=4m");
         writeFile(foreign / "item", "data");
         fs::path foreignTrash = foreign / (".Trash-" + std::to_string(::getuid()));
         fs::create_directories(foreignTrash);
@@ -425,7 +342,7 @@ TEST(Trash, NeverCopiesWhenAMountHasNoUsableTrash) {
                     problems += std::string("unclear message: ") + error.what() + "; ";
                 }
             }
-            if (readAll(item) != "data") {
+            if (readFile(item) != "data") {
                 problems += item.native() + " lost; ";
             }
         }
@@ -437,6 +354,7 @@ TEST(Trash, NeverCopiesWhenAMountHasNoUsableTrash) {
         }
         return problems;
     });
+    std::string verdict = answer.value_or("skip: no private mount namespace here");
     if (verdict.rfind("skip:", 0) == 0) {
         GTEST_SKIP() << verdict;
     }

@@ -1,54 +1,16 @@
 #include "Platform/UserDefaults.h"
+#include "Support/ChildProcess.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Platform;
 using namespace TestSupport;
 using Value = UserDefaults::Value;
-
-namespace {
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
 
 TEST(UserDefaults, EveryTypeReadsBackAsItself) {
     TempDir dir;
@@ -141,7 +103,7 @@ TEST(UserDefaults, HandlesShareValuesAndSeeOutsideChanges) {
     EXPECT_EQ(one.integer("k"), 1);
 
     // Another program rewrites the file.
-    std::string text = readAll(dir / "settings.json");
+    std::string text = readFile(dir / "settings.json");
     auto at = text.find("\"integer\": 1");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 12, "\"integer\": 7");
@@ -156,22 +118,17 @@ TEST(UserDefaults, ChangesFromSeveralProcessesAreAllKept) {
     constexpr int keysEach = 15;
     std::vector<pid_t> pids;
     for (int c = 0; c < children; ++c) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        pids.push_back(startChild([&] {
             auto defaults = UserDefaults::standard(dir.path());
             bool ok = true;
             for (int k = 0; k < keysEach; ++k) {
                 ok = defaults.set("c" + std::to_string(c) + "k" + std::to_string(k), Value(k)) && ok;
             }
-            ::_exit(ok ? 0 : 1);
-        }
-        pids.push_back(pid);
+            return ok ? 0 : 1;
+        }));
     }
     for (pid_t pid : pids) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(waitForExitCode(pid), 0);
     }
     EXPECT_EQ(UserDefaults::standard(dir.path()).dictionary().size(), std::size_t(children * keysEach));
 }
@@ -197,14 +154,14 @@ TEST(UserDefaults, UndecodableFileReadsEmptyAndIsSetAsideBeforeTheFirstWrite) {
         EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.broken"));
 
         ASSERT_TRUE(defaults.set("new", Value(1)));
-        EXPECT_EQ(readAll(dir / "settings.json.broken"), c.contents);
+        EXPECT_EQ(readFile(dir / "settings.json.broken"), c.contents);
         EXPECT_EQ(defaults.integer("new"), 1);
         EXPECT_EQ(defaults.dictionary().size(), c.keptKeys + 1);
 
         // The file is sound again: later writes leave the copy alone.
         writeFile(dir / "settings.json.broken", "kept");
         ASSERT_TRUE(defaults.set("newer", Value(2)));
-        EXPECT_EQ(readAll(dir / "settings.json.broken"), "kept");
+        EXPECT_EQ(readFile(dir / "settings.json.broken"), "kept");
     }
 }
 
@@ -248,15 +205,15 @@ TEST(UserDefaults, SuiteNames) {
 
 TEST(UserDefaults, DefaultFolderFollowsTheEnvironment) {
     TempDir dir;
-    ScopedEnv home("HOME", dir.path().c_str());
+    ScopedEnvironment home("HOME", dir.path().c_str());
     {
-        ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str());
+        ScopedEnvironment config("XDG_CONFIG_HOME", (dir / "config").c_str());
         EXPECT_EQ(UserDefaults::defaultFolder(), dir / "config" / "spacewren");
         EXPECT_EQ(UserDefaults::standard().file(), dir / "config" / "spacewren" / "settings.json");
         EXPECT_EQ(UserDefaults::suite("demo")->file(), dir / "config" / "spacewren" / "demo.json");
     }
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/config"}) {
-        ScopedEnv config("XDG_CONFIG_HOME", value);
+        ScopedEnvironment config("XDG_CONFIG_HOME", value);
         EXPECT_EQ(UserDefaults::defaultFolder(), dir / ".config" / "spacewren") << (value ? value : "unset");
     }
 }

@@ -1,14 +1,11 @@
 #include "Platform/VolumeCapacity.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <system_error>
-#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -39,25 +36,16 @@ TEST(VolumeCapacity, MissingPathIsTheSystemsError) {
 TEST(VolumeCapacity, ExactFiguresOfASizedVolume) {
     TempDir dir;
     std::filesystem::create_directory(dir / "mnt");
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (dir / "mnt").c_str(), "tmpfs", 0, "size=4m") != 0) {
-            ::_exit(100);
-        }
+    auto status = exitCodeWithTmpfs({dir / "mnt"}, "size=4m", [&] {
         auto empty = Platform::readVolumeCapacity(dir / "mnt");
         writeFileOfSize(dir / "mnt/one-mebibyte", 1 << 20);
         auto used = Platform::readVolumeCapacity(dir / "mnt/one-mebibyte");
         bool ok = empty.total == 4 << 20 && empty.available == 4 << 20 && used.total == 4 << 20 &&
                   used.available == 3 << 20;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 100) {
+        return ok ? 0 : 1;
+    });
+    if (!status) {
         GTEST_SKIP() << "no private tmpfs mount here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }

@@ -2,8 +2,10 @@
 
 #include "Wrenbase/Date.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -28,5 +30,15 @@ void writeFile(const std::filesystem::path& path, const std::string& contents);
 void writeFileOfSize(const std::filesystem::path& path, std::size_t size, char fill = 'x');
 // Sets access and modification dates of the item itself (links not followed).
 void setModified(const std::filesystem::path& path, Wrenbase::Date date);
+// Dates `root` and every item below it (links themselves, not their targets).
+void setModifiedTree(const std::filesystem::path& root, Wrenbase::Date date);
+
+// The whole contents of a file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// The bytes allocated to the item itself (links not followed), as du counts them; a missing item fails the
+// test.
+std::int64_t allocated(const std::filesystem::path& path);
 
 } // namespace TestSupport

@@ -1,4 +1,5 @@
 #include "Wrenbase/Removal/DeletionLog.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,13 +36,6 @@ DeletionLogEntry entry(std::string path, std::int64_t bytes = 10, std::optional<
                             std::move(reason)};
 }
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 void appendRaw(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out << bytes;
@@ -54,23 +47,6 @@ std::vector<std::string> paths(const std::vector<DeletionLogEntry>& entries) {
         out.push_back(e.path);
     }
     return out;
-}
-
-// Runs `body` in a forked child and returns its exit status (or -1 when it did not exit normally).
-template <typename Body> int inChild(Body body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -241,14 +217,14 @@ TEST(DeletionLog, RotatesOnlyAboveTwoMebibytes) {
     writeFile(log.fileURL, filler);
     ASSERT_EQ(fs::file_size(log.fileURL), std::uintmax_t(DeletionLog::rotationSize));
     log.append({entry("/first")});
-    EXPECT_EQ(contents(older), "generation before\n");
+    EXPECT_EQ(readFile(older), "generation before\n");
     EXPECT_GT(fs::file_size(log.fileURL), std::uintmax_t(DeletionLog::rotationSize));
 
     // Above it: the next batch starts a new file and the old one replaces the older generation.
-    auto grown = contents(log.fileURL);
+    auto grown = readFile(log.fileURL);
     log.append({entry("/second"), entry("/third")});
-    EXPECT_EQ(contents(older), grown);
-    EXPECT_EQ(contents(log.fileURL),
+    EXPECT_EQ(readFile(older), grown);
+    EXPECT_EQ(readFile(log.fileURL),
               DeletionLog::encodeLine(entry("/second")) + DeletionLog::encodeLine(entry("/third")));
 
     // The older generation counts as older than every entry of the current file.
@@ -343,25 +319,14 @@ TEST(DeletionLog, ConcurrentWritersAcrossRotation) {
     };
     pid_t children[2];
     for (int id = 0; id < 2; ++id) {
-        children[id] = ::fork();
-        if (children[id] == 0) {
-            int code = 99;
-            try {
-                code = writer(id)();
-            } catch (...) {
-                code = 98;
-            }
-            ::_exit(code);
-        }
+        children[id] = startChild(writer(id));
     }
     for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(waitForExitCode(child), 0);
     }
 
     ASSERT_TRUE(fs::exists(dir / "deletions.1.log")) << "the test should cross one rotation";
-    std::string raw = contents(dir / "deletions.1.log") + contents(log.fileURL);
+    std::string raw = readFile(dir / "deletions.1.log") + readFile(log.fileURL);
     const std::size_t total = 2 * batches * perBatch;
     EXPECT_EQ(std::size_t(std::count(raw.begin(), raw.end(), '\n')), total);
 
@@ -395,22 +360,20 @@ TEST(DeletionLog, WriterWaitingOnARotatedFileReopens) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    pid_t child = ::fork();
-    if (child == 0) {
+    pid_t child = startChild([&] {
         // The inherited descriptor would share the parent's lock.
         ::close(held);
-        int code = 0;
         try {
             log.append({entry("/new")});
         } catch (...) {
-            code = 1;
+            return 1;
         }
-        ::_exit(code);
-    }
+        return 0;
+    });
     // Wait (bounded) until the child is queued on the lock; the outcome below holds either way.
     const std::string inode = ":" + std::to_string(info.st_ino) + " ";
     for (int i = 0; i < 1000; ++i) {
-        std::string locks = contents("/proc/locks");
+        std::string locks = readFile("/proc/locks");
         std::istringstream lines(locks);
         std::string l;
         bool waiting = false;
@@ -424,12 +387,10 @@ TEST(DeletionLog, WriterWaitingOnARotatedFileReopens) {
     }
     fs::rename(log.fileURL, dir / "deletions.1.log");
     ::close(held);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(waitForExitCode(child), 0);
 
-    EXPECT_EQ(contents(dir / "deletions.1.log"), DeletionLog::encodeLine(entry("/old")));
-    EXPECT_EQ(contents(log.fileURL), DeletionLog::encodeLine(entry("/new")));
+    EXPECT_EQ(readFile(dir / "deletions.1.log"), DeletionLog::encodeLine(entry("/old")));
+    EXPECT_EQ(readFile(log.fileURL), DeletionLog::encodeLine(entry("/new")));
 }
 
 // A batch that cannot be written whole is taken back out, so the next entry is not glued to a fragment.
@@ -437,9 +398,9 @@ TEST(DeletionLog, FailedWriteLeavesNoFragment) {
     TempDir dir;
     DeletionLog log(dir / "deletions.log");
     log.append({entry("/kept")});
-    const std::string before = contents(log.fileURL);
+    const std::string before = readFile(log.fileURL);
 
-    int code = inChild([&] {
+    int code = waitForExitCode(startChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{before.size() + 40, before.size() + 40};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
@@ -451,9 +412,9 @@ TEST(DeletionLog, FailedWriteLeavesNoFragment) {
             return error.code() == std::errc::file_too_large ? 0 : 2;
         }
         return 1;
-    });
+    }));
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(contents(log.fileURL), before);
+    EXPECT_EQ(readFile(log.fileURL), before);
 
     log.append({entry("/next")});
     EXPECT_EQ(paths(log.recent(10)), (std::vector<std::string>{"/next", "/kept"}));

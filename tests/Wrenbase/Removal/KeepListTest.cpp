@@ -3,33 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 using namespace Wrenbase;
 using namespace TestSupport;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& item : fs::directory_iterator(folder)) {
-        out.push_back(item.path().filename());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-} // namespace
 
 TEST(KeepList, MissingFileIsAnEmptyListAndCreatesNothing) {
     TempDir dir;
@@ -66,8 +44,8 @@ TEST(KeepList, UndecodableFileIsCopiedAsideAndLeftInPlace) {
         writeFile(dir / "keep.json.broken", "an older copy");
         KeepList list(dir / "keep.json");
         EXPECT_THROW(list.load(), KeepList::FormatError) << bad;
-        EXPECT_EQ(contents(dir / "keep.json"), bad);
-        EXPECT_EQ(contents(dir / "keep.json.broken"), bad);
+        EXPECT_EQ(readFile(dir / "keep.json"), bad);
+        EXPECT_EQ(readFile(dir / "keep.json.broken"), bad);
     }
 }
 
@@ -75,7 +53,7 @@ TEST(KeepList, CopyKeepsItsFixedNameWhateverTheListIsCalled) {
     TempDir dir;
     writeFile(dir / "other.json", "{}");
     EXPECT_THROW(KeepList(dir / "other.json").load(), KeepList::FormatError);
-    EXPECT_EQ(contents(dir / "keep.json.broken"), "{}");
+    EXPECT_EQ(readFile(dir / "keep.json.broken"), "{}");
 }
 
 TEST(KeepList, UnreadableFileThrowsItsReadError) {
@@ -106,10 +84,10 @@ TEST(KeepList, SaveWritesCompactJSONWithEscapedSlashes) {
         TempDir dir;
         KeepList list(dir / "Application Support/Spacewren/keep.json");
         list.save(c.paths);
-        EXPECT_EQ(contents(list.fileURL), c.json);
+        EXPECT_EQ(readFile(list.fileURL), c.json);
         EXPECT_EQ(list.load(), c.paths);
         // Written through a temporary file that does not stay behind.
-        EXPECT_EQ(names(list.fileURL.parent_path()), std::vector<std::string>{"keep.json"});
+        EXPECT_EQ(namesIn(list.fileURL.parent_path()), std::vector<std::string>{"keep.json"});
         EXPECT_EQ(fs::status(list.fileURL).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                       fs::perms::others_read);
@@ -130,11 +108,11 @@ TEST(KeepList, FailedSaveLeavesThePreviousFile) {
     TempDir dir;
     KeepList list(dir / "keep.json");
     list.save({"/kept"});
-    const std::string before = contents(list.fileURL);
+    const std::string before = readFile(list.fileURL);
 
     // A path that is not UTF-8 cannot be written as JSON.
     EXPECT_THROW(list.save({"/ok", "/bad\xFF"}), KeepList::FormatError);
-    EXPECT_EQ(contents(list.fileURL), before);
+    EXPECT_EQ(readFile(list.fileURL), before);
 
     // The folder cannot be created.
     writeFile(dir / "file", "x");
@@ -147,12 +125,12 @@ TEST(KeepList, SaveOverAnUndecodableListCopiesItFirst) {
     KeepList list(dir / "keep.json");
     writeFile(list.fileURL, "[\"/precious\",");
     list.save({"/new"});
-    EXPECT_EQ(contents(dir / "keep.json.broken"), "[\"/precious\",");
+    EXPECT_EQ(readFile(dir / "keep.json.broken"), "[\"/precious\",");
     EXPECT_EQ(list.load(), std::vector<std::string>{"/new"});
 
     // A readable list is not copied again.
     list.save({"/newer"});
-    EXPECT_EQ(contents(dir / "keep.json.broken"), "[\"/precious\",");
+    EXPECT_EQ(readFile(dir / "keep.json.broken"), "[\"/precious\",");
 }
 
 TEST(KeepList, SaveFailsWhenTheCopyCannotBeMade) {
@@ -163,10 +141,10 @@ TEST(KeepList, SaveFailsWhenTheCopyCannotBeMade) {
     writeFile(dir / "keep.json.broken/inside", "x");
     EXPECT_THROW(list.load(), KeepList::FormatError);
     EXPECT_THROW(list.save({"/new"}), std::filesystem::filesystem_error);
-    EXPECT_EQ(contents(list.fileURL), "not json");
+    EXPECT_EQ(readFile(list.fileURL), "not json");
 
     fs::remove_all(dir / "keep.json.broken");
     list.save({"/new"});
-    EXPECT_EQ(contents(dir / "keep.json.broken"), "not json");
+    EXPECT_EQ(readFile(dir / "keep.json.broken"), "not json");
     EXPECT_EQ(list.load(), std::vector<std::string>{"/new"});
 }

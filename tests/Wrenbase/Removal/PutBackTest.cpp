@@ -1,13 +1,9 @@
 #include "Wrenbase/Removal/PutBack.h"
 #include "Platform/Trash.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -264,29 +260,20 @@ TEST_F(PutBackTest, OriginOnAnotherFileSystemIsAnErrorNotACopy) {
     auto history = logged({item});
     std::filesystem::create_directories(home() / "Volume");
 
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // 77: no private mount namespace here; 0: refused as expected.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (home() / "Volume").c_str(), "tmpfs", 0, nullptr) != 0) {
-            ::_exit(77);
-        }
+    // 0: refused as expected.
+    auto status = exitCodeWithTmpfs({home() / "Volume"}, "", [&] {
         try {
             PutBack::restore(item, history, log);
-            ::_exit(1);
+            return 1;
         } catch (const PutBackError& error) {
             bool stayed = std::filesystem::exists(*item.trashPath) && !std::filesystem::exists(item.path);
-            ::_exit(error.kind() == PutBackError::Kind::otherFileSystem && stayed ? 0 : 2);
+            return error.kind() == PutBackError::Kind::otherFileSystem && stayed ? 0 : 2;
         } catch (...) {
-            ::_exit(3);
+            return 3;
         }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+    });
+    if (!status) {
         GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }

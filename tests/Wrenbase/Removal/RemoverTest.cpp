@@ -1,7 +1,9 @@
 #include "Wrenbase/Removal/Remover.h"
 
 #include "Platform/Trash.h"
+#include "Support/ChildProcess.h"
 #include "Support/FakeProviders.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/FileManagerTrasher.h"
 #include "Wrenbase/Removal/Protections.h"
@@ -9,25 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sched.h>
-#include <sstream>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Moves items into the freedesktop Trash of a test home; can act on the disk before each move.
 struct HomeTrasher : Trashing {
@@ -172,7 +161,7 @@ TEST(Remover, DeletesForGood) {
                   "delete");
     EXPECT_FALSE(fs::exists(candidate.url));
     EXPECT_FALSE(fs::exists(f.caches / "com.example.app.log"));
-    EXPECT_EQ(readAll(f.dir / "outside/keep"), "keep");
+    EXPECT_EQ(readFile(f.dir / "outside/keep"), "keep");
     EXPECT_TRUE(f.trasher->moved.empty());
 }
 
@@ -199,10 +188,10 @@ TEST(Remover, RechecksEachItemRightBeforeRemovingIt) {
              writeFile(f.caches / "replacement", "new");
              fs::rename(f.caches / "replacement", item);
          },
-         "changed", [](Fixture&, const fs::path& item) { EXPECT_EQ(readAll(item), "new"); }},
+         "changed", [](Fixture&, const fs::path& item) { EXPECT_EQ(readFile(item), "new"); }},
         {"appeared after the identity map", [](Fixture& f) { return f.caches / "late"; }, false,
          [](Fixture&, const fs::path& item) { writeFile(item, "late"); }, "changed",
-         [](Fixture&, const fs::path& item) { EXPECT_EQ(readAll(item), "late"); }},
+         [](Fixture&, const fs::path& item) { EXPECT_EQ(readFile(item), "late"); }},
         {"link retargeted behind the same link",
          [](Fixture& f) {
              writeFile(f.dir / "a/target", "a");
@@ -281,7 +270,7 @@ TEST(Remover, CompanionsThatChangedOrFailAreOnlyLogged) {
     expectEntries(f.entries(),
                   {{"deleted", candidate.url, 10}, {"skipped", f.caches / "swapped", 0, "changed"}},
                   "delete");
-    EXPECT_EQ(readAll(f.caches / "swapped"), "new");
+    EXPECT_EQ(readFile(f.caches / "swapped"), "new");
 }
 
 TEST(Remover, FailedMoveLeavesCompanionsAlone) {
@@ -330,46 +319,29 @@ TEST(Remover, MountInsideAFolderSurvivesADelete) {
     fs::create_directories(mountPoint);
     auto candidate = f.candidate(folder, 10);
 
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
+    const std::string skipped = "skip: cannot mount a tmpfs in a private mount namespace here";
+    auto answer = runInPrivateMountNamespace([&] {
         std::string verdict;
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
-            verdict = "skip: cannot mount a tmpfs in a private mount namespace here";
-        } else {
-            writeFile(mountPoint / "other-disk", "precious");
-            RemovalResult result = f.remover().remove({candidate}, RemovalMode::delete_);
-            auto entries = f.entries();
-            if (result.failed != std::vector<CleanupCandidate>{candidate} || !result.trashed.empty()) {
-                verdict += "not counted as failed; ";
-            }
-            if (entries.size() != 1 || entries[0].status.rawValue != "failed" || !entries[0].reason ||
-                entries[0].reason->rfind("error:", 0) != 0 ||
-                entries[0].reason->find("mounted") == std::string::npos) {
-                verdict += "log entry wrong; ";
-            }
-            if (readAll(mountPoint / "other-disk") != "precious" || readAll(folder / "cache.db") != "x") {
-                verdict += "something was deleted; ";
-            }
+        if (!mountTmpfs(mountPoint, "size=1m")) {
+            return skipped;
         }
-        ssize_t ignored = ::write(pipeFds[1], verdict.data(), verdict.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string verdict;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        verdict.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+        writeFile(mountPoint / "other-disk", "precious");
+        RemovalResult result = f.remover().remove({candidate}, RemovalMode::delete_);
+        auto entries = f.entries();
+        if (result.failed != std::vector<CleanupCandidate>{candidate} || !result.trashed.empty()) {
+            verdict += "not counted as failed; ";
+        }
+        if (entries.size() != 1 || entries[0].status.rawValue != "failed" || !entries[0].reason ||
+            entries[0].reason->rfind("error:", 0) != 0 ||
+            entries[0].reason->find("mounted") == std::string::npos) {
+            verdict += "log entry wrong; ";
+        }
+        if (readFile(mountPoint / "other-disk") != "precious" || readFile(folder / "cache.db") != "x") {
+            verdict += "something was deleted; ";
+        }
+        return verdict;
+    });
+    std::string verdict = answer.value_or(skipped);
     if (verdict.rfind("skip:", 0) == 0) {
         GTEST_SKIP() << verdict;
     }
@@ -379,9 +351,7 @@ TEST(Remover, MountInsideAFolderSurvivesADelete) {
 TEST(Remover, FileManagerTrasherUsesTheUsersDataFolder) {
     Fixture f;
     fs::path data = f.dir / "data";
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", data.c_str());
     // Never reach the real Trash: only go on when the user's Trash is the test's.
     if (Platform::trashFolder(Platform::userHome()) == data / "Trash/files") {
         writeFile(f.caches / "item", "x");
@@ -391,10 +361,5 @@ TEST(Remover, FileManagerTrasherUsesTheUsersDataFolder) {
         EXPECT_THROW(FileManagerTrasher().trash(f.caches / "item"), Platform::TrashMoveError);
     } else {
         ADD_FAILURE() << "the user's Trash does not follow XDG_DATA_HOME";
-    }
-    if (saved) {
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Trash.h"
 #include "Support/FakeProviders.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/Protections.h"
 
@@ -56,28 +57,6 @@ std::set<std::string> none() {
     return {};
 }
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
 struct Case {
     const char* name;
     std::string path; // below the home unless absolute
@@ -98,7 +77,7 @@ TEST(SafetyGuard, Verdicts) {
     buildHome(home);
     // The user's temporary folder is a root of its own; the test folder around the home is not.
     fs::create_directories(dir / "usertmp/item");
-    ScopedEnvironment temporary("TMPDIR", (dir / "usertmp").native());
+    ScopedEnvironment temporary("TMPDIR", (dir / "usertmp").c_str());
     auto at = [&](const std::string& path) { return path.front() == '/' ? fs::path(path) : home / path; };
 
     const Case cases[] = {

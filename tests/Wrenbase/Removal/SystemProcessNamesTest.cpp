@@ -1,11 +1,11 @@
 #include "Wrenbase/Removal/SystemProcessNames.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Wrenbase;
@@ -65,20 +65,18 @@ TEST(SystemProcessNames, LiveTableCutsLongNames) {
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
+    pid_t child = startChild([&] {
         ::prctl(PR_SET_NAME, "spacewren-name-probe", 0, 0, 0);
         char byte = 1;
         (void)!::write(ready[1], &byte, 1);
         (void)!::read(release[0], &byte, 1);
-        ::_exit(0);
-    }
+        return 0;
+    });
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     auto names = SystemProcessNames().checkedProcessNames();
     (void)!::write(release[1], &byte, 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    waitForExitCode(child);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) {
         ::close(fd);
     }

@@ -1,10 +1,10 @@
 #include "Wrenbase/Rules/AIModelsFinder.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Wrenbase;
@@ -187,26 +187,18 @@ TEST(AIModelsFinder, OllamaUnreadableManifestOffersNothing) {
     store.tag("library/other/latest", manifest({"sha256:shared"}));
     ::chmod(home.path().c_str(), 0755);
     ::chmod((store.models / "manifests/registry.ollama.ai/library/other").c_str(), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(77);
-        }
+    auto status = exitCodeAsNobody([&] {
         // The rest of the store is readable to this user.
         if (::access((store.models / "manifests/registry.ollama.ai/library/chat/latest").c_str(), R_OK) !=
             0) {
-            ::_exit(2);
+            return 2;
         }
-        ::_exit(finder(home).ollamaModels().empty() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+        return finder(home).ollamaModels().empty() ? 0 : 1;
+    });
+    if (!status) {
         GTEST_SKIP() << "cannot drop privileges here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(AIModelsFinder, FindSizesDropsEmptyAndSortsLargestFirst) {

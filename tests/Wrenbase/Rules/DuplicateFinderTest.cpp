@@ -1,14 +1,12 @@
 #include "Wrenbase/Rules/DuplicateFinder.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Wrenbase;
@@ -262,14 +260,7 @@ TEST(DuplicateFinder, RootsOnTwoFileSystemsWithEqualInodes) {
     TempDir dir;
     std::filesystem::create_directories(dir / "one");
     std::filesystem::create_directories(dir / "two");
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (dir / "one").c_str(), "tmpfs", 0, "size=8m") != 0 ||
-            ::mount("none", (dir / "two").c_str(), "tmpfs", 0, "size=8m") != 0) {
-            ::_exit(77);
-        }
+    auto status = exitCodeWithTmpfs({dir / "one", dir / "two"}, "size=8m", [&] {
         const std::string data = pattern(4000, 9);
         writeFile(dir / "one/a.bin", data);
         writeFile(dir / "two/a.bin", data);
@@ -278,21 +269,18 @@ TEST(DuplicateFinder, RootsOnTwoFileSystemsWithEqualInodes) {
         ::stat((dir / "one/a.bin").c_str(), &first);
         ::stat((dir / "two/a.bin").c_str(), &second);
         if (first.st_ino != second.st_ino) {
-            ::_exit(78);
+            return 78;
         }
         auto entries = DuplicateFinder::collectEntries({dir / "one", dir / "two"}, 1);
         auto groups = DuplicateFinder({dir / "one", dir / "two"}, 1).findGroups();
         bool ok = entries.size() == 2 && groups.size() == 1 && groups[0].files.size() == 2;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+        return ok ? 0 : 1;
+    });
+    if (!status) {
         GTEST_SKIP() << "no private mount namespace with tmpfs here";
     }
-    if (WEXITSTATUS(status) == 78) {
+    if (*status == 78) {
         GTEST_SKIP() << "the two tmpfs mounts did not reuse an inode number";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }

@@ -1,9 +1,9 @@
 #include "Wrenbase/Rules/GitIndex.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include "Platform/FileRead.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace Wrenbase;
@@ -11,13 +11,6 @@ using namespace TestSupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-void git(const TempDir& home, const fs::path& dir, const std::string& arguments) {
-    std::string command = "cd '" + dir.native() + "' && HOME='" + home.path().native() +
-                          "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=t -c user.email=t@t " + arguments +
-                          " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << arguments;
-}
 
 std::string bigEndian(std::uint32_t value) {
     std::string bytes(4, '\0');

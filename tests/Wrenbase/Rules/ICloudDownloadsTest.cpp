@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace Wrenbase;
 using namespace TestSupport;
 namespace fs = std::filesystem;
@@ -15,12 +13,6 @@ namespace Cloud = Platform::CloudItems;
 namespace {
 
 const Date opened = dateFromTimespec(1700000000, 0);
-
-std::int64_t allocated(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return static_cast<std::int64_t>(info.st_blocks) * 512;
-}
 
 // A downloaded file that iCloud holds in its current version.
 Cloud::Values synced() {

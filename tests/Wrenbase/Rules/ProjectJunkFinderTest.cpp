@@ -1,4 +1,5 @@
 #include "Wrenbase/Rules/ProjectJunkFinder.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include "Platform/URLPaths.h"
@@ -23,24 +24,6 @@ const Date recent = now - 1h;
 
 ProjectJunkFinder finder() {
     return ProjectJunkFinder{3, 6, [] { return now; }};
-}
-
-// Dates every item of the tree (links themselves, not their targets) and the root.
-void age(const fs::path& root, Date date) {
-    std::vector<fs::path> items = {root};
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        items.push_back(it->path());
-    }
-    for (const auto& item : items) {
-        setModified(item, date);
-    }
-}
-
-void git(const TempDir& home, const fs::path& dir, const std::string& arguments) {
-    std::string command = "cd '" + dir.native() + "' && HOME='" + home.path().native() +
-                          "' GIT_CONFIG_NOSYSTEM=1 git -c user.name=t -c user.email=t@t " + arguments +
-                          " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << arguments;
 }
 
 std::vector<std::string> found(const fs::path& root, const std::vector<CleanupCandidate>& candidates) {
@@ -69,7 +52,7 @@ void nodeProject(const fs::path& dir) {
 TEST(ProjectJunkFinder, OffersDependenciesOfAnIdleProject) {
     TempDir dir;
     nodeProject(dir / "app");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     setModified(dir / "app/node_modules/left-pad/index.js", recent); // inside the candidate: does not matter
     setModified(dir / "app/package.json", old + 1min);
 
@@ -107,14 +90,14 @@ TEST(ProjectJunkFinder, IdleRules) {
         TempDir dir;
         nodeProject(dir / "app");
         fs::create_directories(dir / "app/dist/x");
-        age(dir.path(), old);
+        setModifiedTree(dir.path(), old);
         setModified(dir / c.item, c.date);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{"app/node_modules"} : Paths{});
     }
     // A folder without a project marker is never idle.
     TempDir dir;
     writeFile(dir / "plain/node_modules/x/index.js", "x");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     EXPECT_EQ(search(dir.path()), Paths{});
 }
 
@@ -123,7 +106,7 @@ TEST(ProjectJunkFinder, NestedProjectsInsideAnIdleProject) {
     nodeProject(dir / "mono");
     nodeProject(dir / "mono/packages/web");
     writeFile(dir / "mono/packages/web/.next/cache/x", "x");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     // Walk order is listing order.
     auto paths = search(dir.path());
     std::sort(paths.begin(), paths.end());
@@ -157,7 +140,7 @@ TEST(ProjectJunkFinder, MarkersQualifyTheirFolders) {
         TempDir dir;
         writeFile(dir / "p" / c.marker, "x");
         writeFile(dir / "p" / c.folder / "file", "x");
-        age(dir.path(), old);
+        setModifiedTree(dir.path(), old);
         auto candidates = finder().find({dir.path()});
         if (c.cost) {
             ASSERT_EQ(found(dir.path(), candidates), Paths{std::string("p/") + c.folder});
@@ -203,7 +186,7 @@ TEST(ProjectJunkFinder, OtherEvidenceAndTheIgnoreFile) {
         if (c.gitignore) {
             writeFile(dir / "p/.gitignore", *c.gitignore);
         }
-        age(dir.path(), old);
+        setModifiedTree(dir.path(), old);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{"p/dist"} : Paths{});
     }
 }
@@ -235,7 +218,7 @@ TEST(ProjectJunkFinder, TrackedFilesKeepAFolder) {
         if (c.setup) {
             git(dir, repo, c.setup);
         }
-        age(dir / "code", old);
+        setModifiedTree(dir / "code", old);
         EXPECT_EQ(search(dir / "code"), c.offered ? Paths{"rusty/target"} : Paths{});
     }
 }
@@ -292,7 +275,7 @@ TEST(ProjectJunkFinder, WithoutAReadableIndexTheProjectsIgnoreFileDecides) {
             ASSERT_EQ(::mkfifo((repo / ".git").c_str(), 0644), 0);
             break;
         }
-        age(dir.path(), old);
+        setModifiedTree(dir.path(), old);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{"repo/web/node_modules"} : Paths{});
     }
 }
@@ -307,12 +290,12 @@ TEST(ProjectJunkFinder, GitdirFilePointsToTheRepository) {
     fs::create_directories(dir / "store");
     fs::rename(work / ".git", dir / "store/app.git");
     writeFile(work / ".git", "  gitdir: \t../../store/app.git \n\n");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     EXPECT_EQ(search(dir / "code"), Paths{}); // the moved index still tracks a file inside
 
     writeFile(work / ".git", "gitdir: ../../store/app.git\n"); // git itself wants the plain form
     git(dir, work, "rm -q --cached node_modules/vendored.js");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     EXPECT_EQ(search(dir / "code"), Paths{"app/node_modules"});
 }
 
@@ -340,7 +323,7 @@ TEST(ProjectJunkFinder, ProtectedContentKeepsAFolder) {
         writeFile(dir / "p/Cargo.toml", "x");
         writeFile(dir / "p/package.json", "x");
         writeFile(dir / "p" / c.folder / c.item, "x");
-        age(dir.path(), old);
+        setModifiedTree(dir.path(), old);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{std::string("p/") + c.folder} : Paths{});
     }
 }
@@ -352,7 +335,7 @@ TEST(ProjectJunkFinder, TooManyItemsKeepAFolder) {
     for (int i = 0; i < 20'000; ++i) { // 20,000 files and their folder
         ::close(::creat((dir / "p/target/many" / std::to_string(i)).c_str(), 0644));
     }
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     EXPECT_EQ(search(dir.path()), Paths{});
     fs::remove(dir / "p/target/many/0");
     EXPECT_EQ(search(dir.path()), Paths{"p/target"});
@@ -377,7 +360,7 @@ TEST(ProjectJunkFinder, WhatTheWalkDoesNotEnter) {
     // Depth: a project folder at depth 5 is searched, one at depth 6 is not.
     nodeProject(root / "1/2/3/4/five");
     nodeProject(root / "1/2/3/4/5/six");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     EXPECT_EQ(search(root), Paths{"1/2/3/4/five/node_modules"});
 }
 
@@ -396,7 +379,7 @@ TEST(ProjectJunkFinder, OutsideFileTrapsEndPromptly) {
         } else {
             fs::create_symlink("/dev/zero", dir / "p/.gitignore");
         }
-        age(dir.path(), old);
+        setModifiedTree(dir.path(), old);
         EXPECT_EQ(search(dir.path()), Paths{});
     }
 }
@@ -404,7 +387,7 @@ TEST(ProjectJunkFinder, OutsideFileTrapsEndPromptly) {
 TEST(ProjectJunkFinder, StopsWhenCancelled) {
     TempDir dir;
     nodeProject(dir / "a");
-    age(dir.path(), old);
+    setModifiedTree(dir.path(), old);
     std::stop_source stop;
     stop.request_stop();
     EXPECT_TRUE(finder().find({dir.path()}, stop.get_token()).empty());

@@ -1,5 +1,6 @@
 #include "Wrenbase/Rules/ScanCoordinator.h"
 #include "Platform/Trash.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/CategoryClassifier.h"
@@ -9,12 +10,9 @@
 
 #include <atomic>
 #include <future>
-#include <grp.h>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -27,17 +25,6 @@ const Date longAgo = std::chrono::system_clock::now() - 24h * 800;
 const Date daysAgo = std::chrono::system_clock::now() - 24h * 2;
 
 constexpr std::int64_t largeFileMin = 1 << 20;
-
-// Dates every item of the tree (links themselves, not their targets) and the root.
-void age(const fs::path& root, Date date) {
-    std::vector<fs::path> items = {root};
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        items.push_back(it->path());
-    }
-    for (const auto& item : items) {
-        setModified(item, date);
-    }
-}
 
 ScanCoordinator coordinator(const fs::path& home, ScanCoordinator::TrashSize trashSize = {},
                             ScanCoordinator::ExtraCandidates extras = {}) {
@@ -78,44 +65,6 @@ std::vector<Category> categoryOrder(const std::vector<ScanEvent::CategorySize>& 
 const std::vector<Category> barOrder = {Category::apps,   Category::developer, Category::photos,
                                         Category::movies, Category::documents, Category::music,
                                         Category::caches, Category::trash,     Category::systemData};
-
-// Runs `work` in a forked child as user and group 65534 and returns what it answers; absent when privileges
-// cannot be dropped here.
-std::optional<std::string> asNobody(const std::function<std::string()>& work) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return std::nullopt;
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(100);
-        }
-        std::string answer;
-        try {
-            answer = work();
-        } catch (const std::exception& error) {
-            answer = std::string("threw: ") + error.what();
-        }
-        [[maybe_unused]] auto written = ::write(pipeFds[1], answer.data(), answer.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string answer;
-    char chunk[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], chunk, sizeof(chunk))) > 0) {
-        answer.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 100) {
-        return std::nullopt;
-    }
-    return answer;
-}
 
 // A compact account of the Trash and the two category sets of one run, for answers across processes.
 std::string trashAccount(const ScanSnapshot& snapshot, const Recorder& recorder) {
@@ -181,7 +130,7 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     writeFileOfSize(home / "Library/Caches/Google/blob.bin", 50 * 1024);
     writeFileOfSize(home / "Library/Logs/Tool/run.log", 10 * 1024);
     writeFileOfSize(home / "Library/Developer/Xcode/DerivedData/App-abc/Build/x.o", 100 * 1024);
-    age(home / "Library/Developer/Xcode/DerivedData", daysAgo);
+    setModifiedTree(home / "Library/Developer/Xcode/DerivedData", daysAgo);
     // Application Support caches: one big enough to offer, one too small.
     writeFileOfSize(home / "Library/Application Support/Slack/Cache/data.bin", 5'200'000);
     fs::create_directories(home / "Library/Application Support/Slack/GPUCache");
@@ -189,7 +138,7 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     // An idle project with installed packages.
     writeFile(home / "Projects/web/package.json", "{}");
     writeFileOfSize(home / "Projects/web/node_modules/left-pad/index.js", 30 * 1024);
-    age(home / "Projects", daysAgo);
+    setModifiedTree(home / "Projects", daysAgo);
     // A model in the Hugging Face store (below ~/.cache, a developer root).
     writeFileOfSize(home / ".cache/huggingface/hub/models--acme--tiny/blobs/b1", 60 * 1024);
     // A large file nobody opened for two years.
@@ -361,7 +310,7 @@ TEST(ScanCoordinator, UnreadableRootsAndRefusedFolders) {
         ::chmod(closed.c_str(), 0);
     }
     for (const auto& c : cases) {
-        auto answer = asNobody([&] {
+        auto answer = runAsNobody([&] {
             ScanCoordinator::TrashSize trashSize;
             if (c.hasTrashSize) {
                 trashSize = [&] { return c.answer; };

@@ -1,21 +1,18 @@
 #include "Wrenbase/Scan/FileScanner.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Cancelled.h"
 
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <sched.h>
 #include <set>
 #include <sstream>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Wrenbase;
@@ -23,12 +20,6 @@ using namespace TestSupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::int64_t allocated(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return static_cast<std::int64_t>(info.st_blocks) * 512;
-}
 
 // What du would say: allocated bytes of everything that is not a folder or link, each inode once.
 std::int64_t expectedBytes(const fs::path& root) {
@@ -60,44 +51,6 @@ void makeSparse(const fs::path& path) {
     ASSERT_EQ(::pwrite(fd, "x", 1, 8 << 20), 1);
     ASSERT_EQ(::ftruncate(fd, 32 << 20), 0);
     ::close(fd);
-}
-
-// Runs `work` in a forked child as user and group 65534 and returns what it answers; absent when privileges
-// cannot be dropped here.
-std::optional<std::string> asNobody(const std::function<std::string()>& work) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return std::nullopt;
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(100);
-        }
-        std::string answer;
-        try {
-            answer = work();
-        } catch (const std::exception& error) {
-            answer = std::string("threw: ") + error.what();
-        }
-        [[maybe_unused]] auto written = ::write(pipeFds[1], answer.data(), answer.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string answer;
-    char chunk[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], chunk, sizeof(chunk))) > 0) {
-        answer.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 100) {
-        return std::nullopt;
-    }
-    return answer;
 }
 
 // Makes the temporary folder reachable for the unprivileged child.
@@ -240,14 +193,7 @@ TEST(FileScanner, HardLinksOnAnotherVolumeAreNotMistakenForOurs) {
     TempDir dir;
     fs::create_directory(dir / "one");
     fs::create_directory(dir / "two");
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (dir / "one").c_str(), "tmpfs", 0, "size=4m") != 0 ||
-            ::mount("none", (dir / "two").c_str(), "tmpfs", 0, "size=4m") != 0) {
-            ::_exit(100);
-        }
+    auto status = exitCodeWithTmpfs({dir / "one", dir / "two"}, "size=4m", [&] {
         for (const char* volume : {"one", "two"}) {
             writeFileOfSize(dir / volume / "a", 8192);
             fs::create_hard_link(dir / volume / "a", dir / volume / "b");
@@ -257,23 +203,20 @@ TEST(FileScanner, HardLinksOnAnotherVolumeAreNotMistakenForOurs) {
         ::lstat((dir / "one/a").c_str(), &one);
         ::lstat((dir / "two/a").c_str(), &two);
         if (one.st_ino != two.st_ino) {
-            ::_exit(101);
+            return 101;
         }
         auto report = runPass({dir / "one", dir / "two"});
         bool ok = report.sizes.at(dir / "one") == allocated(dir / "one/a") &&
                   report.sizes.at(dir / "two") == allocated(dir / "two/a") && allocated(dir / "one/a") > 0;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 100) {
+        return ok ? 0 : 1;
+    });
+    if (!status) {
         GTEST_SKIP() << "no private tmpfs mount here";
     }
-    if (WEXITSTATUS(status) == 101) {
+    if (*status == 101) {
         GTEST_SKIP() << "the two volumes numbered their files differently";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(FileScanner, LargeFilesFromTheMinimumUp) {
@@ -485,7 +428,7 @@ TEST(FileScanner, UnreadableFoldersAsAnOrdinaryUser) {
         ::chmod((dir / path).c_str(), 0000);
     }
     const std::int64_t open = allocated(root / "open/file");
-    auto answer = asNobody([&] {
+    auto answer = runAsNobody([&] {
         auto report = runPass({root, dir / "locked"}, {}, std::nullopt, 3);
         std::ostringstream out;
         out << report.sizes.at(root) << " " << report.sizes.at(dir / "locked") << " "
@@ -509,28 +452,19 @@ TEST(FileScanner, MountPointInsideARootIsLeftAlone) {
     setModified(root / "file", dateFromTimespec(1600000000, 0));
     setModified(root / "sub", dateFromTimespec(1600000000, 0));
     setModified(root, dateFromTimespec(1600000000, 0));
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (root / "sub/mnt").c_str(), "tmpfs", 0, "size=4m") != 0) {
-            ::_exit(100);
-        }
+    auto status = exitCodeWithTmpfs({root / "sub/mnt"}, "size=4m", [&] {
         writeFileOfSize(root / "sub/mnt/inside", 1 << 20);
         setModified(root / "sub/mnt", dateFromTimespec(2000000000, 0));
         auto report = runPass({root}, {root.native()}, 1, 3);
         bool ok = report.sizes.at(root) == allocated(root / "file") && report.largeFiles.size() == 1 &&
                   report.newest.at(root.native()) == dateFromTimespec(1600000000, 0) &&
                   !report.folders.contains((root / "sub/mnt").native());
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 100) {
+        return ok ? 0 : 1;
+    });
+    if (!status) {
         GTEST_SKIP() << "no private tmpfs mount here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(FileScanner, FolderRemovedDuringTheWalk) {

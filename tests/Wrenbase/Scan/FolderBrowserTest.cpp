@@ -1,4 +1,5 @@
 #include "Wrenbase/Scan/FolderBrowser.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
-#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Wrenbase;
@@ -57,53 +55,6 @@ const FolderEntry* find(const std::vector<FolderEntry>& entries, const std::stri
     auto it =
         std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& e) { return e.name == name; });
     return it == entries.end() ? nullptr : &*it;
-}
-
-// Runs `body` in a child process, as the unprivileged user when asked, and returns what it wrote; absent when
-// the child could not drop its privileges.
-std::optional<std::string> inChild(bool asNobody, const std::function<std::string()>& body) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return std::nullopt;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(channel[0]);
-        std::string out;
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(3);
-        }
-        try {
-            out = body();
-        } catch (const std::exception& error) {
-            out = std::string("threw: ") + error.what();
-        }
-        const char* data = out.data();
-        std::size_t left = out.size();
-        while (left > 0) {
-            ssize_t written = ::write(channel[1], data, left);
-            if (written <= 0) {
-                ::_exit(4);
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return out;
 }
 
 // One line per entry: name, kind, folder, readable, bytes, whether a date is present.
@@ -368,7 +319,7 @@ TEST(FolderBrowser, PermissionsAsAnUnprivilegedUser) {
     ::chmod((dir / "Locked.app").c_str(), 0700);
     ::chmod((dir / "Shut").c_str(), 0744);
 
-    auto top = inChild(true, [&] { return describe(FolderBrowser::list(dir.path(), database.types)); });
+    auto top = runAsNobody([&] { return describe(FolderBrowser::list(dir.path(), database.types)); });
     if (!top) {
         GTEST_SKIP() << "cannot drop privileges here";
     }
@@ -377,14 +328,13 @@ TEST(FolderBrowser, PermissionsAsAnUnprivilegedUser) {
                     "Open folder folder readable - dated\n"
                     "Shut folder folder readable - dated\n");
 
-    auto shut = inChild(true, [&] { return describe(FolderBrowser::list(dir / "Shut", database.types)); });
+    auto shut = runAsNobody([&] { return describe(FolderBrowser::list(dir / "Shut", database.types)); });
     ASSERT_TRUE(shut);
     EXPECT_EQ(*shut, "Sub other item unreadable - undated\n"
                      "Sub.app other item unreadable - undated\n"
                      "clip.mov video item unreadable - undated\n");
 
-    auto locked =
-        inChild(true, [&] { return describe(FolderBrowser::list(dir / "Locked", database.types)); });
+    auto locked = runAsNobody([&] { return describe(FolderBrowser::list(dir / "Locked", database.types)); });
     ASSERT_TRUE(locked);
     EXPECT_EQ(locked->rfind("threw: ", 0), 0u) << *locked;
 }
@@ -395,7 +345,7 @@ TEST(FolderBrowser, SubfolderThatFailsToOpenForOtherReasonsIsReadable) {
     fs::create_directory(dir / "Sub");
     writeFile(dir / "file", "x");
     // With no descriptor left after the listing's own, opening the subfolder fails with EMFILE.
-    auto out = inChild(false, [&] {
+    auto out = runInChild([&] {
         int next = ::open("/dev/null", O_RDONLY);
         ::close(next);
         struct rlimit limit {};
@@ -413,7 +363,6 @@ TEST(FolderBrowser, SubfolderThatFailsToOpenForOtherReasonsIsReadable) {
         ::setrlimit(RLIMIT_NOFILE, &limit);
         return describe(entries) + (limited ? "limited" : "not limited");
     });
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->substr(0, out->find('\n')), "Sub folder folder readable - dated");
-    EXPECT_TRUE(out->ends_with("limited") && !out->ends_with("not limited")) << *out;
+    EXPECT_EQ(out.substr(0, out.find('\n')), "Sub folder folder readable - dated");
+    EXPECT_TRUE(out.ends_with("limited") && !out.ends_with("not limited")) << out;
 }

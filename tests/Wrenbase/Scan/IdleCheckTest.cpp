@@ -1,13 +1,9 @@
 #include "Wrenbase/Scan/IdleCheck.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
-#include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -19,31 +15,6 @@ const Date cutoff = dateFromTimespec(1'700'000'000, 500);
 const Date old = cutoff - std::chrono::hours(24);
 const Date later = cutoff + std::chrono::nanoseconds(1);
 const std::set<std::string> none;
-
-std::int64_t allocated(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
-    return static_cast<std::int64_t>(info.st_blocks) * 512;
-}
-
-// Runs `body` in a forked child and returns its exit status (-1 when it did not exit normally).
-int inChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-bool dropPrivileges() {
-    return ::setgid(65534) == 0 && ::setuid(65534) == 0;
-}
-
-constexpr int skipped = 77;
 
 // An old tree: root/a, root/sub/b, root/sub/deeper/c, every date `old` (folders last, so writes do not renew
 // them).
@@ -179,20 +150,17 @@ TEST(IdleCheck, UnreadableFolderMakesTheTreeBusy) {
     setModified(root, old);
     EXPECT_TRUE(IdleCheck::isIdle(root, cutoff, 100, none, true)); // root can open it
 
-    int status = inChild([&] {
-        if (!dropPrivileges()) {
-            return skipped;
-        }
+    auto status = exitCodeAsNobody([&] {
         bool idle = IdleCheck::isIdle(root, cutoff, 100, none, true);
         bool sized = IdleCheck::idleSize(root, cutoff, 100).has_value();
         // Skipping the folder by name avoids the error.
         bool skipping = IdleCheck::isIdle(root, cutoff, 100, {"closed"}, true);
         return !idle && !sized && skipping ? 0 : 1;
     });
-    if (status == skipped) {
+    if (!status) {
         GTEST_SKIP() << "cannot drop privileges";
     }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(IdleCheck, OtherMountsAreNotEntered) {
@@ -200,12 +168,7 @@ TEST(IdleCheck, OtherMountsAreNotEntered) {
     auto root = dir / "tree";
     oldTree(root);
     fs::create_directory(root / "mnt");
-    int status = inChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", (root / "mnt").c_str(), "tmpfs", 0, nullptr) != 0) {
-            return skipped;
-        }
+    auto status = exitCodeWithTmpfs({root / "mnt"}, "", [&] {
         try {
             writeFileOfSize(root / "mnt/inside", 100000);
             setModified(root / "mnt", old);
@@ -224,8 +187,8 @@ TEST(IdleCheck, OtherMountsAreNotEntered) {
             return 2;
         }
     });
-    if (status == skipped) {
+    if (!status) {
         GTEST_SKIP() << "no private mount namespace here";
     }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(*status, 0);
 }

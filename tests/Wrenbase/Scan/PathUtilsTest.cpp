@@ -1,4 +1,5 @@
 #include "Wrenbase/Scan/PathUtils.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -6,8 +7,6 @@
 
 #include <algorithm>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -222,12 +221,7 @@ TEST(PathUtilsChildren, UnreadableFolderIsEmpty) {
     ::chmod((dir / "locked").c_str(), 0311); // searchable but not listable by others
 
     // As an unprivileged user: 1 = readable listed, 2 = locked listed empty; exit 3 means both as expected.
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(100);
-        }
+    auto status = exitCodeAsNobody([&] {
         int result = 0;
         if (PathUtils::childrenWithKeys(dir / "readable").size() == 1) {
             result |= 1;
@@ -235,13 +229,10 @@ TEST(PathUtilsChildren, UnreadableFolderIsEmpty) {
         if (PathUtils::childrenWithKeys(dir / "locked").empty()) {
             result |= 2;
         }
-        ::_exit(result);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 100) {
+        return result;
+    });
+    if (!status) {
         GTEST_SKIP() << "cannot drop privileges here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(*status, 3);
 }

@@ -1,50 +1,22 @@
 #include "Wrenbase/Scan/RealHome.h"
+#include "Support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
 
 using namespace Wrenbase;
-
-namespace {
-
-// Sets or clears $HOME for one test and puts the old value back afterwards.
-class HomeVariable {
-  public:
-    explicit HomeVariable(const char* value) {
-        if (const char* old = std::getenv("HOME")) {
-            saved_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv("HOME", value, 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-    }
-    ~HomeVariable() {
-        if (saved_) {
-            ::setenv("HOME", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
-
-} // namespace
+using namespace TestSupport;
 
 TEST(RealHome, TakesTheUserDatabaseOverHOME) {
     const passwd* entry = ::getpwuid(::getuid());
     if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] == '\0') {
         GTEST_SKIP() << "this user has no database entry with a home folder";
     }
-    HomeVariable home("/somewhere/else");
+    ScopedEnvironment home("HOME", "/somewhere/else");
     EXPECT_EQ(RealHome::url(), std::filesystem::path(entry->pw_dir));
 }
 
@@ -64,7 +36,7 @@ TEST(RealHome, FallsBackWhenTheDatabaseHasNoHome) {
         {"no entry, relative HOME", std::nullopt, "ann", "/"},
     };
     for (const Case& c : cases) {
-        HomeVariable home(c.home);
+        ScopedEnvironment home("HOME", c.home);
         std::optional<uid_t> asked;
         auto lookup = [&](uid_t uid) {
             asked = uid;

@@ -1,13 +1,11 @@
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/FileScanner.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -16,12 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const FileScanner scanner{std::chrono::milliseconds(50)};
-
-std::int64_t allocated(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return static_cast<std::int64_t>(info.st_blocks) * 512;
-}
 
 CleanupCandidate candidate(const fs::path& url, std::vector<fs::path> companions = {}) {
     return CleanupCandidate(url, 0, CleanupKind::appCaches, RebuildCost::automatic, std::nullopt,
@@ -44,19 +36,9 @@ TEST(ScannerMeasuring, SizeOfOneItem) {
 
     // A folder without permission, as an ordinary user.
     ::chmod((dir / "locked").c_str(), 0000);
-    pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(100);
-        }
-        ::_exit(scanner.size(dir / "locked") == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) != 100) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto status = exitCodeAsNobody([&] { return scanner.size(dir / "locked") == 0 ? 0 : 1; });
+    if (status) {
+        EXPECT_EQ(*status, 0);
     }
 
     std::stop_source stop;
