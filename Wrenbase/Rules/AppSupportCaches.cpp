@@ -235,36 +235,47 @@ AppSupportCaches::InstalledIndex AppSupportCaches::installedApps(const std::vect
 }
 
 std::string AppSupportCaches::normalizedAppName(std::string_view text) {
+    // Lower-cased and composed, so that names differing only in how an accent is encoded agree; then whole
+    // characters are kept when they are letters or numbers (an accent stays with its letter).
+    std::string folded = PathUtils::foldedName(text);
     std::string result;
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    auto length = static_cast<utf8proc_ssize_t>(text.size());
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(folded.data());
+    auto length = static_cast<utf8proc_ssize_t>(folded.size());
     utf8proc_ssize_t offset = 0;
+    utf8proc_int32_t previous = -1;
+    utf8proc_int32_t state = 0;
+    bool keeping = false;
     while (offset < length) {
         utf8proc_int32_t codepoint = 0;
         utf8proc_ssize_t used = utf8proc_iterate(bytes + offset, length - offset, &codepoint);
         if (used <= 0) {
             ++offset; // not UTF-8: neither a letter nor a number
+            previous = -1;
+            state = 0;
             continue;
         }
+        if (previous < 0 || utf8proc_grapheme_break_stateful(previous, codepoint, &state)) {
+            switch (utf8proc_category(codepoint)) {
+            case UTF8PROC_CATEGORY_LU:
+            case UTF8PROC_CATEGORY_LL:
+            case UTF8PROC_CATEGORY_LT:
+            case UTF8PROC_CATEGORY_LM:
+            case UTF8PROC_CATEGORY_LO:
+            case UTF8PROC_CATEGORY_ND:
+            case UTF8PROC_CATEGORY_NL:
+            case UTF8PROC_CATEGORY_NO:
+                keeping = true;
+                break;
+            default:
+                keeping = false;
+                break;
+            }
+        }
+        if (keeping) {
+            result.append(folded, static_cast<std::size_t>(offset), static_cast<std::size_t>(used));
+        }
+        previous = codepoint;
         offset += used;
-        utf8proc_int32_t lower = utf8proc_tolower(codepoint);
-        switch (utf8proc_category(lower)) {
-        case UTF8PROC_CATEGORY_LU:
-        case UTF8PROC_CATEGORY_LL:
-        case UTF8PROC_CATEGORY_LT:
-        case UTF8PROC_CATEGORY_LM:
-        case UTF8PROC_CATEGORY_LO:
-        case UTF8PROC_CATEGORY_ND:
-        case UTF8PROC_CATEGORY_NL:
-        case UTF8PROC_CATEGORY_NO: {
-            utf8proc_uint8_t buffer[4];
-            utf8proc_ssize_t size = utf8proc_encode_char(lower, buffer);
-            result.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
-            break;
-        }
-        default:
-            break;
-        }
     }
     return result;
 }

@@ -275,7 +275,7 @@ bool ProjectJunkFinder::isSafe(const fs::path& candidate, const Siblings& siblin
         }
         if (const auto& tracked = cached->second) {
             std::string path = Platform::resolvingSymlinksInPath(candidate).native();
-            std::string prefix = repository->root == "/" ? "/" : repository->root + "/";
+            std::string prefix = repository->root + "/";
             if (!path.starts_with(prefix)) {
                 return false;
             }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -73,6 +74,31 @@ TEST(DeletionLog, EncodesOneLinePerEntry) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeletionLog::encodeLine(c.entry), c.line);
+    }
+}
+
+TEST(DeletionLog, NamedModesAndStatusesKeepTheirRawText) {
+    const std::pair<LogMode, const char*> modes[] = {
+        {LogMode::trash, "trash"}, {LogMode::delete_, "delete"}, {LogMode::emptyTrash, "empty-trash"},
+        {LogMode::evict, "evict"}, {LogMode::purge, "purge"},    {LogMode::putBack, "put-back"},
+    };
+    for (const auto& [mode, raw] : modes) {
+        EXPECT_EQ(mode.rawValue, raw);
+        EXPECT_EQ(LogMode(raw), mode);
+    }
+    const std::pair<LogStatus, const char*> statuses[] = {
+        {LogStatus::trashed, "trashed"},
+        {LogStatus::deleted, "deleted"},
+        {LogStatus::evicted, "evicted"},
+        {LogStatus::skipped, "skipped"},
+        {LogStatus::failed, "failed"},
+        {LogStatus::restored, "restored"},
+        {LogStatus::trashedWith, "trashed-with"},
+        {LogStatus::deletedWith, "deleted-with"},
+    };
+    for (const auto& [status, raw] : statuses) {
+        EXPECT_EQ(status.rawValue, raw);
+        EXPECT_EQ(LogStatus(raw), status);
     }
 }
 

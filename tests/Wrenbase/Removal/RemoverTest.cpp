@@ -96,6 +96,15 @@ void expectEntries(const std::vector<DeletionLogEntry>& entries, const std::vect
 
 } // namespace
 
+TEST(Remover, ModesAreTheirRawValues) {
+    EXPECT_EQ(toRaw(RemovalMode::trash), "trash");
+    EXPECT_EQ(toRaw(RemovalMode::delete_), "delete");
+    EXPECT_EQ(removalModeFromRaw("trash"), RemovalMode::trash);
+    EXPECT_EQ(removalModeFromRaw("delete"), RemovalMode::delete_);
+    EXPECT_FALSE(removalModeFromRaw("Trash"));
+    EXPECT_FALSE(removalModeFromRaw(""));
+}
+
 TEST(Remover, EmptyListAsksOnceAndLogsNothing) {
     Fixture f;
     RemovalResult result = f.remover().remove({}, RemovalMode::trash);

@@ -229,3 +229,19 @@ TEST(AIModelsFinder, FindSizesDropsEmptyAndSortsLargestFirst) {
     TempDir empty;
     EXPECT_TRUE(finder(empty).find(std::nullopt, ScanReport{}).empty());
 }
+
+TEST(AIModelsFinder, EqualSizesKeepTheirDiscoveryOrder) {
+    TempDir home;
+    const auto hub = home / ".cache/huggingface/hub";
+    writeFileOfSize(hub / "models--acme--one/m.bin", 20000);
+    writeFileOfSize(hub / "models--acme--two/m.bin", 20000);
+    writeFileOfSize(home / ".lmstudio/models/pub/three/m.bin", 20000);
+
+    auto listed = finder(home).huggingFaceAndLMStudioModels();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.back().title, "pub/three");
+    auto models = finder(home).find(std::nullopt, ScanReport{});
+    ASSERT_EQ(models.size(), 3u);
+    EXPECT_EQ(models[0].bytes, models[2].bytes);
+    EXPECT_EQ(titles(models), titles(listed));
+}

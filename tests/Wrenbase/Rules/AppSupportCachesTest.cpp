@@ -173,6 +173,34 @@ TEST(AppSupportCaches, OwnersAndTitles) {
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << ::testing::PrintToString(keys);
 }
 
+TEST(AppSupportCaches, InstalledApplicationsMatchByNormalisedName) {
+    struct Case {
+        const char* folder;      // in Application Support
+        const char* application; // installed, without ".app"
+        bool matches;
+    };
+    const Case cases[] = {
+        {"MyTool", "My Tool", true},
+        {"Caf\u00E9", "Cafe\u0301", true}, // the same name, composed and decomposed
+        {"Cafe", "Cafe\u0301", false},     // an accent is part of its letter
+        {"Na\u00EFve", "NA\u00CFVE!", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Home home;
+        home.folders({"x/GPUCache"});
+        fs::rename(home.support / "x", home.support / c.folder);
+        writeFile(home.applications / (std::string(c.application) + ".app/Contents/Info.plist"),
+                  infoPlist("com.example.tool"));
+        auto found = home.find();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].title, c.matches ? c.application : c.folder);
+        EXPECT_EQ(found[0].ownerBundleID,
+                  c.matches ? std::optional<std::string>("com.example.tool") : std::nullopt);
+        EXPECT_EQ(found[0].preselected, c.matches);
+    }
+}
+
 TEST(AppSupportCaches, DefaultApplicationFoldersAndCancellation) {
     TempDir dir;
     AppSupportCaches finder(dir.path());

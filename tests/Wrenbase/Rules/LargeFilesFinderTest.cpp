@@ -212,5 +212,9 @@ TEST(LargestFiles, Visibility) {
     }
     // Only what lies below the root is judged.
     EXPECT_TRUE(LargestFiles::isVisible(dir / "root/a.bin", dir / "root/"));
-    EXPECT_EQ(LargestFiles::resourceKeys().size(), 6u);
+    EXPECT_EQ(LargestFiles::resourceKeys(),
+              (std::vector<std::string>{"NSURLTotalFileAllocatedSizeKey", "NSURLIsRegularFileKey",
+                                        "NSURLContentAccessDateKey", "NSURLContentModificationDateKey",
+                                        "NSURLIsSymbolicLinkKey", "NSURLLinkCountKey"}));
+    EXPECT_EQ(&LargestFiles::resourceKeys(), &LargestFiles::resourceKeys()); // built once, shared
 }

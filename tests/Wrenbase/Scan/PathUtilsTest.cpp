@@ -177,9 +177,12 @@ TEST(PathUtilsNames, LooksLikeBundleID) {
         {"com.google.Chrome.canary", true},
         {"company.thebrowser.Browser", true},
         {"Google", false},
+        {"com.google", false},
         {".com.apple", false},
+        {"com..apple", false},
         {"com.apple.", false},
         {"com.my app.x", false},
+        {"com.my_app.x", false},
         {"com.apple.\u00FC", false},
         {"", false},
     };
