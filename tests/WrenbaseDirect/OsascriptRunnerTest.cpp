@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <system_error>
 
 using namespace WrenbaseDirect;
@@ -87,6 +88,16 @@ TEST(OsascriptRunnerTest, LargeOutputOnBothStreamsIsDrainedWhileTheScriptRuns) {
     auto error = trashErrorOf(failing);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), std::string(1048576, 'x'));
+}
+
+TEST(OsascriptRunnerTest, DescendantHoldingTheStreamsDoesNotHoldTheCaller) {
+    TempDir dir;
+    auto runner = fakeRunner(dir, "sleep 60 &\necho $! > '" + (dir / "pid").native() + "'\necho 5\nexit 0");
+    EXPECT_EQ(runner.run("JavaScript", "1"), "5");
+    auto pid = TestSupport::readFile(dir / "pid");
+    if (!pid.empty()) {
+        ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+    }
 }
 
 TEST(OsascriptRunnerTest, ToolThatCannotStartThrowsItsLaunchError) {
