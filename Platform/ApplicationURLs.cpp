@@ -3,6 +3,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/UserDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -10,14 +11,11 @@ namespace Platform {
 
 namespace {
 
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
+// Equal but for the letter case of ASCII letters.
+bool equalIgnoringASCIICase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string variable(const char* name) {
@@ -63,11 +61,11 @@ std::vector<std::filesystem::path> applicationURLs(const std::string& identifier
         identifier.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
         return found;
     }
-    const std::string wanted = asciiLowercased(identifier) + ".desktop";
+    const std::string wanted = identifier + ".desktop";
     for (const auto& folder : dataFolders) {
         DirectoryListing listing(folder / "applications");
         for (const auto& entry : listing.entries()) {
-            if (entry.type != DT_DIR && asciiLowercased(entry.name) == wanted) {
+            if (entry.type != DT_DIR && equalIgnoringASCIICase(entry.name, wanted)) {
                 found.push_back(folder / "applications" / entry.name);
             }
         }

@@ -35,8 +35,9 @@ struct TempFilesFinder {
     std::function<Wrenbase::Date()> now; // the clock; called from the searching thread
 
     // Absent roots take defaultRoots().
-    TempFilesFinder(double idleHours, std::optional<std::vector<Root>> roots = std::nullopt,
-                    std::function<Wrenbase::Date()> now = &std::chrono::system_clock::now);
+    TempFilesFinder(
+        double idleHours, std::optional<std::vector<Root>> roots = std::nullopt,
+        std::function<Wrenbase::Date()> now = [] { return std::chrono::system_clock::now(); });
 
     // The shared temporary folder: its items are the only ones that may belong to work the user still needs.
     static constexpr std::string_view sharedTemporaryFolder = "/private/tmp";
