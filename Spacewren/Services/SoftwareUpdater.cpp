@@ -37,22 +37,25 @@ void SoftwareUpdater::updaterChanged() {
     }
 }
 
-void SoftwareUpdater::setChecksAutomatically(bool value) {
-    bool changed = value != checksAutomatically_;
-    checksAutomatically_ = value;
-    updater_->setAutomaticallyChecksForUpdates(value);
-    if (changed) {
-        emit checksAutomaticallyChanged();
+// Stores the switch (telling observers only of a change) and writes it to the updater in any case.
+void SoftwareUpdater::assignSwitch(bool& field, bool value, void (Platform::Updater::*write)(bool),
+                                   void (SoftwareUpdater::*changed)()) {
+    bool differs = value != field;
+    field = value;
+    ((*updater_).*write)(value);
+    if (differs) {
+        emit(this->*changed)();
     }
 }
 
+void SoftwareUpdater::setChecksAutomatically(bool value) {
+    assignSwitch(checksAutomatically_, value, &Platform::Updater::setAutomaticallyChecksForUpdates,
+                 &SoftwareUpdater::checksAutomaticallyChanged);
+}
+
 void SoftwareUpdater::setDownloadsAutomatically(bool value) {
-    bool changed = value != downloadsAutomatically_;
-    downloadsAutomatically_ = value;
-    updater_->setAutomaticallyDownloadsUpdates(value);
-    if (changed) {
-        emit downloadsAutomaticallyChanged();
-    }
+    assignSwitch(downloadsAutomatically_, value, &Platform::Updater::setAutomaticallyDownloadsUpdates,
+                 &SoftwareUpdater::downloadsAutomaticallyChanged);
 }
 
 void SoftwareUpdater::checkForUpdates() {

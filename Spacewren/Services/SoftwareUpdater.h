@@ -53,6 +53,8 @@ class SoftwareUpdater : public QObject {
 
   private:
     void updaterChanged();
+    void assignSwitch(bool& field, bool value, void (Platform::Updater::*write)(bool),
+                      void (SoftwareUpdater::*changed)());
 
     std::unique_ptr<Platform::Updater> updater_;
     bool canCheckForUpdates_ = false;
