@@ -1,5 +1,6 @@
 #include "WrenbaseDirect/DockerCLI.h"
 
+#include "Platform/ToolPaths.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "WrenbaseDirect/ExecutableFile.h"
 #include "WrenbaseDirect/RunProcess.h"
@@ -70,7 +71,7 @@ std::optional<double> decimalNumber(const std::string& text) {
 
 std::vector<std::string> DockerCLI::locations(const std::filesystem::path& home) {
     return {"/opt/homebrew/bin/docker", "/usr/local/bin/docker", (home / ".orbstack/bin/docker").native(),
-            "/Applications/Docker.app/Contents/Resources/bin/docker"};
+            "/Applications/Docker.app/Contents/Resources/bin/docker", Platform::ToolPaths::containerTool};
 }
 
 std::optional<DockerCLI> DockerCLI::find(const std::filesystem::path& home) {

@@ -15,7 +15,8 @@ namespace WrenbaseDirect {
 struct DockerCLI {
     std::string executable; // absolute path of the client
 
-    // The client's usual places, in the order they are tried; the third lies under `home`.
+    // The client's usual places, in the order they are tried (the third lies under `home`), then where this
+    // system keeps it.
     static std::vector<std::string> locations(const std::filesystem::path& home);
     // The first of `locations(home)` that holds an executable file; absent when none does.
     static std::optional<DockerCLI> find(const std::filesystem::path& home);

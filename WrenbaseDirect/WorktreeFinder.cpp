@@ -1,6 +1,7 @@
 #include "WrenbaseDirect/WorktreeFinder.h"
 
 #include "Platform/FileRead.h"
+#include "Platform/ToolPaths.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "Wrenbase/Scan/FileScanner.h"
@@ -124,6 +125,7 @@ std::optional<fs::path> WorktreeFinder::locateGit(const std::string& xcodeSelect
     if (!developer.empty()) {
         places.push_back(developer.front() + "/usr/bin/git");
     }
+    places.push_back(Platform::ToolPaths::git);
     for (const auto& place : places) {
         if (isExecutableFile(place)) {
             return fs::path(place);
