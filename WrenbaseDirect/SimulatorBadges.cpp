@@ -2,6 +2,7 @@
 
 #include "Wrenbase/Localized.h"
 #include "WrenbaseDirect/Localized.h"
+#include "WrenbaseDirect/TextSplitting.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,25 +12,6 @@ namespace WrenbaseDirect {
 namespace {
 
 constexpr double secondsPerDay = 86'400;
-
-std::vector<std::string> splitDropping(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char c : text) {
-        if (c == separator) {
-            if (!piece.empty()) {
-                pieces.push_back(piece);
-            }
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) {
-        pieces.push_back(piece);
-    }
-    return pieces;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "WrenbaseDirect/ExecutableFile.h"
 #include "WrenbaseDirect/RunProcess.h"
 #include "WrenbaseDirect/SimulatorError.h"
+#include "WrenbaseDirect/TextSplitting.h"
 #include "WrenbaseDirect/TextTrimming.h"
 
 #include <algorithm>
@@ -97,25 +98,6 @@ std::optional<json> parseObject(const std::string& data) {
         return std::nullopt;
     }
     return document;
-}
-
-std::vector<std::string> splitDropping(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char c : text) {
-        if (c == separator) {
-            if (!piece.empty()) {
-                pieces.push_back(std::move(piece));
-            }
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) {
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
 }
 
 struct Sdk {

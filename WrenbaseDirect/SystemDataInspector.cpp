@@ -4,6 +4,7 @@
 #include "Platform/SwapUsage.h"
 #include "WrenbaseDirect/Localized.h"
 #include "WrenbaseDirect/RunProcess.h"
+#include "WrenbaseDirect/TextSplitting.h"
 
 #include <algorithm>
 #include <future>
@@ -19,25 +20,6 @@ namespace {
 constexpr double queryLimit = 15;
 constexpr double deletionLimit = 60;
 constexpr std::int64_t virtualMachineMinimum = 500'000'000;
-
-std::vector<std::string> splitDropping(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char c : text) {
-        if (c == separator) {
-            if (!piece.empty()) {
-                pieces.push_back(std::move(piece));
-            }
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) {
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
 
 // Every character a Unicode number (any numeric category) or "-".
 bool isDateText(const std::string& text) {

@@ -9,6 +9,7 @@
 #include "Wrenbase/Scan/PathUtils.h"
 #include "WrenbaseDirect/ExecutableFile.h"
 #include "WrenbaseDirect/RunProcess.h"
+#include "WrenbaseDirect/TextSplitting.h"
 #include "WrenbaseDirect/TextTrimming.h"
 
 #include <algorithm>
@@ -29,25 +30,6 @@ constexpr std::size_t pointerFileLimit = 64 * 1024;
 // A repository's own configuration may name programs for git to run (a file-system monitor hook, hooks such
 // as post-index-change when status refreshes the index). A background scan runs none of them.
 const std::vector<std::string> hardening = {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null"};
-
-std::vector<std::string> splitDropping(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char c : text) {
-        if (c == separator) {
-            if (!piece.empty()) {
-                pieces.push_back(std::move(piece));
-            }
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) {
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
 
 bool isFolder(const fs::path& path) {
     struct stat info {};

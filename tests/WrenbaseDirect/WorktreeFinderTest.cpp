@@ -238,3 +238,15 @@ TEST(WorktreeFinder, RepositorySearchDepthAndSkippedFolders) {
     finder.roots.clear();
     EXPECT_TRUE(finder.find().empty());
 }
+
+TEST(WorktreeFinder, LocatesGit) {
+    TestSupport::TempDir dir;
+    makeExecutable(dir / "Developer/usr/bin/git", "#!/bin/sh\n");
+    makeExecutable(dir / "xcode-select", "#!/bin/sh\necho '" + (dir / "Developer").native() + "'\n");
+    bool homebrew = ::access("/opt/homebrew/bin/git", X_OK) == 0 || ::access("/usr/local/bin/git", X_OK) == 0;
+    if (!homebrew) {
+        EXPECT_EQ(WorktreeFinder::locateGit((dir / "xcode-select").native()), dir / "Developer/usr/bin/git");
+        // Without a developer folder, the system's own git.
+        EXPECT_EQ(WorktreeFinder::locateGit((dir / "missing").native()), fs::path("/usr/bin/git"));
+    }
+}
