@@ -37,9 +37,9 @@ std::optional<Pipe> makePipe() {
     return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
-// Starts the child; its pid, or absent when it could not be started.
+// Starts the child; its pid, or absent with `error` set when it could not be started.
 std::optional<pid_t> spawn(const std::string& executable, const std::vector<std::string>& arguments,
-                           int outputFd, int errorFd) {
+                           int outputFd, int errorFd, int& error) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const auto& argument : arguments) {
@@ -49,10 +49,10 @@ std::optional<pid_t> spawn(const std::string& executable, const std::vector<std:
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
+    if ((error = posix_spawn_file_actions_init(&actions)) != 0) {
         return std::nullopt;
     }
-    if (posix_spawnattr_init(&attributes) != 0) {
+    if ((error = posix_spawnattr_init(&attributes)) != 0) {
         posix_spawn_file_actions_destroy(&actions);
         return std::nullopt;
     }
@@ -85,8 +85,9 @@ std::optional<pid_t> spawn(const std::string& executable, const std::vector<std:
             posix_spawnattr_setsigdefault(&attributes, &defaults) == 0;
 
     pid_t pid = -1;
-    bool started =
-        ready && posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+    error =
+        ready ? posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ) : ENOMEM;
+    bool started = error == 0;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return started ? std::optional<pid_t>(pid) : std::nullopt;
@@ -141,9 +142,11 @@ SubprocessResult runSubprocess(const std::string& executable, const std::vector<
         error = makePipe();
     }
     if (!output || (options.captureError && !error)) {
+        result.launchError = errno;
         return result;
     }
-    auto pid = spawn(executable, arguments, output->write.get(), error ? error->write.get() : -1);
+    auto pid = spawn(executable, arguments, output->write.get(), error ? error->write.get() : -1,
+                     result.launchError);
     output->write = FileDescriptor();
     if (error) {
         error->write = FileDescriptor();

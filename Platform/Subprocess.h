@@ -20,6 +20,7 @@ struct SubprocessOptions {
 // How the tool ended and what it wrote.
 struct SubprocessResult {
     bool launched = false;  // the tool started
+    int launchError = 0;    // why it did not: the errno of the failing step
     bool timedOut = false;  // it outlived its limit and was stopped
     bool collected = false; // every captured stream reached its end within the collection grace
     int status = -1;        // exit code, or the number of the signal that ended it; -1 when not launched
