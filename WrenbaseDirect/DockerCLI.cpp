@@ -4,6 +4,7 @@
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "WrenbaseDirect/ExecutableFile.h"
 #include "WrenbaseDirect/RunProcess.h"
+#include "WrenbaseDirect/TextSplitting.h"
 
 #include <algorithm>
 #include <array>
@@ -112,18 +113,7 @@ std::optional<std::int64_t> DockerCLI::parseSize(const std::string& text) {
 
 DockerUsage DockerCLI::parseUsage(const std::string& data) {
     DockerUsage usage;
-    std::string text = Wrenbase::replacingInvalidUTF8(data);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) {
-            continue;
-        }
+    for (const auto& line : splitDropping(Wrenbase::replacingInvalidUTF8(data), '\n')) {
         auto row = nlohmann::json::parse(line, nullptr, false);
         if (row.is_discarded() || !row.is_object()) {
             continue;
