@@ -36,6 +36,7 @@ class FakeFolderSource : public Spacewren::FolderSource {
         std::map<std::string, std::optional<std::vector<Wrenbase::FolderEntry>>> listings;
         std::map<std::string, Spacewren::FolderSizes> results;
         bool gated = false;
+        bool ignoresStops = false; // a walk that finishes although it was told to stop
         std::set<std::string> released;
         std::vector<std::string> started; // measured folders, in the order their walks began
         std::vector<Spacewren::FolderSizes> knownAtStart;
@@ -70,7 +71,8 @@ class FakeFolderSource : public Spacewren::FolderSource {
         state->mostRunning = std::max(state->mostRunning, ++state->running);
         state->changed.notify_all();
         state->changed.wait(lock, [&] {
-            return !state->gated || state->released.contains(url.native()) || token.stop_requested();
+            return !state->gated || state->released.contains(url.native()) ||
+                   (token.stop_requested() && !state->ignoresStops);
         });
         --state->running;
         if (token.stop_requested() && !state->released.contains(url.native())) {
