@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Services/CleaningMode.h"
 #include "Wrenbase/Scan/CleanupCandidate.h"
 
 #include <QFuture>
@@ -14,8 +15,6 @@
 namespace Spacewren {
 
 class DiskEngine;
-// Defined with the settings; here only passed along.
-enum class CleaningMode;
 
 // What a removal through the app model achieved.
 struct RemovalOutcome {
