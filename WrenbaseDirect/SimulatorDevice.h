@@ -17,8 +17,8 @@ struct SimulatorDevice {
     bool isAvailable = true; // the tool's availability flag; true when the tool gives none
     std::optional<Wrenbase::Date> lastUsed = std::nullopt; // last use, else last boot
     std::int64_t bytes = 0; // size of the device's data as the tool reports it; 0 when absent
-    std::optional<std::string> pairedWith =
-        std::nullopt; // name of the device it is paired with (a watch and its phone)
+    // Name of the device it is paired with (a watch and its phone).
+    std::optional<std::string> pairedWith = std::nullopt;
 
     const std::string& id() const { return udid; }
 
