@@ -4,9 +4,11 @@
 #include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Scan/FileScanner.h"
+#include "Wrenbase/Scan/PrivateSize.h"
 #include "Wrenbase/Scan/WalkCrew.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -257,4 +259,103 @@ TEST(SharingWalk, MountPointInsideIsLeftAlone) {
         GTEST_SKIP() << "no private tmpfs mount here";
     }
     EXPECT_EQ(*status, 0);
+}
+
+namespace {
+
+// The private size the file system reports for one file (what removing it frees).
+std::optional<std::int64_t> privateBytes(const fs::path& file) {
+    return PrivateSize::read(file.c_str());
+}
+
+// Runs `work` with an image of file system `type` loop-mounted at `dir`/mnt in a private mount namespace.
+// Answers "skip: " and why when the image cannot be made or mounted here.
+std::string onImage(const TempDir& dir, const std::string& type,
+                    const std::function<std::string(const fs::path&)>& work) {
+    const fs::path image = dir / (type + ".img");
+    const fs::path mount = dir / "mnt";
+    fs::create_directories(mount);
+    { std::ofstream create(image); }
+    fs::resize_file(image, 320u << 20);
+    const std::string make = "mkfs." + type + " -q -f " + image.native() + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        return "skip: mkfs." + type + " failed or is missing";
+    }
+    auto answer = runInPrivateMountNamespace([&] {
+        const std::string command = "mount -o loop " + image.native() + " " + mount.native() + " 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            return std::string("skip: cannot loop-mount a ") + type + " image here";
+        }
+        std::string result = work(mount);
+        std::system(("umount " + mount.native()).c_str());
+        return result;
+    });
+    return answer ? *answer : "skip: no private mount namespace here";
+}
+
+} // namespace
+
+TEST(SharingWalk, SharingFactsCountInsideTrackedFoldersOnly) {
+    for (const std::string type : {"btrfs", "xfs"}) {
+        SCOPED_TRACE(type);
+        TempDir dir;
+        std::string answer = onImage(dir, type, [](const fs::path& mnt) -> std::string {
+            const fs::path root = mnt / "root";
+            const fs::path tracked = root / "a/b/tracked";
+            writeFileOfSize(root / "outside/original", 256 << 10, 'o');
+            writeFileOfSize(tracked / "own", 64 << 10, 'w');
+            fs::create_directories(root / "parent");
+            auto reflink = [](const fs::path& from, const fs::path& to) {
+                return std::system(("cp --reflink=always " + from.native() + " " + to.native()).c_str()) == 0;
+            };
+            if (!reflink(root / "outside/original", tracked / "copy") ||
+                !reflink(root / "outside/original", tracked / "partial") ||
+                !reflink(root / "outside/original", root / "outside/copy") ||
+                !reflink(root / "outside/original", root / "parent/tracked-file")) {
+                return "skip: no reflinks here";
+            }
+            // Half of one clone rewritten: that half becomes its own.
+            {
+                int fd = ::open((tracked / "partial").c_str(), O_WRONLY | O_CLOEXEC);
+                std::string half(128 << 10, 'p');
+                ssize_t written = ::pwrite(fd, half.data(), half.size(), 0);
+                ::fsync(fd);
+                ::close(fd);
+                if (written != static_cast<ssize_t>(half.size())) {
+                    return "pwrite failed";
+                }
+            }
+            std::system("sync");
+            Scene scene;
+            scene.roots = {root};
+            scene.tracking = {FileScanner::realPath(tracked),
+                              FileScanner::realPath(root / "parent/tracked-file")};
+            const std::string difference = compareWalks(scene, 3);
+            if (!difference.empty()) {
+                return difference;
+            }
+            const ScanReport report = pass(scene, 3);
+            const auto partial = privateBytes(tracked / "partial");
+            if (!partial || *partial <= 0 || *partial >= allocated(tracked / "partial")) {
+                return "the clone's private size is not partial: " + std::to_string(partial.value_or(-1));
+            }
+            std::ostringstream out;
+            out << report.tracked.at(FileScanner::realPath(tracked)) << " "
+                << report.tracked.at(FileScanner::realPath(root / "parent/tracked-file")) << " "
+                << report.sizes.at(root);
+            std::ostringstream expected;
+            std::int64_t every = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(root)) {
+                if (entry.is_regular_file()) {
+                    every += allocated(entry.path());
+                }
+            }
+            expected << allocated(tracked / "own") + *partial << " 0 " << every;
+            return out.str() == expected.str() ? "ok" : out.str() + " instead of " + expected.str();
+        });
+        if (answer.starts_with("skip: ")) {
+            GTEST_SKIP() << answer.substr(6);
+        }
+        EXPECT_EQ(answer, "ok");
+    }
 }
