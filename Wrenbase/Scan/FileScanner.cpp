@@ -177,9 +177,13 @@ struct FileScanner::Figure {
     int level = 0;
     bool tracked = false;
 
-    void add(const Tally& other, std::int64_t otherBytes) {
-        tally.add(other);
-        bytes += otherBytes;
+    static void addTo(std::unordered_map<std::string, Figure>& figures, const std::string& folder, int level,
+                      bool tracked, const Tally& tally, std::int64_t bytes) {
+        Figure& figure = figures[folder];
+        figure.level = level;
+        figure.tracked = tracked;
+        figure.tally.add(tally);
+        figure.bytes += bytes;
     }
 };
 
@@ -207,7 +211,6 @@ struct FileScanner::Root {
     const Pass* pass = nullptr;
     std::size_t index = 0;
     std::string path; // the real path
-    std::stop_token token;
     std::unique_ptr<WalkCrew> crew;
     std::vector<std::unique_ptr<Lane>> lanes;
     TaskGroup* group = nullptr; // the helping tasks, while they run
@@ -219,10 +222,7 @@ struct FileScanner::Root {
 
     void addFigure(const std::string& folder, int level, bool tracked, const Tally& tally,
                    std::int64_t bytes) {
-        Figure& figure = figures[folder];
-        figure.level = level;
-        figure.tracked = tracked;
-        figure.add(tally, bytes);
+        Figure::addTo(figures, folder, level, tracked, tally, bytes);
     }
 };
 
@@ -242,6 +242,17 @@ struct FileScanner::Batch {
         allocated.clear();
     }
 };
+
+namespace {
+
+template <typename Links, typename Link> void keepFirstLink(Links& links, const FileIdentity& id, Link link) {
+    auto [it, inserted] = links.try_emplace(id, link);
+    if (!inserted && link.before(it->second)) {
+        it->second = std::move(link);
+    }
+}
+
+} // namespace
 
 // What one walking task owns while it reads folders.
 struct FileScanner::Walk {
@@ -264,17 +275,9 @@ struct FileScanner::Walk {
 
     void addFigure(const std::string& folder, int level, bool tracked, const Tally& tally,
                    std::int64_t bytes) {
-        Figure& figure = figures[folder];
-        figure.level = level;
-        figure.tracked = tracked;
-        figure.add(tally, bytes);
+        Figure::addTo(figures, folder, level, tracked, tally, bytes);
     }
-    void addLink(const FileIdentity& id, Link link) {
-        auto [it, inserted] = links.try_emplace(id, link);
-        if (!inserted && link.before(it->second)) {
-            it->second = std::move(link);
-        }
-    }
+    void addLink(const FileIdentity& id, Link link) { keepFirstLink(links, id, std::move(link)); }
 };
 
 namespace {
@@ -282,10 +285,7 @@ namespace {
 // Keeps, for every file with several links, the link that counts.
 template <typename Links> void keepFirstLinks(Links& into, Links& from) {
     for (auto& [id, link] : from) {
-        auto [it, inserted] = into.try_emplace(id, link);
-        if (!inserted && link.before(it->second)) {
-            it->second = std::move(link);
-        }
+        keepFirstLink(into, id, std::move(link));
     }
 }
 
@@ -623,7 +623,6 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     root.pass = &pass;
     root.index = index;
     root.path = realPath(rootURL);
-    root.token = token;
     const bool tracked = pass.isTracked(root.path);
 
     if (!S_ISDIR(info.stx_mode)) {
