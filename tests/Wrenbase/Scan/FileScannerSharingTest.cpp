@@ -7,6 +7,9 @@
 #include "Wrenbase/Scan/PrivateSize.h"
 #include "Wrenbase/Scan/WalkCrew.h"
 
+#include "Wrenbase/Cancelled.h"
+
+#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -358,4 +361,31 @@ TEST(SharingWalk, SharingFactsCountInsideTrackedFoldersOnly) {
         }
         EXPECT_EQ(answer, "ok");
     }
+}
+
+TEST(SharingWalk, CancellationEndsEveryTaskWithin512Entries) {
+    TempDir dir;
+    // Everything under one first-level folder, so that all the tasks of the root share it.
+    for (int folder = 0; folder < 24; ++folder) {
+        for (int i = 0; i < 200; ++i) {
+            writeFile(dir / ("root/only/sub" + std::to_string(folder) + "/f" + std::to_string(i)), "x");
+        }
+    }
+    std::stop_source stop;
+    std::atomic<int> reportsAfterStop{0};
+    FileScanner scanner{std::chrono::nanoseconds(0)};
+    std::atomic<int> reports{0};
+    EXPECT_THROW(scanner.runPass(
+                     {dir / "root"}, {}, std::nullopt, 3, {},
+                     [&](const std::string&, std::int64_t) {
+                         if (stop.stop_requested()) {
+                             ++reportsAfterStop;
+                         } else if (++reports == 3) {
+                             stop.request_stop();
+                         }
+                     },
+                     stop.get_token()),
+                 Cancelled);
+    // Each of the 8 tasks stops within 512 entries: at most two more flushes of 256 each.
+    EXPECT_LE(reportsAfterStop.load(), 2 * 8);
 }
