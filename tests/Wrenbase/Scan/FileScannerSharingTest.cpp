@@ -1,10 +1,10 @@
 // The walking tasks of a root share its folders; whatever the split, the report must be the one a single
 // task gives. Random trees (seeded) with hard links across subtrees, tracked folders and files at several
 // depths, known folders, unreadable folders and a mount point inside.
-#include "Wrenbase/Scan/FileScanner.h"
 #include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Cancelled.h"
+#include "Wrenbase/Scan/FileScanner.h"
 #include "Wrenbase/Scan/PrivateSize.h"
 #include "Wrenbase/Scan/WalkCrew.h"
 
