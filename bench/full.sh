@@ -1,56 +1,117 @@
 #!/usr/bin/env bash
-# Whole-scan benchmark: one scan-coordinator scan of a fixture home whose Documents folder is the scan
-# benchmark's tree, against one plain file-scanner pass over that same tree (warm cache). Goal: the whole scan
-# costs at most 1.5 times the single pass. Run through scripts/bench (it exports SPACEWREN_BENCH_BIN).
+# Whole-scan benchmark: one scan-coordinator scan of a fixture home whose Documents folder is a generated tree,
+# against one plain file-scanner pass over that same tree (warm cache), on ext4 (the scan benchmark's tree
+# under /tmp) and on xfs and btrfs images that the benchmark makes and loop-mounts (as root, with Debian's
+# xfsprogs and btrfs-progs; a file system whose image cannot be made or mounted is reported and skipped).
+# Goal: the whole scan costs at most 1.2 times the single pass on each. Run through scripts/bench (it exports
+# SPACEWREN_BENCH_BIN). FULL_BENCH_FILESYSTEMS picks them (default "ext4 xfs btrfs"); the images hold
+# FULL_BENCH_IMAGE_FILES files (default 200000) and are kept between runs in /tmp/spacewren-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bin="${SPACEWREN_BENCH_BIN:?run through scripts/bench}"
 work=/tmp/spacewren-bench
-tree="$work/tree"
-home="$work/full-home"
 runs="${FULL_BENCH_RUNS:-10}"
 files="${SCAN_BENCH_FILES:-420000}"
+image_files="${FULL_BENCH_IMAGE_FILES:-200000}"
 mkdir -p "$work"
+mounted=()
+cleanup() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
+}
+trap cleanup EXIT
+echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores"
 
-python3 bench/make-tree.py "$tree" "$files"
+# A small macOS-shaped home around Documents, so that the rules and finders have something to look at.
+make_home() {
+  local home="$1"
+  mkdir -p "$home/Documents" "$home/Library/Caches/com.example.app" "$home/Library/Logs/Example" \
+    "$home/Library/Developer/Xcode/DerivedData" "$home/.local/share/Trash/files" "$home/Downloads"
+  head -c 200000 /dev/zero >"$home/Library/Caches/com.example.app/cache.db"
+  head -c 20000 /dev/zero >"$home/Library/Logs/Example/run.log"
+  head -c 50000 /dev/zero >"$home/.local/share/Trash/files/old.txt"
+}
 
-# A small macOS-shaped home around the tree, so that the rules and finders have something to look at.
-mkdir -p "$home/Documents" "$home/Library/Caches/com.example.app" "$home/Library/Logs/Example" \
-  "$home/Library/Developer/Xcode/DerivedData" "$home/.local/share/Trash/files" "$home/Downloads"
-head -c 200000 /dev/zero >"$home/Library/Caches/com.example.app/cache.db"
-head -c 20000 /dev/zero >"$home/Library/Logs/Example/run.log"
-head -c 50000 /dev/zero >"$home/.local/share/Trash/files/old.txt"
-
-# The tree itself becomes Documents through a bind mount (no copy, same inodes); without one, the tree is
-# built a second time in place.
-documents="$home/Documents"
-if mountpoint -q "$documents"; then
-  umount "$documents"
-fi
-if mount --bind "$tree" "$documents" 2>/dev/null; then
-  trap 'umount "$documents"' EXIT
-  echo "Documents: bind mount of $tree"
-else
-  echo "Documents: no bind mount here, building a copy of the tree"
-  python3 bench/make-tree.py "$documents" "$files"
-fi
-
-full=("$bin/full-scan" "$home" "$home")
-pass=("$bin/scan-bench" "$documents" --pass-only)
-
-# Warm the cache and show what each side saw.
-echo "full-scan: $("${full[@]}")"
-echo "scan-bench: $("$bin/scan-bench" "$documents")"
-
-hyperfine --warmup 2 --runs "$runs" --style basic --export-json "$work/full.json" \
-  -n pass "${pass[*]}" -n full "${full[*]}" >"$work/full-hyperfine.txt"
-
-python3 - "$work/full.json" <<'PY'
+# Times the whole scan of HOME against one pass over HOME/Documents.
+bench_home() {
+  local name="$1" home="$2"
+  local documents="$home/Documents"
+  local full=("$bin/full-scan" "$home" "$home")
+  local pass=("$bin/scan-bench" "$documents" --pass-only)
+  echo "-- $name ($(stat -f -c %T "$documents")): $home"
+  # Warm the cache and show what each side saw.
+  echo "full-scan: $("${full[@]}")"
+  echo "scan-bench: $("$bin/scan-bench" "$documents")"
+  hyperfine --warmup 2 --runs "$runs" --style basic --export-json "$work/full-$name.json" \
+    -n pass "${pass[*]}" -n full "${full[*]}" >"$work/full-hyperfine-$name.txt"
+  python3 - "$work/full-$name.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 for name in ("pass", "full"):
     r = results[name]
     print(f"wall median {name:4s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-print(f"ratio full/pass {results['full']['median'] / results['pass']['median']:.2f}  (goal <= 1.50)")
+print(f"ratio full/pass {results['full']['median'] / results['pass']['median']:.2f}  (goal <= 1.20)")
 PY
+}
+
+bench_ext4() {
+  local tree="$work/tree" home="$work/full-home"
+  python3 bench/make-tree.py "$tree" "$files"
+  make_home "$home"
+  # The tree itself becomes Documents through a bind mount (no copy, same inodes); without one, the tree is
+  # built a second time in place.
+  local documents="$home/Documents"
+  if mountpoint -q "$documents"; then
+    umount "$documents"
+  fi
+  if mount --bind "$tree" "$documents" 2>/dev/null; then
+    mounted+=("$documents")
+  else
+    echo "Documents: no bind mount here, building a copy of the tree"
+    python3 bench/make-tree.py "$documents" "$files"
+  fi
+  bench_home ext4 "$home"
+}
+
+# Makes (once) and mounts an image of file system NAME holding a home whose Documents is a generated tree.
+bench_image() {
+  local name="$1" image="$work/full-$1.img" mnt="$work/mnt-$1"
+  local wanted="files=$image_files"
+  mkdir -p "$mnt"
+  if mountpoint -q "$mnt"; then
+    umount "$mnt"
+  fi
+  local made=0
+  if [[ ! -f "$image" || "$(cat "$image.done" 2>/dev/null)" != "$wanted" ]]; then
+    rm -f "$image" "$image.done"
+    truncate -s 24G "$image"
+    local output
+    if ! output="$("mkfs.$name" -q -f "$image" 2>&1 || "mkfs.$name" -f "$image" 2>&1)"; then
+      echo "-- $name: cannot make the image: $output"
+      rm -f "$image"
+      return 0
+    fi
+    made=1
+  fi
+  local error
+  if ! error="$(mount -o loop "$image" "$mnt" 2>&1)"; then
+    echo "-- $name: cannot loop-mount the image: $error"
+    return 0
+  fi
+  mounted+=("$mnt")
+  if ((made)); then
+    make_home "$mnt/home"
+    python3 bench/make-tree.py "$mnt/home/Documents/tree" "$image_files"
+    echo "$wanted" >"$image.done"
+  fi
+  bench_home "$name" "$mnt/home"
+}
+
+for fs in ${FULL_BENCH_FILESYSTEMS:-ext4 xfs btrfs}; do
+  case "$fs" in
+  ext4) bench_ext4 ;;
+  xfs | btrfs) bench_image "$fs" ;;
+  *) echo "unknown file system: $fs" >&2 && exit 2 ;;
+  esac
+done
+echo "load: $(uptime | sed 's/.*load average/load average/')"

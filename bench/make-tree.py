@@ -2,8 +2,11 @@
 """Builds a realistic tree for the scan benchmark once: many folders of varying depth and fan-out, mostly small
 files, a few big folders and big files, some hard links and symbolic links. Deterministic (fixed seed).
 
-Usage: make-tree.py DEST [FILES]   (default 420000 files). Does nothing when DEST was already built with the
-same parameters; otherwise rebuilds it.
+Usage: make-tree.py DEST [FILES] [--lopsided]   (default 420000 files). Does nothing when DEST was already built
+with the same parameters; otherwise rebuilds it.
+
+--lopsided: the shape of most real homes instead: one of 16 first-level folders holds 90 % of the files, in a
+tree six levels deep; the other 15 share the rest.
 """
 import os
 import random
@@ -14,10 +17,12 @@ VERSION = 1
 
 
 def main():
-    dest = sys.argv[1]
-    target = int(sys.argv[2]) if len(sys.argv) > 2 else 420000
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    lopsided = "--lopsided" in sys.argv[1:]
+    dest = args[0]
+    target = int(args[1]) if len(args) > 1 else 420000
     stamp = f"{dest}.done"
-    wanted = f"version={VERSION} files={target}\n"
+    wanted = f"version={VERSION} files={target}" + (" lopsided" if lopsided else "") + "\n"
     if os.path.isdir(dest) and os.path.exists(stamp) and open(stamp).read() == wanted:
         return
     if os.path.exists(dest):
@@ -66,8 +71,43 @@ def main():
 
     os.makedirs(dest)
     # Top-level folders differ a lot in weight, as a home folder's do.
-    queue = [(dest, 0)]
-    while queue and files < target:
+    if lopsided:
+        # One heavy first-level folder, six levels deep; the others light. Each is filled up to its share.
+        plan = [(os.path.join(dest, "d0"), target * 9 // 10, 6)]
+        plan += [(os.path.join(dest, f"d{i}"), (target - target * 9 // 10) // 15, 12) for i in range(1, 16)]
+        plan[-1] = (plan[-1][0], target - plan[0][1] - 14 * ((target - target * 9 // 10) // 15), 12)
+    else:
+        plan = [(dest, target, None)]
+    for top, share, max_depth in plan:
+        if top != dest:
+            os.mkdir(top)
+            folders += 1
+        start = files
+        files, folders, links = fill(top, start + share, max_depth, files, folders, links, made, rng, zeros,
+                                     file_size, files_in, subfolders_in, top == dest)
+
+    with open(stamp, "w") as out:
+        out.write(wanted)
+    print(f"made {dest}: {files} files, {links} hard links, {folders} folders", file=sys.stderr)
+
+
+def fill(dest, target, max_depth, files, folders, links, made, rng, zeros, file_size, files_in, subfolders_in,
+         is_root):
+    """Fills DEST breadth- and depth-wise until `target` files exist in the whole tree."""
+    queue = [(dest, 0 if is_root else 1)]
+    growable = []  # folders that may still get subfolders, when the tree is bounded
+    extra = 0
+    while files < target:
+        if not queue:
+            if not growable:
+                break
+            # A bounded tree ran out of folders before its share was filled: grow a new branch somewhere.
+            parent, depth = rng.choice(growable)
+            sub = os.path.join(parent, f"e{extra}")
+            extra += 1
+            os.mkdir(sub)
+            folders += 1
+            queue.append((sub, depth + 1))
         # Mostly depth first, sometimes elsewhere: a tree of uneven depth.
         index = len(queue) - 1 if rng.random() < 0.7 else rng.randrange(len(queue))
         folder, depth = queue.pop(index)
@@ -89,15 +129,16 @@ def main():
                 break
         if rng.random() < 0.02:
             os.symlink("..", os.path.join(folder, "up"))
+        if max_depth is not None:
+            if depth >= max_depth:
+                continue
+            growable.append((folder, depth))
         for i in range(subfolders_in(depth)):
             sub = os.path.join(folder, f"d{i}")
             os.mkdir(sub)
             folders += 1
             queue.append((sub, depth + 1))
-
-    with open(stamp, "w") as out:
-        out.write(wanted)
-    print(f"made {dest}: {files} files, {links} hard links, {folders} folders", file=sys.stderr)
+    return files, folders, links
 
 
 if __name__ == "__main__":

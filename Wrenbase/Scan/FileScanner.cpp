@@ -5,6 +5,7 @@
 #include "Wrenbase/Scan/BulkListing.h"
 #include "Wrenbase/Scan/FileIdentity.h"
 #include "Wrenbase/Scan/PrivateSize.h"
+#include "Wrenbase/Scan/WalkCrew.h"
 #include "Wrenbase/TaskGroup.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr std::size_t kBufferSize = 262144;
 constexpr std::size_t kBatchLimit = 256;
 constexpr std::size_t kCancelEvery = 512;
 constexpr std::size_t kRootsAtOnce = 4;
-constexpr std::size_t kChildWalksPerRoot = 8;
+constexpr std::size_t kWalkingTasksPerRoot = 8;
 
 // The path of a URL: as given, without trailing slashes.
 std::string urlPath(const std::filesystem::path& url) {
@@ -88,18 +89,29 @@ struct Subfolder {
     std::optional<Date> modified;
 };
 
+// The listing request: the block-sharing facts only where freeable bytes are used, that is inside a tracked
+// folder and for the tracked files of a folder.
+Platform::attrlist listingRequest(bool facts) {
+    Platform::attrlist list;
+    list.commonattr = Platform::ATTR_CMN_RETURNED_ATTRS | Platform::ATTR_CMN_NAME |
+                      Platform::ATTR_CMN_OBJTYPE | Platform::ATTR_CMN_MODTIME | Platform::ATTR_CMN_FILEID;
+    list.dirattr = Platform::ATTR_DIR_MOUNTSTATUS;
+    list.fileattr = Platform::ATTR_FILE_LINKCOUNT | Platform::ATTR_FILE_ALLOCSIZE;
+    list.forkattr = facts ? Platform::ATTR_CMNEXT_EXT_FLAGS : 0;
+    return list;
+}
+
 } // namespace
 
 struct FileScanner::State {
     std::int64_t bytes = 0;
     std::chrono::steady_clock::time_point lastEmit;
-    std::unordered_set<FileIdentity> files; // a file with several links counts once per pass
+    std::unordered_set<FileIdentity> files; // a file with several links counts once per pass in progress
     std::unordered_map<std::string, std::int64_t> tracked;
     std::unordered_map<std::string, Date> newest;
     std::map<std::filesystem::path, std::int64_t> largeFiles;
     std::int64_t denied = 0;
     std::set<std::filesystem::path> unreadableRoots;
-    std::unordered_map<std::string, std::int64_t> folders;
 };
 
 struct FileScanner::Pass {
@@ -112,21 +124,13 @@ struct FileScanner::Pass {
     const std::unordered_map<std::string, std::int64_t>& knownFolders;
     const Progress& progress;
     std::chrono::steady_clock::duration progressInterval;
+    std::size_t walkingTasks = kWalkingTasksPerRoot;
 
     bool tracks() const { return !tracking.empty(); }
     bool isTracked(const std::string& path) const { return tracks() && tracking.contains(path); }
-
-    // The one listing request of the pass: extended flags only when clones matter.
-    Platform::attrlist request() const {
-        Platform::attrlist list;
-        list.commonattr = Platform::ATTR_CMN_RETURNED_ATTRS | Platform::ATTR_CMN_NAME |
-                          Platform::ATTR_CMN_OBJTYPE | Platform::ATTR_CMN_MODTIME | Platform::ATTR_CMN_FILEID;
-        list.dirattr = Platform::ATTR_DIR_MOUNTSTATUS;
-        list.fileattr = Platform::ATTR_FILE_LINKCOUNT | Platform::ATTR_FILE_ALLOCSIZE;
-        list.forkattr = tracks() ? Platform::ATTR_CMNEXT_EXT_FLAGS : 0;
-        return list;
-    }
-    std::uint64_t options() const { return tracks() ? Platform::FSOPT_ATTR_CMN_EXTENDED : 0; }
+    bool isTrackedParent(const std::string& path) const { return tracks() && trackedParents.contains(path); }
+    // Folders whose sizes the report carries, or whose tallies a tracked path needs.
+    bool hasFigure(int level, bool tracked) const { return level == 0 || tracked || level <= folderDepth; }
 };
 
 struct FileScanner::Tally {
@@ -148,55 +152,148 @@ struct FileScanner::File {
     std::optional<Date> modified;
 };
 
+// One folder on a walking task's stack. `tally` holds what this task counted of it (files with one link
+// and known folders), `bytes` its running sum (every file record, whatever its links).
 struct FileScanner::Folder {
     std::string path;
-    int level = 0;
+    int level = 0; // below the root, which has level 0
     std::int64_t bytes = 0;
-    std::vector<std::string> pending;
+    Tally tally;
+    // Subfolders still to walk: the owning task takes them from the back, other tasks from the front, where
+    // the folders nearest the root lie.
+    std::vector<Subfolder> pending;
+    std::size_t givenAway = 0; // pending[0, givenAway) went to other tasks
+    bool tracked = false;
+    bool facts = false; // inside a tracked folder: listed with the block-sharing facts
+    bool piece = false; // where a task's walk began: the root, or a folder taken from another task
+
+    bool hasPending() const { return pending.size() > givenAway; }
+};
+
+// What the pieces of a root's walk found for one folder, summed by its path.
+struct FileScanner::Figure {
+    Tally tally;
+    std::int64_t bytes = 0; // the running sum; tracked subfolders inside add their counted bytes
+    int level = 0;
+    bool tracked = false;
+
+    static void addTo(std::unordered_map<std::string, Figure>& figures, const std::string& folder, int level,
+                      bool tracked, const Tally& tally, std::int64_t bytes) {
+        Figure& figure = figures[folder];
+        figure.level = level;
+        figure.tracked = tracked;
+        figure.tally.add(tally);
+        figure.bytes += bytes;
+    }
+};
+
+// A file with several links counts once per pass, where its link with the smallest path lies (the first
+// root on a tie): the same link however the walk was shared.
+struct FileScanner::Link {
+    std::string path;
+    std::size_t root = 0;
+    int level = 0; // of the folder holding the link; -1 when the root itself is the file
+    std::int64_t allocated = 0;
+
+    bool before(const Link& other) const {
+        return path != other.path ? path < other.path : root < other.root;
+    }
+};
+
+// One walking task's stack, which the other tasks of its root take folders from.
+struct FileScanner::Lane {
+    std::mutex lock; // guards the shape of `stack` and the pending lists; the owner alone changes the rest
+    std::vector<Folder> stack;
+};
+
+// One root of a pass: its walking tasks and, once they end, what they found.
+struct FileScanner::Root {
+    const Pass* pass = nullptr;
+    std::size_t index = 0;
+    std::string path; // the real path
+    std::unique_ptr<WalkCrew> crew;
+    std::vector<std::unique_ptr<Lane>> lanes;
+    TaskGroup* group = nullptr; // the helping tasks, while they run
+
+    std::mutex lock; // each task adds its findings under it as it ends
+    bool isFile = false;
+    std::unordered_map<std::string, Figure> figures;
+    std::unordered_map<FileIdentity, Link> links;
+
+    void addFigure(const std::string& folder, int level, bool tracked, const Tally& tally,
+                   std::int64_t bytes) {
+        Figure::addTo(figures, folder, level, tracked, tally, bytes);
+    }
 };
 
 // Files not yet added to the pass, as parallel lists, and the folder being read (the progress path).
 struct FileScanner::Batch {
     std::vector<std::optional<FileIdentity>> linked;
     std::vector<std::int64_t> allocated;
-    std::vector<std::int64_t> freeable;
     std::string path;
 
     Batch() {
         linked.reserve(kBatchLimit);
         allocated.reserve(kBatchLimit);
-        freeable.reserve(kBatchLimit);
     }
     std::size_t size() const { return allocated.size(); }
     void clear() {
         linked.clear();
         allocated.clear();
-        freeable.clear();
     }
 };
+
+namespace {
+
+template <typename Links, typename Link> void keepFirstLink(Links& links, const FileIdentity& id, Link link) {
+    auto [it, inserted] = links.try_emplace(id, link);
+    if (!inserted && link.before(it->second)) {
+        it->second = std::move(link);
+    }
+}
+
+} // namespace
 
 // What one walking task owns while it reads folders.
 struct FileScanner::Walk {
     using FileRecord = File;
     const Pass& pass;
+    Root& root;
+    Lane& lane;
+    std::size_t laneIndex;
     unsigned char* buffer;
-    const std::stop_token& token;
-    int baseLevel = 0;
-    Tally tally;
+    std::stop_token token;
     Batch batch;
-    std::vector<Folder> stack;
     std::size_t entries = 0;
     std::vector<Subfolder> subfolders; // of the folder just listed
+    std::unordered_map<std::string, Figure> figures;
+    std::unordered_map<FileIdentity, Link> links;
+
+    Walk(const Pass& pass, Root& root, std::size_t laneIndex, unsigned char* buffer, std::stop_token token)
+        : pass(pass), root(root), lane(*root.lanes[laneIndex]), laneIndex(laneIndex), buffer(buffer),
+          token(std::move(token)) {}
+
+    void addFigure(const std::string& folder, int level, bool tracked, const Tally& tally,
+                   std::int64_t bytes) {
+        Figure::addTo(figures, folder, level, tracked, tally, bytes);
+    }
+    void addLink(const FileIdentity& id, Link link) { keepFirstLink(links, id, std::move(link)); }
 };
 
 namespace {
 
-// Lists one open-able folder into the walk: applies the file rules to its files and collects its subfolders
-// (mount points and symbolic links left out). Returns 0, or the error number when the open or the first
-// listing call failed. `onFile` receives each file record; `folderBytes` grows by every file's allocated
-// size.
+// Keeps, for every file with several links, the link that counts.
+template <typename Links> void keepFirstLinks(Links& into, Links& from) {
+    for (auto& [id, link] : from) {
+        keepFirstLink(into, id, std::move(link));
+    }
+}
+
+// Lists one open-able folder: applies the file rules to its files and collects its subfolders (mount points
+// and symbolic links left out) into the walk. Returns 0, or the error number when the open or the first
+// listing call failed. `onFile` receives each file's name and record; `newest` takes the files' dates.
 template <typename Walk, typename OnFile>
-int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, OnFile onFile) {
+int listFolder(const std::string& path, bool facts, Walk& walk, std::optional<Date>& newest, OnFile onFile) {
     walk.subfolders.clear();
     FolderHandle folder(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0) {
@@ -211,9 +308,8 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
         }
         return *device;
     };
-    Platform::attrlist request = walk.pass.request();
-    const std::uint64_t options = walk.pass.options();
-    const bool tracks = walk.pass.tracks();
+    Platform::attrlist request = listingRequest(facts);
+    const std::uint64_t options = facts ? Platform::FSOPT_ATTR_CMN_EXTENDED : 0;
     std::span<const unsigned char> buffer(walk.buffer, kBufferSize);
 
     for (bool first = true;; first = false) {
@@ -242,7 +338,7 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
                         walk.subfolders.push_back({childPath(path, entry->name), entry->modified});
                     }
                 } else if (entry->type != Platform::VLNK) {
-                    takeLater(walk.tally.newest, entry->modified);
+                    takeLater(newest, entry->modified);
                     typename Walk::FileRecord file;
                     file.allocated = entry->allocated;
                     file.modified = entry->modified;
@@ -251,7 +347,7 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
                         file.freeable = 0;
                     } else {
                         file.freeable = entry->allocated;
-                        if (tracks) {
+                        if (facts) {
                             if (entry->extendedFlags & Platform::EF_SHARES_ALL_BLOCKS) {
                                 file.freeable = 0;
                             } else if (entry->extendedFlags & Platform::EF_MAY_SHARE_BLOCKS) {
@@ -270,7 +366,6 @@ int listFolder(const std::string& path, Walk& walk, std::int64_t& folderBytes, O
                             }
                         }
                     }
-                    folderBytes += file.allocated;
                     onFile(entry->name, file);
                 }
             }
@@ -309,10 +404,9 @@ void FileScanner::recordFile(State& state, const std::string& fullPath, bool lar
     }
 }
 
-FileScanner::Tally FileScanner::flushBatch(Batch& batch, const Pass& pass) const {
-    Tally tally;
+void FileScanner::flushBatch(Batch& batch, const Pass& pass) const {
     if (batch.size() == 0) {
-        return tally;
+        return;
     }
     bool report = false;
     std::int64_t reportBytes = 0;
@@ -321,11 +415,9 @@ FileScanner::Tally FileScanner::flushBatch(Batch& batch, const Pass& pass) const
         State& state = pass.state;
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (!batch.linked[i] || state.files.insert(*batch.linked[i]).second) {
-                tally.bytes += batch.allocated[i];
-                tally.freeable += batch.freeable[i];
+                state.bytes += batch.allocated[i];
             }
         }
-        state.bytes += tally.bytes;
         auto now = std::chrono::steady_clock::now();
         if (now - state.lastEmit >= pass.progressInterval) {
             state.lastEmit = now;
@@ -337,251 +429,301 @@ FileScanner::Tally FileScanner::flushBatch(Batch& batch, const Pass& pass) const
     if (report && pass.progress) {
         pass.progress(batch.path, reportBytes);
     }
-    return tally;
 }
 
-void FileScanner::takeFile(Walk& walk, const std::string& folder, bool trackedParent, const char* name,
+void FileScanner::takeFile(Walk& walk, Folder& folder, bool trackedParent, const char* name,
                            const File& file) const {
     const Pass& pass = walk.pass;
     bool large = pass.largeFileMin && file.allocated >= *pass.largeFileMin;
-    if (large || trackedParent) {
-        std::string full = childPath(folder, name);
+    if (large || trackedParent || file.linkedID) {
+        std::string full = childPath(folder.path, name);
         bool tracked = trackedParent && pass.tracking.contains(full);
         if (large || tracked) {
             std::lock_guard guard(pass.lock);
             recordFile(pass.state, full, large, tracked, file);
         }
+        if (file.linkedID) {
+            walk.addLink(*file.linkedID,
+                         Link{std::move(full), walk.root.index, folder.level, file.allocated});
+        }
+    }
+    folder.bytes += file.allocated;
+    if (!file.linkedID) {
+        folder.tally.bytes += file.allocated;
+        folder.tally.freeable += file.freeable;
     }
     walk.batch.linked.push_back(file.linkedID);
     walk.batch.allocated.push_back(file.allocated);
-    walk.batch.freeable.push_back(file.freeable);
     if (walk.batch.size() >= kBatchLimit) {
-        walk.tally.add(flushBatch(walk.batch, pass));
+        flushBatch(walk.batch, pass);
     }
 }
 
-void FileScanner::readFolder(const std::string& path, int level, Walk& walk) const {
+int FileScanner::readFolder(std::string path, std::optional<Date> modified, int level, bool facts, bool piece,
+                            Walk& walk) const {
     const Pass& pass = walk.pass;
     walk.batch.path = path;
-    const bool trackedParent = pass.tracks() && pass.trackedParents.contains(path);
-    Folder folder{path, level, 0, {}};
+    Folder folder;
+    folder.path = std::move(path);
+    folder.level = level;
+    folder.tally.newest = modified;
+    folder.tracked = pass.isTracked(folder.path);
+    folder.facts = facts || folder.tracked;
+    folder.piece = piece;
+    const bool trackedParent = pass.isTrackedParent(folder.path);
 
-    int error = listFolder(path, walk, folder.bytes, [&](const char* name, const File& file) {
-        takeFile(walk, path, trackedParent, name, file);
-    });
-    if (error == EPERM || error == EACCES) {
+    int error = listFolder(
+        folder.path, folder.facts || trackedParent, walk, folder.tally.newest,
+        [&](const char* name, const File& file) { takeFile(walk, folder, trackedParent, name, file); });
+    if (level > 0 && (error == EPERM || error == EACCES)) {
         std::lock_guard guard(pass.lock);
         pass.state.denied += 1;
     }
-
-    // The folder is closed and the buffer free again: handle the subfolders in listing order.
-    std::vector<Subfolder> subfolders = std::move(walk.subfolders);
-    walk.subfolders.clear();
-    for (Subfolder& sub : subfolders) {
+    // The folder is closed and the buffer free again.
+    for (Subfolder& sub : walk.subfolders) {
         if (auto known = pass.knownFolders.find(sub.path); known != pass.knownFolders.end()) {
             folder.bytes += known->second;
-            walk.tally.bytes += known->second;
-            walk.tally.freeable += known->second;
-        } else if (pass.isTracked(sub.path)) {
-            walk.tally.add(flushBatch(walk.batch, pass));
-            const int absolute = walk.baseLevel + level + 1;
-            Tally inner = walkSubtree(sub.path, absolute, pass, walk.buffer, walk.token);
-            takeLater(inner.newest, sub.modified);
-            {
-                std::lock_guard guard(pass.lock);
-                pass.state.tracked.insert_or_assign(sub.path, inner.freeable);
-                if (inner.newest) {
-                    pass.state.newest.insert_or_assign(sub.path, *inner.newest);
-                } else {
-                    pass.state.newest.erase(sub.path);
-                }
-                if (pass.folderDepth >= absolute) {
-                    pass.state.folders.insert_or_assign(sub.path, inner.bytes);
-                }
-            }
-            walk.tally.add(inner);
-            folder.bytes += inner.bytes;
-            walk.batch.path = path;
+            folder.tally.bytes += known->second;
+            folder.tally.freeable += known->second;
         } else {
-            takeLater(walk.tally.newest, sub.modified);
-            folder.pending.push_back(std::move(sub.path));
+            folder.pending.push_back(std::move(sub));
         }
     }
-    walk.stack.push_back(std::move(folder));
-}
-
-FileScanner::Tally FileScanner::walkSubtree(const std::string& path, int baseLevel, const Pass& pass,
-                                            unsigned char* buffer, const std::stop_token& token) const {
-    Walk walk{pass, buffer, token, baseLevel, {}, {}, {}, 0, {}};
-    std::vector<std::pair<std::string, std::int64_t>> recorded;
-    readFolder(path, 0, walk);
-    while (!walk.stack.empty()) {
-        Folder& top = walk.stack.back();
-        if (!top.pending.empty()) {
-            std::string next = std::move(top.pending.back());
-            top.pending.pop_back();
-            const int level = top.level + 1;
-            readFolder(next, level, walk); // may move the stack: `top` is not used after this
-            continue;
-        }
-        Folder done = std::move(top);
-        walk.stack.pop_back();
-        if (baseLevel < pass.folderDepth && done.level > 0 && baseLevel + done.level <= pass.folderDepth) {
-            recorded.emplace_back(std::move(done.path), done.bytes);
-        }
-        if (!walk.stack.empty()) {
-            walk.stack.back().bytes += done.bytes;
-        }
-    }
-    walk.tally.add(flushBatch(walk.batch, pass));
-    if (!recorded.empty()) {
-        std::lock_guard guard(pass.lock);
-        for (auto& [folderPath, bytes] : recorded) {
-            pass.state.folders.insert_or_assign(std::move(folderPath), bytes);
-        }
-    }
-    return walk.tally;
-}
-
-FileScanner::Tally FileScanner::walkChild(const std::string& path, std::optional<Date> modified,
-                                          const Pass& pass, std::stop_token token) const {
-    Tally tally;
+    walk.subfolders.clear();
+    const bool offers = folder.pending.size() > 1;
     {
-        auto buffer = listingBuffer();
-        tally = walkSubtree(path, 1, pass, buffer.get(), token);
+        std::lock_guard guard(walk.lane.lock);
+        walk.lane.stack.push_back(std::move(folder));
     }
-    takeLater(tally.newest, modified);
-    if (pass.isTracked(path) || pass.folderDepth > 0) {
-        std::lock_guard guard(pass.lock);
-        if (pass.isTracked(path)) {
-            pass.state.tracked.insert_or_assign(path, tally.freeable);
-            if (tally.newest) {
-                pass.state.newest.insert_or_assign(path, *tally.newest);
-            } else {
-                pass.state.newest.erase(path);
-            }
-        }
-        if (pass.folderDepth > 0) {
-            pass.state.folders.insert_or_assign(path, tally.bytes);
-        }
+    if (offers && walk.root.crew->offer()) {
+        startWalker(walk.root);
     }
-    return tally;
+    return error;
 }
 
-std::int64_t FileScanner::tallyFolder(const std::filesystem::path& root, const Pass& pass,
-                                      std::stop_token token) const {
+void FileScanner::finishFolder(Folder& done, Walk& walk) const {
+    const Pass& pass = walk.pass;
+    if (pass.hasFigure(done.level, done.tracked)) {
+        walk.addFigure(done.path, done.level, done.tracked, done.tally, done.bytes);
+    }
+    const std::int64_t counted = done.tracked ? done.tally.bytes : done.bytes;
+    if (!done.piece) {
+        // Its parent lies just below it on this task's stack.
+        Folder& parent = walk.lane.stack.back();
+        parent.tally.add(done.tally);
+        parent.bytes += counted;
+        return;
+    }
+    // A piece's folders above it were walked elsewhere: its figures join theirs by path.
+    bool throughTracked = done.tracked;
+    std::string path = done.path;
+    for (int level = done.level - 1; level >= 0; --level) {
+        path = parentPath(path);
+        const bool tracked = pass.isTracked(path);
+        if (pass.hasFigure(level, tracked)) {
+            walk.addFigure(path, level, tracked, done.tally, throughTracked ? done.tally.bytes : done.bytes);
+        }
+        throughTracked = throughTracked || tracked;
+    }
+}
+
+bool FileScanner::takeWork(Walk& walk) const {
+    Root& root = walk.root;
+    const std::size_t count = root.lanes.size();
+    for (std::size_t step = 1; step < count; ++step) {
+        Lane& other = *root.lanes[(walk.laneIndex + step) % count];
+        Subfolder sub;
+        int level = 0;
+        bool facts = false;
+        {
+            std::lock_guard guard(other.lock);
+            auto bottom = std::find_if(other.stack.begin(), other.stack.end(),
+                                       [](const Folder& folder) { return folder.hasPending(); });
+            if (bottom == other.stack.end()) {
+                continue;
+            }
+            sub = std::move(bottom->pending[bottom->givenAway++]);
+            level = bottom->level + 1;
+            facts = bottom->facts;
+            root.crew->found();
+        }
+        readFolder(std::move(sub.path), sub.modified, level, facts, true, walk);
+        return true;
+    }
+    return false;
+}
+
+void FileScanner::walkPieces(Root& root, std::size_t laneIndex, unsigned char* buffer,
+                             std::stop_token token) const {
+    const Pass& pass = *root.pass;
+    Walk walk(pass, root, laneIndex, buffer, std::move(token));
+    std::vector<Folder>& stack = walk.lane.stack;
+    const std::function<bool()> search = [&] { return takeWork(walk); };
+    do {
+        // Depth first: the owner takes the last pending subfolder of the top folder.
+        while (!stack.empty()) {
+            Folder& top = stack.back(); // only this task changes the stack's shape
+            std::optional<Subfolder> next;
+            {
+                std::lock_guard guard(walk.lane.lock);
+                if (top.hasPending()) {
+                    next = std::move(top.pending.back());
+                    top.pending.pop_back();
+                }
+            }
+            if (next) {
+                readFolder(std::move(next->path), next->modified, top.level + 1, top.facts, false, walk);
+                continue;
+            }
+            Folder done;
+            {
+                std::lock_guard guard(walk.lane.lock);
+                done = std::move(stack.back());
+                stack.pop_back();
+            }
+            finishFolder(done, walk);
+        }
+    } while (root.crew->seek(search, walk.token));
+    flushBatch(walk.batch, pass);
+
+    std::lock_guard guard(root.lock);
+    for (auto& [path, figure] : walk.figures) {
+        root.addFigure(path, figure.level, figure.tracked, figure.tally, figure.bytes);
+    }
+    keepFirstLinks(root.links, walk.links);
+}
+
+void FileScanner::startWalker(Root& root) const {
+    if (root.group == nullptr) {
+        return;
+    }
+    if (auto lane = root.crew->enlist()) {
+        root.group->add([this, &root, index = *lane](std::stop_token token) {
+            auto buffer = listingBuffer();
+            walkPieces(root, index, buffer.get(), std::move(token));
+        });
+    }
+}
+
+void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t index, Root& root,
+                              const Pass& pass, std::stop_token token) const {
     checkCancellation(token);
-    const std::string rootPath = urlPath(root);
+    const std::string rootPath = urlPath(rootURL);
     struct statx info {};
     if (rootPath.empty() ||
         ::statx(AT_FDCWD, rootPath.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_MTIME | STATX_INO | STATX_NLINK | STATX_BLOCKS, &info) != 0 ||
         (info.stx_mask & STATX_TYPE) == 0 || S_ISLNK(info.stx_mode)) {
-        return 0;
+        return;
     }
-    Tally tally;
+    std::optional<Date> modified;
     if (info.stx_mask & STATX_MTIME) {
-        tally.newest = dateFromTimespec(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+        modified = dateFromTimespec(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
     }
-    const std::string real = realPath(root);
+    root.pass = &pass;
+    root.index = index;
+    root.path = realPath(rootURL);
+    const bool tracked = pass.isTracked(root.path);
 
     if (!S_ISDIR(info.stx_mode)) {
         File file;
         file.allocated =
             (info.stx_mask & STATX_BLOCKS) ? static_cast<std::int64_t>(info.stx_blocks) * 512 : 0;
-        file.modified = tally.newest;
+        file.modified = modified;
         if ((info.stx_mask & STATX_NLINK) && info.stx_nlink >= 2) {
             file.linkedID = FileIdentity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
             file.freeable = 0;
         } else {
             file.freeable = file.allocated;
-            if (pass.tracks()) {
+            if (tracked) {
                 if (auto privateBytes = PrivateSize::read(rootPath.c_str())) {
                     file.freeable = *privateBytes;
                 }
             }
         }
         const bool large = pass.largeFileMin && file.allocated >= *pass.largeFileMin;
-        const bool tracked = pass.isTracked(real);
         if (large || tracked) {
             std::lock_guard guard(pass.lock);
-            recordFile(pass.state, real, large, tracked, file);
+            recordFile(pass.state, root.path, large, tracked, file);
         }
         Batch batch;
-        batch.path = real;
+        batch.path = root.path;
         batch.linked.push_back(file.linkedID);
         batch.allocated.push_back(file.allocated);
-        batch.freeable.push_back(file.freeable);
-        tally.add(flushBatch(batch, pass));
-        if (tracked) {
-            std::lock_guard guard(pass.lock);
-            pass.state.tracked.insert_or_assign(real, tally.freeable);
-            if (tally.newest) {
-                pass.state.newest.insert_or_assign(real, *tally.newest);
-            } else {
-                pass.state.newest.erase(real);
-            }
+        flushBatch(batch, pass);
+        Tally tally;
+        tally.newest = modified;
+        if (file.linkedID) {
+            root.links.emplace(*file.linkedID, Link{root.path, index, -1, file.allocated});
+        } else {
+            tally.bytes = file.allocated;
+            tally.freeable = file.freeable;
         }
-        return tally.bytes;
+        root.isFile = true;
+        root.addFigure(root.path, 0, tracked, tally, tally.bytes);
+        return;
     }
 
-    // A folder: list it here, then walk its subfolders at most 8 at a time.
-    std::vector<Subfolder> subfolders;
-    {
-        auto buffer = listingBuffer();
-        Walk walk{pass, buffer.get(), token, 0, tally, {}, {}, 0, {}};
-        walk.batch.path = real;
-        const bool trackedParent = pass.tracks() && pass.trackedParents.contains(real);
-        std::int64_t folderBytes = 0;
-        int error = listFolder(real, walk, folderBytes, [&](const char* name, const File& file) {
-            takeFile(walk, real, trackedParent, name, file);
-        });
-        if (error != 0) {
-            std::lock_guard guard(pass.lock);
-            pass.state.unreadableRoots.insert(root);
-            return 0;
-        }
-        for (Subfolder& sub : walk.subfolders) {
-            if (auto known = pass.knownFolders.find(sub.path); known != pass.knownFolders.end()) {
-                walk.tally.bytes += known->second;
-                walk.tally.freeable += known->second;
-            } else {
-                subfolders.push_back(std::move(sub));
-            }
-        }
-        walk.tally.add(flushBatch(walk.batch, pass));
-        tally = walk.tally;
+    // A folder: its listing starts the first task's stack; the other tasks take their folders from there.
+    const std::size_t tasks = pass.walkingTasks;
+    root.crew = std::make_unique<WalkCrew>(tasks);
+    for (std::size_t i = 0; i < tasks; ++i) {
+        root.lanes.push_back(std::make_unique<Lane>());
     }
-
-    if (!subfolders.empty()) {
-        std::vector<Tally> tallies(subfolders.size());
-        TaskGroup group(kChildWalksPerRoot, token);
-        for (std::size_t i = 0; i < subfolders.size(); ++i) {
-            group.add([this, &subfolders, &tallies, &pass, i](std::stop_token childToken) {
-                tallies[i] = walkChild(subfolders[i].path, subfolders[i].modified, pass, childToken);
-            });
-        }
-        group.wait();
-        for (const Tally& child : tallies) {
-            tally.add(child);
-        }
-    }
-
-    if (pass.isTracked(real) || pass.folderDepth > 0) {
+    root.crew->enlist();
+    auto buffer = listingBuffer();
+    Walk first(pass, root, 0, buffer.get(), token);
+    if (readFolder(root.path, modified, 0, false, true, first) != 0) {
         std::lock_guard guard(pass.lock);
-        if (pass.isTracked(real)) {
-            pass.state.tracked.insert_or_assign(real, tally.freeable);
-            if (tally.newest) {
-                pass.state.newest.insert_or_assign(real, *tally.newest);
-            } else {
-                pass.state.newest.erase(real);
+        pass.state.unreadableRoots.insert(rootURL);
+        root.lanes.front()->stack.clear();
+        return;
+    }
+    flushBatch(first.batch, pass);
+    keepFirstLinks(root.links, first.links);
+    const std::size_t subfolders = root.lanes.front()->stack.back().pending.size();
+    if (subfolders == 0) {
+        walkPieces(root, 0, buffer.get(), token);
+        return;
+    }
+    TaskGroup group(tasks - 1, token);
+    root.group = &group;
+    for (std::size_t i = 1; i < std::min(tasks, subfolders); ++i) {
+        startWalker(root);
+    }
+    try {
+        walkPieces(root, 0, buffer.get(), group.token());
+    } catch (...) {
+        group.cancel();
+        throw;
+    }
+    group.wait();
+    root.group = nullptr;
+}
+
+void FileScanner::creditLink(Root& root, const Link& link, const Pass& pass) const {
+    if (link.level < 0) {
+        root.figures[root.path].tally.bytes += link.allocated;
+        return;
+    }
+    // Folders that count bytes (the root, its subfolders, tracked folders) take the link; running sums
+    // already hold every link, except below a tracked folder, which gave them its counted bytes instead.
+    bool throughTracked = false;
+    std::string path = parentPath(link.path);
+    for (int level = link.level; level >= 0; --level) {
+        const bool tracked = pass.isTracked(path);
+        if (pass.hasFigure(level, tracked)) {
+            if (auto figure = root.figures.find(path); figure != root.figures.end()) {
+                if (level <= 1 || tracked) {
+                    figure->second.tally.bytes += link.allocated;
+                } else if (throughTracked) {
+                    figure->second.bytes += link.allocated;
+                }
             }
         }
-        if (pass.folderDepth > 0) {
-            pass.state.folders.insert_or_assign(rootPath, tally.bytes);
-        }
+        throughTracked = throughTracked || tracked;
+        path = parentPath(path);
     }
-    return tally.bytes;
 }
 
 ScanReport FileScanner::runPass(const std::vector<std::filesystem::path>& roots,
@@ -590,38 +732,66 @@ ScanReport FileScanner::runPass(const std::vector<std::filesystem::path>& roots,
                                 const std::unordered_map<std::string, std::int64_t>& knownFolders,
                                 const Progress& progress, std::stop_token token) const {
     Pass pass{{}, {}, tracking, {}, largeFileMin, folderDepth, knownFolders, progress, progressInterval};
+    pass.walkingTasks = OneWalkingTask::active() ? 1 : kWalkingTasksPerRoot;
     pass.state.lastEmit = std::chrono::steady_clock::now() - progressInterval;
     for (const std::string& path : tracking) {
         pass.trackedParents.insert(parentPath(path));
     }
 
-    ScanReport report;
+    std::vector<Root> walked(roots.size());
     for (std::size_t start = 0; start < roots.size(); start += kRootsAtOnce) {
         checkCancellation(token);
         const std::size_t count = std::min(kRootsAtOnce, roots.size() - start);
-        std::vector<std::int64_t> sizes(count, 0);
-        {
-            TaskGroup group(kRootsAtOnce, token);
-            for (std::size_t i = 0; i < count; ++i) {
-                group.add([this, &roots, &sizes, &pass, start, i](std::stop_token rootToken) {
-                    sizes[i] = tallyFolder(roots[start + i], pass, rootToken);
-                });
-            }
-            group.wait();
+        TaskGroup group(kRootsAtOnce, token);
+        for (std::size_t i = start; i < start + count; ++i) {
+            group.add([this, &roots, &walked, &pass, i](std::stop_token rootToken) {
+                tallyFolder(roots[i], i, walked[i], pass, rootToken);
+            });
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            report.sizes.insert_or_assign(roots[start + i], sizes[i]);
-        }
+        group.wait();
     }
     checkCancellation(token);
 
+    std::unordered_map<FileIdentity, Link> links;
+    for (Root& root : walked) {
+        keepFirstLinks(links, root.links);
+    }
+    for (const auto& [id, link] : links) {
+        creditLink(walked[link.root], link, pass);
+    }
+
+    ScanReport report;
     std::lock_guard guard(pass.lock);
     report.tracked = std::move(pass.state.tracked);
     report.newest = std::move(pass.state.newest);
     report.largeFiles = std::move(pass.state.largeFiles);
     report.deniedDirectories = pass.state.denied;
     report.unreadableRoots = std::move(pass.state.unreadableRoots);
-    report.folders = std::move(pass.state.folders);
+    // Root by root in the given order, so that a folder under two roots gets the later root's figures.
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const Root& root = walked[i];
+        auto own = root.figures.find(root.path);
+        report.sizes.insert_or_assign(roots[i], own == root.figures.end() ? 0 : own->second.tally.bytes);
+        for (const auto& [path, figure] : root.figures) {
+            if (figure.tracked) {
+                report.tracked.insert_or_assign(path, figure.tally.freeable);
+                if (figure.tally.newest) {
+                    report.newest.insert_or_assign(path, *figure.tally.newest);
+                } else {
+                    report.newest.erase(path);
+                }
+            }
+            if (root.isFile || folderDepth <= 0) {
+                continue;
+            }
+            if (figure.level == 0) {
+                report.folders.insert_or_assign(urlPath(roots[i]), figure.tally.bytes);
+            } else if (figure.level <= folderDepth) {
+                const bool counted = figure.level == 1 || figure.tracked;
+                report.folders.insert_or_assign(path, counted ? figure.tally.bytes : figure.bytes);
+            }
+        }
+    }
     return report;
 }
 

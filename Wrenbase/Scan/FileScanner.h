@@ -65,20 +65,31 @@ struct FileScanner {
     struct Tally;
     struct File;
     struct Folder;
+    struct Figure;
+    struct Link;
+    struct Lane;
+    struct Root;
     struct Batch;
     struct Walk;
 
-    std::int64_t tallyFolder(const std::filesystem::path& root, const Pass& pass,
-                             std::stop_token token) const;
-    Tally walkChild(const std::string& path, std::optional<Date> modified, const Pass& pass,
-                    std::stop_token token) const;
-    Tally walkSubtree(const std::string& path, int baseLevel, const Pass& pass, unsigned char* buffer,
-                      const std::stop_token& token) const;
-    void readFolder(const std::string& path, int level, Walk& walk) const;
-    // One file listed in `folder`: recorded when large or tracked, then added to the walk's batch.
-    void takeFile(Walk& walk, const std::string& folder, bool trackedParent, const char* name,
-                  const File& file) const;
-    Tally flushBatch(Batch& batch, const Pass& pass) const;
+    // Lists one root and walks it with up to 8 tasks that share its folders; `index` is its place in the
+    // pass.
+    void tallyFolder(const std::filesystem::path& root, std::size_t index, Root& walked, const Pass& pass,
+                     std::stop_token token) const;
+    // One walking task of a root: walks its own stack, then folders taken from the other tasks' stacks.
+    void walkPieces(Root& root, std::size_t lane, unsigned char* buffer, std::stop_token token) const;
+    void startWalker(Root& root) const;
+    // Takes the pending subfolder nearest the root from another task's stack and reads it; false when none.
+    bool takeWork(Walk& walk) const;
+    // Counts a file with several links where its counting link lies.
+    void creditLink(Root& root, const Link& link, const Pass& pass) const;
+    // Lists one folder and pushes it onto the task's stack; answers the error of its listing, or 0.
+    int readFolder(std::string path, std::optional<Date> modified, int level, bool facts, bool piece,
+                   Walk& walk) const;
+    void finishFolder(Folder& done, Walk& walk) const;
+    // One file listed in `folder`: recorded when large or tracked, then added to the folder and the batch.
+    void takeFile(Walk& walk, Folder& folder, bool trackedParent, const char* name, const File& file) const;
+    void flushBatch(Batch& batch, const Pass& pass) const;
     static void recordFile(State& state, const std::string& fullPath, bool large, bool tracked,
                            const File& file);
 };
