@@ -415,6 +415,27 @@ std::size_t xmlDepth(std::string_view text, std::size_t limit) {
     return deepest;
 }
 
+// A NUL byte, or a character reference to U+0000 ("&#0;", "&#x00;" …).
+bool holdsNul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return true;
+    }
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t digits = at + 2;
+        if (digits < text.size() && (text[digits] == 'x' || text[digits] == 'X')) {
+            ++digits;
+        }
+        std::size_t end = digits;
+        while (end < text.size() && text[end] == '0') {
+            ++end;
+        }
+        if (end > digits && end < text.size() && text[end] == ';') {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<PropertyList> PropertyList::decode(const std::string& bytes) {
@@ -426,8 +447,10 @@ std::optional<PropertyList> PropertyList::decode(const std::string& bytes) {
         // shared references out without a limit.
         return BinaryReader(bytes).read();
     }
-    // The <plist> element and the value inside it take two levels above the containers.
-    if (xmlDepth(bytes, depthLimit + 2) > depthLimit + 2) {
+    // The <plist> element and the value inside it take two levels above the containers. A NUL character
+    // (which XML does not allow, written or as a reference) makes the library assert when it hands the text
+    // out.
+    if (xmlDepth(bytes, depthLimit + 2) > depthLimit + 2 || holdsNul(bytes)) {
         return std::nullopt;
     }
     plist_t root = nullptr;

@@ -170,6 +170,18 @@ TEST(PropertyList, HostileBinaryListsGiveNoAnswer) {
     }
 }
 
+TEST(PropertyList, XmlWithANulCharacterGivesNoAnswer) {
+    // The library would hand these strings out cut short, and asserts on them.
+    for (std::string nul : {std::string("\0", 1), std::string("&#0;"), std::string("&#x00;")}) {
+        std::string text =
+            "<plist version=\"1.0\"><dict><key>K</key><string>a" + nul + "b</string></dict></plist>";
+        EXPECT_FALSE(PropertyList::decode(text)) << text;
+    }
+    EXPECT_EQ(
+        PropertyList::decode("<plist version=\"1.0\"><string>a&#10;b&#x30;</string></plist>")->value.index(),
+        4u);
+}
+
 TEST(PropertyList, DeepXmlGivesNoAnswer) {
     std::string deep = "<plist version=\"1.0\">";
     for (int i = 0; i < 300000; ++i) {
