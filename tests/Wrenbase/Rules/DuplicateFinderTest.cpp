@@ -236,12 +236,12 @@ TEST(DuplicateFinder, MissingRootsAndCancellation) {
     const std::string data = pattern(2000);
     writeFile(dir / "a.bin", data);
     writeFile(dir / "b.bin", data);
-    EXPECT_EQ(DuplicateFinder{{dir / "missing", dir.path()}, 1}.findGroups().size(), 1u);
+    EXPECT_EQ((DuplicateFinder{{dir / "missing", dir.path()}, 1}.findGroups().size()), 1u);
 
     std::stop_source stop;
     stop.request_stop();
     EXPECT_TRUE(DuplicateFinder::collectEntries({dir.path()}, 1, stop.get_token()).empty());
-    EXPECT_TRUE(DuplicateFinder{{dir.path()}, 1}.findGroups(stop.get_token()).empty());
+    EXPECT_TRUE((DuplicateFinder{{dir.path()}, 1}.findGroups(stop.get_token()).empty()));
     EXPECT_FALSE(DuplicateFinder::fullDigest(dir / "a.bin", stop.get_token()));
 }
 
