@@ -210,3 +210,23 @@ TEST(PropertyList, BinaryDatesOutsideThe32BitRangeReadRight) {
     EXPECT_EQ(list->date("New"), PropertyList::Date(sys_days(year{2100} / January / 1)));
     EXPECT_EQ(list->date("Far"), Platform::latestClockDate);
 }
+
+TEST(PropertyList, XmlDatesOutsideThe32BitRangeReadRight) {
+    using namespace std::chrono;
+    auto list = PropertyList::decode("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                     "<key>Old</key><date>1900-01-01T00:00:00Z</date>"
+                                     "<key>Inner</key><array><date> 2100-01-01T12:30:05Z </date></array>"
+                                     "<key>Far</key><date>2300-01-01T00:00:00Z</date>"
+                                     "<key>Near</key><date>2001-01-01T00:01:00Z</date>"
+                                     "</dict></plist>");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->date("Old"), PropertyList::Date(sys_days(year{1900} / January / 1)));
+    const auto* inner = list->member("Inner");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner->array(), nullptr);
+    ASSERT_EQ(inner->array()->size(), 1u);
+    EXPECT_EQ(std::get<PropertyList::Date>(inner->array()->front().value),
+              PropertyList::Date(sys_days(year{2100} / January / 1) + hours(12) + minutes(30) + seconds(5)));
+    EXPECT_EQ(list->date("Far"), Platform::latestClockDate);
+    EXPECT_EQ(list->date("Near"), PropertyList::Date(seconds(978307200 + 60)));
+}
