@@ -1,10 +1,13 @@
 #include "Platform/PropertyList.h"
 
+#include "Platform/ClockDate.h"
 #include "Platform/FileRead.h"
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace Platform {
 
@@ -13,9 +16,20 @@ namespace {
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
 constexpr std::int64_t referenceDateOffset = 978307200;
 
-PropertyList convert(plist_t node, int depth) {
+// Containers nest no deeper than this in either format; a deeper list is unreadable. Real property lists
+// stay within a handful of levels, and this keeps the reader's recursion well inside its stack.
+constexpr int depthLimit = 128;
+
+// Dates of an XML property list as its text gives them, in document order: the library keeps dates as 32-bit
+// seconds from 2001, which wraps for anything before 1932 or after 2069.
+struct TextDates {
+    std::vector<std::optional<ClockDate>> dates;
+    std::size_t next = 0;
+};
+
+PropertyList convert(plist_t node, int depth, TextDates* textDates) {
     PropertyList out;
-    if (node == nullptr || depth > 64) {
+    if (node == nullptr || depth > depthLimit) {
         return out;
     }
     switch (plist_get_node_type(node)) {
@@ -48,8 +62,13 @@ PropertyList convert(plist_t node, int depth) {
         int32_t sec = 0;
         int32_t usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        out.value = PropertyList::Date(std::chrono::seconds(referenceDateOffset + sec) +
-                                       std::chrono::microseconds(usec));
+        out.value = clockDate(referenceDateOffset + sec, std::int64_t{usec} * 1000);
+        if (textDates != nullptr && textDates->next < textDates->dates.size()) {
+            if (auto date = textDates->dates[textDates->next]) {
+                out.value = *date;
+            }
+            ++textDates->next;
+        }
         break;
     }
     case PLIST_DATA: {
@@ -66,7 +85,7 @@ PropertyList convert(plist_t node, int depth) {
         uint32_t count = plist_array_get_size(node);
         array.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
-            array.push_back(convert(plist_array_get_item(node, i), depth + 1));
+            array.push_back(convert(plist_array_get_item(node, i), depth + 1, textDates));
         }
         out.value = std::move(array);
         break;
@@ -82,7 +101,7 @@ PropertyList convert(plist_t node, int depth) {
             if (key == nullptr) {
                 break;
             }
-            dict.emplace(key, convert(item, depth + 1));
+            dict.emplace(key, convert(item, depth + 1, textDates));
             free(key);
         }
         free(it);
@@ -95,18 +114,466 @@ PropertyList convert(plist_t node, int depth) {
     return out;
 }
 
+// ---- binary property lists ("bplist00"), read by our own bounded reader
+
+// Reads a binary property list without trusting any of its numbers: every offset, count and reference is
+// checked against the file, containers nest at most `depthLimit` deep (so a reference cycle ends there), and
+// the expanded values may not outgrow the file by more than a fixed factor (shared references could
+// otherwise make a few hundred bytes stand for gigabytes). Strings holding a NUL character are refused: they
+// end early for every C call that gets them, so a path or identifier would not be what it seems.
+class BinaryReader {
+  public:
+    explicit BinaryReader(std::string_view bytes)
+        : bytes_(bytes), nodes_(bytes.size() * 2 + 4096), textBytes_(bytes.size() * 64 + 64 * 1024) {}
+
+    std::optional<PropertyList> read() {
+        constexpr std::size_t headerSize = 8;
+        constexpr std::size_t trailerSize = 32;
+        if (bytes_.size() < headerSize + trailerSize + 1 || bytes_.substr(0, 8) != "bplist00") {
+            return std::nullopt;
+        }
+        std::size_t trailer = bytes_.size() - trailerSize;
+        offsetSize_ = static_cast<unsigned char>(bytes_[trailer + 6]);
+        referenceSize_ = static_cast<unsigned char>(bytes_[trailer + 7]);
+        std::uint64_t count = unsignedAt(trailer + 8, 8);
+        std::uint64_t top = unsignedAt(trailer + 16, 8);
+        std::uint64_t table = unsignedAt(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8 || count == 0 ||
+            top >= count || table < headerSize || table > trailer ||
+            count > (trailer - table) / offsetSize_) {
+            return std::nullopt;
+        }
+        objectCount_ = count;
+        tableOffset_ = static_cast<std::size_t>(table);
+        PropertyList out;
+        if (!object(top, 0, out)) {
+            return std::nullopt;
+        }
+        return out;
+    }
+
+  private:
+    // Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
+    static constexpr std::int64_t referenceDate = 978307200;
+
+    std::uint64_t unsignedAt(std::size_t at, std::size_t width) const {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes_[at + i]);
+        }
+        return value;
+    }
+
+    // Bytes of the object area (before the offset table) from `at`; false when fewer than `width` remain.
+    bool has(std::size_t at, std::uint64_t width) const {
+        return at <= tableOffset_ && width <= tableOffset_ - at;
+    }
+
+    // Each value read, and each byte of text or data, is taken from a budget set by the file's size: a file
+    // refers to each value it holds at least once, with at least one byte, unless it shares it.
+    static bool spend(std::uint64_t& budget, std::uint64_t amount) {
+        if (amount > budget) {
+            return false;
+        }
+        budget -= amount;
+        return true;
+    }
+
+    // The length of a variable-size object: the marker's low nibble, or an integer object after it.
+    bool length(unsigned info, std::size_t& at, std::uint64_t& out) const {
+        if (info != 0xF) {
+            out = info;
+            return true;
+        }
+        if (!has(at, 1)) {
+            return false;
+        }
+        auto marker = static_cast<unsigned char>(bytes_[at]);
+        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3) {
+            return false;
+        }
+        std::size_t width = std::size_t{1} << (marker & 0x0F);
+        if (!has(at + 1, width)) {
+            return false;
+        }
+        out = unsignedAt(at + 1, width);
+        at += 1 + width;
+        return true;
+    }
+
+    bool reference(std::size_t at, std::uint64_t& out) const {
+        out = unsignedAt(at, referenceSize_);
+        return out < objectCount_;
+    }
+
+    bool object(std::uint64_t index, int depth, PropertyList& out) {
+        if (depth > depthLimit || !spend(nodes_, 1)) {
+            return false;
+        }
+        std::uint64_t offset =
+            unsignedAt(tableOffset_ + static_cast<std::size_t>(index) * offsetSize_, offsetSize_);
+        if (offset < 8 || !has(static_cast<std::size_t>(offset), 1)) {
+            return false;
+        }
+        auto at = static_cast<std::size_t>(offset);
+        auto marker = static_cast<unsigned char>(bytes_[at++]);
+        unsigned info = marker & 0x0F;
+        switch (marker >> 4) {
+        case 0x0:
+            if (info == 0x8 || info == 0x9) {
+                out.value = info == 0x9;
+            }
+            return info == 0x0 || info == 0x8 || info == 0x9 || info == 0xF;
+        case 0x1: {
+            // 1, 2 and 4 bytes are unsigned, 8 bytes signed; 16 bytes hold a value beyond 64 bits, of which
+            // the low 64 count, as other readers do.
+            if (info > 4) {
+                return false;
+            }
+            std::size_t width = std::size_t{1} << info;
+            if (!has(at, width)) {
+                return false;
+            }
+            out.value = static_cast<std::int64_t>(
+                unsignedAt(at + width - std::min<std::size_t>(width, 8), std::min<std::size_t>(width, 8)));
+            return true;
+        }
+        case 0x2: {
+            if (info != 2 && info != 3) {
+                return false;
+            }
+            std::size_t width = std::size_t{1} << info;
+            if (!has(at, width)) {
+                return false;
+            }
+            if (width == 4) {
+                auto bits = static_cast<std::uint32_t>(unsignedAt(at, 4));
+                float value = 0;
+                std::memcpy(&value, &bits, 4);
+                out.value = static_cast<double>(value);
+            } else {
+                std::uint64_t bits = unsignedAt(at, 8);
+                double value = 0;
+                std::memcpy(&value, &bits, 8);
+                out.value = value;
+            }
+            return true;
+        }
+        case 0x3: {
+            if (info != 3 || !has(at, 8)) {
+                return false;
+            }
+            std::uint64_t bits = unsignedAt(at, 8);
+            double seconds = 0;
+            std::memcpy(&seconds, &bits, 8);
+            auto date = clockDateFromSeconds(seconds, referenceDate);
+            if (!date) {
+                return false;
+            }
+            out.value = *date;
+            return true;
+        }
+        case 0x4:
+        case 0x5:
+        case 0x6: {
+            std::uint64_t count = 0;
+            if (!length(info, at, count)) {
+                return false;
+            }
+            bool wide = (marker >> 4) == 0x6;
+            if ((wide && count > tableOffset_ / 2) || !has(at, wide ? count * 2 : count) ||
+                !spend(textBytes_, count)) {
+                return false;
+            }
+            if ((marker >> 4) == 0x4) {
+                out.value =
+                    PropertyList::Data{std::string(bytes_.substr(at, static_cast<std::size_t>(count)))};
+                return true;
+            }
+            std::string text = wide ? utf8FromUTF16(at, static_cast<std::size_t>(count))
+                                    : std::string(bytes_.substr(at, static_cast<std::size_t>(count)));
+            if (text.find('\0') != std::string::npos) {
+                return false;
+            }
+            out.value = std::move(text);
+            return true;
+        }
+        case 0x8:
+            // A keyed archiver's UID: no value of ours.
+            return has(at, info + 1);
+        case 0xA:
+        case 0xD: {
+            std::uint64_t count = 0;
+            if (!length(info, at, count)) {
+                return false;
+            }
+            bool dictionary = (marker >> 4) == 0xD;
+            std::uint64_t references = dictionary ? count * 2 : count;
+            if (count > tableOffset_ || !has(at, references * referenceSize_)) {
+                return false;
+            }
+            if (!dictionary) {
+                PropertyList::Array array;
+                array.reserve(static_cast<std::size_t>(count));
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    std::uint64_t item = 0;
+                    if (!reference(at + static_cast<std::size_t>(i) * referenceSize_, item)) {
+                        return false;
+                    }
+                    array.emplace_back();
+                    if (!object(item, depth + 1, array.back())) {
+                        return false;
+                    }
+                }
+                out.value = std::move(array);
+                return true;
+            }
+            PropertyList::Dictionary dict;
+            for (std::uint64_t i = 0; i < count; ++i) {
+                std::uint64_t keyIndex = 0;
+                std::uint64_t valueIndex = 0;
+                if (!reference(at + static_cast<std::size_t>(i) * referenceSize_, keyIndex) ||
+                    !reference(at + static_cast<std::size_t>(count + i) * referenceSize_, valueIndex)) {
+                    return false;
+                }
+                PropertyList key;
+                if (!object(keyIndex, depth + 1, key) || !std::holds_alternative<std::string>(key.value)) {
+                    return false;
+                }
+                PropertyList value;
+                if (!object(valueIndex, depth + 1, value)) {
+                    return false;
+                }
+                dict.insert_or_assign(std::move(std::get<std::string>(key.value)), std::move(value));
+            }
+            out.value = std::move(dict);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Big-endian UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
+    std::string utf8FromUTF16(std::size_t at, std::size_t units) const {
+        std::string out;
+        out.reserve(units);
+        for (std::size_t i = 0; i < units; ++i) {
+            auto code = static_cast<std::uint32_t>(unsignedAt(at + i * 2, 2));
+            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units) {
+                auto low = static_cast<std::uint32_t>(unsignedAt(at + (i + 1) * 2, 2));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+            if (code >= 0xD800 && code <= 0xDFFF) {
+                code = 0xFFFD;
+            }
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (code >> 18));
+                out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    std::string_view bytes_;
+    std::uint64_t nodes_;
+    std::uint64_t textBytes_;
+    std::size_t offsetSize_ = 0;
+    std::size_t referenceSize_ = 0;
+    std::uint64_t objectCount_ = 0;
+    std::size_t tableOffset_ = 0;
+};
+
+// How deep the elements of an XML document nest, comments, processing instructions and CDATA passed over;
+// the library's XML reader recurses once per level.
+// (Stops counting once past `limit`.)
+std::size_t xmlDepth(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        std::string_view rest = text.substr(at);
+        std::string_view end = ">";
+        if (rest.starts_with("<!--")) {
+            end = "-->";
+        } else if (rest.starts_with("<![CDATA[")) {
+            end = "]]>";
+        }
+        std::size_t close = text.find(end, at + 1);
+        if (close == std::string_view::npos) {
+            return deepest;
+        }
+        if (rest.starts_with("</")) {
+            depth -= depth > 0 ? 1 : 0;
+        } else if (rest.size() > 1 && rest[1] != '!' && rest[1] != '?' && text[close - 1] != '/') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) {
+                return deepest;
+            }
+        }
+        at = close + end.size();
+    }
+    return deepest;
+}
+
+// A NUL byte, or a character reference to U+0000 ("&#0;", "&#x00;" …).
+bool holdsNul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return true;
+    }
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t digits = at + 2;
+        if (digits < text.size() && (text[digits] == 'x' || text[digits] == 'X')) {
+            ++digits;
+        }
+        std::size_t end = digits;
+        while (end < text.size() && text[end] == '0') {
+            ++end;
+        }
+        if (end > digits && end < text.size() && text[end] == ';') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ", the one form XML property lists write; absent for anything else.
+std::optional<ClockDate> parseTextDate(std::string_view text) {
+    auto digits = [&](std::size_t at, std::size_t count) -> std::optional<unsigned> {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || text[19] != 'Z') {
+        return std::nullopt;
+    }
+    auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    auto hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1 ||
+        *day > 31 || *hour > 23 || *minute > 59 || *second > 60) {
+        return std::nullopt;
+    }
+    std::int64_t days = daysFromCivil(*year, *month, *day);
+    return clockDate(days * 86400 + *hour * 3600 + *minute * 60 + *second);
+}
+
+// The texts of the <date> elements, in document order.
+TextDates textDates(std::string_view xml) {
+    TextDates out;
+    constexpr std::string_view open = "<date>";
+    constexpr std::string_view close = "</date>";
+    for (std::size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at)) {
+        at += open.size();
+        std::size_t end = xml.find(close, at);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        std::string_view text = xml.substr(at, end - at);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+            text.remove_suffix(1);
+        }
+        out.dates.push_back(parseTextDate(text));
+        at = end + close.size();
+    }
+    return out;
+}
+
+// How many date values the library's tree holds.
+std::size_t dateCount(plist_t node, int depth) {
+    if (node == nullptr || depth > depthLimit) {
+        return 0;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_DATE:
+        return 1;
+    case PLIST_ARRAY: {
+        std::size_t count = 0;
+        for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
+            count += dateCount(plist_array_get_item(node, i), depth + 1);
+        }
+        return count;
+    }
+    case PLIST_DICT: {
+        std::size_t count = 0;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (key == nullptr) {
+                break;
+            }
+            free(key);
+            count += dateCount(item, depth + 1);
+        }
+        free(it);
+        return count;
+    }
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 std::optional<PropertyList> PropertyList::decode(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > UINT32_MAX) {
         return std::nullopt;
     }
+    if (bytes.starts_with("bplist")) {
+        // Never handed to the library: it asserts on some of these files, recurses without bound and copies
+        // shared references out without a limit.
+        return BinaryReader(bytes).read();
+    }
+    // The <plist> element and the value inside it take two levels above the containers. A NUL character
+    // (which XML does not allow, written or as a reference) makes the library assert when it hands the text
+    // out.
+    if (xmlDepth(bytes, depthLimit + 2) > depthLimit + 2 || holdsNul(bytes)) {
+        return std::nullopt;
+    }
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (root == nullptr) {
         return std::nullopt;
     }
-    PropertyList result = convert(root, 0);
+    // The text's dates stand in for the library's only when they pair up one to one (a repeated key or a
+    // commented-out element would shift them).
+    TextDates dates = textDates(bytes);
+    bool paired = dates.dates.size() == dateCount(root, 0);
+    PropertyList result = convert(root, 0, paired ? &dates : nullptr);
     plist_free(root);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Trash.h"
 
+#include "Platform/ClockDate.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
@@ -191,7 +192,7 @@ std::optional<std::chrono::system_clock::time_point> parseLocalDate(std::string_
     if (seconds == static_cast<std::time_t>(-1) && errno != 0) {
         return std::nullopt;
     }
-    return std::chrono::system_clock::from_time_t(seconds);
+    return clockDate(static_cast<std::int64_t>(seconds));
 }
 
 // Shortens `text` to at most `limit` bytes without cutting a UTF-8 sequence in two.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ClockDate.h"
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -10,9 +12,9 @@ namespace Wrenbase {
 using Date = std::chrono::system_clock::time_point;
 using Seconds = std::chrono::duration<double>;
 
-inline Date dateFromTimespec(std::int64_t seconds, std::uint32_t nanoseconds) {
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(seconds) +
-                                                           std::chrono::nanoseconds(nanoseconds)));
+// A file system's timestamp as a date, clamped to the range the date type holds.
+inline Date dateFromTimespec(std::int64_t seconds, std::int64_t nanoseconds) {
+    return Platform::clockDate(seconds, nanoseconds);
 }
 
 } // namespace Wrenbase

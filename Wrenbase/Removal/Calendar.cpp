@@ -2,6 +2,7 @@
 
 #include "Wrenbase/Locale.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace Wrenbase {
@@ -36,17 +37,22 @@ std::optional<std::int64_t> offsetAt(const Calendar& calendar, std::int64_t utcS
 }
 
 std::optional<LocalTime> localTime(const Calendar& calendar, Date date) {
-    auto ns = duration_cast<nanoseconds>(date.time_since_epoch()).count();
-    std::int64_t seconds = floorDiv(ns, 1000000000);
-    auto offset = offsetAt(calendar, seconds);
+    Platform::ClockSeconds utc = Platform::clockSeconds(date);
+    auto offset = offsetAt(calendar, utc.seconds);
     if (!offset) {
         return std::nullopt;
     }
-    return LocalTime{seconds + *offset, ns - seconds * 1000000000};
+    return LocalTime{utc.seconds + *offset, utc.nanoseconds};
 }
 
 // The instant at which local time reads `local`.
 std::optional<Date> instant(const Calendar& calendar, LocalTime local) {
+    // Only a few weeks beyond either end of the date range matter (they clamp to that end); keeping the
+    // local time near the range keeps the calendar arithmetic below well inside its integer types.
+    constexpr std::int64_t margin = 28 * secondsPerDay;
+    local.seconds =
+        std::clamp(local.seconds, Platform::clockSeconds(Platform::earliestClockDate).seconds - margin,
+                   Platform::clockSeconds(Platform::latestClockDate).seconds + margin);
     std::int64_t utc = 0;
     if (calendar.utcOffset) {
         utc = local.seconds - calendar.utcOffset->count();
@@ -68,7 +74,8 @@ std::optional<Date> instant(const Calendar& calendar, LocalTime local) {
         }
         utc = t;
     }
-    return Date(duration_cast<Date::duration>(seconds(utc) + nanoseconds(local.nanoseconds)));
+    // The start or end of a week at either end of the date range may lie beyond it.
+    return Platform::clockDate(utc, local.nanoseconds);
 }
 
 // 1 = Sunday … 7 = Saturday of a day counted from 1970-01-01, a Thursday.
@@ -105,6 +112,9 @@ std::optional<Date> Calendar::addingWeeks(std::int64_t weeks, Date date) const {
     if (!local) {
         return std::nullopt;
     }
+    // Far beyond the date range either way, whole weeks still land on one of its ends.
+    constexpr std::int64_t weekLimit = std::int64_t{1} << 40;
+    weeks = std::clamp(weeks, -weekLimit, weekLimit);
     local->seconds += weeks * 7 * secondsPerDay;
     return instant(*this, *local);
 }

@@ -64,7 +64,9 @@ std::optional<Date> parseDate(std::string_view text) {
     if (!ymd.ok() || h > 23 || mi > 59 || s > 59) {
         return std::nullopt;
     }
-    return Date(sys_days(ymd) + hours(h) + minutes(mi) + seconds(s));
+    // Years up to 9999 pass the check but not all of them fit a date: clamp rather than wrap.
+    std::int64_t day = sys_days(ymd).time_since_epoch().count();
+    return Platform::clockDate(day * 86400 + h * 3600 + mi * 60 + s);
 }
 
 std::string escape(std::string_view field) {

@@ -8,7 +8,9 @@ namespace Wrenbase {
 struct FileManagerTrasher : Trashing {
     std::optional<std::filesystem::path> trash(const std::filesystem::path& url) const override;
 
-    bool operator==(const FileManagerTrasher&) const = default;
+    // No fields: any two are interchangeable. (A defaulted comparison would be deleted, as the base has
+    // none.)
+    bool operator==(const FileManagerTrasher&) const { return true; }
 };
 
 } // namespace Wrenbase

@@ -15,24 +15,17 @@ using namespace std::chrono;
 
 // 2001-01-01 00:00:00 UTC in seconds since 1970.
 constexpr std::int64_t referenceDate = 978307200;
-// Dates further than this from the reference do not fit the date type.
-constexpr double dateLimit = 9.0e9;
 
 double referenceSeconds(Date date) {
-    auto ns = duration_cast<nanoseconds>(date.time_since_epoch()).count() - referenceDate * 1000000000;
-    return static_cast<double>(ns) / 1e9;
+    return Platform::clockSecondsSince(date, referenceDate);
 }
 
+// Any finite number reads; one beyond what the date type holds gives that end of its range.
 std::optional<Date> dateFromReferenceSeconds(const json& value) {
     if (!value.is_number()) {
         return std::nullopt;
     }
-    double seconds = value.get<double>();
-    if (!std::isfinite(seconds) || std::fabs(seconds) > dateLimit) {
-        return std::nullopt;
-    }
-    auto ns = std::llround(seconds * 1e9) + referenceDate * 1000000000;
-    return Date(duration_cast<Date::duration>(nanoseconds(ns)));
+    return Platform::clockDateFromSeconds(value.get<double>(), referenceDate);
 }
 
 std::optional<std::int64_t> wholeNumber(const json& value) {

@@ -53,6 +53,11 @@ std::string readWhole(const fs::path& path) {
 }
 
 std::vector<std::string> decode(const std::string& bytes) {
+    // The JSON reader takes a NUL byte for the end of its input and would ignore whatever follows it; no
+    // valid list holds one (inside a string it must be escaped), so a file with one does not decode.
+    if (bytes.find('\0') != std::string::npos) {
+        throw KeepList::FormatError("the keep list is not a JSON array of strings");
+    }
     auto json = nlohmann::json::parse(bytes, nullptr, false);
     if (json.is_discarded() || !json.is_array()) {
         throw KeepList::FormatError("the keep list is not a JSON array of strings");

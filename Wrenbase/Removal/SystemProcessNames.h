@@ -25,7 +25,8 @@ struct SystemProcessNames : CheckedProcessNamesProviding {
     // be listed.
     std::optional<std::set<std::string>> checkedProcessNames() const override;
 
-    bool operator==(const SystemProcessNames&) const = default;
+    // Spelled out: a defaulted comparison would be deleted, as the interface it implements has none.
+    bool operator==(const SystemProcessNames& other) const { return processTable == other.processTable; }
 };
 
 } // namespace Wrenbase

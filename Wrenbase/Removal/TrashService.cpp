@@ -91,8 +91,8 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
         if (!info || !info->deletionDate) {
             continue;
         }
-        auto added = *info->deletionDate - entry.date;
-        if (!(added > -std::chrono::seconds(2) && added < std::chrono::seconds(600))) {
+        double added = Platform::secondsBetween(entry.date, *info->deletionDate);
+        if (!(added > -2 && added < 600)) {
             continue;
         }
         try {

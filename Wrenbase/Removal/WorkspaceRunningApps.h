@@ -20,7 +20,8 @@ struct WorkspaceRunningApps : RunningAppsProviding {
     // Bundle identifiers of the running applications; applications without one are left out.
     std::set<std::string> runningBundleIDs() const override;
 
-    bool operator==(const WorkspaceRunningApps&) const = default;
+    // Spelled out: a defaulted comparison would be deleted, as the interface it implements has none.
+    bool operator==(const WorkspaceRunningApps& other) const { return processTable == other.processTable; }
 };
 
 } // namespace Wrenbase

@@ -111,8 +111,7 @@ namespace {
 // Idle for at least `seconds`: a newest date exists and lies at least that long before now (a future date
 // never does).
 bool idleFor(const std::optional<Date>& newest, Date now, double seconds) {
-    return newest && now - *newest >=
-                         std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds));
+    return newest && Platform::secondsBetween(*newest, now) >= seconds;
 }
 
 } // namespace

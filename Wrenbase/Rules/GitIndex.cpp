@@ -21,9 +21,18 @@ std::uint32_t bigEndian32(std::string_view bytes, std::size_t offset) {
     return value;
 }
 
+// Adds one entry's expanded size to the running total; false once the total would pass the limit.
+bool withinLimit(std::size_t& total, std::size_t entry, std::size_t limit) {
+    if (entry > limit - total) {
+        return false;
+    }
+    total += entry;
+    return true;
+}
+
 } // namespace
 
-std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes) {
+std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes, std::size_t limit) {
     if (bytes.size() < headerSize || bytes.substr(0, 4) != "DIRC") {
         return std::nullopt;
     }
@@ -36,6 +45,7 @@ std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes) {
     paths.reserve(std::min<std::size_t>(count, bytes.size() / fixedEntrySize));
 
     std::size_t start = headerSize;
+    std::size_t expanded = 0;
     std::string previous;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (start > bytes.size() || bytes.size() - start < fixedEntrySize) {
@@ -65,7 +75,8 @@ std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes) {
                 return std::nullopt;
             }
             std::size_t nul = bytes.find('\0', name);
-            if (nul == std::string_view::npos) {
+            if (nul == std::string_view::npos ||
+                !withinLimit(expanded, previous.size() - strip + (nul - name) + 1, limit)) {
                 return std::nullopt;
             }
             path = previous.substr(0, previous.size() - strip);
@@ -73,7 +84,7 @@ std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes) {
             start = nul + 1;
         } else {
             std::size_t nul = bytes.find('\0', name);
-            if (nul == std::string_view::npos) {
+            if (nul == std::string_view::npos || !withinLimit(expanded, nul - name + 1, limit)) {
                 return std::nullopt;
             }
             path = std::string(bytes.substr(name, nul - name));

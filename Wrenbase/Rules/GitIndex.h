@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,14 @@ namespace Wrenbase {
 // Reads git's index file (versions 2 to 4) as far as the paths of its entries go.
 namespace GitIndex {
 
+// The largest index file that is read at all, and the most that its paths may take once expanded.
+inline constexpr std::size_t sizeLimit = 256 * 1024 * 1024;
+
 // The entry paths, as byte strings relative to the work tree, in index order; absent when the bytes are not
-// an index of a known version or end inside an entry. Extensions and the checksum are not read.
-std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes);
+// an index of a known version or end inside an entry. Extensions and the checksum are not read. Version 4
+// shares each path's prefix with the one before, so a small file can stand for far longer paths: once the
+// expanded paths (one byte more per entry) pass `limit` bytes, the index counts as unusable (absent).
+std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes, std::size_t limit = sizeLimit);
 
 } // namespace GitIndex
 

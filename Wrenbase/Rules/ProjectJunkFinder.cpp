@@ -22,7 +22,6 @@ namespace {
 // these names, and a file over its cap counts as unreadable.
 constexpr std::size_t gitignoreLimit = 1024 * 1024;
 constexpr std::size_t gitFileLimit = 64 * 1024;
-constexpr std::size_t gitIndexLimit = 256 * 1024 * 1024;
 
 constexpr std::int64_t projectIdleLimit = 50'000;
 constexpr std::int64_t contentLookLimit = 20'000;
@@ -266,7 +265,7 @@ bool ProjectJunkFinder::isSafe(const fs::path& candidate, const Siblings& siblin
             std::optional<std::vector<std::string>> tracked;
             if (repository->gitDirectory) {
                 if (auto bytes =
-                        Platform::readRegularFile(*repository->gitDirectory / "index", gitIndexLimit)) {
+                        Platform::readRegularFile(*repository->gitDirectory / "index", GitIndex::sizeLimit)) {
                     tracked = trackedPaths(*bytes);
                 }
             }

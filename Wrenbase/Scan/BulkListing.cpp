@@ -64,8 +64,7 @@ std::optional<Entry> decode(std::size_t offset, std::span<const unsigned char> b
     if (common & ATTR_CMN_MODTIME) {
         auto seconds = readAt<std::int64_t>(base + cursor);
         auto nanoseconds = readAt<std::int64_t>(base + cursor + 8);
-        entry.modified = Date(std::chrono::duration_cast<Date::duration>(
-            std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
+        entry.modified = dateFromTimespec(seconds, nanoseconds);
         cursor += 16;
     }
     if (common & ATTR_CMN_FILEID) {

@@ -889,7 +889,7 @@ std::vector<CleanupCandidate> FileScanner::measure(const std::vector<CleanupCand
             if (!candidate.newestChange) {
                 continue;
             }
-            Seconds idle = now - *candidate.newestChange;
+            Seconds idle(Platform::secondsBetween(*candidate.newestChange, now));
             if (idle.count() < *candidate.minimumIdle) {
                 continue;
             }

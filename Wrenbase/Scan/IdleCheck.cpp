@@ -51,9 +51,10 @@ std::optional<Attributes> readAttributes(const std::string& path) {
 enum class Visit { proceed, skipDescendants, stop };
 
 // Depth-first, pre-order enumeration of everything below the root, hidden items and packages included.
-// Symbolic links are never followed and another mounted volume is never entered (its root is still visited,
-// marked as a mount root). The first error (a folder that cannot be opened or listed, a root that cannot be
-// examined) sets `failure` and ends the enumeration. A root that is not a folder has nothing to enumerate.
+// Symbolic links are never followed; the root of another mounted volume is marked as such, and the visitor
+// decides whether it is entered. The first error (a folder that cannot be opened or listed, a root that
+// cannot be examined) sets `failure` and ends the enumeration. A root that is not a folder has nothing to
+// enumerate.
 template <class Visitor>
 void enumerate(const std::string& root, const std::optional<Attributes>& rootAttributes, std::int64_t limit,
                Failure& failure, Visitor&& visit) {
@@ -82,7 +83,7 @@ void enumerate(const std::string& root, const std::optional<Attributes>& rootAtt
         if (answer == Visit::stop) {
             return;
         }
-        if (answer == Visit::skipDescendants || (attributes && attributes->isMountRoot)) {
+        if (answer == Visit::skipDescendants) {
             walker.skipDescendants();
         }
     }

@@ -112,7 +112,9 @@ TEST(FreedSpace, WeeklyTotalsAcrossTheYearFollowTheFirstWeekday) {
             total += result[i].bytes;
         }
         EXPECT_EQ(total, 15);
-        for (const auto& [start, bytes] : c.sums) {
+        for (const auto& [weekStart, bytes] : c.sums) {
+            // Copied: clang 14 cannot capture a structured binding.
+            const Date start = weekStart;
             auto found =
                 std::find_if(result.begin(), result.end(), [&](const Week& w) { return w.start == start; });
             ASSERT_NE(found, result.end());

@@ -87,7 +87,7 @@ TEST(FreedTotal, ReadingJSON) {
         {R"({"bytes": 7.5})", std::nullopt},
         {R"({"bytes": 18446744073709551615})", std::nullopt},
         {R"({"bytes": 7, "since": "yesterday"})", std::nullopt},
-        {R"({"bytes": 7, "countedThrough": 1e300})", std::nullopt},
+        {R"({"bytes": 7, "countedThrough": 1e300})", FreedTotal{7, std::nullopt, Platform::latestClockDate}},
         {R"([7])", std::nullopt},
         {R"(not json)", std::nullopt},
         {"", std::nullopt},

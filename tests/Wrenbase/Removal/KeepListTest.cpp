@@ -37,8 +37,10 @@ TEST(KeepList, ReadsAnyArrayOfStrings) {
 }
 
 TEST(KeepList, UndecodableFileIsCopiedAsideAndLeftInPlace) {
-    for (std::string bad :
-         {"", "not json", "{}", "[1]", "[\"/a\",null]", "\"/a\"", "[\"/a\"", "[\"\xFF\"]"}) {
+    using namespace std::string_literals;
+    // A NUL byte ends the JSON reader's input: whatever follows a valid list must not be dropped unseen.
+    for (std::string bad : {""s, "not json"s, "{}"s, "[1]"s, "[\"/a\",null]"s, "\"/a\""s, "[\"/a\""s,
+                            "[\"\xFF\"]"s, "[\"/a\"]\0[\"/b\"]"s, "[\"/a\"]\0"s, "[\"/a\0\"]"s}) {
         TempDir dir;
         writeFile(dir / "keep.json", bad);
         writeFile(dir / "keep.json.broken", "an older copy");

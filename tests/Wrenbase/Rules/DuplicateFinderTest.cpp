@@ -236,12 +236,12 @@ TEST(DuplicateFinder, MissingRootsAndCancellation) {
     const std::string data = pattern(2000);
     writeFile(dir / "a.bin", data);
     writeFile(dir / "b.bin", data);
-    EXPECT_EQ(DuplicateFinder({dir / "missing", dir.path()}, 1).findGroups().size(), 1u);
+    EXPECT_EQ((DuplicateFinder{{dir / "missing", dir.path()}, 1}.findGroups().size()), 1u);
 
     std::stop_source stop;
     stop.request_stop();
     EXPECT_TRUE(DuplicateFinder::collectEntries({dir.path()}, 1, stop.get_token()).empty());
-    EXPECT_TRUE(DuplicateFinder({dir.path()}, 1).findGroups(stop.get_token()).empty());
+    EXPECT_TRUE((DuplicateFinder{{dir.path()}, 1}.findGroups(stop.get_token()).empty()));
     EXPECT_FALSE(DuplicateFinder::fullDigest(dir / "a.bin", stop.get_token()));
 }
 
@@ -272,7 +272,7 @@ TEST(DuplicateFinder, RootsOnTwoFileSystemsWithEqualInodes) {
             return 78;
         }
         auto entries = DuplicateFinder::collectEntries({dir / "one", dir / "two"}, 1);
-        auto groups = DuplicateFinder({dir / "one", dir / "two"}, 1).findGroups();
+        auto groups = DuplicateFinder{{dir / "one", dir / "two"}, 1}.findGroups();
         bool ok = entries.size() == 2 && groups.size() == 1 && groups[0].files.size() == 2;
         return ok ? 0 : 1;
     });

@@ -111,3 +111,30 @@ TEST(GitIndex, MalformedIndexesGiveNothing) {
         EXPECT_FALSE(GitIndex::trackedPaths(bytes)) << ::testing::PrintToString(bytes);
     }
 }
+
+TEST(GitIndex, ExpandedPathsAreBoundedByTheLimit) {
+    // Version 4: a first path of 4,000 bytes, then entries that keep all of it and add one byte. A 1 MiB file
+    // built this way stands for gigabytes of paths.
+    constexpr std::size_t entries = 1000;
+    std::string bytes = header(4, entries) + fixedPart() + '\0' + std::string(4000, 'p') + '\0';
+    for (std::size_t i = 1; i < entries; ++i) {
+        bytes += fixedPart() + '\0' + "q" + '\0';
+    }
+    // Expanded: 4,001 + 4,002 + … bytes, one more per entry for its end.
+    std::size_t expanded = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        expanded += 4000 + i + 1;
+    }
+    auto whole = GitIndex::trackedPaths(bytes, expanded);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), entries);
+    EXPECT_EQ(whole->back().size(), 4000 + entries - 1);
+    EXPECT_FALSE(GitIndex::trackedPaths(bytes, expanded - 1));
+    // Versions 2 and 3 count the same way: each path and its end.
+    std::string v2 = header(2, 2) + fixedPart() + "abcdefgh" + std::string(2, '\0') + fixedPart() + "ab" +
+                     std::string(6, '\0');
+    EXPECT_TRUE(GitIndex::trackedPaths(v2, 12));
+    EXPECT_FALSE(GitIndex::trackedPaths(v2, 11));
+    // The reader's own cap holds by default.
+    EXPECT_EQ(GitIndex::sizeLimit, std::size_t{256} * 1024 * 1024);
+}

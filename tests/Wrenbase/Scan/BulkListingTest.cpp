@@ -117,6 +117,14 @@ TEST(BulkListing, DecodesEveryField) {
     EXPECT_EQ(entry->type, 1u);
     EXPECT_EQ(entry->modified, dateFromTimespec(1700000000, 500000000));
     EXPECT_EQ(std::chrono::duration<double>(entry->modified->time_since_epoch()).count(), 1700000000.5);
+    // A time beyond what the date type holds stays at the far end of its range instead of wrapping around.
+    RecordWriter far;
+    far.add({.name = "far", .modified = {{10413792000, 0}}});
+    far.add({.name = "early", .modified = {{-11676096000, 999999999}}});
+    EXPECT_EQ(BulkListing::decode(4, far.bytes())->modified, Platform::latestClockDate);
+    auto early = BulkListing::decode(far.start(1) + 4, far.bytes());
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->modified, Platform::earliestClockDate);
     EXPECT_EQ(entry->fileID, 0x1234567890ULL);
     EXPECT_FALSE(entry->isMountPoint);
     EXPECT_EQ(entry->linkCount, 3u);

@@ -163,7 +163,7 @@ TEST(IdleCheck, UnreadableFolderMakesTheTreeBusy) {
     EXPECT_EQ(*status, 0);
 }
 
-TEST(IdleCheck, OtherMountsAreNotEntered) {
+TEST(IdleCheck, OnlyTheSizeStopsAtAMount) {
     TempDir dir;
     auto root = dir / "tree";
     oldTree(root);
@@ -173,12 +173,16 @@ TEST(IdleCheck, OtherMountsAreNotEntered) {
             writeFileOfSize(root / "mnt/inside", 100000);
             setModified(root / "mnt", old);
             setModified(root, old);
-            // The mounted file is new but never looked at; its bytes are not counted.
+            // The idle answer looks inside the mounted volume and sees the new file there; the size neither
+            // enters it nor counts its bytes.
             auto expected =
                 allocated(root / "a") + allocated(root / "sub/b") + allocated(root / "sub/deeper/c");
-            bool ok = IdleCheck::isIdle(root, cutoff, 100, none, true) &&
+            bool ok = !IdleCheck::isIdle(root, cutoff, 100, none, true) &&
                       IdleCheck::idleSize(root, cutoff, 100) == expected;
-            // The mount's own date is still compared.
+            setModified(root / "mnt/inside", old);
+            setModified(root / "mnt", old);
+            ok = ok && IdleCheck::isIdle(root, cutoff, 100, none, true);
+            // The mount's own date is compared by both.
             setModified(root / "mnt", later);
             ok = ok && !IdleCheck::isIdle(root, cutoff, 100, none, true) &&
                  !IdleCheck::idleSize(root, cutoff, 100);
