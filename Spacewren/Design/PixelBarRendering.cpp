@@ -24,12 +24,6 @@ constexpr std::uint64_t perRow = 0xC2B2AE3D27D4EB4FULL;
 constexpr std::size_t maxParticles = 400;
 constexpr double glowRadius = 5;
 
-// Brightness threshold of row `j`: dim at the top, lit toward the bottom.
-double rowLevel(int j, int div) {
-    double r = static_cast<double>(j) / div;
-    return r * r * r * 0.5 + 0.08;
-}
-
 QPainterPath segmentShape(double x, double width, int rows) {
     QPainterPath path;
     path.addRoundedRect(QRectF(x - 1, G::labelBand, width, rows * G::pitch), G::cornerRadius,
@@ -54,6 +48,47 @@ double cellNoise(std::uint64_t z) {
     return static_cast<double>(z >> 11) * 0x1.0p-53;
 }
 
+double cellLevel(int j, int rows) {
+    const double r = static_cast<double>(j) / (std::max(rows, 2) - 1);
+    return r * r * r * 0.5 + 0.08;
+}
+
+CellShade cellShade(std::uint64_t base, double level, bool shimmer, bool lastColumn, double frac,
+                    std::uint64_t tick) {
+    if (shimmer) {
+        if (lastColumn) {
+            return CellShade::edge;
+        }
+        return cellNoise(base + tick) < level + 0.1 ? CellShade::spark : CellShade::dim;
+    }
+    const double q = cellNoise(base);
+    if (q >= level + 0.1) {
+        return CellShade::dim;
+    }
+    if (lastColumn && frac > 0.001) {
+        return CellShade::partial;
+    }
+    return q < level ? CellShade::lit : CellShade::half;
+}
+
+QColor cellFill(CellShade shade, std::uint32_t hex, double emph, double frac) {
+    switch (shade) {
+    case CellShade::dim:
+        return withOpacity(hexColor(hex), 0.16 * emph);
+    case CellShade::half:
+        return withOpacity(hexColor(hex), 0.5 * emph);
+    case CellShade::lit:
+        return withOpacity(hexColor(hex), emph);
+    case CellShade::partial:
+        return withOpacity(hexColor(hex), (0.16 + 0.84 * frac) * emph);
+    case CellShade::spark:
+        return withOpacity(blendedColor(hex, 0.45), emph);
+    case CellShade::edge:
+        return withOpacity(blendedColor(hex, 0.75), emph);
+    }
+    return {};
+}
+
 std::uint64_t cellBase(std::uint64_t seed, int ci, std::uint64_t k, std::uint64_t j) {
     return seed + static_cast<std::uint64_t>(ci + 1) * perCategory + k * perColumn + j * perRow;
 }
@@ -64,15 +99,14 @@ void drawBar(QPainter& painter, double width, double t, const PixelBarFrame& fra
     painter.setPen(Qt::NoPen);
 
     const int rows = std::max(frame.rows, 1);
-    const int div = std::max(rows, 2) - 1;
     const std::uint64_t tick = static_cast<std::uint64_t>(std::max(0.0, std::floor(10 * t)));
     std::vector<PixelBarOutline> outlines;
 
-    enum Shade { dim, half, lit, partial, spark, edge, shadeCount };
+    constexpr std::size_t shadeCount = 6;
     std::array<std::vector<QRectF>, shadeCount> shades;
     std::vector<double> levels(static_cast<std::size_t>(rows));
     for (int j = 0; j < rows; ++j) {
-        levels[static_cast<std::size_t>(j)] = rowLevel(j, div);
+        levels[static_cast<std::size_t>(j)] = cellLevel(j, rows);
     }
 
     double x = G::firstColumnX;
@@ -106,28 +140,17 @@ void drawBar(QPainter& painter, double width, double t, const PixelBarFrame& fra
             const bool shimmer = leading && ncols - 1 - k < 3;
             for (int j = 0; j < rows; ++j) {
                 QRectF cell(x + G::pitch * k, G::firstRowY + G::pitch * j, G::cell, G::cell);
-                const double level = levels[static_cast<std::size_t>(j)];
                 const std::uint64_t base =
                     cellBase(frame.seed, ci, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(j));
-                Shade shade;
-                if (shimmer) {
-                    shade = last ? edge : (cellNoise(base + tick) < level + 0.1 ? spark : dim);
-                } else {
-                    const double q = cellNoise(base);
-                    shade = q < level ? lit : (q < level + 0.1 ? half : dim);
-                    if (last && frac > 0.001 && shade != dim) {
-                        shade = partial;
-                    }
-                }
-                shades[shade].push_back(cell);
+                const CellShade shade =
+                    cellShade(base, levels[static_cast<std::size_t>(j)], shimmer, last, frac, tick);
+                shades[static_cast<std::size_t>(shade)].push_back(cell);
             }
         }
-        fillCells(painter, shades[dim], withOpacity(color, 0.16 * emph));
-        fillCells(painter, shades[half], withOpacity(color, 0.5 * emph));
-        fillCells(painter, shades[lit], withOpacity(color, emph));
-        fillCells(painter, shades[partial], withOpacity(color, (0.16 + 0.84 * frac) * emph));
-        fillCells(painter, shades[spark], withOpacity(blendedColor(hex, 0.45), emph));
-        fillCells(painter, shades[edge], withOpacity(blendedColor(hex, 0.75), emph));
+        // Filled in the order of the shades: dim, half, lit, partial, spark, edge.
+        for (std::size_t shade = 0; shade < shadeCount; ++shade) {
+            fillCells(painter, shades[shade], cellFill(static_cast<CellShade>(shade), hex, emph, frac));
+        }
 
         outlines.push_back({shape, leading ? blendedColor(hex, 0.2) : color, emph});
         x += G::pitch * w;
@@ -210,12 +233,11 @@ ParticleBurst spawnBurst(Category category, int ci, std::uint64_t seed, int rows
     burst.category = category;
     burst.start = now;
     burst.xOffset = startX;
-    const int div = std::max(rows, 2) - 1;
     for (int u = firstColumn; u <= lastColumn; ++u) {
         for (int j = 0; j < rows; ++j) {
             const std::uint64_t base =
                 cellBase(seed, ci, static_cast<std::uint64_t>(u), static_cast<std::uint64_t>(j));
-            if (!(cellNoise(base) < rowLevel(j, div) + 0.1)) {
+            if (!(cellNoise(base) < cellLevel(j, rows) + 0.1)) {
                 continue;
             }
             const double ux = cellNoise(base + 11);

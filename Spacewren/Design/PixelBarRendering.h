@@ -33,6 +33,21 @@ double cellNoise(std::uint64_t z);
 // position `ci` in category order.
 std::uint64_t cellBase(std::uint64_t seed, int ci, std::uint64_t k, std::uint64_t j);
 
+// The six shades a bar cell is drawn in; spark and edge only at the end of the segment being scanned.
+enum class CellShade { dim, half, lit, partial, spark, edge };
+
+// The brightness threshold of row `j` of `rows`: 0.08 in the top row up to 0.58 in the bottom row.
+double cellLevel(int j, int rows);
+
+// The shade of one cell: `base` is its `cellBase`, `shimmer` puts it in the last three columns of a segment
+// being scanned, `lastColumn` marks the segment's last column, whose fraction is `frac`; `tick` counts tenths
+// of seconds.
+CellShade cellShade(std::uint64_t base, double level, bool shimmer, bool lastColumn, double frac,
+                    std::uint64_t tick);
+
+// The fill of a shade for a category colour `hex` at emphasis `emph`.
+QColor cellFill(CellShade shade, std::uint32_t hex, double emph, double frac);
+
 // Everything one frame of the usage bar is drawn from.
 struct PixelBarFrame {
     int rows = 1;

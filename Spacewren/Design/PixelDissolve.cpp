@@ -64,6 +64,14 @@ std::shared_ptr<const std::vector<double>> dissolveThresholds(int cols, int rows
     return table;
 }
 
+QSize dissolveGrid(QSizeF size, double cell) {
+    if (!(cell > 0)) {
+        return {0, 0};
+    }
+    return {static_cast<int>(std::ceil(size.width() / cell)),
+            static_cast<int>(std::ceil(size.height() / cell))};
+}
+
 std::size_t dissolveThresholdCacheSize() {
     ThresholdCache& shared = cache();
     std::lock_guard guard(shared.lock);
@@ -77,8 +85,9 @@ void paintDissolved(QPainter& painter, const QPixmap& content, QSizeF size, doub
         painter.drawPixmap(bounds, content, QRectF(content.rect()));
         return;
     }
-    const int cols = static_cast<int>(std::ceil(size.width() / cell));
-    const int rows = static_cast<int>(std::ceil(size.height() / cell));
+    const QSize grid = dissolveGrid(size, cell);
+    const int cols = grid.width();
+    const int rows = grid.height();
     const auto table = dissolveThresholds(cols, rows);
     const double f = 1.06 * progress;
     QPainterPath mask;

@@ -19,6 +19,10 @@ namespace Spacewren {
 // process (emptied whole past 32 sizes); safe from any thread.
 std::shared_ptr<const std::vector<double>> dissolveThresholds(int cols, int rows);
 
+// The grid over a view of `size`: ceil(width ÷ cell) columns by ceil(height ÷ cell) rows; the last column and
+// row may reach past the view's edge.
+QSize dissolveGrid(QSizeF size, double cell);
+
 // How many grid sizes the cache holds now.
 std::size_t dissolveThresholdCacheSize();
 
