@@ -1,0 +1,123 @@
+#include "Platform/FinderScripts.h"
+
+#include "Platform/DirectoryEnumerator.h"
+#include "Platform/DirectoryListing.h"
+#include "Platform/PermanentDelete.h"
+#include "Platform/Trash.h"
+
+#include <cerrno>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <utility>
+
+namespace Platform {
+
+ScriptRunnerUnavailable::ScriptRunnerUnavailable()
+    : std::runtime_error("The script runner is not available on this system: it performs only the Finder's "
+                         "Trash scripts.") {}
+
+namespace FinderScripts {
+
+namespace {
+
+ScriptOutcome failure(std::string text) {
+    return {1, {}, std::move(text)};
+}
+
+std::string unreadable(const std::filesystem::path& folder, int code) {
+    return "The Trash “" + folder.native() + "” couldn’t be read: " + std::generic_category().message(code);
+}
+
+// Whether the Trash folder is there; false with `code` 0 when it is simply missing.
+bool exists(const std::filesystem::path& folder, int& code) {
+    struct stat status;
+    if (::lstat(folder.c_str(), &status) == 0) {
+        code = 0;
+        return true;
+    }
+    code = errno == ENOENT ? 0 : errno;
+    return false;
+}
+
+} // namespace
+
+ScriptOutcome run(const std::string& language, const std::string& script, const std::filesystem::path& home) {
+    if (language == emptyTrashLanguage && script == emptyTrashScript) {
+        return emptyTrash(home);
+    }
+    if (language == trashSizeLanguage && script == trashSizeScript) {
+        return trashSize(home);
+    }
+    throw ScriptRunnerUnavailable();
+}
+
+ScriptOutcome emptyTrash(const std::filesystem::path& home) {
+    auto folder = trashFolder(home);
+    int code = 0;
+    if (!exists(folder, code)) {
+        return code == 0 ? ScriptOutcome{} : failure(unreadable(folder, code));
+    }
+    DirectoryListing listing(folder, {.followsLink = false});
+    if (!listing.isOpen() || listing.error() != 0) {
+        return failure(unreadable(folder, listing.error()));
+    }
+    std::string firstFailure;
+    for (const auto& entry : listing.entries()) {
+        auto item = folder / entry.name;
+        try {
+            deletePermanently(item);
+        } catch (const DeleteError& error) {
+            if (firstFailure.empty()) {
+                firstFailure = error.what();
+            }
+            continue;
+        }
+        if (!removeTrashInfo(item) && firstFailure.empty()) {
+            firstFailure = "The Trash information of “" + item.native() + "” couldn’t be removed.";
+        }
+    }
+    return firstFailure.empty() ? ScriptOutcome{} : failure(firstFailure);
+}
+
+ScriptOutcome trashSize(const std::filesystem::path& home) {
+    auto folder = trashFolder(home);
+    int code = 0;
+    if (!exists(folder, code)) {
+        return code == 0 ? ScriptOutcome{0, "0", {}} : failure(unreadable(folder, code));
+    }
+    DirectoryEnumerator::Options options;
+    options.followsRootLink = false;
+    options.valuesMask = STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
+    DirectoryEnumerator walk(folder, options);
+    std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // device and inode of files seen with links
+    std::int64_t bytes = 0;
+    while (const auto* item = walk.next()) {
+        if (!item->values) {
+            continue;
+        }
+        const auto& values = *item->values;
+        if (S_ISDIR(values.stx_mode)) {
+            if (values.stx_attributes & STATX_ATTR_MOUNT_ROOT) {
+                walk.skipDescendants();
+            }
+            continue;
+        }
+        if (values.stx_nlink > 1 &&
+            !linked
+                 .emplace((std::uint64_t(values.stx_dev_major) << 32) | values.stx_dev_minor, values.stx_ino)
+                 .second) {
+            continue;
+        }
+        bytes += static_cast<std::int64_t>(values.stx_blocks) * 512;
+    }
+    if (walk.hadError()) {
+        // A partial size would pass for the real one.
+        return failure("Part of the Trash “" + folder.native() + "” couldn’t be read.");
+    }
+    return {0, std::to_string(bytes), {}};
+}
+
+} // namespace FinderScripts
+
+} // namespace Platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Wrenbase/Removal/FinderTrashing.h"
+#include "WrenbaseDirect/ScriptRunning.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace WrenbaseDirect {
+
+// Empties and measures the Trash through two fixed Finder scripts.
+struct FinderTrash : Wrenbase::FinderTrashing {
+    std::shared_ptr<const ScriptRunning> runner;
+
+    explicit FinderTrash(std::shared_ptr<const ScriptRunning> runner) : runner(std::move(runner)) {}
+
+    // Runs the empty-Trash script; the runner's errors pass unchanged.
+    void emptyTrash() override;
+    // Runs the size script and reads its output as a whole number (a decimal number is rounded half away
+    // from zero); throws TrashError::scriptFailed for any other output.
+    std::int64_t trashSize() override;
+
+    // The byte count `text` gives, as trashSize reads it; absent when it is no number in range.
+    static std::optional<std::int64_t> parseSize(std::string_view text);
+};
+
+} // namespace WrenbaseDirect
