@@ -11,6 +11,11 @@ namespace ToolPaths {
 // `toolPath` unchanged (tools without a counterpart, fakes in tests).
 std::string located(const std::string& toolPath);
 
+// Where Debian keeps the tools that the product looks for in places of its own (Homebrew, Xcode, an
+// application bundle): tried after those places.
+inline constexpr const char* git = "/usr/bin/git";
+inline constexpr const char* containerTool = "/usr/bin/docker";
+
 // The system's script tool. It has no counterpart here; a stand-in performs the scripts it is given.
 inline constexpr const char* scriptTool = "/usr/bin/osascript";
 

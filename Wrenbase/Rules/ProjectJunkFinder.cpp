@@ -26,7 +26,6 @@ constexpr std::size_t gitIndexLimit = 256 * 1024 * 1024;
 
 constexpr std::int64_t projectIdleLimit = 50'000;
 constexpr std::int64_t contentLookLimit = 20'000;
-constexpr std::chrono::seconds contentLookBudget{1};
 
 template <std::size_t N> bool contains(const std::array<std::string_view, N>& table, std::string_view name) {
     return std::find(table.begin(), table.end(), name) != table.end();
@@ -260,7 +259,7 @@ bool ProjectJunkFinder::isListedInGitignore(std::string_view name, const Sibling
 }
 
 bool ProjectJunkFinder::isSafe(const fs::path& candidate, const Siblings& siblings, const fs::path& project,
-                               IndexCache& cache, const std::stop_token& token) {
+                               IndexCache& cache, const std::stop_token& token) const {
     if (auto repository = gitRepository(project)) {
         auto cached = cache.find(repository->root);
         if (cached == cache.end()) {

@@ -28,6 +28,8 @@ struct ProjectJunkFinder {
     // Folders at depths 0 to maxDepth - 1 below a root are listed.
     std::int64_t maxDepth = 6;
     std::function<Date()> now = [] { return std::chrono::system_clock::now(); };
+    // How long the look for protected content inside one folder may take before the folder is kept.
+    std::chrono::duration<double> contentLookBudget{1};
 
     static constexpr std::array<std::string_view, 4> dependencyNames = {"node_modules", ".venv", "venv",
                                                                         "Pods"};
@@ -85,8 +87,8 @@ struct ProjectJunkFinder {
                             const std::filesystem::path& project);
     static bool isListedInGitignore(std::string_view name, const Siblings& siblings,
                                     const std::filesystem::path& project);
-    static bool isSafe(const std::filesystem::path& candidate, const Siblings& siblings,
-                       const std::filesystem::path& project, IndexCache& cache, const std::stop_token& token);
+    bool isSafe(const std::filesystem::path& candidate, const Siblings& siblings,
+                const std::filesystem::path& project, IndexCache& cache, const std::stop_token& token) const;
     static std::optional<Repository> gitRepository(const std::filesystem::path& folder);
     static std::optional<std::vector<std::string>> trackedPaths(std::string_view index);
     static bool containsProtectedContent(const std::filesystem::path& folder, std::int64_t limit,

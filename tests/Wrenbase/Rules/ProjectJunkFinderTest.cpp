@@ -336,9 +336,13 @@ TEST(ProjectJunkFinder, TooManyItemsKeepAFolder) {
         ::close(::creat((dir / "p/target/many" / std::to_string(i)).c_str(), 0644));
     }
     setModifiedTree(dir.path(), old);
-    EXPECT_EQ(search(dir.path()), Paths{});
+    // A generous time budget: this is about the item limit, and a loaded machine must not turn it into a
+    // test of the clock.
+    auto patient = finder();
+    patient.contentLookBudget = std::chrono::minutes(10);
+    EXPECT_EQ(found(dir.path(), patient.find({dir.path()})), Paths{});
     fs::remove(dir / "p/target/many/0");
-    EXPECT_EQ(search(dir.path()), Paths{"p/target"});
+    EXPECT_EQ(found(dir.path(), patient.find({dir.path()})), Paths{"p/target"});
 }
 
 TEST(ProjectJunkFinder, WhatTheWalkDoesNotEnter) {

@@ -1,0 +1,68 @@
+#include "Platform/Confstr.h"
+
+#include "Platform/UserDatabase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+std::optional<std::string> absoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::optional<std::string> perUserFolder(int name) {
+    switch (name) {
+    case userDirectoryName:
+        return absoluteVariable("XDG_RUNTIME_DIR");
+    case userTemporaryDirectoryName:
+        return absoluteVariable("TMPDIR");
+    case userCacheDirectoryName: {
+        if (auto cache = absoluteVariable("XDG_CACHE_HOME")) {
+            return cache;
+        }
+        std::string home = absoluteVariable("HOME").value_or(userHome().native());
+        if (home.empty() || home.back() != '/') {
+            home.push_back('/');
+        }
+        return home + ".cache";
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::size_t confstr(int name, char* buffer, std::size_t length) {
+    if (name != userDirectoryName && name != userTemporaryDirectoryName && name != userCacheDirectoryName) {
+        return ::confstr(name, buffer, length);
+    }
+    auto folder = perUserFolder(name);
+    if (!folder) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (folder->back() != '/') {
+        folder->push_back('/');
+    }
+    if (buffer != nullptr && length > 0) {
+        std::size_t copied = std::min(length - 1, folder->size());
+        std::memcpy(buffer, folder->data(), copied);
+        buffer[copied] = '\0';
+    }
+    return folder->size() + 1;
+}
+
+} // namespace Platform

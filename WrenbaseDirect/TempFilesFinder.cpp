@@ -1,0 +1,100 @@
+#include "WrenbaseDirect/TempFilesFinder.h"
+
+#include "Platform/Confstr.h"
+#include "Platform/DirectoryListing.h"
+#include "Platform/URLPaths.h"
+#include "Wrenbase/Cancelled.h"
+#include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
+#include "Wrenbase/Removal/SafetyGuard.h"
+#include "Wrenbase/Scan/IdleCheck.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace WrenbaseDirect {
+
+namespace fs = std::filesystem;
+using Wrenbase::CleanupCandidate;
+
+TempFilesFinder::TempFilesFinder(double idleHours, std::optional<std::vector<Root>> roots,
+                                 std::function<Wrenbase::Date()> now)
+    : idleHours(idleHours), roots(roots ? std::move(*roots) : defaultRoots()), now(std::move(now)) {}
+
+std::vector<TempFilesFinder::Root> TempFilesFinder::defaultRoots() {
+    std::vector<Root> roots{{fs::path(sharedTemporaryFolder), std::nullopt}};
+    if (auto temporary = confstrFolder(Platform::userTemporaryDirectoryName)) {
+        roots.push_back({*temporary, std::nullopt});
+    }
+    if (auto cache = confstrFolder(Platform::userCacheDirectoryName)) {
+        roots.push_back({*cache, std::set<std::string>(cacheNames.begin(), cacheNames.end())});
+    }
+    return roots;
+}
+
+std::optional<fs::path> TempFilesFinder::confstrFolder(std::int32_t name) {
+    std::size_t length = Platform::confstr(name, nullptr, 0);
+    if (length < 1) {
+        return std::nullopt;
+    }
+    std::string buffer(length, '\0');
+    if (Platform::confstr(name, buffer.data(), buffer.size()) < 1) {
+        return std::nullopt;
+    }
+    buffer.resize(std::min(buffer.find('\0'), buffer.size()));
+    std::string text = Wrenbase::replacingInvalidUTF8(buffer);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    if (text.back() != '/') {
+        text.push_back('/');
+    }
+    return fs::path(text);
+}
+
+bool TempFilesFinder::isSkippedName(std::string_view name) {
+    return name.starts_with("com.apple.") || name.starts_with(".") || name == "TemporaryItems" ||
+           name.ends_with(".sock") || name.starts_with("launchd") ||
+           Wrenbase::SafetyGuard::isSecurityToolBundle(name);
+}
+
+std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const {
+    const Wrenbase::Date cutoff =
+        now() - std::chrono::duration_cast<Wrenbase::Date::duration>(Wrenbase::Seconds(idleHours * 3600));
+    const uid_t user = ::getuid();
+    std::vector<CleanupCandidate> found;
+    for (const Root& root : roots) {
+        Platform::DirectoryListing listing(root.url);
+        if (listing.error() != 0) {
+            continue; // a listing that fails part-way is a failed listing
+        }
+        const bool shared = Platform::standardizedPath(root.url).native() == sharedTemporaryFolder;
+        for (const auto& entry : listing.entries()) {
+            Wrenbase::checkCancellation(token);
+            if (root.only ? !root.only->contains(entry.name) : isSkippedName(entry.name)) {
+                continue;
+            }
+            const fs::path item = root.url / entry.name;
+            struct stat info {};
+            if (::lstat(item.c_str(), &info) != 0 || info.st_uid != user ||
+                !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) {
+                continue;
+            }
+            auto bytes = Wrenbase::IdleCheck::idleSize(item, cutoff, itemLimit);
+            if (!bytes || *bytes < minimumBytes) {
+                continue;
+            }
+            found.emplace_back(item, *bytes, Wrenbase::CleanupKind::tempFiles,
+                               shared ? Wrenbase::RebuildCost::irreversible
+                                      : Wrenbase::RebuildCost::automatic,
+                               Wrenbase::dateFromTimespec(info.st_mtim.tv_sec,
+                                                          static_cast<std::uint32_t>(info.st_mtim.tv_nsec)),
+                               std::nullopt, !shared);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const CleanupCandidate& a, const CleanupCandidate& b) { return a.bytes > b.bytes; });
+    return found;
+}
+
+} // namespace WrenbaseDirect

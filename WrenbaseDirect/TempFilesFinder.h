@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Wrenbase/Date.h"
+#include "Wrenbase/Scan/CleanupCandidate.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace WrenbaseDirect {
+
+// The user's own temporary items that have been left alone for a while: the direct children of temporary
+// folders. Immutable; reads the disk only.
+struct TempFilesFinder {
+    // A folder whose direct children are examined.
+    struct Root {
+        std::filesystem::path url;
+        // Absent: every child, except the names the skip rules leave out. Present: only these names, and the
+        // skip rules do not apply.
+        std::optional<std::set<std::string>> only;
+
+        bool operator==(const Root&) const = default;
+    };
+
+    double idleHours = 0; // how long an item must have gone unmodified
+    std::vector<Root> roots;
+    std::function<Wrenbase::Date()> now; // the clock; called from the searching thread
+
+    // Absent roots take defaultRoots().
+    TempFilesFinder(
+        double idleHours, std::optional<std::vector<Root>> roots = std::nullopt,
+        std::function<Wrenbase::Date()> now = [] { return std::chrono::system_clock::now(); });
+
+    // The shared temporary folder: its items are the only ones that may belong to work the user still needs.
+    static constexpr std::string_view sharedTemporaryFolder = "/private/tmp";
+    // The per-user cache folder's children that are compiler caches.
+    static constexpr std::array<std::string_view, 3> cacheNames = {"clang", "com.apple.metal",
+                                                                   "com.apple.metalfe"};
+    // An idle walk visits at most this many items; a bigger tree is never a candidate.
+    static constexpr std::int64_t itemLimit = 200'000;
+    // Smaller items are not worth offering.
+    static constexpr std::int64_t minimumBytes = 1'000'000;
+
+    // The shared temporary folder, the user's temporary folder and the compiler caches of the user's cache
+    // folder; a per-user folder the system does not name is left out.
+    static std::vector<Root> defaultRoots();
+    // The folder a configuration-string name (confstr) gives; absent when it gives nothing.
+    static std::optional<std::filesystem::path> confstrFolder(std::int32_t name);
+
+    // The idle items of at least minimumBytes, owned by the process's real user, largest first. Throws
+    // Wrenbase::Cancelled (before any child) once a stop is requested; nothing else.
+    std::vector<Wrenbase::CleanupCandidate> find(std::stop_token token = {}) const;
+
+    // Whether a child of a root without `only` is passed over by name.
+    static bool isSkippedName(std::string_view name);
+};
+
+} // namespace WrenbaseDirect

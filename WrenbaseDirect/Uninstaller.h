@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Wrenbase/Scan/CleanupCandidate.h"
+#include "Wrenbase/Scan/FileScanner.h"
+#include "WrenbaseDirect/AppRegistry.h"
+#include "WrenbaseDirect/InstalledApp.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace WrenbaseDirect {
+
+// Installed applications, what removing one should take along, and the Library entries of applications that
+// are gone. Immutable; reads the disk and the registry, never writes; any number of calls may run at once.
+struct Uninstaller {
+    // What one bundle's Info.plist says.
+    struct BundleInfo {
+        enum class Kind { app, noID, unreadable };
+
+        Kind kind = Kind::unreadable;
+        std::string bundleID;            // non-empty for app
+        std::optional<std::string> name; // CFBundleName, when it is a string
+
+        static BundleInfo app(std::string bundleID, std::optional<std::string> name) {
+            return {Kind::app, std::move(bundleID), std::move(name)};
+        }
+        static BundleInfo noID() { return {Kind::noID, {}, {}}; }
+        static BundleInfo unreadable() { return {Kind::unreadable, {}, {}}; }
+
+        bool operator==(const BundleInfo&) const = default;
+    };
+
+    // A child of a searched Library folder, named after a bundle identifier.
+    struct OrphanEntry {
+        std::string name;          // the file name without the folder's suffix, case kept
+        std::filesystem::path url; // the child as it lies on disk
+
+        bool operator==(const OrphanEntry&) const = default;
+    };
+
+    using Bundles = std::vector<std::pair<std::filesystem::path, BundleInfo>>;
+
+    std::filesystem::path home;
+    std::vector<std::filesystem::path> appRoots; // listed and removable applications
+    std::vector<std::filesystem::path> idRoots;  // installed, but not listed
+    Wrenbase::FileScanner scanner;
+    AppRegistry registry;
+    double orphanMinAge = 2'592'000; // seconds a leftover must have gone untouched
+
+    // Absent roots take the defaults: "/Applications" and home + "Applications"; "/System/Applications",
+    // "/opt/homebrew/Caskroom", "/usr/local/Caskroom" and home + "Library/Application Support/Setapp/
+    // Applications".
+    Uninstaller(std::filesystem::path home, std::optional<std::vector<std::filesystem::path>> appRoots,
+                std::optional<std::vector<std::filesystem::path>> idRoots, Wrenbase::FileScanner scanner,
+                AppRegistry registry, double orphanMinAge);
+
+    // Editions that still are the same application, tried in this order.
+    static constexpr std::array<std::string_view, 7> editionSuffixes = {
+        "developer edition", "insiders", "nightly", "canary", "preview", "beta", "dev"};
+
+    // The application's Library entries, below home + "Library": prefix + bundle identifier + suffix.
+    struct RelatedLocation {
+        std::string_view prefix;
+        std::string_view suffix;
+    };
+    static constexpr std::array<RelatedLocation, 8> relatedLocations = {{
+        {"Application Support/", ""},
+        {"Caches/", ""},
+        {"Preferences/", ".plist"},
+        {"Containers/", ""},
+        {"Saved Application State/", ".savedState"},
+        {"HTTPStorages/", ""},
+        {"WebKit/", ""},
+        {"Logs/", ""},
+    }};
+    // The same for a name shaped like a bundle identifier.
+    static constexpr std::array<RelatedLocation, 2> nameLocations = {{
+        {"Application Support/", ""},
+        {"Logs/", ""},
+    }};
+    // Library folders whose contents the system rebuilds: offered preselected.
+    static constexpr std::array<std::string_view, 5> preselectedFolders = {
+        "Caches", "Logs", "Saved Application State", "HTTPStorages", "WebKit"};
+
+    // Library folders searched for leftovers, in order, with the suffix a name must end with (and loses).
+    struct OrphanFolder {
+        std::string_view folder;
+        std::string_view suffix;
+    };
+    static constexpr std::array<OrphanFolder, 6> orphanFolders = {{
+        {"Caches", ""},
+        {"Logs", ""},
+        {"Saved Application State", ".savedState"},
+        {"HTTPStorages", ".binarycookies"},
+        {"HTTPStorages", ""},
+        {"WebKit", ""},
+    }};
+    // Leftovers never proposed: lower-cased names with these beginnings, or holding these words.
+    static constexpr std::array<std::string_view, 9> excludedPrefixes = {
+        "com.apple.",  "org.cups.",    "im.rime.",   "com.fabfilter.", "com.native-instruments",
+        "com.paceap.", "com.izotope.", "com.waves.", "com.u-he.",
+    };
+    static constexpr std::array<std::string_view, 16> excludedWords = {
+        "1password",    "bitwarden",   "keepass",     "ssh",     "gpg",     "inputmethod",
+        "vpn",          "tailscale",   "wireguard",   "mullvad", "nordvpn", "protonvpn",
+        "littlesnitch", "crowdstrike", "sentinelone", "jamf",
+    };
+    // Names of an application's own helper processes: base + one of these.
+    static constexpr std::array<std::string_view, 6> processSuffixes = {"helper", "daemon",  "agent",
+                                                                        "xpc",    "service", "launcher"};
+    // Items an idle walk of one leftover visits at most.
+    static constexpr std::int64_t orphanItemLimit = 20'000;
+
+    // The applications of appRoots, sized, sorted by name as the Finder sorts. Never fails; a stop request
+    // only ends the sizing (every size then stays 0).
+    std::vector<InstalledApp> installedApps(std::stop_token token = {}) const;
+
+    // The folder's entries (hidden ones included), in plain ascending name order; none when it cannot be
+    // listed.
+    static std::vector<std::filesystem::path> sortedChildren(const std::filesystem::path& folder);
+    // The "*.app" bundles in `root` and, while `depth` > 1, in its subfolders (never inside a bundle).
+    static std::vector<std::filesystem::path> findApps(const std::filesystem::path& root, int depth);
+    // Every bundle of appRoots (depth 2), then of idRoots (depth 3), with its Info.plist.
+    Bundles allApps() const;
+    static BundleInfo bundleInfo(const std::filesystem::path& bundle);
+    // ASCII letters, digits, "." and "-" only, no "..", 1 to 255 characters.
+    static bool isSafeBundleID(std::string_view text);
+    // Usable as one file name: 1 to 255 characters, not "." or "..", no "/", ":" or zero byte.
+    static bool isSafePathComponent(std::string_view text);
+
+    // The bundle, then (unless another copy shares them) its Library entries and launch agents. None for an
+    // Apple application. Never fails.
+    std::vector<Wrenbase::CleanupCandidate> candidates(const InstalledApp& app,
+                                                       std::stop_token token = {}) const;
+    // The first other copy or edition of `app` in `apps`.
+    static std::optional<InstalledApp> sibling(const InstalledApp& app,
+                                               const std::vector<InstalledApp>& apps);
+    // Lower-cased, trimmed, without one edition suffix.
+    static std::string normalizedAppName(std::string_view name);
+    // The application's Library entries and launch agents that exist, inside home or "/Applications".
+    std::vector<std::filesystem::path> relatedFiles(const InstalledApp& app) const;
+    // Whether the launch agent is the application's own or starts a program inside its bundle.
+    static bool launchAgentBelongs(const std::filesystem::path& plist, const InstalledApp& app);
+    static bool isPreselectedLeftover(const std::filesystem::path& url, const std::filesystem::path& library);
+
+    // Idle Library entries of applications that are neither installed, nor running, nor known to the
+    // system. None when what is installed cannot be told, or when the sizing fails or is stopped.
+    std::vector<Wrenbase::CleanupCandidate> orphans(const std::set<std::string>& alsoInstalled,
+                                                    std::stop_token token = {}) const;
+    std::vector<OrphanEntry> orphanEntries() const;
+    // The running identifiers and those of every readable bundle; absent when one bundle is unreadable.
+    std::optional<std::set<std::string>> installedBundleIDs(const Bundles& bundles) const;
+
+  private:
+    std::filesystem::path library() const { return home / "Library"; }
+};
+
+} // namespace WrenbaseDirect

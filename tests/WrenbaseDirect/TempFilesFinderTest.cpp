@@ -1,0 +1,177 @@
+#include "WrenbaseDirect/TempFilesFinder.h"
+#include "Platform/Confstr.h"
+#include "Support/ChildProcess.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
+#include "Wrenbase/Cancelled.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+using Wrenbase::CleanupCandidate;
+using Wrenbase::Date;
+using WrenbaseDirect::TempFilesFinder;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Date now = Wrenbase::dateFromTimespec(1'700'000'000, 0);
+const Date cutoff = now - std::chrono::hours(24);
+const Date old = cutoff - std::chrono::hours(1);
+
+TempFilesFinder finder(std::vector<TempFilesFinder::Root> roots) {
+    return TempFilesFinder(24, std::move(roots), [] { return now; });
+}
+
+// A folder holding one file of `size` bytes, every date `date`.
+void idleFolder(const fs::path& path, std::size_t size, Date date = old) {
+    writeFileOfSize(path / "data", size);
+    setModifiedTree(path, date);
+}
+
+std::string describe(const std::vector<CleanupCandidate>& candidates) {
+    std::string text;
+    for (const CleanupCandidate& candidate : candidates) {
+        text += candidate.url.filename().native() + " " + std::string(Wrenbase::toRaw(candidate.cost)) +
+                (candidate.preselected ? " preselected" : "") + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TempFilesFinder, OffersIdleItemsOfTheUserLargestFirst) {
+    TempDir dir;
+    const fs::path tmp = dir / "tmp";
+    const fs::path cache = dir / "cache";
+    idleFolder(tmp / "big", 3'000'000);
+    writeFileOfSize(tmp / "file.bin", 2'500'000);
+    setModified(tmp / "file.bin", old);
+    // Allocated bytes decide: just below and just at the minimum.
+    idleFolder(tmp / "small", 244 * 4096);
+    idleFolder(tmp / "enough", 245 * 4096);
+    if (allocated(tmp / "small/data") >= TempFilesFinder::minimumBytes ||
+        allocated(tmp / "enough/data") != 245 * 4096) {
+        GTEST_SKIP() << "this file system does not allocate in 4 KiB blocks";
+    }
+    // Everything at the cutoff is idle; one item a second later is not.
+    idleFolder(tmp / "atCutoff", 1'500'000, cutoff);
+    idleFolder(tmp / "fresh", 2'000'000);
+    writeFileOfSize(tmp / "fresh/deeper/new", 10);
+    setModified(tmp / "fresh/deeper/new", cutoff + std::chrono::seconds(1));
+    setModified(tmp / "fresh/deeper", old);
+    setModified(tmp / "fresh", old);
+    // Skipped by name, whatever they are.
+    for (const char* name : {".hidden", "x.sock", "launchd.1234", "TemporaryItems", "com.apple.foo",
+                             "com.crowdstrike.falcon", "com.jamf.agent"}) {
+        idleFolder(tmp / name, 2'000'000);
+    }
+    // Not the user's, or not a file or folder.
+    idleFolder(tmp / "foreign", 2'000'000);
+    ASSERT_EQ(::lchown((tmp / "foreign").c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(tmp / "big", tmp / "link");
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    setModified(tmp / "fifo", old);
+    setModified(tmp, old);
+    // The cache root offers only the names it lists, even those with skipped beginnings.
+    idleFolder(cache / "com.apple.metal", 2'000'000);
+    idleFolder(cache / "other", 2'000'000);
+
+    auto candidates = finder({{tmp, std::nullopt},
+                              {cache, std::set<std::string>{"clang", "com.apple.metal"}},
+                              {dir / "missing", std::nullopt}})
+                          .find();
+    EXPECT_EQ(describe(candidates), "big automatic preselected\n"
+                                    "file.bin automatic preselected\n"
+                                    "com.apple.metal automatic preselected\n"
+                                    "atCutoff automatic preselected\n"
+                                    "enough automatic preselected\n");
+    for (const CleanupCandidate& candidate : candidates) {
+        SCOPED_TRACE(candidate.url);
+        EXPECT_EQ(candidate.kind, Wrenbase::CleanupKind::tempFiles);
+        EXPECT_EQ(candidate.lastUsed, candidate.url.filename() == "atCutoff" ? cutoff : old);
+        EXPECT_FALSE(candidate.ownerBundleID);
+        EXPECT_FALSE(candidate.stamp);
+        EXPECT_TRUE(candidate.companions.empty());
+    }
+    ASSERT_EQ(candidates.size(), 5u);
+    EXPECT_EQ(candidates[1].bytes, allocated(tmp / "file.bin"));
+    EXPECT_EQ(candidates[4].bytes, allocated(tmp / "enough/data"));
+}
+
+TEST(TempFilesFinder, SharedTemporaryFolderItemsAreKeptForTheUserToChoose) {
+    // The shared folder is found by its exact path: look at it from inside a changed root.
+    TempDir dir;
+    idleFolder(dir / "private/tmp/build", 2'000'000);
+    idleFolder(dir / "private/tmp/daemon", 2'000'000);
+    ASSERT_EQ(::chown((dir / "private/tmp/daemon").c_str(), 65534, 65534), 0);
+    idleFolder(dir / "user/T/work", 3'000'000);
+    std::string answer = runInChild([&]() -> std::string {
+        if (::chroot(dir.path().c_str()) != 0 || ::chdir("/") != 0) {
+            return "skip: no chroot here";
+        }
+        std::string text;
+        for (const char* shared : {"/private/tmp", "/private/tmp/"}) {
+            text += describe(finder({{shared, std::nullopt}, {"/user/T/", std::nullopt}}).find());
+        }
+        return text;
+    });
+    if (answer.starts_with("skip:")) {
+        GTEST_SKIP() << answer;
+    }
+    EXPECT_EQ(answer, "work automatic preselected\nbuild irreversible\n"
+                      "work automatic preselected\nbuild irreversible\n");
+}
+
+TEST(TempFilesFinder, StopsBeforeTheNextChildWhenCancelled) {
+    TempDir dir;
+    idleFolder(dir / "tmp/one", 2'000'000);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(finder({{dir / "tmp", std::nullopt}}).find(stop.get_token()), Wrenbase::Cancelled);
+    // Nothing to examine, nothing to stop.
+    EXPECT_TRUE(finder({{dir / "missing", std::nullopt}}).find(stop.get_token()).empty());
+}
+
+TEST(TempFilesFinder, ItemsTheUserCannotWalkOrDoesNotOwn) {
+    TempDir dir;
+    const fs::path tmp = dir / "tmp";
+    idleFolder(tmp / "mine", 2'000'000);
+    idleFolder(tmp / "mixed", 2'000'000);
+    idleFolder(tmp / "mixed/locked", 10);
+    idleFolder(tmp / "system", 2'000'000);
+    for (const char* part : {"mine", "mine/data", "mixed", "mixed/data"}) {
+        ASSERT_EQ(::chown((tmp / part).c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod((tmp / "mixed/locked").c_str(), 0700), 0);
+    setModifiedTree(tmp, old);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+
+    auto answer = runAsNobody([&] { return describe(finder({{tmp, std::nullopt}}).find()); });
+    if (!answer) {
+        GTEST_SKIP() << "cannot drop privileges";
+    }
+    EXPECT_EQ(*answer, "mine automatic preselected\n");
+}
+
+TEST(TempFilesFinder, DefaultRootsFollowThePerUserFolders) {
+    ScopedEnvironment cache("XDG_CACHE_HOME", "/home/someone/.cache");
+    const TempFilesFinder::Root shared{"/private/tmp", std::nullopt};
+    const TempFilesFinder::Root caches{
+        "/home/someone/.cache/", std::set<std::string>{"clang", "com.apple.metal", "com.apple.metalfe"}};
+    {
+        ScopedEnvironment temporary("TMPDIR", "/var/tmp/someone");
+        EXPECT_EQ(TempFilesFinder::defaultRoots(),
+                  (std::vector<TempFilesFinder::Root>{shared, {"/var/tmp/someone/", std::nullopt}, caches}));
+        EXPECT_EQ(TempFilesFinder::confstrFolder(Platform::userTemporaryDirectoryName),
+                  fs::path("/var/tmp/someone/"));
+        EXPECT_EQ(TempFilesFinder(1).roots, TempFilesFinder::defaultRoots());
+    }
+    ScopedEnvironment temporary("TMPDIR", nullptr);
+    EXPECT_EQ(TempFilesFinder::defaultRoots(), (std::vector<TempFilesFinder::Root>{shared, caches}));
+    EXPECT_EQ(TempFilesFinder::confstrFolder(Platform::userTemporaryDirectoryName), std::nullopt);
+    EXPECT_EQ(TempFilesFinder::confstrFolder(99'999), std::nullopt);
+}
