@@ -166,6 +166,30 @@ TEST(FolderMeasuring, ResultsOfAReplacedOrOutdatedOpeningAreNeverMerged) {
     }
 }
 
+TEST(FolderMeasuring, ReopeningTheFolderWhileMeasuringStartsItsMeasuringAfresh) {
+    MeasuringFixture f;
+    f.tree("/r", {"a", "b", "c", "d"});
+    f.map.openFolder("/r");
+    ASSERT_TRUE(f.startedCount(3));
+    f.map.openFolder("/r");
+    // The first opening's walks stop and give nothing; the second measures every child again.
+    ASSERT_TRUE(f.startedCount(6));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(f.source.state->mutex);
+            return f.source.state->stopped.size() == 3;
+        },
+        wait));
+    EXPECT_EQ(f.map.measuring(), (FolderPathSet{"/r/a", "/r/b", "/r/c", "/r/d"}));
+    EXPECT_EQ(f.source.state->listCalls, 1) << "the listing is cached";
+    for (const char* path : {"/r/a", "/r/b", "/r/c", "/r/d"}) {
+        f.source.release(path);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, wait));
+    EXPECT_EQ(f.map.totalOf("/r"), 40);
+    EXPECT_TRUE(f.map.unmeasurable().empty());
+}
+
 TEST(FolderMeasuring, AScanDuringMeasuringReopensTheShownFolderAfresh) {
     MeasuringFixture f;
     f.tree("/home/u", {"a"});
