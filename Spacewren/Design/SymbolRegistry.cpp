@@ -94,6 +94,7 @@ constexpr std::array entries = {
     Entry{"trash.slash.fill", nullptr},
     Entry{"trophy.fill", nullptr},
     Entry{"xmark.app.fill", nullptr},
+    Entry{"xmark.bin.fill", nullptr}, // the uninstaller section
 };
 
 const Entry* find(std::string_view name) {

@@ -1,16 +1,18 @@
 #include "Spacewren/Design/SymbolRegistry.h"
+#include "Spacewren/Services/AppSection.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 using namespace Spacewren;
 
 namespace {
 
-// Every symbol name the interface uses.
+// Every symbol name the interface uses: the names of the pages and views, and the sections' own.
 constexpr std::string_view usedNames[] = {
     "applewatch",
     "arrow.clockwise",
@@ -81,6 +83,7 @@ constexpr std::string_view usedNames[] = {
     "trash.slash.fill",
     "trophy.fill",
     "xmark.app.fill",
+    "xmark.bin.fill", // the uninstaller section
 };
 
 } // namespace
@@ -103,6 +106,14 @@ TEST(SymbolRegistry, EveryUsedNameDraws) {
             }
         }
         EXPECT_GT(painted, 10) << name;
+    }
+}
+
+TEST(SymbolRegistry, EverySectionSymbolIsKnown) {
+    for (AppSection section : allAppSections) {
+        EXPECT_TRUE(SymbolRegistry::path(icon(section))) << toRaw(section) << " " << icon(section);
+        EXPECT_NE(std::find(std::begin(usedNames), std::end(usedNames), icon(section)), std::end(usedNames))
+            << icon(section);
     }
 }
 
