@@ -2,6 +2,7 @@
 #include "Spacewren/Design/HeaderView.h"
 #include "Spacewren/Design/LegendView.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Gallery/Caption.h"
 #include "Spacewren/Gallery/Gallery.h"
 
 #include "Wrenbase/Scan/RealHome.h"
@@ -15,14 +16,6 @@ namespace {
 
 using Wrenbase::Category;
 constexpr std::int64_t GB = 1'000'000'000;
-
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textTertiary());
-    label->setPalette(palette);
-    return label;
-}
 
 std::unique_ptr<QWidget> headers() {
     const QString home = QString::fromStdString(Wrenbase::RealHome::url().string());

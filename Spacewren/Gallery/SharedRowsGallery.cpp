@@ -12,6 +12,7 @@
 #include "Spacewren/Design/SettingRow.h"
 #include "Spacewren/Design/SizeColumn.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Gallery/Caption.h"
 #include "Spacewren/Gallery/Gallery.h"
 
 #include "Wrenbase/Scan/RealHome.h"
@@ -30,14 +31,6 @@ namespace {
 using Wrenbase::CleanupCandidate;
 using Wrenbase::CleanupKind;
 using Wrenbase::RebuildCost;
-
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textTertiary());
-    label->setPalette(palette);
-    return label;
-}
 
 std::unique_ptr<QWidget> controls() {
     auto sheet = std::make_unique<QWidget>();
