@@ -407,6 +407,16 @@ template <typename Change> bool modify(const std::filesystem::path& file, Change
     return true;
 }
 
+// Whether the store can hold the value: every key and text valid UTF-8.
+bool storable(const Value& value) {
+    try {
+        (void)encode(value).dump();
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
 bool validSuiteName(std::string_view name) {
     return !name.empty() && name.size() <= suiteNameLimit && name.front() != '.' &&
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
@@ -414,6 +424,11 @@ bool validSuiteName(std::string_view name) {
 }
 
 } // namespace
+
+struct UserDefaults::Memory {
+    std::mutex mutex;
+    Map values;
+};
 
 bool UserDefaults::Value::operator==(const Value& other) const {
     return storage == other.storage;
@@ -447,6 +462,12 @@ UserDefaults UserDefaults::standard(const std::filesystem::path& folder) {
     return UserDefaults(folder / (std::string(standardSuiteName) + ".json"));
 }
 
+UserDefaults UserDefaults::inMemory() {
+    UserDefaults defaults{std::filesystem::path()};
+    defaults.memory_ = std::make_shared<Memory>();
+    return defaults;
+}
+
 std::optional<UserDefaults> UserDefaults::suite(std::string_view name, const std::filesystem::path& folder) {
     if (!validSuiteName(name)) {
         return std::nullopt;
@@ -455,13 +476,19 @@ std::optional<UserDefaults> UserDefaults::suite(std::string_view name, const std
 }
 
 std::optional<UserDefaults::Value> UserDefaults::object(std::string_view key) const {
-    std::lock_guard guard(cacheMutex);
-    const Contents& contents = current(file_);
-    auto found = contents.values.find(key);
-    if (found == contents.values.end()) {
-        return std::nullopt;
+    auto find = [&](const Map& values) -> std::optional<Value> {
+        auto found = values.find(key);
+        if (found == values.end()) {
+            return std::nullopt;
+        }
+        return found->second;
+    };
+    if (memory_) {
+        std::lock_guard guard(memory_->mutex);
+        return find(memory_->values);
     }
-    return found->second;
+    std::lock_guard guard(cacheMutex);
+    return find(current(file_).values);
 }
 
 namespace {
@@ -503,11 +530,23 @@ std::optional<UserDefaults::Map> UserDefaults::map(std::string_view key) const {
 }
 
 UserDefaults::Map UserDefaults::dictionary() const {
+    if (memory_) {
+        std::lock_guard guard(memory_->mutex);
+        return memory_->values;
+    }
     std::lock_guard guard(cacheMutex);
     return current(file_).values;
 }
 
 bool UserDefaults::set(std::string_view key, Value value) {
+    if (memory_) {
+        if (!storable(Value(Map{{std::string(key), value}}))) {
+            return false;
+        }
+        std::lock_guard guard(memory_->mutex);
+        memory_->values.insert_or_assign(std::string(key), std::move(value));
+        return true;
+    }
     return modify(file_, [&](Map& values) {
         values.insert_or_assign(std::string(key), std::move(value));
         return true;
@@ -515,6 +554,11 @@ bool UserDefaults::set(std::string_view key, Value value) {
 }
 
 bool UserDefaults::remove(std::string_view key) {
+    if (memory_) {
+        std::lock_guard guard(memory_->mutex);
+        memory_->values.erase(std::string(key));
+        return true;
+    }
     return modify(file_, [&](Map& values) {
         auto found = values.find(key);
         if (found == values.end()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +62,13 @@ class UserDefaults {
     static std::optional<UserDefaults> suite(std::string_view name,
                                              const std::filesystem::path& folder = defaultFolder());
 
+    // A suite kept in memory only: it starts empty, never reads or writes a file, and lasts as long as a
+    // handle on it. Copies of the handle share the values.
+    static UserDefaults inMemory();
+
     static constexpr std::string_view standardSuiteName = "settings";
 
+    // The suite's file; empty for a suite in memory.
     const std::filesystem::path& file() const { return file_; }
 
     std::optional<Value> object(std::string_view key) const;
@@ -84,7 +90,10 @@ class UserDefaults {
     bool remove(std::string_view key);
 
   private:
+    struct Memory;
+
     std::filesystem::path file_;
+    std::shared_ptr<Memory> memory_; // set for a suite in memory
 };
 
 } // namespace Platform

@@ -217,3 +217,24 @@ TEST(UserDefaults, DefaultFolderFollowsTheEnvironment) {
         EXPECT_EQ(UserDefaults::defaultFolder(), dir / ".config" / "spacewren") << (value ? value : "unset");
     }
 }
+
+TEST(UserDefaults, SuiteInMemoryWritesNoFileAndSharesValuesBetweenCopies) {
+    TempDir dir;
+    ScopedEnvironment config("XDG_CONFIG_HOME", dir.path().c_str());
+    auto memory = UserDefaults::inMemory();
+    EXPECT_TRUE(memory.file().empty());
+    EXPECT_TRUE(memory.dictionary().empty());
+    ASSERT_TRUE(memory.set("lowSpaceGB", Value(12.5)));
+    auto copy = memory;
+    EXPECT_EQ(copy.real("lowSpaceGB"), 12.5);
+    EXPECT_EQ(copy.integer("lowSpaceGB"), std::nullopt);
+    EXPECT_FALSE(memory.set("bad", Value(std::string("\xff"))));
+    EXPECT_FALSE(memory.object("bad"));
+    EXPECT_TRUE(copy.remove("lowSpaceGB"));
+    EXPECT_FALSE(memory.object("lowSpaceGB"));
+    memory.set("kept", Value(true));
+    // Another suite in memory starts empty, and nothing reached the real settings folder.
+    EXPECT_FALSE(UserDefaults::inMemory().object("kept"));
+    EXPECT_FALSE(UserDefaults::standard().object("kept"));
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}

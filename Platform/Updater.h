@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace Platform {
+
+// The software-update framework's updater: whether a check can start now, when it last checked, its two
+// automatic switches (kept by the framework itself) and the user-started check. Changes of the can-check
+// state are reported to one handler, on the thread that uses the updater.
+class Updater {
+  public:
+    using Date = std::chrono::system_clock::time_point;
+
+    virtual ~Updater() = default;
+
+    virtual bool canCheckForUpdates() const = 0;
+    virtual std::optional<Date> lastUpdateCheckDate() const = 0;
+    virtual bool automaticallyChecksForUpdates() const = 0;
+    virtual void setAutomaticallyChecksForUpdates(bool value) = 0;
+    virtual bool automaticallyDownloadsUpdates() const = 0;
+    virtual void setAutomaticallyDownloadsUpdates(bool value) = 0;
+    // A check the user started.
+    virtual void checkForUpdates() = 0;
+    // Replaces the handler told of each change of the can-check state; an empty function removes it.
+    virtual void onCanCheckChange(std::function<void()> handler) = 0;
+};
+
+} // namespace Platform

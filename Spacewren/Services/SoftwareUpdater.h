@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/Updater.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace Spacewren {
+
+// The software updater as the application sees it: whether a check can start now, the last check, and the
+// two automatic switches. `canCheckForUpdates` and `lastCheck` are copies of the updater's, refreshed
+// together whenever its can-check state changes. Setting a switch tells observers only of a change but always
+// writes the value to the updater. Main thread only.
+//
+// This build has no update feed (Platform::FeedlessUpdater): it cannot check, so `canCheckForUpdates` stays
+// false and checking does nothing.
+class SoftwareUpdater : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(std::optional<Platform::Updater::Date> lastCheck READ lastCheck NOTIFY lastCheckChanged)
+    Q_PROPERTY(bool checksAutomatically READ checksAutomatically WRITE setChecksAutomatically NOTIFY
+                   checksAutomaticallyChanged)
+    Q_PROPERTY(bool downloadsAutomatically READ downloadsAutomatically WRITE setDownloadsAutomatically NOTIFY
+                   downloadsAutomaticallyChanged)
+
+  public:
+    // The one instance of the application, over the feedless updater on the standard user defaults; made on
+    // first use and never released.
+    static SoftwareUpdater& shared();
+
+    // Copies the updater's switches and last check, then its can-check state.
+    explicit SoftwareUpdater(std::unique_ptr<Platform::Updater> updater, QObject* parent = nullptr);
+    ~SoftwareUpdater() override;
+
+    bool canCheckForUpdates() const { return canCheckForUpdates_; }
+    const std::optional<Platform::Updater::Date>& lastCheck() const { return lastCheck_; }
+    bool checksAutomatically() const { return checksAutomatically_; }
+    bool downloadsAutomatically() const { return downloadsAutomatically_; }
+
+    void setChecksAutomatically(bool value);
+    void setDownloadsAutomatically(bool value);
+
+    // Starts a check the user asked for.
+    void checkForUpdates();
+
+  signals:
+    void canCheckForUpdatesChanged();
+    void lastCheckChanged();
+    void checksAutomaticallyChanged();
+    void downloadsAutomaticallyChanged();
+
+  private:
+    void updaterChanged();
+    void assignSwitch(bool& field, bool value, void (Platform::Updater::*write)(bool),
+                      void (SoftwareUpdater::*changed)());
+
+    std::unique_ptr<Platform::Updater> updater_;
+    bool canCheckForUpdates_ = false;
+    std::optional<Platform::Updater::Date> lastCheck_;
+    bool checksAutomatically_ = false;
+    bool downloadsAutomatically_ = false;
+};
+
+} // namespace Spacewren
