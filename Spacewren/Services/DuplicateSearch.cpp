@@ -3,6 +3,7 @@
 #include "Platform/URLPaths.h"
 #include "Spacewren/Services/CandidateRemoving.h"
 #include "Spacewren/Services/DiskEngine.h"
+#include "Spacewren/Services/ObservedValue.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include <QPromise>
@@ -40,27 +41,15 @@ DuplicateSearch::~DuplicateSearch() {
 }
 
 void DuplicateSearch::setGroups(OptionalDuplicateGroups groups) {
-    if (groups_ == groups) {
-        return;
-    }
-    groups_ = std::move(groups);
-    emit groupsChanged();
+    assignObserved(this, groups_, std::move(groups), &DuplicateSearch::groupsChanged);
 }
 
 void DuplicateSearch::setSearching(bool searching) {
-    if (isSearching_ == searching) {
-        return;
-    }
-    isSearching_ = searching;
-    emit isSearchingChanged();
+    assignObserved(this, isSearching_, searching, &DuplicateSearch::isSearchingChanged);
 }
 
 void DuplicateSearch::setSelection(DuplicateSelection selection) {
-    if (selection_ == selection) {
-        return;
-    }
-    selection_ = std::move(selection);
-    emit selectionChanged();
+    assignObserved(this, selection_, std::move(selection), &DuplicateSearch::selectionChanged);
 }
 
 std::optional<QFuture<DuplicateGroups>> DuplicateSearch::task() const {

@@ -1,6 +1,7 @@
 #include "Spacewren/Services/FolderMap.h"
 
 #include "Platform/URLPaths.h"
+#include "Spacewren/Services/ObservedValue.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include <QThreadPool>
@@ -87,59 +88,31 @@ Wrenbase::Date FolderMap::now() const {
 }
 
 void FolderMap::setCurrent(const fs::path& url) {
-    if (current_ == url) {
-        return;
-    }
-    current_ = url;
-    emit currentChanged();
+    assignObserved(this, current_, url, &FolderMap::currentChanged);
 }
 
 void FolderMap::setSizes(FolderSizes sizes) {
-    if (sizes_ == sizes) {
-        return;
-    }
-    sizes_ = std::move(sizes);
-    emit sizesChanged();
+    assignObserved(this, sizes_, std::move(sizes), &FolderMap::sizesChanged);
 }
 
 void FolderMap::setMeasuring(FolderPathSet measuring) {
-    if (measuring_ == measuring) {
-        return;
-    }
-    measuring_ = std::move(measuring);
-    emit measuringChanged();
+    assignObserved(this, measuring_, std::move(measuring), &FolderMap::measuringChanged);
 }
 
 void FolderMap::setOpenMeasuring(FolderPathSet openMeasuring) {
-    if (openMeasuring_ == openMeasuring) {
-        return;
-    }
-    openMeasuring_ = std::move(openMeasuring);
-    emit openMeasuringChanged();
+    assignObserved(this, openMeasuring_, std::move(openMeasuring), &FolderMap::openMeasuringChanged);
 }
 
 void FolderMap::setClosed(FolderPathSet closed) {
-    if (closed_ == closed) {
-        return;
-    }
-    closed_ = std::move(closed);
-    emit closedChanged();
+    assignObserved(this, closed_, std::move(closed), &FolderMap::closedChanged);
 }
 
 void FolderMap::setUnmeasurable(FolderPathSet unmeasurable) {
-    if (unmeasurable_ == unmeasurable) {
-        return;
-    }
-    unmeasurable_ = std::move(unmeasurable);
-    emit unmeasurableChanged();
+    assignObserved(this, unmeasurable_, std::move(unmeasurable), &FolderMap::unmeasurableChanged);
 }
 
 void FolderMap::setOpenTask(std::shared_ptr<OpenTask> task) {
-    if (openTask_ == task) {
-        return;
-    }
-    openTask_ = std::move(task);
-    emit openTaskChanged();
+    assignObserved(this, openTask_, std::move(task), &FolderMap::openTaskChanged);
 }
 
 // MARK: - Sizes from scans and removals

@@ -61,6 +61,16 @@ std::string pathOf(const OnDisk& disk, const std::string& name) {
     return (disk.dir / name).native();
 }
 
+// A search that shows the result of an earlier one.
+struct EarlierResult {
+    DuplicateSearch search;
+    const DuplicateGroups groups{group("old", {copy("/o/a"), copy("/o/b")})};
+    EarlierResult() {
+        search.setGroups(groups);
+        search.setSelection({"/o/b"});
+    }
+};
+
 bool finished(const DuplicateSearch& search) {
     return QTest::qWaitFor([&] { return !search.isSearching(); }, wait);
 }
@@ -124,10 +134,9 @@ TEST(DuplicateSearch, ToggleKeepsOneCopyOfEachGroupUnselected) {
 
 TEST(DuplicateSearch, ANewSearchCancelsTheRunningOneWhoseResultIsNeverApplied) {
     FakeEngine engine;
-    DuplicateSearch search;
-    const DuplicateGroups earlier{group("old", {copy("/o/a"), copy("/o/b")})};
-    search.setGroups(earlier);
-    search.setSelection({"/o/b"});
+    EarlierResult f;
+    DuplicateSearch& search = f.search;
+    const DuplicateGroups& earlier = f.groups;
 
     search.start(engine);
     search.start(engine);
@@ -149,10 +158,9 @@ TEST(DuplicateSearch, ANewSearchCancelsTheRunningOneWhoseResultIsNeverApplied) {
 
 TEST(DuplicateSearch, CancelKeepsTheResultAndStopsTheSearch) {
     FakeEngine engine;
-    DuplicateSearch search;
-    const DuplicateGroups earlier{group("old", {copy("/o/a"), copy("/o/b")})};
-    search.setGroups(earlier);
-    search.setSelection({"/o/b"});
+    EarlierResult f;
+    DuplicateSearch& search = f.search;
+    const DuplicateGroups& earlier = f.groups;
     search.start(engine);
     QSignalSpy task(&search, &DuplicateSearch::taskChanged);
 
