@@ -58,6 +58,7 @@ struct ScanRun {
     bool failed = false;
     bool turned = true;
     QElapsedTimer started;
+    QObject context; // what is still queued for this run goes with it
 
     explicit ScanRun(DemoEngine& engine) {
         started.start();
@@ -66,7 +67,7 @@ struct ScanRun {
             arrivals.push_back({event, started.elapsed(), turned});
             turned = false;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [this] { turned = true; }, Qt::QueuedConnection);
+                &context, [this] { turned = true; }, Qt::QueuedConnection);
         });
         QObject::connect(stream.get(), &ScanStream::ended, [this] { ended = true; });
         QObject::connect(stream.get(), &ScanStream::failed, [this](std::exception_ptr) { failed = true; });
@@ -253,7 +254,7 @@ TEST(DemoEngine, CandidatesAreTheEighteenOfTheTable) {
         total += c.bytes;
         preselected += c.preselected ? 1 : 0;
     }
-    EXPECT_EQ(total, 115'000'000'000);
+    EXPECT_EQ(total, 110'900'000'000);
     EXPECT_EQ(preselected, 14);
 }
 

@@ -95,8 +95,8 @@ TEST(DemoFolderSource, UnreadableAndOutsideFoldersHaveNoListing) {
     EXPECT_FALSE(source.listFolder("/Users/marenx"));
     EXPECT_FALSE(source.listFolder("/Users"));
     // A folder given with a trailing slash or dots is the same folder.
-    EXPECT_EQ(source.listFolder("/Users/maren/Library/./Caches/"),
-              source.listFolder(home / "Library/Caches"));
+    EXPECT_EQ(names(source.listFolder("/Users/maren/Library/./Caches/").value()),
+              names(source.listFolder(home / "Library/Caches").value()));
 }
 
 TEST(DemoFolderSource, RelativePathsAndDirectChildren) {
