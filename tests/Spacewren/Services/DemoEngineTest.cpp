@@ -19,6 +19,7 @@
 using namespace Spacewren;
 using std::chrono::seconds;
 using TestSupport::settled;
+using TestSupport::timed;
 using TestSupport::valueOf;
 using TestSupport::waitUntil;
 using Wrenbase::Category;
@@ -33,15 +34,9 @@ using Wrenbase::ScanEvent;
 
 namespace {
 
-// Waits run at a tenth of their length: a whole scan takes about 0.3 s.
-constexpr double scale = 0.1;
-const std::filesystem::path home = "/Users/maren";
-const Wrenbase::Date launch = Wrenbase::Date(std::chrono::seconds(1'800'000'000));
-
-struct Fixture {
-    Wrenbase::Date clock = launch;
-    DemoEngine engine{home, scale, [this] { return clock; }};
-};
+const std::filesystem::path& home = TestSupport::demoHome;
+const Wrenbase::Date launch = TestSupport::demoLaunch;
+using Fixture = TestSupport::DemoFixture;
 
 // One delivered scan event, with when it arrived after scan() was called and whether the event loop turned
 // since the previous one.
@@ -93,16 +88,6 @@ std::string logPathOfSpotify() {
 
 CleanupCandidate candidate(const std::string& path, std::int64_t bytes) {
     return CleanupCandidate(path, bytes, CleanupKind::largeFiles, RebuildCost::irreversible);
-}
-
-// When the future finished, in ms from the call; -1 when it never did.
-template <typename T> std::int64_t millisecondsUntilFinished(QFuture<T> future, const QElapsedTimer& since) {
-    std::int64_t finished = -1;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, [&] { finished = since.elapsed(); });
-    watcher.setFuture(future);
-    EXPECT_TRUE(waitUntil([&] { return finished >= 0; }));
-    return finished;
 }
 
 } // namespace
@@ -325,10 +310,9 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
 
 TEST(DemoEngine, RemovingNothingStillWaitsAndLogsNothing) {
     Fixture f;
-    QElapsedTimer timer;
-    timer.start();
-    auto future = f.engine.remove({}, RemovalMode::delete_);
-    EXPECT_GE(millisecondsUntilFinished(future, timer), 50); // 0.5 s at a tenth
+    auto [future, ms] =
+        timed<Wrenbase::RemovalResult>([&] { return f.engine.remove({}, RemovalMode::delete_); });
+    EXPECT_GE(ms, 50); // 0.5 s at a tenth
     EXPECT_EQ(future.result(), Wrenbase::RemovalResult{});
     EXPECT_EQ(valueOf(f.engine.history(100)).size(), 11u);
     EXPECT_EQ(f.engine.availableCapacity(), 188'000'000'000);
@@ -369,10 +353,9 @@ TEST(DemoEngine, PurgeNeverAsksThePredicate) {
 
 TEST(DemoEngine, DuplicatesAreTheFourGroupsAfterTheWait) {
     Fixture f;
-    QElapsedTimer timer;
-    timer.start();
-    auto future = f.engine.findDuplicates();
-    EXPECT_GE(millisecondsUntilFinished(future, timer), 90);
+    auto [future, ms] =
+        timed<std::vector<Wrenbase::DuplicateGroup>>([&] { return f.engine.findDuplicates(); });
+    EXPECT_GE(ms, 90);
     const auto groups = future.result();
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[0].id, "~/Movies/Trip to Lisbon.mov");

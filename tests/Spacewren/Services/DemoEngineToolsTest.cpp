@@ -14,6 +14,7 @@ using namespace Spacewren;
 using namespace WrenbaseDirect;
 using std::chrono::seconds;
 using TestSupport::settled;
+using TestSupport::timed;
 using TestSupport::valueOf;
 using TestSupport::waitUntil;
 using Wrenbase::CleanupCandidate;
@@ -21,14 +22,9 @@ using Wrenbase::CloudFile;
 
 namespace {
 
-constexpr double scale = 0.1;
-const std::filesystem::path home = "/Users/maren";
-const Wrenbase::Date launch = Wrenbase::Date(std::chrono::seconds(1'800'000'000));
-
-struct Fixture {
-    Wrenbase::Date clock = launch;
-    DemoEngine engine{home, scale, [this] { return clock; }};
-};
+const std::filesystem::path& home = TestSupport::demoHome;
+const Wrenbase::Date launch = TestSupport::demoLaunch;
+using Fixture = TestSupport::DemoFixture;
 
 std::vector<std::string> udids(const std::vector<SimulatorDevice>& devices) {
     std::vector<std::string> ids;
@@ -44,19 +40,6 @@ std::vector<std::string> identifiers(const std::vector<SimulatorRuntime>& runtim
         ids.push_back(runtime.identifier);
     }
     return ids;
-}
-
-// The future's value and how long after the call it finished, in ms.
-template <typename T> std::pair<QFuture<T>, std::int64_t> timed(const std::function<QFuture<T>()>& call) {
-    QElapsedTimer timer;
-    timer.start();
-    QFuture<T> future = call();
-    std::int64_t finished = -1;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, [&] { finished = timer.elapsed(); });
-    watcher.setFuture(future);
-    EXPECT_TRUE(waitUntil([&] { return finished >= 0; }));
-    return {future, finished};
 }
 
 } // namespace
