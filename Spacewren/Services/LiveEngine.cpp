@@ -30,18 +30,14 @@ namespace fs = std::filesystem;
 using namespace Wrenbase;
 using namespace WrenbaseDirect;
 
+// Every scanner the engine makes is a default FileScanner: progress at most every 50 ms.
+
 namespace {
 
 // Seconds an orphaned Library entry must have gone untouched before it is offered.
 constexpr double orphanMinAge = 2'592'000;
 // Folder levels the worktree search goes down from each project root.
 constexpr int worktreeDepth = 4;
-
-FileScanner scanner() {
-    FileScanner scanner;
-    scanner.progressInterval = std::chrono::milliseconds(50);
-    return scanner;
-}
 
 Date now() {
     return std::chrono::system_clock::now();
@@ -100,8 +96,8 @@ LiveEngine::LiveEngine(AppSettings& settings) : LiveEngine(settings, Environment
 
 LiveEngine::LiveEngine(AppSettings& settings, Environment environment)
     : env_(completed(std::move(environment))), settings_(settings),
-      log_(env_.applicationFolder / "deletions.log"), trash_{env_.home, scanner(), env_.finder, log_},
-      uninstaller_(env_.home, env_.appRoots, env_.idRoots, scanner(), *env_.registry, orphanMinAge) {
+      log_(env_.applicationFolder / "deletions.log"), trash_{env_.home, FileScanner{}, env_.finder, log_},
+      uninstaller_(env_.home, env_.appRoots, env_.idRoots, FileScanner{}, *env_.registry, orphanMinAge) {
     struct HomeTrasher : Trashing {
         fs::path home;
         explicit HomeTrasher(fs::path home) : home(std::move(home)) {}
@@ -191,7 +187,7 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
                                                token = sink.stopToken()] {
         return scanExtras(uninstaller, idleHours, projectRoots, tempRoots, xcodeSelect, token);
     };
-    ScanCoordinator coordinator(env_.home, scanSettings, scanner(), trashSize, extras);
+    ScanCoordinator coordinator(env_.home, scanSettings, FileScanner{}, trashSize, extras);
 
     QThreadPool::globalInstance()->start([coordinator = std::move(coordinator), root = env_.volume, sink] {
         try {

@@ -23,12 +23,6 @@ constexpr std::int64_t cloudMinBytes = 50'000'000;
 constexpr std::int64_t attachmentMinBytes = 20'000'000;
 constexpr std::size_t attachmentLimit = 100;
 
-FileScanner scanner() {
-    FileScanner scanner;
-    scanner.progressInterval = std::chrono::milliseconds(50);
-    return scanner;
-}
-
 } // namespace
 
 QFuture<std::vector<InstalledApp>> LiveEngine::installedApps() {
@@ -72,7 +66,7 @@ QFuture<SystemDataReport> LiveEngine::systemDataReport() {
     auto sources = env_.systemData;
     sources.simulators = env_.simulators;
     return DetachedTask::run(
-        [inspector = SystemDataInspector{env_.home, scanner(), sources}] { return inspector.inspect(); });
+        [inspector = SystemDataInspector{env_.home, FileScanner{}, sources}] { return inspector.inspect(); });
 }
 
 QFuture<std::set<std::string>> LiveEngine::simulatorSDKVersions() {
@@ -86,7 +80,7 @@ QFuture<int> LiveEngine::deleteLocalSnapshots(const std::vector<std::string>& sn
 }
 
 QFuture<std::vector<DeviceBackup>> LiveEngine::deviceBackups() {
-    DeviceBackups backups{env_.home / "Library/Application Support/MobileSync/Backup", scanner()};
+    DeviceBackups backups{env_.home / "Library/Application Support/MobileSync/Backup", FileScanner{}};
     return DetachedTask::runStoppable([backups](std::stop_token token) { return backups.find(token); });
 }
 
