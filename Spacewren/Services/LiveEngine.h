@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/DiskEngine.h"
+
+#include "Wrenbase/Removal/DeletionLog.h"
+#include "Wrenbase/Removal/FinderTrashing.h"
+#include "Wrenbase/Removal/OpenFilesProviding.h"
+#include "Wrenbase/Removal/ProcessNamesProviding.h"
+#include "Wrenbase/Removal/Protection.h"
+#include "Wrenbase/Removal/RunningAppsProviding.h"
+#include "Wrenbase/Removal/SafetyGuard.h"
+#include "Wrenbase/Removal/TrashService.h"
+#include "Wrenbase/Removal/Trashing.h"
+#include "WrenbaseDirect/AppRegistry.h"
+#include "WrenbaseDirect/HealthProbe.h"
+#include "WrenbaseDirect/Simulators.h"
+#include "WrenbaseDirect/SystemDataInspector.h"
+#include "WrenbaseDirect/TempFilesFinder.h"
+#include "WrenbaseDirect/Uninstaller.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace Spacewren {
+
+// The one application folder: "Spacewren" in the user's application-data folder, created on first use (a
+// failure to create it is ignored; writes into it fail where they happen).
+const std::filesystem::path& applicationSupportDirectory();
+// The folder for a given list of application-data folders: "Spacewren" in the first, else in "Library/
+// Application Support" of `realHome`. Creates it; never fails.
+std::filesystem::path applicationSupportDirectory(const std::vector<std::filesystem::path>& dataFolders,
+                                                  const std::filesystem::path& realHome);
+
+// The engine of the real application: the scan, guarded removal, the Trash, the deletion log, put back, the
+// duplicate search and every system and developer tool. Lives on the main thread; slow work runs in the
+// thread pool and every future finishes on the main thread. Holds no task between operations.
+class LiveEngine : public DiskEngine {
+  public:
+    // Where the engine works and what it asks the system. The defaults are the real ones; tests point the
+    // whole engine at a temporary home and fake tools.
+    struct Environment {
+        std::filesystem::path home;              // every home-relative path; default: RealHome
+        std::filesystem::path volume = "/";      // the startup volume, and the root handed to the scan
+        std::filesystem::path applicationFolder; // default: applicationSupportDirectory()
+        std::string launchctl = "/bin/launchctl";
+        // Seconds a launch-agent bootout may take before it is stopped.
+        double launchctlTimeout = 10;
+        std::shared_ptr<const Wrenbase::RunningAppsProviding> runningApps;   // default: the workspace
+        std::shared_ptr<const Wrenbase::ProcessNamesProviding> processNames; // default: PsProcessNames
+        std::shared_ptr<const Wrenbase::OpenFilesProviding> openFiles;       // default: LsofOpenFiles
+        std::shared_ptr<Wrenbase::FinderTrashing> finder;                    // default: FinderTrash
+        std::optional<WrenbaseDirect::AppRegistry> registry;                 // default: AppRegistry::live()
+        // Absent: the uninstaller's default application roots.
+        std::optional<std::vector<std::filesystem::path>> appRoots;
+        std::optional<std::vector<std::filesystem::path>> idRoots;
+        // Absent: TempFilesFinder::defaultRoots().
+        std::optional<std::vector<WrenbaseDirect::TempFilesFinder::Root>> tempRoots;
+        std::string xcodeSelect = "/usr/bin/xcode-select"; // where git is looked for first
+        WrenbaseDirect::Simulators simulators;
+        WrenbaseDirect::SystemDataInspector::Sources systemData;
+        WrenbaseDirect::HealthProbe::Sources health;
+        // Opens a folder in the file manager; default: the desktop's URL handler.
+        std::function<bool(const std::filesystem::path&)> openFolder;
+    };
+
+    // Launch-agent labels by the standardised path of their property-list file.
+    using LaunchAgentLabels = std::map<std::string, std::string>;
+
+    // The real engine, on the real home and tools.
+    explicit LiveEngine(AppSettings& settings);
+    LiveEngine(AppSettings& settings, Environment environment);
+
+    const Environment& environment() const { return env_; }
+    const Wrenbase::DeletionLog& log() const { return log_; }
+    const Wrenbase::TrashService& trash() const { return trash_; }
+
+    // DiskEngine
+    Wrenbase::Distribution distribution() const override { return Wrenbase::Distribution::direct; }
+    Wrenbase::VolumeUsage volumeUsage() override;
+    std::unique_ptr<ScanStream> scan() override;
+    QFuture<Wrenbase::RemovalResult> remove(const std::vector<Wrenbase::CleanupCandidate>& candidates,
+                                            Wrenbase::RemovalMode mode) override;
+    std::int64_t availableCapacity() override;
+    QFuture<bool> emptyTrash(std::optional<std::int64_t> knownSize) override;
+    bool openTrash() override;
+    QFuture<Purged> purgeTrashed(PurgePredicate predicate) override;
+    QFuture<std::vector<Wrenbase::DeletionLogEntry>> history(int limit) override;
+    QFuture<void> putBack(const Wrenbase::DeletionLogEntry& entry,
+                          const std::vector<Wrenbase::DeletionLogEntry>& history) override;
+    std::set<std::string> runningApps() override;
+    QFuture<std::vector<Wrenbase::DuplicateGroup>> findDuplicates() override;
+
+    // DirectEngine
+    QFuture<std::vector<WrenbaseDirect::InstalledApp>> installedApps() override;
+    QFuture<std::vector<Wrenbase::CleanupCandidate>>
+    uninstallCandidates(const WrenbaseDirect::InstalledApp& app) override;
+    QFuture<bool> simulatorsAvailable() override;
+    QFuture<std::vector<WrenbaseDirect::SimulatorDevice>> simulatorDevices() override;
+    QFuture<std::vector<WrenbaseDirect::SimulatorRuntime>> simulatorRuntimes() override;
+    QFuture<void> deleteSimulators(const std::vector<std::string>& deviceIDs) override;
+    QFuture<void> deleteSimulatorRuntime(const std::string& runtimeID) override;
+    QFuture<void> shutdownSimulators() override;
+    QFuture<WrenbaseDirect::SystemDataReport> systemDataReport() override;
+    QFuture<std::set<std::string>> simulatorSDKVersions() override;
+    QFuture<int> deleteLocalSnapshots(const std::vector<std::string>& snapshotNames) override;
+    QFuture<std::vector<Wrenbase::DeviceBackup>> deviceBackups() override;
+    QFuture<std::vector<Wrenbase::CloudFile>> iCloudDownloads() override;
+    QFuture<std::int64_t> evictICloudDownloads(const std::vector<Wrenbase::CloudFile>& files) override;
+    QFuture<std::vector<Wrenbase::CloudFile>> mailAttachments() override;
+    QFuture<std::vector<WrenbaseDirect::VMDisk>> vmDisks() override;
+    QFuture<std::optional<WrenbaseDirect::DockerUsage>> dockerUsage() override;
+    QFuture<bool> dockerPrune(WrenbaseDirect::DockerUsage::Part part) override;
+    QFuture<WrenbaseDirect::HealthReport> healthReport() override;
+
+    // The guard of one removal: the home, the keep list as it is now, `protections`, and the running apps,
+    // process names and open files. Main thread.
+    Wrenbase::SafetyGuard makeSafetyGuard(const std::vector<Wrenbase::Protection>& protections) const;
+    // The labels of the launch agents among the candidates: leftovers whose property list lies in the home's
+    // "Library/LaunchAgents" and names a plain label. Read before anything is removed.
+    LaunchAgentLabels launchAgentLabels(const std::vector<Wrenbase::CleanupCandidate>& candidates) const;
+    // Unloads each label from the user's GUI domain, one after another; each bootout may take at most
+    // `timeout` seconds. Blocking.
+    static void bootOutLaunchAgents(const std::vector<std::string>& labels, const std::string& launchctl,
+                                    double timeout);
+
+    // The extra candidates of one scan: idle temporary items, then stale worktrees, then leftovers of removed
+    // apps. A search that fails contributes nothing. Blocking; stops early when `token` is stopped.
+    static std::vector<Wrenbase::CleanupCandidate>
+    scanExtras(const WrenbaseDirect::Uninstaller& uninstaller, double idleHours,
+               const std::vector<std::filesystem::path>& projectRoots,
+               const std::optional<std::vector<WrenbaseDirect::TempFilesFinder::Root>>& tempRoots,
+               const std::string& xcodeSelect, std::stop_token token);
+
+    // The project roots of the settings as folders: a leading "~" becomes the home, then standardised.
+    static std::vector<std::filesystem::path> projectRootFolders(const std::vector<std::string>& roots,
+                                                                 const std::filesystem::path& home);
+
+  private:
+    Environment env_;
+    AppSettings& settings_;
+    Wrenbase::DeletionLog log_;
+    Wrenbase::TrashService trash_;
+    WrenbaseDirect::Uninstaller uninstaller_;
+    std::shared_ptr<const Wrenbase::Trashing> trasher_;
+    Wrenbase::VolumeUsage lastVolume_;
+};
+
+} // namespace Spacewren
