@@ -27,6 +27,23 @@ struct TextDates {
     std::size_t next = 0;
 };
 
+// Calls `body` with each key and value of a dictionary node, in the library's order.
+template <typename Body> void forEachInDictionary(plist_t node, Body body) {
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(node, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, it, &key, &item);
+        if (key == nullptr) {
+            break;
+        }
+        body(key, item);
+        free(key);
+    }
+    free(it);
+}
+
 PropertyList convert(plist_t node, int depth, TextDates* textDates) {
     PropertyList out;
     if (node == nullptr || depth > depthLimit) {
@@ -92,19 +109,9 @@ PropertyList convert(plist_t node, int depth, TextDates* textDates) {
     }
     case PLIST_DICT: {
         PropertyList::Dictionary dict;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (key == nullptr) {
-                break;
-            }
+        forEachInDictionary(node, [&](const char* key, plist_t item) {
             dict.emplace(key, convert(item, depth + 1, textDates));
-            free(key);
-        }
-        free(it);
+        });
         out.value = std::move(dict);
         break;
     }
@@ -527,19 +534,7 @@ std::size_t dateCount(plist_t node, int depth) {
     }
     case PLIST_DICT: {
         std::size_t count = 0;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (key == nullptr) {
-                break;
-            }
-            free(key);
-            count += dateCount(item, depth + 1);
-        }
-        free(it);
+        forEachInDictionary(node, [&](const char*, plist_t item) { count += dateCount(item, depth + 1); });
         return count;
     }
     default:

@@ -2,6 +2,7 @@
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Gallery/Caption.h"
 #include "Spacewren/Gallery/Gallery.h"
 
 #include <QGridLayout>
@@ -11,14 +12,6 @@
 namespace Spacewren::Gallery {
 
 namespace {
-
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textTertiary());
-    label->setPalette(palette);
-    return label;
-}
 
 template <typename Button, typename... Args>
 Button* button(bool hovering, bool enabled, bool down, Args... args) {
