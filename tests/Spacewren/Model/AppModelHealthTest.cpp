@@ -84,7 +84,7 @@ TEST_F(AppModelHealth, FreeSpaceAtItsThresholds) {
     low.action();
     EXPECT_EQ(m.section(), AppSection::junk);
     m.setVolume({500'000'000'000, 60'000'000'000});
-    EXPECT_EQ(line(m.healthChecks(), "space").detail, "60 GB free, enough room for updates and swap.");
+    EXPECT_EQ(line(m.healthChecks(), "space").detail, "60.0 GB free, enough room for updates and swap.");
 
     m.setVolume({0, 0});
     EXPECT_EQ(ids(m.healthChecks()), std::vector<std::string>{"access"});
