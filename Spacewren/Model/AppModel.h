@@ -410,6 +410,8 @@ class AppModel : public QObject, public CandidateRemoving {
 
     // The path of the user's Trash folder, as the status line shows it.
     QString trashFolderPath() const;
+    // A byte count as the notices show it, in the current locale.
+    static QString formatBytes(std::int64_t bytes);
     Wrenbase::Date now() const;
 
   signals:

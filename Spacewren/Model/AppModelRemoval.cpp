@@ -18,10 +18,6 @@ namespace Spacewren {
 
 namespace {
 
-QString formatBytes(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
 std::int64_t totalBytes(const std::vector<Wrenbase::CleanupCandidate>& items) {
     std::int64_t sum = 0;
     for (const auto& item : items) {

@@ -12,14 +12,6 @@
 
 namespace Spacewren {
 
-namespace {
-
-QString formatBytes(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
-} // namespace
-
 void AppModel::scheduleTrashPurge() {
     const double keepDays = settings_.trashKeepDays();
     if (!(keepDays > 0)) {

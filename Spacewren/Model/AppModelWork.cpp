@@ -76,9 +76,12 @@ void AppModel::answerPermanentDeletion(bool choice) {
     answer->finish();
 }
 
+QString AppModel::formatBytes(std::int64_t bytes) {
+    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+}
+
 QString AppModel::trashNotice(std::int64_t bytes) const {
-    const QString size =
-        QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+    const QString size = formatBytes(bytes);
     const double days = settings_.trashKeepDays();
     if (days > 0) {
         return tr("Moved %1 to the Trash. Spacewren deletes it for good after %n days.",
