@@ -4,7 +4,6 @@
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Wrenbase/Rules/SuggestionEngine.h"
-#include "Wrenbase/Scan/ByteFormat.h"
 #include "Wrenbase/Scan/ScanSnapshot.h"
 
 namespace Spacewren {
@@ -47,8 +46,7 @@ std::vector<HealthCheck> AppModel::healthChecks() {
     if (volume_.totalBytes > 0) {
         const auto threshold = static_cast<std::int64_t>(settings_.lowSpaceGB() * 1'000'000'000.0);
         const std::int64_t free = volume_.availableBytes;
-        const QString size =
-            QString::fromStdString(Wrenbase::ByteFormat::format(free, Wrenbase::Locale::current()));
+        const QString size = formatBytes(free);
         const State state = free < threshold                 ? State::fail
                             : free < volume_.totalBytes / 10 ? State::warn
                                                              : State::ok;
