@@ -2,6 +2,7 @@
 
 #include "Spacewren/Model/AppModelHooks.h"
 #include "Spacewren/Model/CleanupSummary.h"
+#include "Spacewren/Model/HealthCheck.h"
 #include "Spacewren/Model/ItemReport.h"
 #include "Spacewren/Model/NoticeAction.h"
 #include "Spacewren/Model/Onboarding.h"
@@ -371,11 +372,41 @@ class AppModel : public QObject, public CandidateRemoving {
     void deleteTrashedForGood(DiskEngine::PurgePredicate filter, bool quiet);
     void emptyTrash(bool showSummary);
 
-    // Filled in by the monitors, suggestion, health and Autopilot.
+    // --- Monitors, suggestion and health, Autopilot, put back and keeping, quick clean ---
+
+    // The monitor period: the first check comes one period after `startMonitors`.
+    static constexpr std::chrono::seconds monitorPeriod{300};
+
+    // Monitors: starts the periodic check and the wake watch once.
+    void startMonitors();
+    // One period of the monitor: when idle, reads the volume, evaluates it and starts Autopilot or the purge.
+    void monitorCheck();
+    // One wake from sleep: when idle, reads the volume and evaluates it.
+    void wakeCheck();
     void evaluateSpace();
+
+    // Suggestion and health.
+    std::vector<HealthCheck> healthChecks();
     void refreshSuggestion();
     void refreshHealth();
+    void openTimeMachineSettings() const;
+
+    // Autopilot.
+    bool autopilotIsDue();
+    void startAutopilot();
     void runAutopilot();
+    QFuture<CandidateList> autopilotCandidates();
+
+    // Put back, keeping and uninstalling.
+    QFuture<void> putBack(const Wrenbase::DeletionLogEntry& entry);
+    void keepPath(const std::string& path);
+    void alwaysKeep(const Wrenbase::CleanupCandidate& candidate);
+    QFuture<bool> uninstallApp(const WrenbaseDirect::InstalledApp& app, const CandidateList& candidates);
+
+    // Suggestion actions and quick clean.
+    CandidateList quickCleanCandidates() const;
+    QFuture<RemovalOutcome> clearCaches(const CandidateList& candidates, bool showSummary);
+    void performSuggestion();
 
     // The path of the user's Trash folder, as the status line shows it.
     QString trashFolderPath() const;

@@ -4,6 +4,7 @@
 
 #include "Wrenbase/Date.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -36,6 +37,8 @@ struct AppModelHooks {
     std::chrono::milliseconds settleDelay{800};
     // The engine is the demo engine.
     bool isDemo = false;
+    // Makes the source of wake-from-sleep events for the monitors. Default: WakeSource::makeDefault.
+    std::function<class WakeSource*(QObject* parent)> makeWakeSource;
 };
 
 } // namespace Spacewren

@@ -1,0 +1,123 @@
+#include "Spacewren/Model/AppModel.h"
+
+#include "Spacewren/Services/WatchFuture.h"
+
+#include "Platform/URLPaths.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace Spacewren {
+
+QFuture<void> AppModel::putBack(const Wrenbase::DeletionLogEntry& entry) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    watchFuture(this, engine_.putBack(entry, history_), [this, entry, promise](const QFuture<void>& result) {
+        bool restored = false;
+        try {
+            QFuture<void> finished = result;
+            finished.waitForFinished(); // rethrows the engine's failure
+            restored = !result.isCanceled();
+        } catch (const std::exception&) {
+            restored = false;
+        }
+        if (restored) {
+            const std::filesystem::path path(entry.path);
+            const Wrenbase::Category category =
+                classifier_.classify(path).value_or(Wrenbase::Category::systemData);
+            CategorySizes sizes = categories_;
+            const auto trash = sizes.find(Wrenbase::Category::trash);
+            const std::int64_t trashBytes = trash == sizes.end() ? 0 : trash->second;
+            sizes[Wrenbase::Category::trash] = std::max<std::int64_t>(trashBytes - entry.bytes, 0);
+            sizes[category] += entry.bytes;
+            setCategories(sizes);
+            setLastNotice(tr("Put back %1.", "Notice after restoring an item from the Trash; the item's name")
+                              .arg(QFile::decodeName(path.filename().c_str())));
+        } else {
+            setLastNotice(tr("Couldn't put it back. Finder can: open the Trash and choose Put Back."));
+        }
+        reloadHistory();
+        promise->finish();
+    });
+    return done;
+}
+
+void AppModel::keepPath(const std::string& path) {
+    std::vector<std::string> paths = settings_.keepPaths();
+    if (std::find(paths.begin(), paths.end(), path) != paths.end()) {
+        return;
+    }
+    paths.push_back(path);
+    settings_.setKeepPaths(paths);
+}
+
+void AppModel::alwaysKeep(const Wrenbase::CleanupCandidate& candidate) {
+    keepPath(candidate.url.string());
+    CandidateList remaining;
+    std::copy_if(candidates_.begin(), candidates_.end(), std::back_inserter(remaining),
+                 [&](const Wrenbase::CleanupCandidate& item) { return item.id != candidate.id; });
+    setCandidates(remaining);
+    IdentifierSet ticked = selection_;
+    ticked.erase(candidate.id);
+    setSelection(ticked);
+    refreshSuggestion();
+}
+
+QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
+                                     const CandidateList& candidates) {
+    const QString title = tr("Uninstalling %1").arg(QString::fromStdString(app.name));
+    const std::filesystem::path bundlePath = Platform::standardizedPath(app.url);
+    CandidateList bundle;
+    CandidateList rest;
+    for (const auto& candidate : candidates) {
+        (Platform::standardizedPath(candidate.url) == bundlePath ? bundle : rest).push_back(candidate);
+    }
+    const Wrenbase::Date start = now();
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> done = promise->future();
+    const auto answer = [promise](bool value) {
+        promise->addResult(value);
+        promise->finish();
+    };
+
+    watchFuture(
+        this, removeCandidates(bundle, title, std::nullopt, true, true),
+        [this, bundle, rest, title, start, answer](const QFuture<RemovalOutcome>& firstRun) {
+            const RemovalOutcome first = firstRun.resultCount() > 0 ? firstRun.result() : RemovalOutcome{};
+            const bool bundleWent =
+                !bundle.empty() && std::all_of(bundle.begin(), bundle.end(), [&](const auto& item) {
+                    return first.removedIDs.contains(item.id);
+                });
+            if (!bundleWent) {
+                answer(false);
+                return;
+            }
+            if (rest.empty()) {
+                answer(true);
+                return;
+            }
+            watchFuture(this, removeCandidates(rest, title, std::nullopt, true, true),
+                        [this, first, rest, start, answer](const QFuture<RemovalOutcome>& secondRun) {
+                            const RemovalOutcome second =
+                                secondRun.resultCount() > 0 ? secondRun.result() : RemovalOutcome{};
+                            QString notice = trashNotice(first.removed + second.removed);
+                            const auto left = static_cast<std::int64_t>(rest.size()) -
+                                              static_cast<std::int64_t>(second.removedIDs.size());
+                            if (left > 0) {
+                                notice += QStringLiteral(" ") +
+                                          tr("%n items were left alone because they are in use or protected.",
+                                             nullptr, static_cast<int>(left));
+                            }
+                            setLastNotice(notice);
+                            offerDeleteNow(start);
+                            answer(true);
+                        });
+        });
+    return done;
+}
+
+} // namespace Spacewren

@@ -1,0 +1,147 @@
+#include "ModelFixture.h"
+
+using namespace Spacewren;
+using Wrenbase::Category;
+using Wrenbase::CleanupKind;
+using Wrenbase::RebuildCost;
+
+namespace {
+
+class AppModelPutBack : public TestSupport::ModelFixture {
+  protected:
+    Wrenbase::DeletionLogEntry entry(const std::filesystem::path& path, std::int64_t bytes) const {
+        Wrenbase::DeletionLogEntry e;
+        e.path = path.string();
+        e.bytes = bytes;
+        return e;
+    }
+
+    void putBack(const Wrenbase::DeletionLogEntry& e) {
+        auto future = model->putBack(e);
+        ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
+    }
+};
+
+TEST_F(AppModelPutBack, MovesTheBytesFromTheTrashToTheItemsCategory) {
+    auto& m = make();
+    engine.putBackOp.answer = std::monostate{};
+    m.setCategories({{Category::trash, 3'000'000'000}, {Category::documents, 1'000'000'000}});
+    const int reloads = static_cast<int>(engine.historyOp.calls.size());
+    putBack(entry(home / "Documents/report.pdf", 2'000'000'000));
+    EXPECT_EQ(m.categories(),
+              (CategorySizes{{Category::trash, 1'000'000'000}, {Category::documents, 3'000'000'000}}));
+    EXPECT_EQ(notice(m), "Put back report.pdf.");
+    EXPECT_GT(static_cast<int>(engine.historyOp.calls.size()), reloads);
+
+    putBack(entry("/opt/elsewhere/tool", 2'000'000'000));
+    EXPECT_EQ(m.categories().at(Category::trash), 0) << "floored at 0";
+    EXPECT_EQ(m.categories().at(Category::systemData), 2'000'000'000);
+}
+
+TEST_F(AppModelPutBack, AFailingEngineGivesTheFinderHintAndStillReloads) {
+    auto& m = make();
+    engine.putBackOp.error = std::make_exception_ptr(std::runtime_error("gone from the Trash"));
+    m.setCategories({{Category::trash, 5}});
+    const auto reloads = engine.historyOp.calls.size();
+    putBack(entry(home / "Documents/a", 5));
+    EXPECT_EQ(notice(m), "Couldn't put it back. Finder can: open the Trash and choose Put Back.");
+    EXPECT_EQ(m.categories(), (CategorySizes{{Category::trash, 5}}));
+    EXPECT_GT(engine.historyOp.calls.size(), reloads);
+}
+
+TEST_F(AppModelPutBack, KeepPathAddsOnceAndAlwaysKeepDropsTheCandidate) {
+    std::vector<std::vector<std::string>> saved;
+    settings = std::make_unique<AppSettings>(
+        defaults, [] { return std::vector<std::string>{}; },
+        [&](const std::vector<std::string>& paths) { saved.push_back(paths); }, home.path());
+    auto& m = make();
+    auto a = candidate("Library/Caches/a", 10, CleanupKind::appCaches);
+    auto b = candidate("Library/Caches/b", 20, CleanupKind::appCaches);
+    m.setCandidates({a, b, a});
+    m.setSelection({a.id, b.id});
+    m.setCategories({{Category::caches, 30}});
+    m.alwaysKeep(a);
+    EXPECT_EQ(settings->keepPaths(), std::vector<std::string>{a.url.string()});
+    EXPECT_EQ(m.candidates(), CandidateList{b});
+    EXPECT_EQ(m.selection(), IdentifierSet{b.id});
+    EXPECT_EQ(m.categories(), (CategorySizes{{Category::caches, 30}}));
+    EXPECT_TRUE(m.suggestion().has_value()) << "the suggestion is worked out again without a scan";
+    const auto saves = saved.size();
+    m.keepPath(a.url.string());
+    EXPECT_EQ(saved.size(), saves);
+    EXPECT_EQ(settings->keepPaths().size(), 1u);
+}
+
+class AppModelUninstall : public TestSupport::ModelFixture {
+  protected:
+    WrenbaseDirect::InstalledApp app;
+    Wrenbase::CleanupCandidate bundle;
+    CandidateList related;
+
+    AppModelUninstall() {
+        app.name = "Tool";
+        app.url = home / "Applications/Tool.app";
+        bundle = candidate("Applications/Tool.app", 1'000'000'000, CleanupKind::appLeftovers,
+                           RebuildCost::irreversible);
+        for (int i = 0; i < 12; ++i) {
+            related.push_back(candidate("Library/Application Support/Tool" + std::to_string(i), 1'000'000,
+                                        CleanupKind::appLeftovers, RebuildCost::irreversible));
+        }
+    }
+
+    bool uninstall(const CandidateList& list) {
+        auto future = model->uninstallApp(app, list);
+        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
+        settle();
+        return future.result();
+    }
+};
+
+TEST_F(AppModelUninstall, ABundleLeftAloneStopsBeforeTheRelatedFiles) {
+    make();
+    engine.removeScript = [](const CandidateList& chunk, Wrenbase::RemovalMode) {
+        Wrenbase::RemovalResult result;
+        for (const auto& item : chunk) {
+            result.skipped.push_back({item, Wrenbase::SkipReason::fileOpen()});
+        }
+        return result;
+    };
+    CandidateList list = related;
+    list.insert(list.begin() + 3, bundle);
+    EXPECT_FALSE(uninstall(list));
+    ASSERT_EQ(engine.removeOp.calls.size(), 1u) << "no second removal";
+    EXPECT_EQ(std::get<0>(engine.removeOp.calls[0]), CandidateList{bundle});
+    EXPECT_EQ(std::get<1>(engine.removeOp.calls[0]), Wrenbase::RemovalMode::trash);
+    EXPECT_FALSE(uninstall(related)) << "no candidate at the bundle path";
+    EXPECT_EQ(engine.removeOp.calls.size(), 1u);
+}
+
+TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
+    auto& m = make();
+    settings->setCleaningMode(CleaningMode::full);
+    const std::set<std::string> inUse = {related[4].id, related[9].id};
+    engine.removeScript = [inUse](const CandidateList& chunk, Wrenbase::RemovalMode) {
+        Wrenbase::RemovalResult result;
+        for (const auto& item : chunk) {
+            if (inUse.contains(item.id)) {
+                result.skipped.push_back({item, Wrenbase::SkipReason::fileOpen()});
+            } else {
+                result.trashed.push_back(item);
+            }
+        }
+        return result;
+    };
+    CandidateList list = related;
+    list.push_back(bundle);
+    EXPECT_TRUE(uninstall(list));
+    for (const auto& call : engine.removeOp.calls) {
+        EXPECT_EQ(std::get<1>(call), Wrenbase::RemovalMode::trash);
+    }
+    EXPECT_EQ(std::get<0>(engine.removeOp.calls[0]), CandidateList{bundle});
+    const std::string text = notice(m);
+    EXPECT_NE(text.find("1.0 GB"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 items were left alone because they are in use or protected."), std::string::npos)
+        << text;
+}
+
+} // namespace
