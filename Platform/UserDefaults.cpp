@@ -321,25 +321,9 @@ const Contents& current(const std::filesystem::path& file) {
     return entry.contents;
 }
 
-// Replaces `file` by `bytes`: a temporary file in the same folder, flushed to disk, renamed over it.
+// Replaces `file` by `bytes`, readable by the user alone.
 bool writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().native() + ".XXXXXX")).native();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(pattern.c_str(), file.c_str()) != 0) {
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return replaceFileAtomically(file, bytes, 0600);
 }
 
 // Keeps what a damaged file held before it is replaced: its bytes when they could be read, else the item
