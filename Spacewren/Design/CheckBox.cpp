@@ -1,0 +1,94 @@
+#include "Spacewren/Design/CheckBox.h"
+
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/SymbolRegistry.h"
+#include "Spacewren/Design/Theme.h"
+
+#include <QPainter>
+
+namespace Spacewren {
+
+namespace {
+
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    auto lerp = [amount](float a, float b) { return static_cast<float>(a + (b - a) * amount); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+CheckBox::CheckBox(State state, const QString& label, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), state_(state), fill_(state == State::off ? 0 : 1), action_(std::move(action)) {
+    setFixedSize(16, 16);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(label);
+    setAccessibleDescription(accessibilityValue());
+    animation_.setEasingCurve(QEasingCurve::OutQuad);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        fill_ = value.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_) {
+            action_();
+        }
+    });
+}
+
+void CheckBox::setState(State state) {
+    if (state == state_) {
+        return;
+    }
+    state_ = state;
+    setAccessibleDescription(accessibilityValue());
+    const double target = state == State::off ? 0 : 1;
+    animation_.stop();
+    const int duration = Motion::duration(this, 0.12);
+    if (duration > 0 && isVisible()) {
+        animation_.setStartValue(fill_);
+        animation_.setEndValue(target);
+        animation_.setDuration(duration);
+        animation_.start();
+    } else {
+        fill_ = target;
+    }
+    update();
+}
+
+QString CheckBox::accessibilityValue() const {
+    switch (state_) {
+    case State::on:
+        return tr("checked", "Check box accessibility value");
+    case State::off:
+        return tr("unchecked", "Check box accessibility value");
+    case State::mixed:
+        return tr("mixed", "Check box accessibility value: partly selected");
+    }
+    return {};
+}
+
+void CheckBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A locked (disabled) box shows at half strength.
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    const QRectF square(0, 0, 16, 16);
+    const double stroke = 1.25;
+    const QRectF inner = square.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    QColor fill = Theme::text();
+    fill.setAlphaF(static_cast<float>(fill_));
+    painter.setBrush(fill);
+    painter.setPen(QPen(mix(Theme::textTertiary(), Theme::text(), fill_), stroke));
+    painter.drawRoundedRect(inner, 4 - stroke / 2, 4 - stroke / 2);
+    if (state_ != State::off) {
+        const char* symbol = state_ == State::on ? "checkmark" : "minus";
+        const qreal ratio = devicePixelRatioF();
+        const QImage mark = SymbolRegistry::image(symbol, QSize(10, 10), Theme::raised(), ratio);
+        painter.setOpacity(painter.opacity() * fill_);
+        painter.drawImage(QPointF(3, 3), mark);
+    }
+}
+
+} // namespace Spacewren

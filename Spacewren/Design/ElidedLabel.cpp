@@ -1,0 +1,108 @@
+#include "Spacewren/Design/ElidedLabel.h"
+
+#include "Spacewren/Design/MotionPreference.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace Spacewren {
+
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode mode,
+                         QWidget* parent)
+    : QWidget(parent), text_(text), color_(color), mode_(mode) {
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    roll_.setStartValue(0.0);
+    roll_.setEndValue(1.0);
+    roll_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&roll_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        progress_ = value.toDouble();
+        update();
+    });
+    setToolTipDuration(-1);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    previous_ = text_;
+    text_ = text;
+    updateGeometry();
+    const int duration = Motion::reduceMotion(this) ? 0 : Motion::duration(this, 0.35);
+    if (numeric_ && duration > 0 && isVisible()) {
+        roll_.stop();
+        roll_.setDuration(duration);
+        progress_ = 0;
+        roll_.start();
+    } else {
+        progress_ = 1;
+    }
+    update();
+}
+
+void ElidedLabel::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void ElidedLabel::setIdealSize(bool ideal) {
+    ideal_ = ideal;
+    setSizePolicy(ideal ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QString ElidedLabel::shownText() const {
+    return QFontMetricsF(font()).elidedText(text_, mode_, width() + 0.5);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
+            static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    if (ideal_) {
+        return sizeHint();
+    }
+    const QFontMetricsF metrics(font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))) + 1,
+            static_cast<int>(std::ceil(metrics.height()))};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    const Qt::Alignment align = alignment_;
+    auto draw = [&](const QString& text, double shift, double opacity) {
+        if (opacity <= 0) {
+            return;
+        }
+        QColor color = color_;
+        color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+        painter.setPen(color);
+        const QString shown = metrics.elidedText(text, mode_, width() + 0.5);
+        const double x = (align & Qt::AlignRight) ? width() - metrics.horizontalAdvance(shown) : 0;
+        painter.drawText(QPointF(x, baseline + shift), shown);
+    };
+    if (progress_ < 1) {
+        const double rise = metrics.height() * 0.6;
+        draw(previous_, -rise * progress_, 1 - progress_);
+        draw(text_, rise * (1 - progress_), progress_);
+    } else {
+        draw(text_, 0, 1);
+    }
+}
+
+} // namespace Spacewren

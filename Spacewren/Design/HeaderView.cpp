@@ -1,0 +1,365 @@
+#include "Spacewren/Design/HeaderView.h"
+
+#include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/Spinner.h"
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
+
+#include "Wrenbase/Scan/ByteFormat.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace Spacewren {
+
+namespace {
+
+QString sizeText(std::int64_t bytes) {
+    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+}
+
+int ascent(const QFont& font) {
+    return static_cast<int>(std::lround(QFontMetricsF(font).ascent()));
+}
+
+// Three runs of the headline on one baseline: the used size large, the rest small.
+class Headline : public QWidget {
+  public:
+    Headline(ElidedLabel* prefix, ElidedLabel* used, ElidedLabel* suffix) : runs_{prefix, used, suffix} {
+        for (ElidedLabel* run : runs_) {
+            run->setParent(this);
+            run->setIdealSize(true);
+        }
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    int baseline() const { return ascent(runs_[1]->font()); }
+
+    QSize sizeHint() const override {
+        int width = 0;
+        for (ElidedLabel* run : runs_) {
+            width += run->text().isEmpty() ? 0 : run->sizeHint().width();
+        }
+        const int descent = static_cast<int>(std::ceil(QFontMetricsF(runs_[1]->font()).descent()));
+        return {width, baseline() + descent};
+    }
+
+    void relayout() {
+        int x = 0;
+        for (ElidedLabel* run : runs_) {
+            const QSize size = run->text().isEmpty() ? QSize(0, 0) : run->sizeHint();
+            run->setGeometry(x, baseline() - ascent(run->font()), size.width(), size.height());
+            x += size.width();
+        }
+        updateGeometry();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+
+  private:
+    std::array<ElidedLabel*, 3> runs_;
+};
+
+} // namespace
+
+// The notice after the free space: at most two lines, the second ending in an ellipsis when cut.
+class NoticeLabel : public QWidget {
+  public:
+    NoticeLabel() {
+        setFont(systemFont(14));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setText(const QString& text) {
+        text_ = text;
+        updateGeometry();
+        update();
+    }
+
+    QStringList lines(double width) const {
+        QStringList result;
+        const QFontMetricsF metrics(font());
+        QTextLayout layout(text_, font());
+        layout.beginLayout();
+        int start = 0;
+        for (int index = 0; index < 2; ++index) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width);
+            if (index == 1) {
+                result << metrics.elidedText(text_.mid(line.textStart()), Qt::ElideRight, width);
+            } else {
+                result << text_.mid(line.textStart(), line.textLength());
+            }
+            start = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        (void)start;
+        return result;
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
+                static_cast<int>(std::ceil(2 * metrics.lineSpacing()))};
+    }
+    QSize minimumSizeHint() const override { return {20, sizeHint().height()}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Theme::textSecondary());
+        const QFontMetricsF metrics(font());
+        double y = metrics.ascent();
+        for (const QString& line : lines(width())) {
+            painter.drawText(QPointF(0, y), line);
+            y += metrics.lineSpacing();
+        }
+    }
+
+  private:
+    QString text_;
+};
+
+HeaderView::HeaderView(Wrenbase::VolumeUsage volume, std::optional<Busy> status, bool isScanning,
+                       bool isWorking, std::function<void()> onRescan, std::function<void()> onStop,
+                       std::optional<QString> notice, QWidget* parent)
+    : QWidget(parent), volume_(volume), status_(std::move(status)), isScanning_(isScanning),
+      isWorking_(isWorking), onRescan_(std::move(onRescan)), onStop_(std::move(onStop)),
+      notice_(std::move(notice)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(7);
+
+    // Headline row.
+    const QFont small = systemFont(15);
+    const QFont large = systemFont(34, QFont::DemiBold);
+    prefix_ = new ElidedLabel(QString(), small, Theme::textTertiary());
+    used_ = new ElidedLabel(QString(), large, Theme::text());
+    used_->setNumericTransition(true);
+    suffix_ = new ElidedLabel(QString(), small, Theme::textTertiary());
+    suffix_->setNumericTransition(true);
+    auto* headline = new Headline(prefix_, used_, suffix_);
+    headline_ = headline;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(headline_, 0, Qt::AlignTop);
+    row->addSpacing(16);
+    row->addStretch(1);
+    buttonBox_ = new QWidget;
+    buttonRow_ = new QHBoxLayout(buttonBox_);
+    buttonRow_->setSpacing(6);
+    // The button's text sits on the headline's baseline.
+    buttonRow_->setContentsMargins(0, headline->baseline() - ascent(systemFont(14)), 0, 0);
+    row->addWidget(buttonBox_, 0, Qt::AlignTop);
+    column->addLayout(row);
+
+    // Status line: one of two, in a frame that keeps the header's height.
+    auto* frame = new QWidget;
+    frame->setFixedHeight(36);
+    lines_ = new QStackedLayout(frame);
+    busyLine_ = new QWidget;
+    auto* busyColumn = new QVBoxLayout(busyLine_);
+    busyColumn->setContentsMargins(0, 0, 0, 0);
+    auto* busy = new QHBoxLayout;
+    busy->setSpacing(8);
+    busyColumn->addLayout(busy);
+    busyColumn->addStretch(1);
+    busyTitle_ = styledLabel(QString(), systemFont(14, QFont::Medium), Theme::text());
+    busyTitle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    busyPath_ = new ElidedLabel(QString(), monospacedSystemFont(13), Theme::textTertiary(), Qt::ElideMiddle);
+    busyPath_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    busy->addWidget(busyTitle_, 0, Qt::AlignVCenter);
+    busy->addWidget(busyPath_, 1, Qt::AlignVCenter);
+    idleLine_ = new QWidget;
+    auto* idle = new QHBoxLayout(idleLine_);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(0);
+    available_ = new ElidedLabel(QString(), systemFont(14), Theme::textTertiary());
+    available_->setNumericTransition(true);
+    available_->setIdealSize(true);
+    notice_label_ = new NoticeLabel;
+    idle->addWidget(available_, 0, Qt::AlignTop);
+    idle->addWidget(notice_label_, 1, Qt::AlignTop);
+    lines_->addWidget(busyLine_);
+    lines_->addWidget(idleLine_);
+    column->addWidget(frame);
+
+    setVolume(volume_);
+    rebuildButton();
+    refreshStatus();
+}
+
+void HeaderView::setVolume(Wrenbase::VolumeUsage volume) {
+    volume_ = volume;
+    const QString pattern = tr("%1 of %2 used", "Disk header: first placeholder is the used size (large), "
+                                                "second the disk size");
+    const qsizetype at = pattern.indexOf(QStringLiteral("%1"));
+    const QString total = sizeText(volume_.totalBytes);
+    auto fill = [&total](QString part) {
+        return part.contains(QStringLiteral("%2")) ? part.arg(total) : part;
+    };
+    prefix_->setText(fill(at < 0 ? QString() : pattern.left(at)));
+    used_->setText(sizeText(volume_.usedBytes()));
+    suffix_->setText(fill(at < 0 ? pattern : pattern.mid(at + 2)));
+    static_cast<Headline*>(headline_)->relayout();
+    available_->setText(tr("%1 available").arg(sizeText(volume_.availableBytes)));
+}
+
+void HeaderView::setStatus(std::optional<Busy> status) {
+    if (status == status_) {
+        return;
+    }
+    status_ = std::move(status);
+    refreshStatus();
+}
+
+void HeaderView::setBusyFlags(bool isScanning, bool isWorking) {
+    isScanning_ = isScanning;
+    isWorking_ = isWorking;
+    rebuildButton();
+}
+
+void HeaderView::setOnStop(std::function<void()> onStop) {
+    onStop_ = std::move(onStop);
+    rebuildButton();
+}
+
+void HeaderView::setNotice(std::optional<QString> notice) {
+    const bool arrives = notice && !notice_;
+    notice_ = std::move(notice);
+    refreshStatus();
+    if (arrives) {
+        fadeIn(notice_label_, 0.25);
+    }
+}
+
+void HeaderView::refreshStatus() {
+    QWidget* before = lines_->currentWidget();
+    if (status_) {
+        busyTitle_->setText(status_->title);
+        busyPath_->setText(QString::fromStdString(abbreviatedPath(status_->path.toStdString())));
+        lines_->setCurrentWidget(busyLine_);
+    } else {
+        lines_->setCurrentWidget(idleLine_);
+    }
+    notice_label_->setVisible(notice_.has_value());
+    notice_label_->setText(notice_ ? QStringLiteral("  ·  ") + *notice_ : QString());
+    notice_label_->setToolTip(notice_.value_or(QString()));
+    if (lines_->currentWidget() != before) {
+        fadeIn(lines_->currentWidget(), 0.2);
+    }
+}
+
+void HeaderView::rebuildButton() {
+    while (QLayoutItem* item = buttonRow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    spinner_ = nullptr;
+    const bool stop = static_cast<bool>(onStop_);
+    button_ =
+        new QuietButton(stop ? tr("Stop", "Button: stop the scan or the cleanup in progress") : tr("Rescan"));
+    button_->setFont(systemFont(14));
+    if (stop || isScanning_) {
+        spinner_ = new Spinner(12);
+        buttonRow_->addWidget(spinner_, 0, Qt::AlignVCenter);
+    }
+    if (stop) {
+        button_->setSymbol("stop.fill");
+        button_->setToolTip(tr("Stop (⌘.)"));
+        connect(button_, &QAbstractButton::clicked, this, [this] {
+            if (onStop_) {
+                onStop_();
+            }
+        });
+    } else {
+        if (!isScanning_) {
+            button_->setSymbol("arrow.clockwise");
+        }
+        button_->setToolTip(tr("Measure the disk again"));
+        button_->setEnabled(!isScanning_ && !isWorking_);
+        connect(button_, &QAbstractButton::clicked, this, [this] {
+            if (onRescan_) {
+                onRescan_();
+            }
+        });
+    }
+    if (spinner_ != nullptr) {
+        spinner_->setEnabled(button_->isEnabled());
+    }
+    buttonRow_->addWidget(button_, 0, Qt::AlignVCenter);
+}
+
+QString HeaderView::headlineText() const {
+    return prefix_->text() + used_->text() + suffix_->text();
+}
+
+QString HeaderView::usedText() const {
+    return used_->text();
+}
+
+bool HeaderView::showsBusyLine() const {
+    return lines_->currentWidget() == busyLine_;
+}
+
+QString HeaderView::busyTitle() const {
+    return showsBusyLine() ? busyTitle_->text() : QString();
+}
+
+QString HeaderView::busyPath() const {
+    return showsBusyLine() ? busyPath_->text() : QString();
+}
+
+QString HeaderView::shownBusyPath() const {
+    return showsBusyLine() ? busyPath_->shownText() : QString();
+}
+
+QString HeaderView::availableText() const {
+    return showsBusyLine() ? QString() : available_->text();
+}
+
+QString HeaderView::noticeText() const {
+    return showsBusyLine() || !notice_ ? QString() : QStringLiteral("  ·  ") + *notice_;
+}
+
+QString HeaderView::noticeToolTip() const {
+    return notice_label_->toolTip();
+}
+
+QString HeaderView::shownNotice() const {
+    return notice_label_->lines(notice_label_->width()).join(QLatin1Char('\n'));
+}
+
+bool HeaderView::showsStop() const {
+    return static_cast<bool>(onStop_);
+}
+
+bool HeaderView::buttonEnabled() const {
+    return button_->isEnabled();
+}
+
+bool HeaderView::buttonSpins() const {
+    return spinner_ != nullptr;
+}
+
+QString HeaderView::buttonToolTip() const {
+    return button_->toolTip();
+}
+
+} // namespace Spacewren

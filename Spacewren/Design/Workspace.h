@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QUrl>
+
+namespace Spacewren {
+
+// What the shared views ask of the desktop: open a URL, show a file in the file manager, a file's icon.
+// One process-wide instance, replaceable for tests.
+class Workspace {
+  public:
+    virtual ~Workspace() = default;
+
+    // Opens `url` with its handler; false when nothing would open it.
+    virtual bool openURL(const QUrl& url) = 0;
+    // Shows the file manager with `path` selected (its folder opened where no file manager can select).
+    virtual void revealFile(const QString& path) = 0;
+    // The icon of the file or folder at `path`, as the file manager draws it.
+    virtual QIcon iconForFile(const QString& path) = 0;
+
+    // The desktop's own workspace unless a test replaced it.
+    static Workspace& shared();
+    // Replaces the shared workspace (nullptr restores the desktop's); the caller keeps ownership.
+    static void setShared(Workspace* workspace);
+};
+
+} // namespace Spacewren

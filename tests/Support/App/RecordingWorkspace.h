@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Spacewren/Design/Workspace.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace TestSupport {
+
+// Records what the views ask of the desktop; installed as the shared workspace for its lifetime.
+class RecordingWorkspace : public Spacewren::Workspace {
+  public:
+    RecordingWorkspace() { Spacewren::Workspace::setShared(this); }
+    ~RecordingWorkspace() override { Spacewren::Workspace::setShared(nullptr); }
+
+    std::vector<QUrl> opened;
+    QStringList revealed;
+    QStringList iconRequests;
+    // How many openURL calls fail before one succeeds (-1: all fail).
+    int failuresBeforeSuccess = 0;
+
+    bool openURL(const QUrl& url) override {
+        opened.push_back(url);
+        return failuresBeforeSuccess >= 0 && static_cast<int>(opened.size()) > failuresBeforeSuccess;
+    }
+    void revealFile(const QString& path) override { revealed << path; }
+    QIcon iconForFile(const QString& path) override {
+        iconRequests << path;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        return QIcon(pixmap);
+    }
+};
+
+} // namespace TestSupport
