@@ -19,7 +19,7 @@ using Wrenbase::FreedSpace::Week;
 constexpr std::int64_t GB = 1'000'000'000;
 
 Wrenbase::Date weekStart(int index) {
-    // 16 Mondays back from 2026-12-14.
+    // 16 Mondays up to 2025-12-15.
     return Wrenbase::Date(
         std::chrono::seconds(1'765'756'800 + static_cast<std::int64_t>(index - 15) * 604'800));
 }

@@ -1,6 +1,9 @@
 #include "Spacewren/Design/FolderTreemap.h"
+#include "Spacewren/Design/Theme.h"
 
 #include "Support/App/RecordingWorkspace.h"
+
+#include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -14,6 +17,10 @@ using namespace Spacewren;
 namespace {
 
 constexpr std::int64_t GB = 1'000'000'000;
+
+QString size(std::int64_t bytes) {
+    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+}
 
 class NoSource : public FolderSource {
   public:
@@ -174,8 +181,8 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(folder)->role(), QAccessible::Button);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(file)->role(), QAccessible::StaticText);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name),
-              QStringLiteral("movie.mov, 4 GB"));
-    EXPECT_EQ(file->toolTipText(), QStringLiteral("movie.mov · 4 GB"));
+              QStringLiteral("movie.mov, ") + size(4 * GB));
+    EXPECT_EQ(file->toolTipText(), QStringLiteral("movie.mov · ") + size(4 * GB));
 }
 
 TEST(FolderTreemap, MiniatureShowsSubFoldersAndOpensThem) {
@@ -249,7 +256,13 @@ TEST(FolderTreemap, HoverRaisesFillAndBorder) {
     tile->setHovering(true);
     const QRgb hovered = tile->grab().toImage().pixel(inside);
     tile->setHovering(false);
-    EXPECT_GT(qBlue(hovered), qBlue(before));
+    // The hovered fill lies closer to the tile colour.
+    const auto distance = [](QRgb pixel) {
+        const QColor tile = hexColor(0x4F8FE8);
+        return std::abs(qRed(pixel) - tile.red()) + std::abs(qGreen(pixel) - tile.green()) +
+               std::abs(qBlue(pixel) - tile.blue());
+    };
+    EXPECT_LT(distance(hovered), distance(before));
     EXPECT_EQ(tile->grab().toImage().pixel(inside), before);
     view->grab().save(QStringLiteral("folder-treemap-test.png"));
 }
