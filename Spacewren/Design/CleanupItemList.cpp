@@ -96,6 +96,21 @@ QWidget* itemRow(const CleanupReport::Item& item) {
 
 // The list's box: a rounded, darker ground.
 class ListBox : public QScrollArea {
+  public:
+    ListBox() {
+        // A quiet dark scroller instead of the style's light one.
+        verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 1px 4px 0; }"
+            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 3px; "
+            "min-height: 24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    }
+    // Short lists take the height of their rows, measured once they are laid out.
+    QSize sizeHint() const override {
+        return {QScrollArea::sizeHint().width(), widget() ? widget()->sizeHint().height() : 0};
+    }
+
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(viewport());
@@ -133,9 +148,8 @@ CleanupItemList::CleanupItemList(std::vector<CleanupReport::Item> items, bool le
         rows->addWidget(itemRow(item));
     }
     box_->setWidget(rowHolder_);
-    const int natural = rowHolder_->sizeHint().height();
     if (items_.size() < scrollingFrom) {
-        box_->setFixedHeight(natural);
+        box_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
         box_->setFixedHeight(static_cast<int>(maxBoxHeight));

@@ -6,6 +6,8 @@
 #include "Spacewren/Gallery/Still.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLayout>
 
 namespace Spacewren::Gallery {
 
