@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtConcurrent>
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,44 @@ void BM_PixelBarFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.constBits());
     }
 }
-BENCHMARK(BM_PixelBarFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixelBarFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same frame drawn from a pool thread, where Qt's raster engine fills every span itself instead of
+// handing parts to other threads: the drawing's own cost on one thread.
+void BM_PixelBarFrameOneThread(benchmark::State& state) {
+    const PixelBarFrame frame = busyFrame();
+    QImage canvas(width, 44 + rows * 6 + 2, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QFuture<void> done = QtConcurrent::run([&] {
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            drawBar(painter, width, t0 + 0.3, frame);
+        });
+        done.waitForFinished();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_PixelBarFrameOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The glow alone: outlines of the nine segments stroked into a layer, blurred and laid over the canvas.
+void BM_Glow(benchmark::State& state) {
+    std::vector<PixelBarOutline> outlines;
+    double x = 1;
+    for (std::size_t i = 0; i < Wrenbase::allCategories.size(); ++i) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(x - 1, 44, 60, rows * 6), 3.5, 3.5);
+        outlines.push_back({shape, QColor(0x4F, 0x8F, 0xE8), i == 2 ? 1.0 : 0.28});
+        x += 66;
+    }
+    QImage canvas(width, 44 + rows * 6 + 2, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        drawGlow(painter, outlines);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_Glow)->Unit(benchmark::kMillisecond);
 
 void BM_SpawnBurst(benchmark::State& state) {
     for (auto _ : state) {

@@ -27,37 +27,63 @@ std::array<int, 3> boxSizes(double sigma) {
     return sizes;
 }
 
-// One running-sum box pass of half-width `r` over `count` pixels spaced `stride` apart, edges clamped; the
-// result goes to `out` contiguously.
-void boxLine(const std::uint32_t* in, std::uint32_t* out, int count, int stride, int r) {
-    if (r <= 0) {
-        for (int i = 0; i < count; ++i) {
-            out[i] = in[i * stride];
+struct Sum {
+    std::array<std::uint32_t, 4> channels{};
+
+    void add(std::uint32_t px) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            channels[c] += (px >> (8 * c)) & 0xFF;
         }
-        return;
     }
-    const int width = 2 * r + 1;
-    auto channel = [](std::uint32_t px, int shift) { return static_cast<int>((px >> shift) & 0xFF); };
-    std::array<int, 4> sum{};
-    auto at = [&](int i) { return in[std::clamp(i, 0, count - 1) * stride]; };
-    for (int i = -r; i <= r; ++i) {
-        std::uint32_t px = at(i);
-        for (int c = 0; c < 4; ++c) {
-            sum[static_cast<std::size_t>(c)] += channel(px, c * 8);
+    void remove(std::uint32_t px) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            channels[c] -= (px >> (8 * c)) & 0xFF;
         }
+    }
+    // The average over `width` pixels, with `scale` = 2^24 / width.
+    std::uint32_t average(std::uint32_t scale) const {
+        std::uint32_t px = 0;
+        for (std::size_t c = 0; c < 4; ++c) {
+            const std::uint64_t value = (static_cast<std::uint64_t>(channels[c]) * scale + (1u << 23)) >> 24;
+            px |= static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 255)) << (8 * c);
+        }
+        return px;
+    }
+};
+
+// One running-sum box pass of half-width `r` along a row of `count` pixels, edges clamped.
+void boxRow(const std::uint32_t* in, std::uint32_t* out, int count, int r, std::uint32_t scale) {
+    Sum sum;
+    for (int i = -r; i <= r; ++i) {
+        sum.add(in[std::clamp(i, 0, count - 1)]);
     }
     for (int i = 0; i < count; ++i) {
-        std::uint32_t value = 0;
-        for (int c = 0; c < 4; ++c) {
-            std::uint32_t avg =
-                static_cast<std::uint32_t>((sum[static_cast<std::size_t>(c)] + width / 2) / width);
-            value |= std::min<std::uint32_t>(avg, 255) << (c * 8);
+        out[i] = sum.average(scale);
+        sum.add(in[std::min(i + r + 1, count - 1)]);
+        sum.remove(in[std::max(i - r, 0)]);
+    }
+}
+
+// The same down the columns, a whole row at a time so that memory is read in order.
+void boxColumns(const std::uint32_t* in, std::uint32_t* out, int w, int h, std::ptrdiff_t stride, int r,
+                std::uint32_t scale) {
+    std::vector<Sum> sums(static_cast<std::size_t>(w));
+    auto row = [&](int y) { return in + static_cast<std::ptrdiff_t>(std::clamp(y, 0, h - 1)) * stride; };
+    for (int i = -r; i <= r; ++i) {
+        const std::uint32_t* source = row(i);
+        for (int x = 0; x < w; ++x) {
+            sums[static_cast<std::size_t>(x)].add(source[x]);
         }
-        out[i] = value;
-        std::uint32_t leaving = at(i - r);
-        std::uint32_t entering = at(i + r + 1);
-        for (int c = 0; c < 4; ++c) {
-            sum[static_cast<std::size_t>(c)] += channel(entering, c * 8) - channel(leaving, c * 8);
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint32_t* entering = row(y + r + 1);
+        const std::uint32_t* leaving = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            Sum& sum = sums[static_cast<std::size_t>(x)];
+            target[x] = sum.average(scale);
+            sum.add(entering[x]);
+            sum.remove(leaving[x]);
         }
     }
 }
@@ -73,22 +99,20 @@ void blurImage(QImage& image, double radius) {
     }
     const int w = image.width();
     const int h = image.height();
-    const int stride = static_cast<int>(image.bytesPerLine() / 4);
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
     auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
-    std::vector<std::uint32_t> scratch(static_cast<std::size_t>(std::max(w, h)));
+    std::vector<std::uint32_t> copy(static_cast<std::size_t>(stride * h));
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(w));
     for (int box : boxSizes(radius)) {
-        int r = (box - 1) / 2;
+        const int r = (box - 1) / 2;
+        const std::uint32_t scale = (1u << 24) / static_cast<std::uint32_t>(2 * r + 1);
         for (int y = 0; y < h; ++y) {
             std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            boxLine(row, scratch.data(), w, 1, r);
-            std::copy(scratch.begin(), scratch.begin() + w, row);
+            boxRow(row, line.data(), w, r, scale);
+            std::copy(line.begin(), line.end(), row);
         }
-        for (int x = 0; x < w; ++x) {
-            boxLine(pixels + x, scratch.data(), h, stride, r);
-            for (int y = 0; y < h; ++y) {
-                pixels[static_cast<std::ptrdiff_t>(y) * stride + x] = scratch[static_cast<std::size_t>(y)];
-            }
-        }
+        std::copy(pixels, pixels + stride * h, copy.begin());
+        boxColumns(copy.data(), pixels, w, h, stride, r, scale);
     }
 }
 

@@ -210,13 +210,15 @@ void drawGlow(QPainter& painter, const std::vector<PixelBarOutline>& outlines) {
     }
     const double margin = 3 * glowRadius + 2;
     const QRect area = bounds.adjusted(-margin, -margin, margin, margin).toAlignedRect();
-    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
+    // The glow is soft, so it is drawn and blurred at a quarter of the device resolution.
+    const double ratio = (painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0) / 4;
+    QImage layer((QSizeF(area.size()) * ratio).toSize().expandedTo(QSize(1, 1)),
+                 QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter glow(&layer);
         glow.setRenderHint(QPainter::Antialiasing, true);
+        glow.scale(ratio, ratio);
         glow.translate(-area.topLeft());
         for (const PixelBarOutline& outline : outlines) {
             const double emph = outline.emphasis;
@@ -224,7 +226,10 @@ void drawGlow(QPainter& painter, const std::vector<PixelBarOutline>& outlines) {
         }
     }
     blurImage(layer, glowRadius * ratio);
-    painter.drawImage(area.topLeft(), layer);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(area), layer);
+    painter.restore();
 }
 
 ParticleBurst spawnBurst(Category category, int ci, std::uint64_t seed, int rows, double startX,

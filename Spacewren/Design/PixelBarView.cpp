@@ -91,11 +91,7 @@ void PixelBarView::setCategories(const std::map<Category, std::int64_t>& categor
         return;
     }
     categories_ = categories;
-    refreshAccessibility();
-    if (laidOut_) {
-        retarget(true);
-    }
-    update();
+    valuesChanged();
 }
 
 void PixelBarView::setTotalBytes(std::int64_t totalBytes) {
@@ -103,6 +99,11 @@ void PixelBarView::setTotalBytes(std::int64_t totalBytes) {
         return;
     }
     totalBytes_ = totalBytes;
+    valuesChanged();
+}
+
+// New figures: segments glide from where they stand (once the bar has its columns).
+void PixelBarView::valuesChanged() {
     refreshAccessibility();
     if (laidOut_) {
         retarget(true);

@@ -99,6 +99,7 @@ class PixelBarView : public QWidget {
   private:
     bool reduceMotion() const;
     void takeColumns();
+    void valuesChanged();
     void retarget(bool animated);
     void updateEmphasis();
     void scheduleSettle(double until);

@@ -57,7 +57,7 @@ const Registration hoverPhotos{"pixel-bar-hover-photos", [] { return bar(); },
 const Registration hoverFree{"pixel-bar-hover-free", [] { return bar(); },
                              [](QWidget& widget) { hoverOver(asBar(widget), std::nullopt); }};
 
-const Registration hoverTrash{"pixel-bar-hover-edge-label", [] { return bar(); },
+const Registration hoverFirst{"pixel-bar-hover-edge-label", [] { return bar(); },
                               [](QWidget& widget) { hoverOver(asBar(widget), Category::apps); }};
 
 const Registration highlighted{"pixel-bar-highlighted-developer", [] { return bar(); },

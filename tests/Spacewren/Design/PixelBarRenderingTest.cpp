@@ -22,11 +22,14 @@ QImage render(const PixelBarFrame& frame, double t, int width = 200) {
     return image;
 }
 
-PixelBarFrame oneSegment(Category category, double width, int rows) {
+// Resting segments of the given widths, seed 7.
+PixelBarFrame segments(int rows, std::initializer_list<std::pair<Category, double>> widths) {
     PixelBarFrame frame;
     frame.rows = rows;
     frame.seed = 7;
-    frame.transitions[category] = WidthTransition{width, width, 0, 0};
+    for (const auto& [category, width] : widths) {
+        frame.transitions[category] = WidthTransition{width, width, 0, 0};
+    }
     return frame;
 }
 
@@ -59,11 +62,7 @@ TEST(CellBase, Formula) {
 }
 
 TEST(DrawBar, SameInputsSamePictureAndCategoriesDiffer) {
-    PixelBarFrame frame;
-    frame.rows = 6;
-    frame.seed = 7;
-    frame.transitions[Category::apps] = WidthTransition{10, 10, 0, 0};
-    frame.transitions[Category::developer] = WidthTransition{10, 10, 0, 0};
+    const PixelBarFrame frame = segments(6, {{Category::apps, 10}, {Category::developer, 10}});
     const QImage first = render(frame, 5);
     EXPECT_EQ(first, render(frame, 5));
 
@@ -140,7 +139,7 @@ TEST(CellShade, Fills) {
 TEST(DrawBar, CellsDrawnInTheirShades) {
     // A wide segment of ten rows: its middle cells lie beyond the reach of the outline's glow.
     const int rows = 10;
-    const QImage image = render(oneSegment(Category::photos, 30, rows), 0);
+    const QImage image = render(segments(rows, {{Category::photos, 30}}), 0);
     int lit = 0;
     for (int k = 8; k < 22; ++k) {
         for (int j = 3; j < 7; ++j) {
@@ -157,15 +156,8 @@ TEST(DrawBar, CellsDrawnInTheirShades) {
 }
 
 TEST(DrawBar, NarrowSegmentsSkippedButKeepTheirHashPosition) {
-    PixelBarFrame frame;
-    frame.rows = 3;
-    frame.seed = 7;
-    frame.transitions[Category::apps] = WidthTransition{0.01, 0.01, 0, 0};
-    frame.transitions[Category::developer] = WidthTransition{5, 5, 0, 0};
-    PixelBarFrame alone;
-    alone.rows = 3;
-    alone.seed = 7;
-    alone.transitions[Category::developer] = WidthTransition{5, 5, 0, 0};
+    const PixelBarFrame frame = segments(3, {{Category::apps, 0.01}, {Category::developer, 5}});
+    const PixelBarFrame alone = segments(3, {{Category::developer, 5}});
     // Developer starts at x 1 either way and draws the same cells: the narrow apps segment takes no room.
     EXPECT_EQ(render(frame, 0), render(alone, 0));
 }
