@@ -2,8 +2,8 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/Workspace.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -17,11 +17,7 @@ BrandLabel::BrandLabel(double iconSize, double fontSize, double spacing, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(static_cast<int>(std::lround(spacing)));
     const int side = static_cast<int>(std::lround(iconSize));
-    QIcon icon = QGuiApplication::windowIcon();
-    if (icon.isNull()) {
-        // Until the application sets its own icon, the theme's drive stands in.
-        icon = QIcon::fromTheme(QStringLiteral("drive-harddisk"));
-    }
+    const QIcon icon = Workspace::shared().applicationIcon();
     auto* image = new QLabel;
     image->setFixedSize(side, side);
     image->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));

@@ -196,6 +196,8 @@ HeaderView::HeaderView(Wrenbase::VolumeUsage volume, std::optional<Busy> status,
     notice_label_ = new NoticeLabel;
     idle->addWidget(available_, 0, Qt::AlignTop);
     idle->addWidget(notice_label_, 1, Qt::AlignTop);
+    // Takes the room the notice leaves when there is none.
+    idle->addStretch(0);
     lines_->addWidget(busyLine_);
     lines_->addWidget(idleLine_);
     column->addWidget(frame);

@@ -120,6 +120,8 @@ void LegendCell::setValues(std::optional<std::int64_t> bytes, bool noAccess, boo
               : dash);
     size_->setColor(withOpacity(Theme::textTertiary(), bytes ? 1.0 : 0.5));
     grant_->setVisible(noAccess);
+    setAccessibleName(noAccess ? categoryLabel(category_)
+                               : categoryLabel(category_) + QLatin1Char(' ') + size_->text());
 }
 
 void LegendCell::setHighlight(bool focused, bool dimmed) {

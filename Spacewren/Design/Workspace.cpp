@@ -3,8 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace Spacewren {
 
@@ -15,9 +18,24 @@ namespace {
 class DesktopWorkspace : public Workspace {
   public:
     DesktopWorkspace() {
+        // Some platform plugins (offscreen among them) know no icon folders and no theme.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = QDir(data).filePath(QStringLiteral("icons"));
+            if (!paths.contains(icons) && QFileInfo(icons).isDir()) {
+                paths << icons;
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor")) {
             QIcon::setThemeName(QStringLiteral("Adwaita"));
         }
+    }
+
+    QIcon applicationIcon() override {
+        const QIcon own = QGuiApplication::windowIcon();
+        // Until the application sets its own icon, the theme's drive stands in.
+        return own.isNull() ? QIcon::fromTheme(QStringLiteral("drive-harddisk")) : own;
     }
 
     bool openURL(const QUrl& url) override { return url.isValid() && QDesktopServices::openUrl(url); }

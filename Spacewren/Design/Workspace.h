@@ -18,6 +18,8 @@ class Workspace {
     virtual void revealFile(const QString& path) = 0;
     // The icon of the file or folder at `path`, as the file manager draws it.
     virtual QIcon iconForFile(const QString& path) = 0;
+    // The application's own icon.
+    virtual QIcon applicationIcon() = 0;
 
     // The desktop's own workspace unless a test replaced it.
     static Workspace& shared();

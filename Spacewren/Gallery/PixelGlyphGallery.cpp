@@ -4,6 +4,7 @@
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Gallery/Caption.h"
 #include "Spacewren/Gallery/Gallery.h"
 
 #include <QGridLayout>
@@ -20,14 +21,6 @@ namespace Spacewren::Gallery {
 namespace {
 
 using Wrenbase::Category;
-
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textTertiary());
-    label->setPalette(palette);
-    return label;
-}
 
 // A glyph on a clock that starts at the fixed moment (when it appears) and is then set to `at`.
 struct Shot {

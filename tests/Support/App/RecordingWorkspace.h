@@ -31,6 +31,7 @@ class RecordingWorkspace : public Spacewren::Workspace {
         pixmap.fill(Qt::red);
         return QIcon(pixmap);
     }
+    QIcon applicationIcon() override { return {}; }
 };
 
 } // namespace TestSupport
