@@ -1,0 +1,135 @@
+#include "Spacewren/Model/AppModel.h"
+
+#include "Spacewren/Services/WatchFuture.h"
+
+#include "Wrenbase/Removal/TrashError.h"
+#include "Wrenbase/Scan/ByteFormat.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace Spacewren {
+
+void AppModel::scheduleTrashPurge() {
+    const double keepDays = settings_.trashKeepDays();
+    if (!(keepDays > 0)) {
+        return;
+    }
+    const Wrenbase::Date attempt = now();
+    if (lastTrashPurge_ && attempt - *lastTrashPurge_ <= trashPurgeSpacing) {
+        return;
+    }
+    // Counted before the gate: an attempt it turns away also waits for the next hour.
+    lastTrashPurge_ = attempt;
+    const Wrenbase::Date cutoff = attempt + std::chrono::duration_cast<Wrenbase::Date::duration>(
+                                                Wrenbase::Seconds(keepDays * -86'400.0));
+    if (!beginWork()) {
+        return;
+    }
+    purge([cutoff](const Wrenbase::DeletionLogEntry& entry) { return entry.date < cutoff; }, true);
+}
+
+void AppModel::deleteTrashedForGood(DiskEngine::PurgePredicate filter, bool quiet) {
+    if (!beginWork()) {
+        return;
+    }
+    if (!quiet) {
+        setStatus(ScanStatus::makeBusy(tr("Deleting"), trashFolderPath()));
+    }
+    purge(std::move(filter), quiet);
+}
+
+void AppModel::purge(DiskEngine::PurgePredicate filter, bool quiet) {
+    watchFuture(
+        this, engine_.purgeTrashed(std::move(filter)),
+        [this, quiet](const QFuture<DiskEngine::Purged>& done) {
+            const DiskEngine::Purged purged = done.resultCount() > 0 ? done.result() : DiskEngine::Purged{};
+            if (purged.bytes > 0) {
+                auto sizes = categories_;
+                auto& trash = sizes[Wrenbase::Category::trash];
+                trash = std::max<std::int64_t>(trash - purged.bytes, 0);
+                setCategories(sizes);
+            }
+            endWork(purged.count > 0);
+            if (quiet) {
+                return;
+            }
+            if (purged.count > 0) {
+                setLastNotice(tr("Deleted %1 from the Trash.").arg(formatBytes(purged.bytes)));
+            } else {
+                setLastNotice(
+                    tr("Nothing was deleted: macOS keeps the Trash closed to Spacewren. Empty the Trash in "
+                       "Finder."));
+            }
+        });
+}
+
+void AppModel::emptyTrash(bool showSummary) {
+    if (!beginWork()) {
+        return;
+    }
+    setStatus(ScanStatus::makeBusy(tr("Emptying the Trash"), trashFolderPath()));
+    const std::int64_t before = engine_.availableCapacity();
+    std::optional<std::int64_t> known;
+    if (auto trash = categories_.find(Wrenbase::Category::trash); trash != categories_.end()) {
+        known = trash->second;
+    }
+
+    auto failed = [this](const QString& description, bool automationDenied) {
+        setLastNotice(tr("Finder couldn't empty the Trash: %1").arg(description));
+        if (automationDenied) {
+            QPointer<AppModel> model(this);
+            setNoticeAction(NoticeAction{
+                tr("Open Settings", "Button next to the notice: open the Automation privacy list"), [model] {
+                    if (model) {
+                        model->hooks_.openPrivacySettings(QStringLiteral("Automation"));
+                    }
+                }});
+        }
+        endWork(false);
+    };
+
+    watchFuture(
+        this, engine_.emptyTrash(known), [this, before, showSummary, failed](const QFuture<bool>& done) {
+            bool logged = false;
+            try {
+                logged = done.result();
+            } catch (const Wrenbase::TrashError& error) {
+                failed(QString::fromUtf8(error.what()),
+                       error.kind() == Wrenbase::TrashError::Kind::automationDenied);
+                return;
+            } catch (const std::exception& error) {
+                failed(QString::fromUtf8(error.what()), false);
+                return;
+            }
+            auto sizes = categories_;
+            sizes[Wrenbase::Category::trash] = 0;
+            setCategories(sizes);
+            // Free space is reported late by the file system after deleting.
+            QTimer::singleShot(hooks_.settleDelay, this, [this, before, showSummary, logged] {
+                const std::int64_t freed = engine_.availableCapacity() - before;
+                QString notice = tr("Freed %1 on disk.").arg(formatBytes(std::max<std::int64_t>(freed, 0)));
+                if (!logged) {
+                    notice += QLatin1Char(' ') +
+                              tr("History couldn't record it.",
+                                 "Appended after emptying the Trash when the History log write failed");
+                }
+                setLastNotice(notice);
+                endWork(true);
+                if (showSummary && freed > 0) {
+                    setCleanupSummary(CleanupSummary{QUuid::createUuid(),
+                                                     freed,
+                                                     before,
+                                                     volume_.availableBytes,
+                                                     volume_.totalBytes,
+                                                     0,
+                                                     std::nullopt,
+                                                     {}});
+                }
+            });
+        });
+}
+
+} // namespace Spacewren

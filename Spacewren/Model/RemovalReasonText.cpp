@@ -1,0 +1,67 @@
+#include "Spacewren/Model/RemovalReasonText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <map>
+
+namespace Spacewren {
+
+namespace {
+
+QString tr(const char* text, const char* comment = nullptr) {
+    return QCoreApplication::translate("RemovalReasonText", text, comment);
+}
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QString appDisplayName(const std::string& owner, const ApplicationLookup& lookup) {
+    static std::map<std::string, QString> cache;
+    if (auto cached = cache.find(owner); cached != cache.end()) {
+        return cached->second;
+    }
+    QString name = fromUtf8(owner);
+    if (owner.find('.') != std::string::npos && lookup) {
+        if (auto url = lookup(owner)) {
+            name = QFile::decodeName(url->filename().c_str());
+            if (name.isEmpty()) {
+                name = QFile::decodeName(url->parent_path().filename().c_str());
+            }
+            name.remove(QStringLiteral(".app"));
+        }
+    }
+    cache.emplace(owner, name);
+    return name;
+}
+
+std::optional<QString> removalReasonText(std::string_view code, const ApplicationLookup& lookup) {
+    constexpr std::string_view error = "error:";
+    constexpr std::string_view ownerRunning = "ownerRunning:";
+    if (code.starts_with(error)) {
+        return tr("Couldn't remove: %1").arg(fromUtf8(code.substr(error.size())));
+    }
+    if (code.starts_with(ownerRunning)) {
+        return tr("Skipped: %1 is running")
+            .arg(appDisplayName(std::string(code.substr(ownerRunning.size())), lookup));
+    }
+    static const std::map<std::string_view, const char*> texts = {
+        {"outsideRoots",
+         QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: outside the folders Spacewren cleans")},
+        {"denylisted", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: protected")},
+        {"kept", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: in your Always keep list")},
+        {"fileOpen", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: open in another app")},
+        {"notFound", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: already gone")},
+        {"changed", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: changed since the scan")},
+        {"safetyUnavailable", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: safety check couldn't run")},
+    };
+    if (auto text = texts.find(code); text != texts.end()) {
+        return tr(text->second);
+    }
+    return std::nullopt;
+}
+
+} // namespace Spacewren

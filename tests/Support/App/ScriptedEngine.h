@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Support/App/FakeEngine.h"
+
+#include <deque>
+#include <functional>
+
+namespace TestSupport {
+
+// A FakeEngine with two more controls: removals answered by a script, and a sequence of free-space readings.
+class ScriptedEngine : public FakeEngine {
+  public:
+    using RemoveScript = std::function<Wrenbase::RemovalResult(const std::vector<Wrenbase::CleanupCandidate>&,
+                                                               Wrenbase::RemovalMode)>;
+
+    // When set, each removal is recorded in `removeOp` and answered with the script's result on the next turn
+    // of the event loop; when unset, it waits in `removeOp` for the test.
+    RemoveScript removeScript;
+    // Free-space readings answered in order, the last one repeated; empty: `capacity`.
+    std::deque<std::int64_t> capacities;
+
+    // A script that removes every item it is given.
+    static RemoveScript removingAll() {
+        return [](const std::vector<Wrenbase::CleanupCandidate>& chunk, Wrenbase::RemovalMode) {
+            return Wrenbase::RemovalResult{chunk, {}, {}, 0};
+        };
+    }
+
+    QFuture<Wrenbase::RemovalResult> remove(const std::vector<Wrenbase::CleanupCandidate>& candidates,
+                                            Wrenbase::RemovalMode mode) override {
+        if (!removeScript) {
+            return FakeEngine::remove(candidates, mode);
+        }
+        removeOp.answer = removeScript(candidates, mode);
+        auto future = FakeEngine::remove(candidates, mode);
+        removeOp.answer.reset();
+        return future;
+    }
+
+    std::int64_t availableCapacity() override {
+        FakeEngine::availableCapacity();
+        if (capacities.empty()) {
+            return capacity;
+        }
+        const std::int64_t value = capacities.front();
+        if (capacities.size() > 1) {
+            capacities.pop_front();
+        }
+        return value;
+    }
+};
+
+} // namespace TestSupport
