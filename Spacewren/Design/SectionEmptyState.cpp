@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Spacewren {
 
 PixelGlyph* mutedGlyph(const std::string& symbol, std::uint32_t hex, int grid, double cell, double gap,
@@ -50,7 +52,8 @@ AccessRequiredState::AccessRequiredState(std::uint32_t hex, const QString& text,
     QLabel* explanation = styledLabel(text, systemFont(13.5), Theme::textTertiary());
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setWordWrap(true);
-    explanation->setMaximumWidth(440);
+    // At most 440 wide; the label then takes the height its wrapped lines need.
+    explanation->setFixedWidth(std::min(440, explanation->fontMetrics().horizontalAdvance(text) + 2));
     texts->addWidget(explanation, 0, Qt::AlignHCenter);
     layout->addLayout(texts);
     auto* button = new AccentButton(tr("Turn On Full Disk Access"), hex);
