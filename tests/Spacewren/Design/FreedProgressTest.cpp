@@ -245,6 +245,9 @@ TEST(CleanupSummarySheet, TrashReportWithMilestoneHasNoListAndFiveItemsTakeTheir
     EXPECT_FALSE(sheet.texts().join(' ').contains(QStringLiteral("Trash")));
 
     CleanupItemList five(mixedItems(5), false);
+    show(five);
+    QTest::mouseClick(five.toggle(), Qt::LeftButton);
+    EXPECT_EQ(five.box()->height(), five.box()->widget()->sizeHint().height());
     EXPECT_LT(five.box()->height(), 220);
     EXPECT_EQ(five.box()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     CleanupItemList none(std::vector<CleanupReport::Item>(3, mixedItems(1)[0]), false);
