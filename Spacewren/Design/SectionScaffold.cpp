@@ -1,0 +1,126 @@
+#include "Spacewren/Design/SectionScaffold.h"
+
+#include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/PixelGlyph.h"
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Spacewren {
+
+namespace {
+
+QWidget* hairline() {
+    auto* line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Theme::divider());
+    line->setPalette(palette);
+    return line;
+}
+
+// The strip under the content: as wide as what it holds, on a faint dark ground.
+class BarStrip : public QWidget {
+  public:
+    explicit BarStrip(QWidget* bar) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(28, 0, 28, 0);
+        layout->setSpacing(12);
+        layout->addWidget(bar, 0, Qt::AlignVCenter);
+        setFixedHeight(64);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 31)); }
+};
+
+} // namespace
+
+SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> headline, double headlineValue,
+                                 std::optional<QString> detail, bool scanning, int burst, QWidget* content,
+                                 QWidget* bar, QWidget* parent)
+    : QWidget(parent), section_(section), headlineValue_(headlineValue), content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(32, 46, 32, 24);
+    header->setSpacing(26);
+    glyph_ =
+        new PixelGlyph(std::string(icon(section)), sectionHex(section), 18, 4, 1.4, scanning, burst, true);
+    header->addWidget(glyph_, 0, Qt::AlignVCenter);
+
+    auto* column = new QWidget;
+    column->setMaximumWidth(560);
+    auto* texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(5);
+    QFont small = systemFont(11, QFont::DemiBold);
+    small.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    small.setCapitalization(QFont::AllUppercase);
+    smallTitle_ = styledLabel(title(section), small, hexColor(sectionHex(section)));
+    texts->addWidget(smallTitle_);
+    bigText_ = new ElidedLabel(title(section), systemFont(26, QFont::DemiBold), Theme::text());
+    bigText_->setNumericTransition(true);
+    texts->addWidget(bigText_);
+    description_ = styledLabel(subtitle(section), systemFont(13), Theme::textTertiary());
+    description_->setWordWrap(true);
+    texts->addWidget(description_);
+    detail_ = styledLabel(QString(), systemFont(12, QFont::Medium), Theme::textSecondary());
+    detail_->setContentsMargins(0, 2, 0, 0);
+    texts->addWidget(detail_);
+    header->addWidget(column, 1, Qt::AlignVCenter);
+    layout->addLayout(header);
+
+    layout->addWidget(hairline());
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(content_, 1);
+    if (bar) {
+        layout->addWidget(hairline());
+        barStrip_ = new BarStrip(bar);
+        layout->addWidget(barStrip_, 0, Qt::AlignHCenter);
+    }
+    setHeadline(std::move(headline), headlineValue);
+    setDetail(std::move(detail));
+}
+
+void SectionScaffold::setHeadline(std::optional<QString> headline, double headlineValue) {
+    headlineValue_ = headlineValue;
+    smallTitle_->setVisible(headline.has_value());
+    bigText_->setNumericTransition(headline.has_value());
+    // The headline is larger than the title it replaces.
+    bigText_->setFont(systemFont(headline ? 32 : 26, QFont::DemiBold));
+    bigText_->setText(headline.value_or(title(section_)));
+    bigText_->updateGeometry();
+}
+
+void SectionScaffold::setDetail(std::optional<QString> detail) {
+    detail_->setVisible(detail.has_value());
+    detail_->setText(detail.value_or(QString()));
+}
+
+void SectionScaffold::setScanning(bool scanning) {
+    glyph_->setScanning(scanning);
+}
+
+void SectionScaffold::setBurst(int burst) {
+    glyph_->setBurst(burst);
+}
+
+BarNote::BarNote(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setFont(systemFont(12.5));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Theme::textTertiary());
+    setPalette(palette);
+    setWordWrap(true);
+    // Two lines at most.
+    setMaximumHeight(fontMetrics().lineSpacing() * 2);
+}
+
+} // namespace Spacewren
