@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
         if (entry.setup) {
             entry.setup(*inner);
             QApplication::processEvents();
+            // A state reached by the setup step may need more room than the first layout gave the view.
+            frame->adjustSize();
+            QApplication::processEvents();
         }
         const QString file = QDir(out).filePath(QString::fromStdString(entry.name) + QStringLiteral(".png"));
         if (!frame->grab().save(file)) {
