@@ -2,6 +2,7 @@
 // (list locked open, left items first), and the report of emptying the Trash.
 #include "Spacewren/Design/CleanupItemList.h"
 #include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"
 

@@ -1,6 +1,7 @@
 // The folder treemap: a home folder's children with miniatures, a hovered tile, and 130 entries with the grey
 // remainder tile.
 #include "Spacewren/Design/FolderTreemap.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"
 

@@ -2,6 +2,7 @@
 // of their amount.
 #include "Spacewren/Design/FreedProgressCard.h"
 #include "Spacewren/Design/MilestoneBadge.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WeeklyFreedChart.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"

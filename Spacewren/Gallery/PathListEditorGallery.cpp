@@ -2,6 +2,7 @@
 // before emptying the Trash.
 #include "Spacewren/Design/EmptyTrashPrompt.h"
 #include "Spacewren/Design/PathListEditor.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"
 

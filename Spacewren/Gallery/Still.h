@@ -1,10 +1,8 @@
 #pragma once
 
 #include "Spacewren/Design/MotionPreference.h"
-#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Services/FolderSource.h"
 
-#include <QLabel>
 #include <QWidget>
 
 #include <memory>
@@ -15,15 +13,6 @@ namespace Spacewren::Gallery {
 inline std::unique_ptr<QWidget> still(QWidget* view) {
     MotionPreference{.enabled = false}.apply(view);
     return std::unique_ptr<QWidget>(view);
-}
-
-// A small grey caption over a state.
-inline QLabel* stateCaption(const QString& text) {
-    auto* label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textTertiary());
-    label->setPalette(palette);
-    return label;
 }
 
 // A folder source that lists and measures nothing: the gallery's folder maps take their sizes as given.
