@@ -1,0 +1,98 @@
+#include "Spacewren/Gallery/DemoPage.h"
+
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/DemoEngine.h"
+#include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Services/NotificationCenter.h"
+
+#include "Platform/UserDefaults.h"
+#include "Wrenbase/Scan/RealHome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace Spacewren::Gallery {
+
+namespace {
+
+class SilentCenter : public NotificationCenter {
+  public:
+    void deliver(const std::string&, const QString&, const QString&) override {}
+};
+
+// Holds the demo's engine, settings, map and model for as long as the page is shown.
+class DemoPageView : public QWidget {
+  public:
+    explicit DemoPageView(bool scanned)
+        : home_(Wrenbase::RealHome::url()), engine_(home_, 0.05),
+          defaults_(Platform::UserDefaults::inMemory()),
+          settings_(
+              defaults_, [] { return std::vector<std::string>{}; }, [](const std::vector<std::string>&) {},
+              home_),
+          folderMap_(home_, std::make_shared<DemoFolderSource>(home_, 0.05), std::nullopt,
+                     DemoFolderSource::demoBaseline(home_)) {
+        AppModel::Hooks hooks;
+        hooks.isDemo = true;
+        hooks.home = home_;
+        hooks.applicationSupportDirectory = QDir::tempPath().toStdString() + "/spacewren-gallery";
+        hooks.notificationCenter = std::make_shared<SilentCenter>();
+        hooks.settleDelay = std::chrono::milliseconds(0);
+        model_ = std::make_unique<AppModel>(engine_, settings_, &folderMap_, hooks);
+        if (scanned) {
+            model_->startScan();
+            const QDeadlineTimer deadline(30'000);
+            while ((model_->isScanning() || !model_->hasScanned()) && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(2);
+            }
+        }
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        setFixedSize(demoPageWidth, demoPageHeight);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    ~DemoPageView() override {
+        // The page goes before the model it reads.
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            delete child;
+        }
+    }
+
+    AppModel& model() { return *model_; }
+
+  private:
+    std::filesystem::path home_;
+    DemoEngine engine_;
+    Platform::UserDefaults defaults_;
+    AppSettings settings_;
+    FolderMap folderMap_;
+    std::unique_ptr<AppModel> model_;
+};
+
+} // namespace
+
+std::unique_ptr<QWidget> demoPage(const std::function<QWidget*(AppModel&)>& build,
+                                  const DemoPageOptions& options) {
+    auto view = std::make_unique<DemoPageView>(options.scanned);
+    if (options.prepare) {
+        options.prepare(view->model());
+    }
+    view->layout()->addWidget(build(view->model()));
+    MotionPreference{.enabled = false}.apply(view.get());
+    return view;
+}
+
+AppModel& demoModel(QWidget& demoPageView) {
+    return static_cast<DemoPageView&>(demoPageView).model();
+}
+
+} // namespace Spacewren::Gallery
