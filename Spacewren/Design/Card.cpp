@@ -28,6 +28,10 @@ class CardFrame::Outline : public QWidget {
     Outline(QColor stroke, QWidget* parent) : QWidget(parent), stroke_(std::move(stroke)) {
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
     }
+    void setStroke(const QColor& stroke) {
+        stroke_ = stroke;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -63,6 +67,11 @@ bool CardFrame::eventFilter(QObject* watched, QEvent* event) {
         outline_->raise();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CardFrame::setStroke(const QColor& stroke) {
+    stroke_ = stroke;
+    outline_->setStroke(stroke);
 }
 
 CardFrame* card(QWidget* content, const QColor& stroke) {

@@ -16,6 +16,7 @@ class CardFrame : public QWidget {
     CardFrame(QWidget* content, const QColor& stroke, QWidget* parent = nullptr);
     QWidget* content() const { return content_; }
     const QColor& stroke() const { return stroke_; }
+    void setStroke(const QColor& stroke);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

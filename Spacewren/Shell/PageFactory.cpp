@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/AutopilotPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 
 namespace Spacewren {
@@ -12,7 +13,7 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::autopilot:
-        return makePlaceholderPage(section, parent);
+        return new AutopilotPage(model, model.settings(), parent);
 
     case AppSection::junk:
     case AppSection::installers:

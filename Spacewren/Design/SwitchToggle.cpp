@@ -1,0 +1,74 @@
+#include "Spacewren/Design/SwitchToggle.h"
+
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Spacewren {
+
+SwitchToggle::SwitchToggle(bool isOn, const QString& label, const QColor& tint,
+                           std::function<void(bool)> onChange, QWidget* parent)
+    : QAbstractButton(parent), on_(isOn), tint_(tint), onChange_(std::move(onChange)),
+      position_(isOn ? 1 : 0) {
+    setAccessibleName(label);
+    setToolTip(QString());
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    animation_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        position_ = value.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onChange_) {
+            onChange_(!on_);
+        }
+    });
+}
+
+void SwitchToggle::setOn(bool isOn) {
+    if (isOn == on_) {
+        return;
+    }
+    on_ = isOn;
+    animation_.stop();
+    const int duration = Motion::duration(this, 0.15);
+    if (duration <= 0 || !isVisible()) {
+        position_ = on_ ? 1 : 0;
+        update();
+        return;
+    }
+    animation_.setDuration(duration);
+    animation_.setStartValue(position_);
+    animation_.setEndValue(on_ ? 1.0 : 0.0);
+    animation_.start();
+}
+
+void SwitchToggle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size = sizeHint();
+    const QRectF track((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                       size.height());
+    const double radius = track.height() / 2;
+    // The track blends from the neutral control colour to the tint as the knob moves.
+    const QColor off = Theme::controlHover();
+    QColor fill;
+    fill.setRgbF(off.redF() + (tint_.redF() - off.redF()) * position_,
+                 off.greenF() + (tint_.greenF() - off.greenF()) * position_,
+                 off.blueF() + (tint_.blueF() - off.blueF()) * position_,
+                 off.alphaF() + (tint_.alphaF() - off.alphaF()) * position_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, radius, radius);
+    const double inset = 2;
+    const double knob = track.height() - 2 * inset;
+    const double x = track.left() + inset + (track.width() - knob - 2 * inset) * position_;
+    painter.setBrush(isDown() ? QColor(225, 225, 225) : QColor(Qt::white));
+    painter.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
+}
+
+} // namespace Spacewren
