@@ -2,6 +2,7 @@
 
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/AutopilotPage.h"
+#include "Spacewren/Pages/CloudPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 
 namespace Spacewren {
@@ -37,7 +38,7 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::cloud:
-        return makePlaceholderPage(section, parent);
+        return new CloudPage(model, parent);
 
     case AppSection::systemData:
         return makePlaceholderPage(section, parent);
