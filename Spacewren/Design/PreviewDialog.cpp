@@ -33,7 +33,9 @@ std::optional<QString> readText(const QString& path) {
     if (!info.isFile() || info.size() > PreviewDialog::textLimit) {
         return std::nullopt;
     }
-    if (!QMimeDatabase().mimeTypeForFile(info).inherits(QStringLiteral("text/plain"))) {
+    if (!QMimeDatabase()
+             .mimeTypeForFile(info, QMimeDatabase::MatchContent)
+             .inherits(QStringLiteral("text/plain"))) {
         return std::nullopt;
     }
     QFile file(path);
