@@ -7,7 +7,6 @@
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/SettingRow.h"
 #include "Spacewren/Design/SwitchToggle.h"
-#include "Spacewren/Design/SymbolView.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
@@ -15,6 +14,7 @@
 #include "Spacewren/Model/RelativeDate.h"
 #include "Spacewren/Pages/PageBar.h"
 #include "Spacewren/Pages/PageScrollArea.h"
+#include "Spacewren/Pages/PageSymbol.h"
 #include "Spacewren/Services/AppSettings.h"
 
 #include <QGraphicsOpacityEffect>
@@ -149,7 +149,7 @@ QWidget* AutopilotPage::makeRules() {
     column->addWidget(what);
     // This part of a run cannot be switched off: a mark, not a control.
     column->addWidget(new SettingRow(tr("Caches, logs and temporary files"), rowHeight,
-                                     new SymbolView("checkmark", 12, hexColor(autopilotHex))));
+                                     new PageSymbol("checkmark", hexColor(autopilotHex), 12, QSize(12, 12))));
     developerSwitch_ =
         new SwitchToggle(settings_.autopilotDeveloper(), tr("Build folders and package caches"),
                          hexColor(autopilotHex), [this](bool on) { settings_.setAutopilotDeveloper(on); });

@@ -8,6 +8,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/PageBar.h"
+#include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Wrenbase/Scan/RebuildCost.h"

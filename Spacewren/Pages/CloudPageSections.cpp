@@ -8,13 +8,14 @@
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/SizeColumn.h"
-#include "Spacewren/Design/SymbolView.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/GrantAccessAction.h"
+#include "Spacewren/Pages/MoreRowsNote.h"
 #include "Spacewren/Pages/PageScrollArea.h"
+#include "Spacewren/Pages/PageSymbol.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -53,17 +54,6 @@ QAbstractButton* symbolButton(const std::string& symbol, const QString& help) {
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
-}
-
-// Interim until the shared more-rows note lands.
-QWidget* makeRestNote(std::int64_t count, std::int64_t bytes) {
-    auto* note = styledLabel(CloudPage::tr("%n more items · %1", nullptr, static_cast<int>(count))
-                                 .arg(AppModel::formatBytes(bytes)),
-                             systemFont(12), Theme::textTertiary());
-    note->setObjectName(QStringLiteral("restNote"));
-    note->setFixedHeight(40);
-    note->setContentsMargins(10, 0, 10, 0);
-    return note;
 }
 
 } // namespace
@@ -134,7 +124,7 @@ QWidget* CloudPage::makeAccessNotice() {
     auto* row = new QHBoxLayout(inside);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(new SymbolView("lock.fill", 15, hexColor(cloudHex)), 0, Qt::AlignVCenter);
+    row->addWidget(new PageSymbol("lock.fill", hexColor(cloudHex), 15, QSize(15, 15)), 0, Qt::AlignVCenter);
     auto* text =
         styledLabel(tr("macOS didn't let Spacewren open the iPhone and iPad backups folder. Turn on Full "
                        "Disk Access to see them."),
@@ -177,7 +167,7 @@ QWidget* CloudPage::makeBlock(const QString& title, const QString& explanation, 
         stack->addWidget(row);
     }
     if (rest) {
-        stack->addWidget(makeRestNote(rest->count, rest->bytes));
+        stack->addWidget(new MoreRowsNote(static_cast<int>(rest->count), rest->bytes));
     }
     column->addWidget(card(inside, Theme::cardStroke()));
     blocks_.push_back(block);
@@ -200,10 +190,11 @@ QWidget* CloudPage::makeSectionList() {
         std::vector<QWidget*> rows;
         for (const auto& backup : backups) {
             const std::string path = backup.url.native();
-            auto* row = new SelectableRow(path, selectedBackups_.contains(path),
-                                          new SymbolView(backupSymbol(backup), 15, hexColor(cloudHex), 22),
-                                          QString::fromStdString(backup.deviceName), backupDetail(backup),
-                                          backup.bytes, [this, path] { toggleBackup(path); });
+            auto* row =
+                new SelectableRow(path, selectedBackups_.contains(path),
+                                  new PageSymbol(backupSymbol(backup), hexColor(cloudHex), 15, QSize(22, 22)),
+                                  QString::fromStdString(backup.deviceName), backupDetail(backup),
+                                  backup.bytes, [this, path] { toggleBackup(path); });
             backupRows_.push_back(row);
             rows.push_back(row);
         }
@@ -275,8 +266,8 @@ QStringList CloudPage::sectionTitles() const {
 QStringList CloudPage::restNotes() const {
     QStringList notes;
     for (const QWidget* block : blocks_) {
-        for (const QLabel* label : block->findChildren<QLabel*>(QStringLiteral("restNote"))) {
-            notes << label->text();
+        for (const MoreRowsNote* note : block->findChildren<MoreRowsNote*>()) {
+            notes << MoreRowsNote::text(note->count(), note->bytes());
         }
     }
     return notes;
