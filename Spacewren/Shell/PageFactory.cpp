@@ -3,6 +3,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/AutopilotPage.h"
 #include "Spacewren/Pages/CloudPage.h"
+#include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 
 namespace Spacewren {
@@ -23,7 +24,7 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::trash:
-        return makePlaceholderPage(section, parent);
+        return new TrashPage(model, parent);
 
     case AppSection::largeFiles:
         return makePlaceholderPage(section, parent);

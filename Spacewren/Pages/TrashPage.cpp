@@ -1,0 +1,245 @@
+#include "Spacewren/Pages/TrashPage.h"
+
+#include "Spacewren/Design/SectionEmptyState.h"
+#include "Spacewren/Design/SectionLabel.h"
+#include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/GrantAccessAction.h"
+#include "Spacewren/Pages/HistoryRow.h"
+#include "Spacewren/Pages/OpenTrashInFinder.h"
+#include "Spacewren/Pages/PageBar.h"
+#include "Spacewren/Pages/PageScrollArea.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Spacewren {
+
+namespace {
+
+constexpr std::uint32_t trashHex = 0xE5484D;
+
+} // namespace
+
+TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    const bool direct = model_.engine().distribution() == Wrenbase::Distribution::direct;
+    bar_ = new PageBar(
+        direct ? tr("Emptying deletes these files for good. Until then you can put them back from "
+                    "Finder.")
+               : tr("Empty the Trash from the Dock: right-click the Trash and choose Empty Trash."),
+        hexColor(trashHex));
+    auto* open = new PillButton(tr("Open in Finder"));
+    connect(open, &QAbstractButton::clicked, this, [this] { openTrashInFinder(model_); });
+    openButton_ = open;
+    bar_->addButton(openButton_);
+    if (direct) {
+        auto* empty = new AccentButton(tr("Empty Trash"), trashHex);
+        connect(empty, &QAbstractButton::clicked, this, &TrashPage::askToEmptyTrash);
+        emptyButton_ = empty;
+        bar_->addButton(emptyButton_);
+    }
+
+    auto* holder = new QWidget;
+    contentLayout_ = new QVBoxLayout(holder);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    scaffold_ = new SectionScaffold(AppSection::trash, std::nullopt, 0, std::nullopt, false, 0, holder, bar_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+
+    for (auto signal :
+         {&AppModel::categoriesChanged, &AppModel::hasAccessChanged, &AppModel::isScanningChanged,
+          &AppModel::isWorkingChanged, &AppModel::historyChanged, &AppModel::restorableChanged,
+          &AppModel::historyLimitChanged, &AppModel::cleanTickChanged}) {
+        connect(&model_, signal, this, &TrashPage::refresh);
+    }
+    refresh();
+}
+
+std::vector<Wrenbase::DeletionLogEntry>
+TrashPage::recentlyTrashed(const std::vector<Wrenbase::DeletionLogEntry>& history,
+                           const std::unordered_set<Wrenbase::DeletionLogEntry>& restorable,
+                           Wrenbase::Date now) {
+    const Wrenbase::Date cutOff = now - recentWindow;
+    std::vector<Wrenbase::DeletionLogEntry> recent;
+    for (const auto& entry : history) {
+        if (entry.date > cutOff && entry.status == Wrenbase::LogStatus::trashed &&
+            entry.mode == Wrenbase::LogMode::trash && restorable.contains(entry)) {
+            recent.push_back(entry);
+        }
+    }
+    return recent;
+}
+
+std::optional<std::int64_t> TrashPage::trashBytes() const {
+    const auto& categories = model_.categories();
+    const auto trash = categories.find(Wrenbase::Category::trash);
+    if (trash == categories.end()) {
+        return std::nullopt;
+    }
+    return trash->second;
+}
+
+bool TrashPage::trashHidden() const {
+    return model_.engine().distribution() == Wrenbase::Distribution::direct && !model_.hasAccess() &&
+           !model_.isScanning();
+}
+
+void TrashPage::putBack(const Wrenbase::DeletionLogEntry& entry) {
+    // The model posts the outcome and reloads the history, which takes the row away.
+    model_.putBack(entry);
+}
+
+void TrashPage::showOlder() {
+    model_.setHistoryLimit(model_.historyLimit() + AppModel::historyPageStep);
+    model_.reloadHistory();
+}
+
+void TrashPage::askToEmptyTrash() {
+    model_.setConfirmEmptyTrash(true);
+}
+
+void TrashPage::refresh() {
+    const std::optional<std::int64_t> bytes = trashBytes();
+    QString headline;
+    if (bytes) {
+        headline = AppModel::formatBytes(*bytes);
+    } else if (model_.isScanning()) {
+        headline = tr("Measuring…");
+    } else if (trashHidden()) {
+        headline = tr("No access");
+    } else {
+        headline = tr("Not visible");
+    }
+    scaffold_->setHeadline(headline, static_cast<double>(bytes.value_or(0)));
+    scaffold_->setDetail(bytes && *bytes >= 1
+                             ? std::optional(tr("Emptying the Trash gives this space back to macOS."))
+                             : std::nullopt);
+    scaffold_->setScanning(model_.isScanning() && !bytes);
+    scaffold_->setBurst(static_cast<int>(model_.cleanTick()));
+
+    if (bytes && *bytes == 0) {
+        showContent(Content::empty);
+    } else if (!bytes && trashHidden()) {
+        showContent(Content::accessRequired);
+    } else if (!bytes) {
+        showContent(Content::notMeasured);
+    } else if (!recentlyTrashed(model_.history(), model_.restorable(), model_.now()).empty()) {
+        showContent(Content::list);
+    } else {
+        showContent(Content::openInFinder);
+    }
+    if (emptyButton_) {
+        emptyButton_->setEnabled(bytes && *bytes != 0 && !model_.isWorking());
+    }
+}
+
+std::uint64_t TrashPage::listKey() const {
+    std::uint64_t key = model_.history().size() >= static_cast<std::size_t>(model_.historyLimit()) ? 1 : 0;
+    const std::hash<Wrenbase::DeletionLogEntry> hash;
+    for (const auto& entry : recentlyTrashed(model_.history(), model_.restorable(), model_.now())) {
+        key = key * 1'000'003ULL ^ hash(entry);
+    }
+    return key;
+}
+
+void TrashPage::showContent(Content content) {
+    const std::optional<std::uint64_t> key =
+        content == Content::list ? std::optional(listKey()) : std::nullopt;
+    if (contentView_ && content == shown_ && key == shownKey_) {
+        return;
+    }
+    if (contentView_) {
+        contentView_->hide();
+        contentView_->deleteLater();
+    }
+    rows_.clear();
+    listed_.clear();
+    rowsLayout_ = nullptr;
+    scroller_ = nullptr;
+    showOlder_ = nullptr;
+    const bool direct = model_.engine().distribution() == Wrenbase::Distribution::direct;
+    switch (content) {
+    case Content::empty:
+        contentView_ =
+            new SectionEmptyState("checkmark.seal.fill", 0x5BDB75, tr("The Trash is empty."), false);
+        break;
+    case Content::accessRequired:
+        contentView_ =
+            new AccessRequiredState(trashHex,
+                                    tr("macOS hides the Trash from apps until Full Disk Access is on. "
+                                       "Turn it on to see how much space it takes and empty it here."),
+                                    [this] { grantAccessAction(model_); });
+        break;
+    case Content::notMeasured:
+        contentView_ = new SectionEmptyState(
+            "trash.slash.fill", trashHex,
+            direct ? tr("The Trash size is not measured yet.")
+                   : tr("The App Store version can't see the Trash. Open it in Finder."),
+            false);
+        break;
+    case Content::list:
+        contentView_ = makeList();
+        break;
+    case Content::openInFinder:
+        contentView_ = new SectionEmptyState("trash.fill", trashHex,
+                                             tr("Open the Trash in Finder to see what's inside."), false);
+        break;
+    }
+    contentLayout_->addWidget(contentView_);
+    shown_ = content;
+    shownKey_ = key;
+}
+
+QWidget* TrashPage::makeList() {
+    listed_ = recentlyTrashed(model_.history(), model_.restorable(), model_.now());
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(18, 8, 18, 8);
+    column->setSpacing(0);
+    auto* label = new SectionLabel(tr("Moved here by Spacewren"), true);
+    label->setContentsMargins(10, 0, 10, 0);
+    label->setFixedHeight(34);
+    column->addWidget(label);
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setSpacing(0);
+    column->addLayout(rowsLayout_);
+    if (model_.history().size() >= static_cast<std::size_t>(model_.historyLimit())) {
+        auto* older = new QuietButton(tr("Show older"));
+        connect(older, &QAbstractButton::clicked, this, &TrashPage::showOlder);
+        auto* frame = new QWidget;
+        auto* padding = new QVBoxLayout(frame);
+        padding->setContentsMargins(0, 12, 0, 12);
+        padding->addWidget(older);
+        older->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        showOlder_ = older;
+        column->addWidget(frame);
+    }
+    column->addStretch(1);
+    scroller_ = new PageScrollArea(list);
+    // Rows are made as the list nears its end, so a long history costs nothing until it is scrolled.
+    connect(scroller_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= scroller_->verticalScrollBar()->maximum() - 400) {
+            fillMore();
+        }
+    });
+    fillMore();
+    return scroller_;
+}
+
+void TrashPage::fillMore() {
+    if (!rowsLayout_ || rows_.size() >= listed_.size()) {
+        return;
+    }
+    const std::size_t end = std::min(listed_.size(), rows_.size() + rowBatch);
+    for (std::size_t i = rows_.size(); i < end; ++i) {
+        const Wrenbase::DeletionLogEntry entry = listed_[i];
+        auto* row = new HistoryRow(entry, [this, entry] { putBack(entry); });
+        rowsLayout_->addWidget(row);
+        rows_.push_back(row);
+    }
+}
+
+} // namespace Spacewren
