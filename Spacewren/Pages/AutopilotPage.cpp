@@ -73,6 +73,7 @@ AutopilotPage::AutopilotPage(AppModel& model, AppSettings& settings, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
+    bar_->followWidth(scaffold_);
 
     for (auto signal : {&AppSettings::autopilotEnabledChanged, &AppSettings::autopilotLowSpaceGBChanged,
                         &AppSettings::autopilotEveryHoursChanged, &AppSettings::autopilotIdleHoursChanged,

@@ -79,6 +79,7 @@ CloudPage::CloudPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
+    bar_->followWidth(scaffold_);
 
     for (auto signal : {&AppModel::cloudBackupsChanged, &AppModel::cloudDownloadsChanged,
                         &AppModel::cloudAttachmentsChanged, &AppModel::cloudBackupsUnreadableChanged}) {

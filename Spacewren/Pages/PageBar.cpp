@@ -4,7 +4,10 @@
 #include "Spacewren/Design/SectionScaffold.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -31,9 +34,28 @@ void PageBar::addButton(QAbstractButton* button) {
     layout_->addWidget(button, 0, Qt::AlignVCenter);
 }
 
+void PageBar::followWidth(QWidget* frame, int padding) {
+    frame_ = frame;
+    padding_ = padding;
+    frame_->installEventFilter(this);
+    updateGeometry();
+}
+
+bool PageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame_ && event->type() == QEvent::Resize) {
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QSize PageBar::sizeHint() const {
-    // The scaffold's strip is as wide as the bar asks; asking for more than a page is wide gives the row.
-    return {wideEnough, QWidget::sizeHint().height()};
+    // The scaffold's strip is as wide as the bar asks. Only a hint: the frame can still shrink, and the bar
+    // asks for less at the next resize.
+    const QSize natural = QWidget::sizeHint();
+    if (!frame_) {
+        return natural;
+    }
+    return {std::max(natural.width(), frame_->width() - 2 * padding_), natural.height()};
 }
 
 } // namespace Spacewren

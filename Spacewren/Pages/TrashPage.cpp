@@ -48,6 +48,7 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
+    bar_->followWidth(scaffold_);
 
     for (auto signal :
          {&AppModel::categoriesChanged, &AppModel::hasAccessChanged, &AppModel::isScanningChanged,

@@ -104,6 +104,11 @@ TEST_F(AutopilotPageTest, OffDimsTheRulesUntilTheSwitchTurnsItOn) {
     EXPECT_FALSE(p.runNowButton()->isEnabled());
     EXPECT_TRUE(p.enabledSwitch()->isEnabled());
     EXPECT_TRUE(p.neverTouched()->isEnabled());
+    // The bar spans the page, and still lets it narrow.
+    EXPECT_EQ(p.scaffold()->barStrip()->width(), p.width());
+    p.resize(700, 740);
+    settle();
+    EXPECT_EQ(p.scaffold()->barStrip()->width(), 700);
     // A click on a dimmed chip does nothing.
     QTest::mouseClick(chip(p.lowSpacePicker(), "50 GB"), Qt::LeftButton);
     EXPECT_EQ(settings->autopilotLowSpaceGB(), 20);
