@@ -8,6 +8,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/PageBar.h"
+#include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Services/WatchFuture.h"
 
@@ -46,6 +47,19 @@ template <typename Item> const std::vector<Item>& orEmpty(const std::optional<st
     return list ? *list : none;
 }
 
+// The items of `list`, in its order, whose paths are in `selection`; paths no longer listed count for
+// nothing.
+template <typename Item>
+std::vector<Item> ticked(const std::vector<Item>& list, const std::set<std::string>& selection) {
+    std::vector<Item> chosen;
+    for (const Item& item : list) {
+        if (selection.contains(item.url.native())) {
+            chosen.push_back(item);
+        }
+    }
+    return chosen;
+}
+
 // Stores one backups fetch: its list, or an empty list and the unreadable flag when the listing failed.
 void applyBackups(AppModel& model, const QFuture<std::vector<Wrenbase::DeviceBackup>>& fetched) {
     std::vector<Wrenbase::DeviceBackup> backups;
@@ -71,11 +85,9 @@ template <typename T> T valueOr(const QFuture<T>& future, T fallback) {
 
 CloudPage::CloudPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     bar_ = new PageBar(QString(), hexColor(cloudHex));
-    auto* holder = new QWidget;
-    contentLayout_ = new QVBoxLayout(holder);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    content_ = new PageContent;
     scaffold_ =
-        new SectionScaffold(AppSection::cloud, tr("Measuring…"), 0, std::nullopt, true, 0, holder, bar_);
+        new SectionScaffold(AppSection::cloud, tr("Measuring…"), 0, std::nullopt, true, 0, content_, bar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
@@ -121,23 +133,11 @@ std::int64_t CloudPage::totalBytes() const {
 }
 
 std::vector<Wrenbase::DeviceBackup> CloudPage::backupsToMove() const {
-    std::vector<Wrenbase::DeviceBackup> ticked;
-    for (const auto& backup : orEmpty(model_.cloudBackups())) {
-        if (selectedBackups_.contains(backup.url.native())) {
-            ticked.push_back(backup);
-        }
-    }
-    return ticked;
+    return ticked(orEmpty(model_.cloudBackups()), selectedBackups_);
 }
 
 std::vector<Wrenbase::CloudFile> CloudPage::downloadsToRemove() const {
-    std::vector<Wrenbase::CloudFile> ticked;
-    for (const auto& file : orEmpty(model_.cloudDownloads())) {
-        if (selectedCloud_.contains(file.url.native())) {
-            ticked.push_back(file);
-        }
-    }
-    return ticked;
+    return ticked(orEmpty(model_.cloudDownloads()), selectedCloud_);
 }
 
 // MARK: Texts
@@ -455,15 +455,15 @@ void CloudPage::refresh() {
     bar_->setWorking(working_);
 }
 
+QWidget* CloudPage::contentView() const {
+    return content_->view();
+}
+
 void CloudPage::showContent(Content content) {
     const std::optional<std::uint64_t> key =
         content == Content::list ? std::optional(listKey()) : std::nullopt;
-    if (contentView_ && content == shown_ && key == shownListKey_) {
+    if (content_->shows(static_cast<int>(content), key)) {
         return;
-    }
-    if (contentView_) {
-        contentView_->hide();
-        contentView_->deleteLater();
     }
     backupRows_.clear();
     downloadRows_.clear();
@@ -472,23 +472,23 @@ void CloudPage::showContent(Content content) {
     accessNotice_ = nullptr;
     moveButton_ = nullptr;
     removeButton_ = nullptr;
+    QWidget* view = nullptr;
     switch (content) {
     case Content::loading:
-        contentView_ =
+        view =
             new SectionEmptyState("icloud.fill", cloudHex, tr("Looking at backups and iCloud Drive…"), true);
         break;
     case Content::empty:
-        contentView_ = new SectionEmptyState(
+        view = new SectionEmptyState(
             "checkmark.seal.fill", 0x5BDB75,
             tr("No device backups, iCloud downloads or big attachments on this Mac."), false);
         break;
     case Content::list:
-        contentView_ = makeSectionList();
+        view = makeSectionList();
         break;
     }
-    contentLayout_->addWidget(contentView_);
+    content_->setView(view, static_cast<int>(content), key);
     shown_ = content;
-    shownListKey_ = key;
 }
 
 void CloudPage::refreshButtons() {

@@ -28,6 +28,7 @@ namespace Spacewren {
 class AppModel;
 class CheckBox;
 class PageBar;
+class PageContent;
 class SectionScaffold;
 
 // The iCloud and backups page: device backups (to the Trash through the model's removal road), downloaded
@@ -142,7 +143,7 @@ class CloudPage : public QWidget {
     // The shown views, for tests and the gallery.
     SectionScaffold* scaffold() const { return scaffold_; }
     PageBar* bar() const { return bar_; }
-    QWidget* contentView() const { return contentView_; }
+    QWidget* contentView() const;
     QWidget* accessNotice() const { return accessNotice_; }
     QAbstractButton* moveButton() const { return moveButton_; }
     QAbstractButton* removeButton() const { return removeButton_; }
@@ -185,11 +186,9 @@ class CloudPage : public QWidget {
     bool appeared_ = false;
     bool wasLoaded_ = false;
     Content shown_ = Content::loading;
-    std::optional<std::uint64_t> shownListKey_;
     SectionScaffold* scaffold_ = nullptr;
     PageBar* bar_ = nullptr;
-    QVBoxLayout* contentLayout_ = nullptr;
-    QWidget* contentView_ = nullptr;
+    PageContent* content_ = nullptr;
     QWidget* accessNotice_ = nullptr;
     QAbstractButton* moveButton_ = nullptr;
     QAbstractButton* removeButton_ = nullptr;

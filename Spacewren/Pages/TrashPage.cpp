@@ -10,6 +10,7 @@
 #include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/OpenTrashInFinder.h"
 #include "Spacewren/Pages/PageBar.h"
+#include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/PageScrollArea.h"
 
 #include <QScrollBar>
@@ -41,10 +42,9 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
         bar_->addButton(emptyButton_);
     }
 
-    auto* holder = new QWidget;
-    contentLayout_ = new QVBoxLayout(holder);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new SectionScaffold(AppSection::trash, std::nullopt, 0, std::nullopt, false, 0, holder, bar_);
+    content_ = new PageContent;
+    scaffold_ =
+        new SectionScaffold(AppSection::trash, std::nullopt, 0, std::nullopt, false, 0, content_, bar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
@@ -146,15 +146,15 @@ std::uint64_t TrashPage::listKey() const {
     return key;
 }
 
+QWidget* TrashPage::contentView() const {
+    return content_->view();
+}
+
 void TrashPage::showContent(Content content) {
     const std::optional<std::uint64_t> key =
         content == Content::list ? std::optional(listKey()) : std::nullopt;
-    if (contentView_ && content == shown_ && key == shownKey_) {
+    if (content_->shows(static_cast<int>(content), key)) {
         return;
-    }
-    if (contentView_) {
-        contentView_->hide();
-        contentView_->deleteLater();
     }
     rows_.clear();
     listed_.clear();
@@ -162,36 +162,34 @@ void TrashPage::showContent(Content content) {
     scroller_ = nullptr;
     showOlder_ = nullptr;
     const bool direct = model_.engine().distribution() == Wrenbase::Distribution::direct;
+    QWidget* view = nullptr;
     switch (content) {
     case Content::empty:
-        contentView_ =
-            new SectionEmptyState("checkmark.seal.fill", 0x5BDB75, tr("The Trash is empty."), false);
+        view = new SectionEmptyState("checkmark.seal.fill", 0x5BDB75, tr("The Trash is empty."), false);
         break;
     case Content::accessRequired:
-        contentView_ =
-            new AccessRequiredState(trashHex,
-                                    tr("macOS hides the Trash from apps until Full Disk Access is on. "
-                                       "Turn it on to see how much space it takes and empty it here."),
-                                    [this] { grantAccessAction(model_); });
+        view = new AccessRequiredState(trashHex,
+                                       tr("macOS hides the Trash from apps until Full Disk Access is on. "
+                                          "Turn it on to see how much space it takes and empty it here."),
+                                       [this] { grantAccessAction(model_); });
         break;
     case Content::notMeasured:
-        contentView_ = new SectionEmptyState(
+        view = new SectionEmptyState(
             "trash.slash.fill", trashHex,
             direct ? tr("The Trash size is not measured yet.")
                    : tr("The App Store version can't see the Trash. Open it in Finder."),
             false);
         break;
     case Content::list:
-        contentView_ = makeList();
+        view = makeList();
         break;
     case Content::openInFinder:
-        contentView_ = new SectionEmptyState("trash.fill", trashHex,
-                                             tr("Open the Trash in Finder to see what's inside."), false);
+        view = new SectionEmptyState("trash.fill", trashHex,
+                                     tr("Open the Trash in Finder to see what's inside."), false);
         break;
     }
-    contentLayout_->addWidget(contentView_);
+    content_->setView(view, static_cast<int>(content), key);
     shown_ = content;
-    shownKey_ = key;
 }
 
 QWidget* TrashPage::makeList() {

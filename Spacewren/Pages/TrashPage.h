@@ -20,6 +20,7 @@ namespace Spacewren {
 class AppModel;
 class HistoryRow;
 class PageBar;
+class PageContent;
 class SectionScaffold;
 
 // The Trash: how much it holds, what this application moved there lately that can still be put back, and
@@ -57,7 +58,7 @@ class TrashPage : public QWidget {
 
     SectionScaffold* scaffold() const { return scaffold_; }
     PageBar* bar() const { return bar_; }
-    QWidget* contentView() const { return contentView_; }
+    QWidget* contentView() const;
     QAbstractButton* openButton() const { return openButton_; }
     // Absent in the App Store edition.
     QAbstractButton* emptyButton() const { return emptyButton_; }
@@ -81,10 +82,8 @@ class TrashPage : public QWidget {
     PageBar* bar_ = nullptr;
     QAbstractButton* openButton_ = nullptr;
     QAbstractButton* emptyButton_ = nullptr;
-    QVBoxLayout* contentLayout_ = nullptr;
-    QWidget* contentView_ = nullptr;
+    PageContent* content_ = nullptr;
     Content shown_ = Content::notMeasured;
-    std::optional<std::uint64_t> shownKey_;
 
     std::vector<Wrenbase::DeletionLogEntry> listed_;
     std::vector<HistoryRow*> rows_;

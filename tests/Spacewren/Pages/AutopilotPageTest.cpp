@@ -1,10 +1,10 @@
 #include "Spacewren/Model/ModelFixture.h"
+#include "Spacewren/Pages/PageTesting.h"
 
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ChipPicker.h"
 #include "Spacewren/Design/ElidedLabel.h"
-#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -70,10 +70,7 @@ class AutopilotPageTest : public TestSupport::ModelFixture {
     AutopilotPage& show() {
         make();
         page = std::make_unique<AutopilotPage>(*model, *settings);
-        MotionPreference{.enabled = false}.apply(page.get());
-        page->resize(851, 740);
-        page->setAttribute(Qt::WA_DontShowOnScreen, true);
-        page->show();
+        TestSupport::showPage(*page);
         settle();
         return *page;
     }

@@ -1,8 +1,8 @@
 #include "Spacewren/Model/ModelFixture.h"
+#include "Spacewren/Pages/PageTesting.h"
 
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ElidedLabel.h"
-#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PreviewDialog.h"
@@ -121,10 +121,7 @@ class CloudPageTest : public TestSupport::ModelFixture {
             make();
         }
         page = std::make_unique<CloudPage>(*model);
-        MotionPreference{.enabled = false}.apply(page.get());
-        page->resize(851, 740);
-        page->setAttribute(Qt::WA_DontShowOnScreen, true);
-        page->show();
+        TestSupport::showPage(*page);
         settle();
         return *page;
     }

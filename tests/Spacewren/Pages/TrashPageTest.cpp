@@ -1,7 +1,7 @@
 #include "Spacewren/Model/ModelFixture.h"
+#include "Spacewren/Pages/PageTesting.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
-#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/HistoryRow.h"
@@ -67,10 +67,7 @@ class TrashPageTest : public TestSupport::ModelFixture {
             ready();
         }
         page = std::make_unique<TrashPage>(*model);
-        MotionPreference{.enabled = false}.apply(page.get());
-        page->resize(851, 740);
-        page->setAttribute(Qt::WA_DontShowOnScreen, true);
-        page->show();
+        TestSupport::showPage(*page);
         settle();
         return *page;
     }
