@@ -2,13 +2,17 @@
 
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Shell/MenuBarExtra.h"
+#include "Spacewren/Shell/MenuBarView.h"
 
 #include "Spacewren/Services/DemoTesting.h"
 #include "Support/App/FakeEngine.h"
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -298,4 +302,54 @@ TEST_F(SpacewrenAppTest, AutoplayCarriesOutTheSuggestionThenEmptiesTheTrashWithT
     // The suggestion's clean and the emptied Trash each ended with a report.
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_TRUE(app.model().cleanupSummary());
+}
+
+TEST_F(SpacewrenAppTest, OpeningTheMainWindowFromTheTraySelectsTheSectionAndBringsItBack) {
+    SpacewrenApp app(arguments({"--demo"}), services());
+    app.showScenes();
+    ASSERT_NE(app.mainWindow(), nullptr);
+    ASSERT_NE(app.menuBarExtra(), nullptr);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+
+    // Closed, the window only hides; opening it again shows the section asked for.
+    app.mainWindow()->close();
+    EXPECT_FALSE(app.mainWindow()->isVisible());
+    app.openMainWindow(AppSection::history);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_EQ(app.model().section(), AppSection::history);
+    // Without a section the window comes forward on the one it had.
+    app.openMainWindow(std::nullopt);
+    EXPECT_EQ(app.model().section(), AppSection::history);
+
+    // The tray's menu opens the window; a click on the icon opens the panel.
+    app.mainWindow()->close();
+    QMenu& menu = app.menuBarExtra()->menu();
+    ASSERT_FALSE(menu.actions().isEmpty());
+    EXPECT_EQ(menu.actions().front()->text(), "Open Spacewren");
+    menu.actions().front()->trigger();
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_EQ(menu.actions().back()->text(), "Quit Spacewren");
+    app.menuBarExtra()->showPanel();
+    ASSERT_NE(app.menuBarExtra()->panel(), nullptr);
+    EXPECT_NE(app.menuBarExtra()->panel()->findChild<MenuBarView*>(), nullptr);
+    app.menuBarExtra()->hidePanel();
+    TestSupport::waitUntil([&] { return app.menuBarExtra()->panel() == nullptr; });
+    EXPECT_EQ(app.menuBarExtra()->panel(), nullptr);
+}
+
+TEST(MenuBarLabel, WarnsBelowTheLowSpaceThresholdOnly) {
+    const std::int64_t threshold = MenuBarLabel::lowSpaceBytesFor(10);
+    EXPECT_EQ(threshold, 10'000'000'000);
+    EXPECT_EQ(MenuBarLabel::lowSpaceBytesFor(2.5), 2'500'000'000);
+    struct Case {
+        std::int64_t available;
+        bool low;
+    };
+    for (const Case& test : {Case{9'999'999'999, true}, Case{10'000'000'000, false}, Case{1, true},
+                             Case{0, false}, Case{-5, false}}) {
+        const MenuBarLabel label{test.available, threshold};
+        EXPECT_EQ(label.isLow(), test.low) << test.available;
+        EXPECT_EQ(label.symbol(), test.low ? "externaldrive.fill.badge.exclamationmark" : "internaldrive");
+        EXPECT_EQ(label.text(), AppModel::formatBytes(test.available));
+    }
 }
