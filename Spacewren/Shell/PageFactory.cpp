@@ -2,6 +2,7 @@
 
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
+#include "Spacewren/Shell/SettingsPage.h"
 
 namespace Spacewren {
 
@@ -48,7 +49,8 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::settings:
-        return makePlaceholderPage(section, parent);
+        return new SettingsPage(
+            model.settings(), [&model] { model.setOnboarding(Onboarding::full); }, parent);
     }
     (void)model;
     return makePlaceholderPage(section, parent);
