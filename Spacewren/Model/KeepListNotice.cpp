@@ -17,7 +17,8 @@ QString keepListNotice(const AppSettings& settings) {
     }
     std::error_code error;
     const auto& backup = settings.keepListBackup();
-    if (!backup.empty() && std::filesystem::exists(std::filesystem::symlink_status(backup, error))) {
+    // Only a file there is the copy; anything else in its place means the copy could not be made.
+    if (!backup.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, error))) {
         return QCoreApplication::translate(
             "KeepListNotice",
             "Spacewren can't read your list of protected items, so it won't remove anything. "

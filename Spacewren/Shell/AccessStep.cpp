@@ -12,6 +12,7 @@
 #include "Spacewren/Shell/PrimaryButton.h"
 #include "Spacewren/Shell/StepIndicator.h"
 #include "Spacewren/Shell/SymbolLabel.h"
+#include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -118,8 +119,7 @@ QWidget* instruction(int number, const QString& text) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new NumberBadge(number), 0, Qt::AlignTop);
-    QLabel* label = styledLabel(text, systemFont(13.5), Theme::textSecondary());
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text, systemFont(13.5), Theme::textSecondary());
     label->setContentsMargins(0, 3, 0, 0);
     layout->addWidget(label, 1, Qt::AlignTop);
     return row;
@@ -158,11 +158,13 @@ AccessStep::AccessStep(AppSettings& settings, std::function<void()> footerBack, 
     status_->layout()->setContentsMargins(0, 0, 0, 0);
     status_->layout()->setSpacing(10);
     column->addWidget(status_);
-    row->addWidget(left, 1, Qt::AlignTop);
+    left->setFixedWidth(420);
+    row->addWidget(left, 0, Qt::AlignTop | Qt::AlignLeft);
 
     tile_ = new IconTile;
     tile_->setGraphicsEffect(new QGraphicsOpacityEffect(tile_));
     row->addWidget(tile_, 0, Qt::AlignTop);
+    row->addStretch(1);
     setContent(content);
 
     poll_.setInterval(pollMilliseconds);

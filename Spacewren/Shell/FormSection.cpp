@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,13 +48,9 @@ QWidget* labelledRow(const QString& label, QWidget* control, const QString& seco
     layout->setSpacing(16);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = styledLabel(label, systemFont(13.5), Theme::text());
-    title->setWordWrap(true);
-    texts->addWidget(title);
+    texts->addWidget(new WrappingLabel(label, systemFont(13.5), Theme::text()));
     if (!secondary.isEmpty()) {
-        QLabel* second = styledLabel(secondary, systemFont(12), Theme::textTertiary());
-        second->setWordWrap(true);
-        texts->addWidget(second);
+        texts->addWidget(new WrappingLabel(secondary, systemFont(12), Theme::textTertiary()));
     }
     layout->addLayout(texts, 1);
     if (control != nullptr) {
@@ -77,8 +74,7 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     rows_->setSpacing(0);
     layout->addWidget(group_);
 
-    footer_ = styledLabel(QString(), systemFont(12), Theme::textTertiary());
-    footer_->setWordWrap(true);
+    footer_ = new WrappingLabel(QString(), systemFont(12), Theme::textTertiary());
     footer_->setContentsMargins(4, 0, 4, 0);
     footer_->hide();
     layout->addWidget(footer_);
@@ -98,6 +94,7 @@ QWidget* FormSection::addLabelledRow(const QString& label, QWidget* control, con
 
 void FormSection::setFooter(const QString& text) {
     footer_->setText(text);
+    static_cast<WrappingLabel*>(footer_)->fitHeight();
     footer_->setVisible(!text.isEmpty());
 }
 

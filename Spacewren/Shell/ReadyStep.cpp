@@ -3,6 +3,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Shell/SymbolLabel.h"
+#include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +22,11 @@ QWidget* content() {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(symbolLabel("menubar.rectangle", 15, Theme::textTertiary(), 34), 0, Qt::AlignVCenter);
-    QLabel* text =
-        styledLabel(ReadyStep::tr("Spacewren also sits in the menu bar, so free space is one glance "
-                                  "away. Quit it there and it is fully closed: no helpers keep "
-                                  "running."),
-                    systemFont(13), Theme::textTertiary());
-    text->setWordWrap(true);
+    auto* text =
+        new WrappingLabel(ReadyStep::tr("Spacewren also sits in the menu bar, so free space is one glance "
+                                        "away. Quit it there and it is fully closed: no helpers keep "
+                                        "running."),
+                          systemFont(13), Theme::textTertiary());
     row->addWidget(text, 1, Qt::AlignVCenter);
     layout->addLayout(row);
     return column;

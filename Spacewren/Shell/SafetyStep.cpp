@@ -67,7 +67,7 @@ SafetyStep::SafetyStep(OnboardingFooter* footer, QWidget* parent)
     column->setSpacing(0);
 
     auto* grid = new QWidget;
-    grid->setMaximumWidth(600);
+    grid->setFixedWidth(600);
     auto* gridLayout = new QGridLayout(grid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setHorizontalSpacing(10);
@@ -79,7 +79,7 @@ SafetyStep::SafetyStep(OnboardingFooter* footer, QWidget* parent)
     }
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnStretch(1, 1);
-    column->addWidget(grid, 0, Qt::AlignHCenter);
+    column->addWidget(grid, 0, Qt::AlignLeft);
     column->addSpacing(16);
 
     auto* note = new QHBoxLayout;

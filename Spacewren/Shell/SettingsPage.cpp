@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,7 +46,13 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    // A quiet dark scroller instead of the style's light one.
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 1px 4px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 3px; "
+        "min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     outer->addWidget(scroll);
 
     auto* holder = new QWidget;
@@ -56,7 +63,11 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
     form->setMaximumWidth(720);
     holderLayout->addWidget(form, 1, Qt::AlignTop);
     holderLayout->addStretch(0);
+    // The form is as tall as its rows need; the scroll area scrolls what the page cannot show.
+    holderLayout->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Shell/OnboardingFooter.h"
+#include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,8 +15,7 @@ namespace {
 constexpr int textWidth = 560;
 
 QLabel* wrapped(const QString& text, const QFont& font, const QColor& color) {
-    QLabel* label = styledLabel(text, font, color);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text, font, color);
     label->setMaximumWidth(textWidth);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
@@ -54,8 +54,9 @@ StepLayout::StepLayout(const QString& eyebrow, const QString& title, const QStri
     contentSlot_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(contentSlot_);
     setContent(content);
-    layout->addStretch(1);
-    layout->addSpacing(20);
+    // At least 20 points above the footer where the card has room; the system font here is larger than the
+    // one the card was measured with, so the gap gives way before any text is cut.
+    layout->addItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     footerSlot_ = new QVBoxLayout;
     footerSlot_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(footerSlot_);

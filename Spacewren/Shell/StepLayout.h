@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace Spacewren {
 
@@ -28,8 +29,8 @@ class StepLayout : public QWidget {
   private:
     OnboardingFooter* footer_;
     QLabel* title_;
-    class QVBoxLayout* contentSlot_;
-    class QVBoxLayout* footerSlot_;
+    QVBoxLayout* contentSlot_;
+    QVBoxLayout* footerSlot_;
 };
 
 } // namespace Spacewren

@@ -20,6 +20,7 @@ class StepButton : public QAbstractButton {
     StepButton(bool up, const QString& name) : up_(up) {
         setAccessibleName(name);
         setFixedSize(22, 20);
+        setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
     }
 

@@ -1,5 +1,6 @@
 #include "Spacewren/Shell/WelcomeStep.h"
 
+#include "Spacewren/Design/PixelBarRendering.h"
 #include "Spacewren/Design/PixelBarView.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Shell/FeatureRow.h"
@@ -45,6 +46,27 @@ class Glow : public QWidget {
     }
 };
 
+// Shows a bar without its label band.
+class BarWindow : public QWidget {
+  public:
+    explicit BarWindow(PixelBarView* bar) : bar_(bar) {
+        bar_->setParent(this);
+        setFixedHeight(static_cast<int>(bar_->rows() * PixelBarGeometry::pitch));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {560, height()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int band = static_cast<int>(PixelBarGeometry::labelBand);
+        bar_->setGeometry(0, -band, width(), height() + band);
+    }
+
+  private:
+    PixelBarView* bar_;
+};
+
 QWidget* content() {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
@@ -56,11 +78,13 @@ QWidget* content() {
     bar->setTotalBytes(360);
     bar->setSeed(7);
     bar->setRows(16);
-    bar->setMaximumWidth(560);
     bar->setAccessibleName(QString());
+    // Nothing here hovers, so the band the bar keeps for its hover label stays empty: show the cells only.
+    auto* window = new BarWindow(bar);
+    window->setMaximumWidth(560);
     auto* barRow = new QVBoxLayout;
     barRow->setContentsMargins(0, 0, 0, 6);
-    barRow->addWidget(bar, 0, Qt::AlignHCenter);
+    barRow->addWidget(window, 0, Qt::AlignLeft);
     layout->addLayout(barRow);
 
     layout->addWidget(new FeatureRow(
