@@ -6,6 +6,7 @@
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Shell/FullDiskAccess.h"
 #include "Spacewren/Shell/OnboardingFlow.h"
+#include "Spacewren/Shell/PanelPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,12 +37,7 @@ class OnboardingCard : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.fillPath(path, Theme::raised());
-        painter.setPen(QPen(Theme::overlayStroke(), 1));
-        painter.drawPath(path);
+        paintPanel(painter, rect(), 14, Theme::raised(), Theme::overlayStroke());
     }
 
   private:

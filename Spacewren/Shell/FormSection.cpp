@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Shell/PanelPainting.h"
 #include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QHBoxLayout>
@@ -21,12 +22,7 @@ class Group : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(path, Theme::card());
-        painter.setPen(QPen(Theme::cardStroke(), 1));
-        painter.drawPath(path);
+        paintPanel(painter, rect(), 10, Theme::card(), Theme::cardStroke());
         // Hairlines between rows.
         const auto* box = static_cast<QVBoxLayout*>(layout());
         painter.setPen(QPen(Theme::divider(), 1));

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Shell/PanelPainting.h"
 #include "Spacewren/Shell/SymbolLabel.h"
 
 #include <QGridLayout>
@@ -44,12 +45,7 @@ class ShieldCell : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-        painter.fillPath(path, Theme::card());
-        painter.setPen(QPen(Theme::cardStroke(), 1));
-        painter.drawPath(path);
+        paintPanel(painter, rect(), 9, Theme::card(), Theme::cardStroke());
     }
 };
 

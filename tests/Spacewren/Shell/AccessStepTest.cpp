@@ -4,6 +4,7 @@
 #include "Spacewren/Shell/OnboardingFooter.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
@@ -104,7 +105,8 @@ TEST_F(AccessStepTest, WithdrawnAccessBringsBackTheWaitAndThePolling) {
     make();
     ASSERT_TRUE(step->granted());
     access = false;
-    step->recheckAccess();
+    // Coming back to the application probes at once.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(step->granted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return step->isPolling(); }, 20'000));
     EXPECT_EQ(step->statusLabel()->text(), "Not turned on yet.");
