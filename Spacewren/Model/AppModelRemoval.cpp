@@ -1,4 +1,5 @@
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Model/KeepListNotice.h"
 
 #include "Spacewren/Services/WatchFuture.h"
 
@@ -69,10 +70,7 @@ QFuture<AppModel::RemovalOutcome> AppModel::removeCandidates(const CandidateList
                                                              std::optional<CleaningMode> mode,
                                                              bool allToTrash, bool showSummary) {
     if (settings_.keepListUnreadable()) {
-        setLastNotice(
-            tr("Spacewren can't read your list of protected items, so it won't remove anything. Add a "
-               "protected folder in Settings › Advanced to start a new list; the old one was saved as "
-               "keep.json.broken."));
+        setLastNotice(keepListNotice(settings_));
         return QtFuture::makeReadyFuture(RemovalOutcome{});
     }
     const CleaningMode effective = mode.value_or(settings_.cleaningMode());

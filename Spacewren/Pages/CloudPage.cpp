@@ -1,5 +1,7 @@
 #include "Spacewren/Pages/CloudPage.h"
 
+#include "Spacewren/Model/KeepListNotice.h"
+
 #include "Spacewren/Design/PreviewDialog.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -363,10 +365,7 @@ void CloudPage::moveBackups() {
 
 void CloudPage::removeDownloads() {
     if (model_.settings().keepListUnreadable()) {
-        model_.setLastNotice(
-            tr("Spacewren can't read your list of protected items, so it won't remove anything. "
-               "Add a protected folder in Settings › Advanced to start a new list; the old one "
-               "was saved as keep.json.broken."));
+        model_.setLastNotice(keepListNotice(model_.settings()));
         return;
     }
     const std::vector<Wrenbase::CloudFile> files = downloadsToRemove();

@@ -256,6 +256,7 @@ void AppSettings::setKeepPaths(const std::vector<std::string>& value) {
     } catch (const std::exception&) {
         saved = false;
     }
+    keepListSaveFailed_ = !saved;
     setKeepListUnreadable(!saved);
 }
 

@@ -88,6 +88,11 @@ class AppSettings : public QObject {
     const std::vector<std::string>& projectRoots() const { return projectRoots_; }
     const std::vector<std::string>& keepPaths() const { return keepPaths_; }
     bool keepListUnreadable() const { return keepListUnreadable_; }
+    // The flag comes from a failed save rather than from the load at start-up.
+    bool keepListSaveFailed() const { return keepListSaveFailed_; }
+    // Where the loader copies a list it cannot read ("keep.json.broken"); empty when no copy is ever made.
+    const std::filesystem::path& keepListBackup() const { return keepListBackup_; }
+    void setKeepListBackup(std::filesystem::path location) { keepListBackup_ = std::move(location); }
     Spacewren::CleaningMode cleaningMode() const { return cleaningMode_; }
     double trashKeepDays() const { return trashKeepDays_; }
     const std::set<std::string>& disabledProtections() const { return disabledProtections_; }
@@ -162,6 +167,8 @@ class AppSettings : public QObject {
     std::vector<std::string> projectRoots_;
     std::vector<std::string> keepPaths_;
     bool keepListUnreadable_ = false;
+    bool keepListSaveFailed_ = false;
+    std::filesystem::path keepListBackup_;
     Spacewren::CleaningMode cleaningMode_ = CleaningMode::safe;
     double trashKeepDays_ = 0;
     std::set<std::string> disabledProtections_;

@@ -32,6 +32,14 @@ namespace Spacewren {
 
 namespace {
 
+// Removes a view at once and deletes it once control is back in the event loop.
+void discard(QWidget* view) {
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+}
+
 constexpr std::uint32_t burnHex = 0x4F8FE8;
 constexpr double pageCell = 9;
 constexpr double burnCell = 10;
@@ -241,7 +249,8 @@ void MainView::rebuildContent() {
     if (content_ && (arguments_.menuPreview || wantsPages == showsPages())) {
         return;
     }
-    delete content_;
+    // Later: the change may come from a click inside the content being replaced.
+    discard(content_);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("content"));
     content_->setGeometry(rect());
@@ -304,7 +313,7 @@ void MainView::showSection() {
     if (page_) {
         QPointer<QWidget> leaving = page_;
         PixelDissolve::remove(leaving, pageCell, sectionHex(*pageSection_), pageSeconds,
-                              [leaving] { delete leaving; });
+                              [leaving] { discard(leaving); });
     }
     QWidget* page = makePage(section, model_, pageArea_);
     page->setObjectName(QStringLiteral("page-") + QString::fromLatin1(toRaw(section)));
@@ -386,7 +395,8 @@ void MainView::onboardingChanged() {
 }
 
 void MainView::buildCard(Onboarding onboarding) {
-    delete card_;
+    discard(card_);
+    card_ = nullptr;
     using Step = OnboardingFlow::Step;
     std::vector<Step> steps = onboarding == Onboarding::accessOnly
                                   ? std::vector<Step>{Step::access}
@@ -446,7 +456,9 @@ void MainView::burnCard() {
 void MainView::dropCard() {
     delete burnAnimation_;
     delete cardDissolve_;
-    delete card_;
+    // Later: the flow's own button ends the onboarding.
+    discard(card_);
+    card_ = nullptr;
     burn_ = 1;
     shownOnboarding_.reset();
 }

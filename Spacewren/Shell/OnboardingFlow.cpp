@@ -1,57 +1,232 @@
 #include "Spacewren/Shell/OnboardingFlow.h"
 
-#include "Spacewren/Design/TextStyle.h"
-#include "Spacewren/Design/Theme.h"
-#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Shell/AccessStep.h"
+#include "Spacewren/Shell/OnboardingFooter.h"
+#include "Spacewren/Shell/PrimaryButton.h"
+#include "Spacewren/Shell/ReadyStep.h"
+#include "Spacewren/Shell/SafetyStep.h"
+#include "Spacewren/Shell/StepIndicator.h"
+#include "Spacewren/Shell/WelcomeStep.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QShortcut>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
 namespace Spacewren {
 
-OnboardingFlow::OnboardingFlow(AppSettings& settings, std::vector<Step> steps, std::function<void()> onFinish,
-                               Step start, QWidget* parent)
-    : QWidget(parent), settings_(settings), steps_(std::move(steps)), onFinish_(std::move(onFinish)),
-      step_(start), title_(styledLabel({}, systemFont(24, QFont::DemiBold), Theme::text())) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 40, 40, 40);
-    title_->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(title_);
-    layout->addStretch();
-    auto* next = new AccentButton(tr("Continue"), 0x4F8FE8);
-    connect(next, &QAbstractButton::clicked, this, &OnboardingFlow::advance);
-    layout->addWidget(next, 0, Qt::AlignRight);
-    showStep();
+namespace {
+
+constexpr double slide = 40;
+
+void setOpacity(QWidget* widget, double opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
-void OnboardingFlow::showStep() {
-    switch (step_) {
-    case Step::welcome:
-        title_->setText(tr("Welcome to Spacewren"));
-        break;
-    case Step::safety:
-        title_->setText(tr("Nothing is removed without you"));
-        break;
-    case Step::access:
-        title_->setText(tr("Full Disk Access"));
-        break;
-    case Step::ready:
-        title_->setText(tr("Ready"));
-        break;
+} // namespace
+
+void OnboardingFlow::retire(QWidget*& page) {
+    if (page != nullptr) {
+        page->hide();
+        page->deleteLater();
+        page = nullptr;
     }
 }
 
-void OnboardingFlow::advance() {
-    auto at = std::find(steps_.begin(), steps_.end(), step_);
-    if (at != steps_.end() && std::next(at) != steps_.end()) {
-        step_ = *std::next(at);
-        showStep();
-    } else if (onFinish_) {
+OnboardingFlow::OnboardingFlow(AppSettings& settings, std::vector<Step> steps, std::function<void()> onFinish,
+                               Step start, QWidget* parent)
+    : QWidget(parent), settings_(settings), steps_(std::move(steps)), onFinish_(std::move(onFinish)),
+      step_(start) {
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &OnboardingFlow::pressDefault);
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &OnboardingFlow::pressBack);
+    setFocusPolicy(Qt::StrongFocus);
+    page_ = makePage();
+    page_->setGeometry(rect());
+}
+
+std::vector<OnboardingFlow::Step> OnboardingFlow::stepsFor(Onboarding variant) {
+    if (variant == Onboarding::accessOnly) {
+        return {Step::access};
+    }
+    return {Step::welcome, Step::safety, Step::access, Step::ready};
+}
+
+QSize OnboardingFlow::cardSize(Onboarding variant) {
+    return variant == Onboarding::accessOnly ? QSize(820, 470) : QSize(820, 560);
+}
+
+std::optional<OnboardingFlow::Step> OnboardingFlow::stepNamed(const QString& name) {
+    static const std::pair<const char*, Step> names[] = {{"welcome", Step::welcome},
+                                                         {"safety", Step::safety},
+                                                         {"access", Step::access},
+                                                         {"ready", Step::ready}};
+    for (const auto& [text, step] : names) {
+        if (name == QLatin1String(text)) {
+            return step;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<OnboardingFlow::Step> OnboardingFlow::stepFromArguments(const QStringList& arguments) {
+    const QString prefix = QStringLiteral("--onboarding-step=");
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(prefix)) {
+            return stepNamed(argument.mid(prefix.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+int OnboardingFlow::position(Step step) const {
+    auto found = std::find(steps_.begin(), steps_.end(), step);
+    return found == steps_.end() ? 0 : static_cast<int>(found - steps_.begin());
+}
+
+void OnboardingFlow::advanceStep() {
+    const int next = position(step_) + 1;
+    if (next >= static_cast<int>(steps_.size())) {
+        finishFlow();
+        return;
+    }
+    forward_ = true;
+    setStep(steps_[static_cast<std::size_t>(next)]);
+}
+
+void OnboardingFlow::goBack() {
+    auto found = std::find(steps_.begin(), steps_.end(), step_);
+    if (found == steps_.end() || found == steps_.begin()) {
+        return;
+    }
+    forward_ = false;
+    setStep(*(found - 1));
+}
+
+void OnboardingFlow::skipIntro() {
+    forward_ = true;
+    setStep(Step::access);
+}
+
+void OnboardingFlow::finishFlow() {
+    settings_.setOnboardingCompleted(true);
+    if (onFinish_) {
         onFinish_();
+    }
+}
+
+StepLayout* OnboardingFlow::makePage() {
+    const int count = static_cast<int>(steps_.size());
+    const int current = position(step_);
+    std::function<void()> back;
+    if (current > 0) {
+        back = [this] { goBack(); };
+    }
+    auto footer = [&](const QString& title, bool accent, std::function<void()> action,
+                      std::function<void()> skip) {
+        QAbstractButton* primary = makePrimaryButton(title, accent, std::move(action));
+        return new OnboardingFooter(new StepIndicator(count, current), back, std::move(skip), {primary},
+                                    primary);
+    };
+    switch (step_) {
+    case Step::welcome:
+        return new WelcomeStep(footer(
+                                   tr("Continue"), false, [this] { advanceStep(); }, [this] { skipIntro(); }),
+                               this);
+    case Step::safety:
+        return new SafetyStep(footer(tr("Continue"), false, [this] { advanceStep(); }, {}), this);
+    case Step::access:
+        return new AccessStep(
+            settings_, back, count, current, [this] { advanceStep(); }, this);
+    case Step::ready:
+        return new ReadyStep(footer(tr("Scan my Mac"), true, [this] { finishFlow(); }, {}), this);
+    }
+    return nullptr;
+}
+
+void OnboardingFlow::setStep(Step step) {
+    if (transition_ != nullptr) {
+        transition_->stop();
+        transition_->deleteLater();
+        transition_ = nullptr;
+    }
+    // The old page may be the sender of the click that got here: it goes only once control is back.
+    retire(leaving_);
+    leaving_ = page_;
+    leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    step_ = step;
+    page_ = makePage();
+    page_->setGeometry(rect());
+    page_->show();
+
+    const int duration = Motion::duration(this, 0.35);
+    if (duration == 0) {
+        retire(leaving_);
+        return;
+    }
+    // Reduced motion keeps the fade and drops the slide.
+    const double distance = Motion::reduceMotion(this) ? 0 : slide;
+    const double direction = forward_ ? 1 : -1;
+    transition_ = new QVariantAnimation(this);
+    transition_->setStartValue(0.0);
+    transition_->setEndValue(1.0);
+    transition_->setDuration(duration);
+    transition_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(transition_, &QVariantAnimation::valueChanged, this,
+            [this, distance, direction](const QVariant& v) {
+                const double t = v.toDouble();
+                page_->move(static_cast<int>(direction * distance * (1 - t)), 0);
+                setOpacity(page_, t);
+                if (leaving_ != nullptr) {
+                    leaving_->move(static_cast<int>(-direction * distance * t), 0);
+                    setOpacity(leaving_, 1 - t);
+                }
+            });
+    connect(transition_, &QVariantAnimation::finished, this, [this] {
+        page_->move(0, 0);
+        page_->setGraphicsEffect(nullptr);
+        retire(leaving_);
+        transition_->deleteLater();
+        transition_ = nullptr;
+    });
+    setOpacity(page_, 0);
+    transition_->start();
+}
+
+void OnboardingFlow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (page_ != nullptr) {
+        page_->resize(size());
+    }
+    if (leaving_ != nullptr) {
+        leaving_->resize(size());
+    }
+}
+
+void OnboardingFlow::pressDefault() {
+    if (QAbstractButton* button = page_->footer()->defaultButton()) {
+        button->click();
+    }
+}
+
+void OnboardingFlow::pressBack() {
+    if (QAbstractButton* button = page_->footer()->backButton()) {
+        button->click();
     }
 }
 

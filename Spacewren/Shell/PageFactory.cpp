@@ -5,6 +5,7 @@
 #include "Spacewren/Pages/CloudPage.h"
 #include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
+#include "Spacewren/Shell/SettingsPage.h"
 
 namespace Spacewren {
 
@@ -51,7 +52,8 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::settings:
-        return makePlaceholderPage(section, parent);
+        return new SettingsPage(
+            model.settings(), [&model] { model.setOnboarding(Onboarding::full); }, parent);
     }
     (void)model;
     return makePlaceholderPage(section, parent);

@@ -141,6 +141,8 @@ void SpacewrenApp::startLive() {
     settings_ = std::make_unique<AppSettings>(
         *defaults_, [keepList] { return keepList.load(); },
         [keepList](const std::vector<std::string>& paths) { keepList.save(paths); }, home_);
+    // The unreadable-list notice names the copy only where it exists.
+    settings_->setKeepListBackup(keepList.brokenURL());
     engine_ = services_.makeLiveEngine(*settings_);
     makeModel(nullptr);
     model_->setOnboarding(

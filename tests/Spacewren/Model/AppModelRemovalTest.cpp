@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include "Spacewren/Model/KeepListNotice.h"
+
 #include "Wrenbase/Removal/SkippedItem.h"
 
 using namespace Spacewren;
@@ -201,10 +203,7 @@ TEST_F(AppModelRemoval, AnUnreadableKeepListRefusesWithoutTouchingTheEngine) {
         m.setLastNotice(std::nullopt);
         auto outcome = run(list);
         EXPECT_EQ(outcome, AppModel::RemovalOutcome{});
-        EXPECT_EQ(notice(m),
-                  "Spacewren can't read your list of protected items, so it won't remove anything. Add "
-                  "a protected folder in Settings › Advanced to start a new list; the old one was "
-                  "saved as keep.json.broken.");
+        EXPECT_EQ(notice(m), Spacewren::keepListNotice(*settings).toStdString());
     }
     EXPECT_TRUE(engine.removeOp.calls.empty());
     EXPECT_EQ(engine.availableCapacityCalls, capacityCalls);

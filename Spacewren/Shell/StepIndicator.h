@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Spacewren {
+
+// The onboarding's step dots: one per step, the current one long and blue. A flow of one step shows none.
+class StepIndicator : public QWidget {
+    Q_OBJECT
+
+  public:
+    StepIndicator(int count, int current, QWidget* parent = nullptr);
+
+    int count() const { return count_; }
+    int current() const { return current_; }
+    // Drawn at all: more than one step.
+    bool isDrawn() const { return count_ > 1; }
+    // The x-extent of each dot, left to right.
+    std::vector<QRectF> dotRects() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int count_;
+    int current_;
+};
+
+} // namespace Spacewren

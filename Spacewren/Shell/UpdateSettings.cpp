@@ -1,0 +1,68 @@
+#include "Spacewren/Shell/UpdateSettings.h"
+
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Model/RelativeDate.h"
+#include "Spacewren/Services/SoftwareUpdater.h"
+#include "Spacewren/Shell/ToggleSwitch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <chrono>
+
+namespace Spacewren {
+
+UpdateSettings::UpdateSettings(SoftwareUpdater& updater, QWidget* parent)
+    : FormSection(tr("Updates"), parent), updater_(updater) {
+    checks_ = new ToggleSwitch(updater.checksAutomatically(), tr("Check for updates automatically"));
+    connect(checks_, &ToggleSwitch::flipped, this, [this](bool on) { updater_.setChecksAutomatically(on); });
+    addLabelledRow(tr("Check for updates automatically"), checks_);
+
+    downloads_ =
+        new ToggleSwitch(updater.downloadsAutomatically(), tr("Download and install updates automatically"));
+    connect(downloads_, &ToggleSwitch::flipped, this,
+            [this](bool on) { updater_.setDownloadsAutomatically(on); });
+    addLabelledRow(tr("Download and install updates automatically"), downloads_);
+
+    auto* button = new PillButton(tr("Check Now"));
+    button->setFont(systemFont(13, QFont::Medium));
+    checkNow_ = button;
+    connect(checkNow_, &QAbstractButton::clicked, this, [this] { updater_.checkForUpdates(); });
+    QWidget* row = addLabelledRow(QString(), checkNow_);
+    lastCheck_ = row->findChild<QLabel*>();
+
+    setFooter(tr("When automatic checks are on, Spacewren asks its update server once a day for the newest "
+                 "version. It sends only the app's version, nothing about your Mac or your files.") +
+              QStringLiteral("\n") +
+              tr("This build has no update server, so it cannot check for updates: Check Now stays off."));
+
+    for (auto signal :
+         {&SoftwareUpdater::checksAutomaticallyChanged, &SoftwareUpdater::downloadsAutomaticallyChanged,
+          &SoftwareUpdater::canCheckForUpdatesChanged, &SoftwareUpdater::lastCheckChanged}) {
+        connect(&updater_, signal, this, &UpdateSettings::refresh);
+    }
+    refresh();
+}
+
+QString UpdateSettings::lastCheckText(const std::optional<Wrenbase::Date>& lastCheck, Wrenbase::Date now) {
+    if (!lastCheck) {
+        return tr("Not checked yet");
+    }
+    return tr("Last checked %1").arg(RelativeDate::text(*lastCheck, now));
+}
+
+void UpdateSettings::refresh() {
+    checks_->setOn(updater_.checksAutomatically());
+    downloads_->setOn(updater_.downloadsAutomatically());
+    downloads_->setEnabled(updater_.checksAutomatically());
+    checkNow_->setEnabled(updater_.canCheckForUpdates());
+    std::optional<Wrenbase::Date> last;
+    if (updater_.lastCheck()) {
+        last = *updater_.lastCheck();
+    }
+    lastCheck_->setText(lastCheckText(last, std::chrono::system_clock::now()));
+}
+
+} // namespace Spacewren

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Spacewren/Shell/FormSection.h"
+
+#include "Wrenbase/Date.h"
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+
+namespace Spacewren {
+
+class SoftwareUpdater;
+class ToggleSwitch;
+
+// The update section of the settings: the two automatic switches, the last check and "Check Now", all
+// through the shared updater. This build has no update feed, and the section says so.
+class UpdateSettings : public FormSection {
+    Q_OBJECT
+
+  public:
+    explicit UpdateSettings(SoftwareUpdater& updater, QWidget* parent = nullptr);
+
+    // "Not checked yet", or "Last checked" and how long ago `lastCheck` was before `now`.
+    static QString lastCheckText(const std::optional<Wrenbase::Date>& lastCheck, Wrenbase::Date now);
+
+    ToggleSwitch* checksSwitch() const { return checks_; }
+    ToggleSwitch* downloadsSwitch() const { return downloads_; }
+    QAbstractButton* checkNowButton() const { return checkNow_; }
+    QLabel* lastCheckLabel() const { return lastCheck_; }
+
+  private:
+    void refresh();
+
+    SoftwareUpdater& updater_;
+    ToggleSwitch* checks_;
+    ToggleSwitch* downloads_;
+    QAbstractButton* checkNow_;
+    QLabel* lastCheck_;
+};
+
+} // namespace Spacewren

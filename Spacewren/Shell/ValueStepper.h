@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+
+namespace Spacewren {
+
+// A number with its text and a stepper of two small buttons over a closed range, step 1: each press hands
+// the new value to `onChange`; the buttons stop at the ends of the range.
+class ValueStepper : public QWidget {
+    Q_OBJECT
+
+  public:
+    ValueStepper(double value, double low, double high, std::function<QString(double)> text,
+                 std::function<void(double)> onChange, QWidget* parent = nullptr);
+
+    void setValue(double value);
+    double value() const { return value_; }
+    QString text() const;
+    QAbstractButton* decrementButton() const { return down_; }
+    QAbstractButton* incrementButton() const { return up_; }
+
+  private:
+    void step(double delta);
+
+    double value_;
+    double low_;
+    double high_;
+    std::function<QString(double)> text_;
+    std::function<void(double)> onChange_;
+    QLabel* label_;
+    QAbstractButton* down_;
+    QAbstractButton* up_;
+};
+
+} // namespace Spacewren
