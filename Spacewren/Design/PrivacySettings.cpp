@@ -1,24 +1,33 @@
 #include "Spacewren/Design/PrivacySettings.h"
 
-#include "Spacewren/Design/Workspace.h"
-
-#include <QString>
-#include <QUrl>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
 
 namespace Spacewren {
 
-void openPrivacySettings(bool automation) {
-    const QString anchor =
-        automation ? QStringLiteral("Privacy_Automation") : QStringLiteral("Privacy_AllFiles");
-    for (const char* pane :
-         {"com.apple.settings.PrivacySecurity.extension", "com.apple.preference.security"}) {
-        const QUrl url(QStringLiteral("x-apple.systempreferences:") + QLatin1String(pane) + QLatin1Char('?') +
-                           anchor,
-                       QUrl::StrictMode);
-        if (url.isValid() && Workspace::shared().openURL(url)) {
-            return;
-        }
+QString privacySettingsExplanation(bool automation) {
+    if (automation) {
+        return QCoreApplication::translate(
+            "Spacewren::PrivacySettings",
+            "Linux has no Automation list. Spacewren empties and measures the Trash itself, without asking "
+            "another application.");
     }
+    return QCoreApplication::translate(
+        "Spacewren::PrivacySettings",
+        "Linux has no Full Disk Access list. Spacewren can already read every folder your user account can "
+        "read; there is nothing to grant.");
+}
+
+QMessageBox* openPrivacySettings(bool automation) {
+    auto* box = new QMessageBox(
+        QMessageBox::Information, QCoreApplication::translate("Spacewren::PrivacySettings", "Spacewren"),
+        privacySettingsExplanation(automation), QMessageBox::Ok, QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("privacySettingsExplanation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
 }
 
 } // namespace Spacewren

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QString>
+
+class QMessageBox;
+
 namespace Spacewren {
 
-// Opens the Automation list (true) or the Full Disk Access list (false) of the system's privacy settings,
-// trying the newer settings pane first; gives up silently when neither opens.
-void openPrivacySettings(bool automation);
+// Where the application would open the system's Automation list (true) or Full Disk Access list (false).
+// Linux keeps neither list, so a small dialog says so instead; nothing fails silently. Returns the dialog,
+// which deletes itself when closed.
+QMessageBox* openPrivacySettings(bool automation);
+
+// What that dialog explains.
+QString privacySettingsExplanation(bool automation);
 
 } // namespace Spacewren

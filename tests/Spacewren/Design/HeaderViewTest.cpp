@@ -8,6 +8,7 @@
 
 #include "Wrenbase/Scan/RealHome.h"
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,18 +183,15 @@ TEST(LegendView, CellsForMeasuredPartialUnreadableAndAbsentCategories) {
     EXPECT_FALSE(photos->isFocused());
 }
 
-TEST(PrivacySettings, TriesTheNewerPaneFirstAndStopsWhenOneOpens) {
+TEST(PrivacySettings, ExplainsThatLinuxHasNoSuchListAndOpensNothing) {
     TestSupport::RecordingWorkspace workspace;
-    openPrivacySettings(false);
-    ASSERT_EQ(workspace.opened.size(), 1u);
-    EXPECT_EQ(workspace.opened[0].toString(),
-              QStringLiteral(
-                  "x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles"));
-
-    workspace.opened.clear();
-    workspace.failuresBeforeSuccess = -1;
-    openPrivacySettings(true);
-    ASSERT_EQ(workspace.opened.size(), 2u);
-    EXPECT_EQ(workspace.opened[1].toString(),
-              QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation"));
+    for (const bool automation : {false, true}) {
+        std::unique_ptr<QMessageBox> box(openPrivacySettings(automation));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), privacySettingsExplanation(automation));
+        EXPECT_TRUE(box->text().contains(automation ? QStringLiteral("Automation")
+                                                    : QStringLiteral("Full Disk Access")));
+    }
+    EXPECT_TRUE(workspace.opened.empty());
 }

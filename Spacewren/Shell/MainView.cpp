@@ -1,0 +1,548 @@
+#include "Spacewren/Shell/MainView.h"
+
+#include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Shell/EmptyTrashDialog.h"
+#include "Spacewren/Shell/MenuBarView.h"
+#include "Spacewren/Shell/OnboardingFlow.h"
+#include "Spacewren/Shell/PageFactory.h"
+#include "Spacewren/Shell/SidebarView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Spacewren {
+
+namespace {
+
+constexpr std::uint32_t burnHex = 0x4F8FE8;
+constexpr double pageCell = 9;
+constexpr double burnCell = 10;
+constexpr int toastTop = 10;
+
+void paintPanel(QWidget* widget, double radius) {
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outline = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Theme::overlayStroke(), 1));
+    painter.setBrush(Theme::raised());
+    painter.drawRoundedRect(outline, radius, radius);
+}
+
+QGraphicsDropShadowEffect* shadow(double opacity, double radius, double down, QWidget* owner) {
+    auto* effect = new QGraphicsDropShadowEffect(owner);
+    effect->setColor(QColor(0, 0, 0, static_cast<int>(opacity * 255)));
+    effect->setBlurRadius(radius * 2);
+    effect->setOffset(0, down);
+    return effect;
+}
+
+// The notice line over the page, with the notice's button when it has one.
+class NoticeToast : public QWidget {
+  public:
+    NoticeToast(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+        setObjectName(QStringLiteral("noticeToast"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 8, 14, 8);
+        row->setSpacing(10);
+        text_ = styledLabel({}, systemFont(12.5, QFont::Medium), Theme::textSecondary());
+        row->addWidget(text_, 0, Qt::AlignVCenter);
+        button_ = new PillButton(QString());
+        button_->setFont(systemFont(12, QFont::Medium));
+        row->addWidget(button_, 0, Qt::AlignVCenter);
+        connect(button_, &QAbstractButton::clicked, this, [this] {
+            if (model_.noticeAction() && model_.noticeAction()->run) {
+                // Copied: the action may replace the notice and its action.
+                const auto run = model_.noticeAction()->run;
+                run();
+            }
+        });
+        setGraphicsEffect(shadow(0.35, 12, 4, this));
+        connect(&model_, &AppModel::lastNoticeChanged, this, &NoticeToast::refresh);
+        connect(&model_, &AppModel::noticeActionChanged, this, &NoticeToast::refresh);
+        connect(&model_, &AppModel::isWorkingChanged, this, &NoticeToast::refresh);
+        refresh();
+    }
+
+    QLabel* text() const { return text_; }
+    QAbstractButton* button() const { return button_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override { paintPanel(this, 8); }
+
+  private:
+    void refresh() {
+        text_->setText(model_.lastNotice().value_or(QString()));
+        const auto& action = model_.noticeAction();
+        button_->setVisible(action.has_value());
+        if (action) {
+            button_->setText(action->title);
+        }
+        button_->setEnabled(!model_.isWorking());
+        adjustSize();
+        if (auto* area = parentWidget()) {
+            move((area->width() - width()) / 2, y());
+        }
+    }
+
+    AppModel& model_;
+    QLabel* text_;
+    QAbstractButton* button_;
+};
+
+// The raised, rounded panel the onboarding flow sits on.
+class OnboardingCard : public QWidget {
+  public:
+    explicit OnboardingCard(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("onboardingCard"));
+        setGraphicsEffect(shadow(0.4, 30, 10, this));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override { paintPanel(this, 14); }
+};
+
+// The page's place: the page fills it, the toast floats at its top.
+class PageArea : public QWidget {
+  public:
+    using QWidget::QWidget;
+    std::function<void()> onResize;
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize) {
+            onResize();
+        }
+    }
+};
+
+CleanupReport report(const CleanupSummary& summary) {
+    CleanupReport report{summary.freed,
+                         summary.freeBefore,
+                         summary.freeAfter,
+                         summary.capacity,
+                         summary.trashed,
+                         summary.milestone,
+                         {}};
+    for (const ItemReport& item : summary.items) {
+        CleanupReport::Item::Outcome outcome = CleanupReport::Item::Outcome::left;
+        if (item.outcome == ItemReport::Outcome::deleted) {
+            outcome = CleanupReport::Item::Outcome::deleted;
+        } else if (item.outcome == ItemReport::Outcome::trashed) {
+            outcome = CleanupReport::Item::Outcome::trashed;
+        }
+        report.items.push_back({item.id, item.path, item.bytes, outcome, item.reason});
+    }
+    return report;
+}
+
+} // namespace
+
+MainView::MainView(AppModel& model, LaunchArguments arguments, QWidget* parent)
+    : QWidget(parent), model_(model), arguments_(std::move(arguments)),
+      emptyTrash_(new EmptyTrashDialog(model, true, true, this)) {
+    setMinimumSize(minimumWidth, minimumHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::window());
+    palette.setColor(QPalette::WindowText, Theme::text());
+    setPalette(palette);
+
+    connect(&model_, &AppModel::onboardingChanged, this, &MainView::onboardingChanged);
+    connect(&model_, &AppModel::sectionChanged, this, &MainView::showSection);
+    connect(&model_, &AppModel::sectionChanged, this, &MainView::refreshToast);
+    connect(&model_, &AppModel::lastNoticeChanged, this, &MainView::refreshToast);
+    connect(&model_, &AppModel::permanentDeletionChanged, this, &MainView::refreshAlert);
+    connect(&model_, &AppModel::cleanupSummaryChanged, this, &MainView::refreshSheet);
+    connect(&model_.settings(), &AppSettings::animationsEnabledChanged, this, &MainView::applyMotion);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            model_.refreshAccess();
+        }
+    });
+    applyMotion();
+    onboardingChanged();
+    refreshAlert();
+    refreshSheet();
+}
+
+MainView::~MainView() {
+    // A question still open is answered no: the removal waiting on it must not hang.
+    if (alert_) {
+        alert_->disconnect(this);
+        delete alert_;
+        model_.answerPermanentDeletion(false);
+    }
+    if (sheet_) {
+        sheet_->disconnect(this);
+    }
+}
+
+void MainView::applyMotion() {
+    MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(this);
+    if (sheet_) {
+        MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(sheet_);
+    }
+}
+
+void MainView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown by the application (first time, or reopened after a close), not restored by the window system.
+    if (!event->spontaneous()) {
+        QTimer::singleShot(0, this, &MainView::runStartTask);
+    }
+}
+
+void MainView::runStartTask() {
+    model_.startMonitors();
+    if (!model_.onboarding() && model_.categories().empty()) {
+        model_.startScan();
+    }
+}
+
+void MainView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (content_) {
+        content_->setGeometry(rect());
+    }
+    layoutOverlays();
+}
+
+void MainView::rebuildContent() {
+    const bool wantsPages = !arguments_.menuPreview && !model_.onboarding();
+    if (content_ && (arguments_.menuPreview || wantsPages == showsPages())) {
+        return;
+    }
+    delete content_;
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("content"));
+    content_->setGeometry(rect());
+    pageArea_ = nullptr;
+    page_ = nullptr;
+    pageSection_.reset();
+    toast_ = nullptr;
+    if (arguments_.menuPreview) {
+        auto* layout = new QVBoxLayout(content_);
+        auto* preview = new MenuBarView(model_, [] {});
+        preview->ensurePolished();
+        preview->adjustSize();
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(preview->rect()), 12, 12);
+        preview->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+        layout->addWidget(preview, 0, Qt::AlignCenter);
+    } else if (wantsPages) {
+        buildPages(content_);
+    }
+    content_->show();
+    if (wantsPages) {
+        fadeIn(content_, 0.32);
+    }
+    if (card_) {
+        card_->raise();
+    }
+    if (cardDissolve_) {
+        cardDissolve_->raise();
+    }
+}
+
+void MainView::buildPages(QWidget* content) {
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new SidebarView(model_));
+    auto* divider = new QWidget;
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, Theme::divider());
+    divider->setPalette(palette);
+    row->addWidget(divider);
+    auto* area = new PageArea;
+    area->setObjectName(QStringLiteral("pageArea"));
+    area->onResize = [this] { layoutOverlays(); };
+    row->addWidget(area, 1);
+    pageArea_ = area;
+    content->layout()->activate();
+    showSection();
+    refreshToast();
+}
+
+void MainView::showSection() {
+    if (!pageArea_ || pageSection_ == model_.section()) {
+        return;
+    }
+    const AppSection section = model_.section();
+    const bool switching = page_ != nullptr;
+    if (page_) {
+        QPointer<QWidget> leaving = page_;
+        PixelDissolve::remove(leaving, pageCell, sectionHex(*pageSection_), pageSeconds,
+                              [leaving] { delete leaving; });
+    }
+    QWidget* page = makePage(section, model_, pageArea_);
+    page->setObjectName(QStringLiteral("page-") + QString::fromLatin1(toRaw(section)));
+    page->setGeometry(pageArea_->rect());
+    page->show();
+    page_ = page;
+    pageSection_ = section;
+    if (toast_) {
+        toast_->raise();
+    }
+    if (switching && pageArea_->isVisible()) {
+        PixelDissolve::insert(page, pageCell, sectionHex(section), pageSeconds);
+    }
+}
+
+QWidget* MainView::noticeToast() const {
+    return toast_;
+}
+
+void MainView::refreshToast() {
+    const bool wanted = pageArea_ && model_.section() != AppSection::overview && model_.lastNotice();
+    if (wanted && !toast_) {
+        auto* toast = new NoticeToast(model_, pageArea_);
+        toast->adjustSize();
+        toast->move((pageArea_->width() - toast->width()) / 2, -toast->height());
+        toast->show();
+        toast->raise();
+        toast_ = toast;
+        auto* slide = new QPropertyAnimation(toast, "pos", toast);
+        slide->setDuration(Motion::duration(this, noticeSeconds));
+        slide->setEasingCurve(QEasingCurve::InOutQuad);
+        slide->setEndValue(QPoint(toast->x(), toastTop));
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    } else if (!wanted && toast_) {
+        QWidget* toast = toast_;
+        toast_ = nullptr;
+        auto* slide = new QPropertyAnimation(toast, "pos", toast);
+        slide->setDuration(Motion::duration(this, noticeSeconds));
+        slide->setEasingCurve(QEasingCurve::InOutQuad);
+        slide->setEndValue(QPoint(toast->x(), -toast->height()));
+        connect(slide, &QAbstractAnimation::finished, toast, &QObject::deleteLater);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void MainView::layoutOverlays() {
+    if (pageArea_) {
+        if (page_) {
+            page_->setGeometry(pageArea_->rect());
+        }
+        if (toast_) {
+            toast_->move((pageArea_->width() - toast_->width()) / 2, toast_->y());
+        }
+    }
+    if (card_) {
+        const int height = shownOnboarding_ == Onboarding::accessOnly ? 470 : 560;
+        const QSize size(std::min(820, width()), std::min(height, this->height()));
+        const QRect frame(QPoint((width() - size.width()) / 2, (this->height() - size.height()) / 2), size);
+        card_->setGeometry(frame);
+        if (cardDissolve_) {
+            cardDissolve_->setGeometry(frame);
+        }
+    }
+}
+
+void MainView::onboardingChanged() {
+    const auto onboarding = model_.onboarding();
+    if (onboarding && !arguments_.menuPreview) {
+        // A card burning away is replaced by an intact one.
+        delete burnAnimation_;
+        delete cardDissolve_;
+        burn_ = 0;
+        shownOnboarding_ = onboarding;
+        buildCard(*onboarding);
+    } else if (!onboarding && shownOnboarding_) {
+        burnCard();
+    }
+    rebuildContent();
+}
+
+void MainView::buildCard(Onboarding onboarding) {
+    delete card_;
+    using Step = OnboardingFlow::Step;
+    std::vector<Step> steps = onboarding == Onboarding::accessOnly
+                                  ? std::vector<Step>{Step::access}
+                                  : std::vector<Step>{Step::welcome, Step::safety, Step::access, Step::ready};
+    const Step start = arguments_.onboardingStep.value_or(steps.front());
+    auto* card = new OnboardingCard(this);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AppModel* model = &model_;
+    layout->addWidget(new OnboardingFlow(
+        model_.settings(), std::move(steps), [model] { model->finishOnboarding(); }, start));
+    card_ = card;
+    layoutOverlays();
+    card->show();
+    card->raise();
+    fadeIn(card, 0.32);
+}
+
+void MainView::burnCard() {
+    if (!card_ || burnAnimation_) {
+        return;
+    }
+    const int duration = Motion::duration(this, burnSeconds);
+    if (duration <= 0 || Motion::reduceMotion(this)) {
+        dropCard();
+        return;
+    }
+    // The card stops taking clicks at once; what burns is a picture of it.
+    auto* dissolve = new PixelDissolve(card_->grab(), burnCell, burnHex, this);
+    dissolve->setObjectName(QStringLiteral("onboardingBurn"));
+    dissolve->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dissolve->setGeometry(card_->geometry());
+    dissolve->show();
+    dissolve->raise();
+    card_->hide();
+    cardDissolve_ = dissolve;
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(burn_);
+    animation->setEndValue(1.0);
+    animation->setDuration(duration);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        burn_ = value.toDouble();
+        if (cardDissolve_) {
+            cardDissolve_->setProgress(burn_);
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this] {
+        if (!model_.onboarding()) {
+            dropCard();
+        }
+    });
+    burnAnimation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainView::dropCard() {
+    delete burnAnimation_;
+    delete cardDissolve_;
+    delete card_;
+    burn_ = 1;
+    shownOnboarding_.reset();
+}
+
+QString MainView::permanentDeletionTitle() const {
+    const auto& pending = model_.permanentDeletion();
+    if (!pending) {
+        return {};
+    }
+    return tr("Delete %n items (%1) for good?",
+              "Full mode confirmation; plural variants by item count, then a byte size",
+              static_cast<int>(pending->count))
+        .arg(AppModel::formatBytes(pending->bytes));
+}
+
+void MainView::refreshAlert() {
+    if (!model_.permanentDeletion()) {
+        // Answered elsewhere: the alert has nothing left to ask.
+        if (alert_) {
+            QMessageBox* box = alert_;
+            alert_ = nullptr;
+            box->disconnect(this);
+            box->close();
+            box->deleteLater();
+        }
+        return;
+    }
+    if (!alert_) {
+        auto* box = new QMessageBox(this);
+        box->setObjectName(QStringLiteral("permanentDeletionAlert"));
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowModality(Qt::WindowModal);
+        box->setInformativeText(
+            tr("Full mode skips the Trash, and these don't rebuild on their own. This can't be undone."));
+        QPushButton* destroy = box->addButton(tr("Delete permanently"), QMessageBox::DestructiveRole);
+        destroy->setObjectName(QStringLiteral("deletePermanently"));
+        QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
+        connect(box, &QMessageBox::finished, this, &MainView::alertClosed);
+        alert_ = box;
+        box->open();
+    }
+    alert_->setText(permanentDeletionTitle());
+}
+
+void MainView::alertClosed() {
+    QMessageBox* box = alert_;
+    if (!box) {
+        return;
+    }
+    alert_ = nullptr;
+    box->disconnect(this);
+    const bool confirmed =
+        box->clickedButton() && box->clickedButton()->objectName() == QLatin1String("deletePermanently");
+    box->deleteLater();
+    // Every way of closing but the destructive button answers no.
+    model_.answerPermanentDeletion(confirmed);
+}
+
+void MainView::refreshSheet() {
+    const auto& summary = model_.cleanupSummary();
+    if (!summary) {
+        if (sheet_) {
+            QDialog* sheet = sheet_;
+            sheet_ = nullptr;
+            sheet->disconnect(this);
+            sheet->close();
+            sheet->deleteLater();
+        }
+        return;
+    }
+    if (!sheet_) {
+        auto* sheet = new QDialog(this);
+        sheet->setObjectName(QStringLiteral("cleanupReportSheet"));
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAutoFillBackground(true);
+        QPalette palette = sheet->palette();
+        palette.setColor(QPalette::Window, Theme::window());
+        sheet->setPalette(palette);
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // Closed any other way (Escape, the window's close button): the report is done with.
+        connect(sheet, &QDialog::finished, this, [this] {
+            if (sheet_) {
+                QDialog* closed = sheet_;
+                sheet_ = nullptr;
+                closed->disconnect(this);
+                closed->deleteLater();
+                model_.setCleanupSummary(std::nullopt);
+            }
+        });
+        sheet_ = sheet;
+    }
+    // A new report replaces the one shown.
+    for (QWidget* old : sheet_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        delete old;
+    }
+    AppModel* model = &model_;
+    sheet_->layout()->addWidget(new CleanupSummarySheet(report(*summary),
+                                                        model_.settings().freedTotal().bytes,
+                                                        [model] { model->setCleanupSummary(std::nullopt); }));
+    MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(sheet_);
+    sheet_->adjustSize();
+    if (!sheet_->isVisible()) {
+        sheet_->open();
+    }
+}
+
+} // namespace Spacewren

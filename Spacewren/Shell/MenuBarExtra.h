@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Spacewren/Services/AppSection.h"
+#include "Spacewren/Shell/MenuBarLabel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace Spacewren {
+
+class AppModel;
+class MenuBarView;
+
+// The application's icon in the desktop's tray: a drive symbol that warns when free space runs low, the free
+// space as its tooltip, the menu-bar panel on a click and a small menu to open the window or quit.
+class MenuBarExtra : public QObject {
+    Q_OBJECT
+
+  public:
+    // `openMainWindow` brings up the main window, on the given section when there is one.
+    MenuBarExtra(AppModel& model, std::function<void(std::optional<AppSection>)> openMainWindow,
+                 QObject* parent = nullptr);
+    ~MenuBarExtra() override;
+
+    QSystemTrayIcon& trayIcon() const { return *icon_; }
+    QMenu& menu() const { return *menu_; }
+    MenuBarLabel label() const;
+    // The panel window while it is shown, else null.
+    QWidget* panel() const;
+
+    void showPanel();
+    void hidePanel();
+
+  private:
+    void refreshLabel();
+
+    AppModel& model_;
+    std::function<void(std::optional<AppSection>)> openMainWindow_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    QPointer<QWidget> panel_;
+};
+
+} // namespace Spacewren

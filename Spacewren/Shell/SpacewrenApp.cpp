@@ -1,0 +1,216 @@
+#include "Spacewren/Shell/SpacewrenApp.h"
+
+#include "Spacewren/Design/PrivacySettings.h"
+#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Services/DemoEngine.h"
+#include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Services/LiveEngine.h"
+#include "Spacewren/Services/SoftwareUpdater.h"
+#include "Spacewren/Shell/FullDiskAccess.h"
+#include "Spacewren/Shell/MainWindow.h"
+#include "Spacewren/Shell/MenuBarExtra.h"
+
+#include "Wrenbase/Removal/KeepList.h"
+#include "Wrenbase/Scan/RealHome.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace Spacewren {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 1 January 2001, 00:00 UTC, in seconds since 1970.
+constexpr double referenceDate = 978'307'200;
+
+StartupServices completed(StartupServices services) {
+    if (!services.demoSuite) {
+        services.demoSuite = [] { return Platform::UserDefaults::suite(SpacewrenApp::demoSuiteName); };
+    }
+    if (!services.standardDefaults) {
+        services.standardDefaults = [] { return Platform::UserDefaults::standard(); };
+    }
+    if (!services.applicationFolder) {
+        services.applicationFolder = [] { return applicationSupportDirectory(); };
+    }
+    if (!services.makeLiveEngine) {
+        services.makeLiveEngine = [](AppSettings& settings) {
+            return std::make_unique<LiveEngine>(settings);
+        };
+    }
+    if (!services.makeDemoEngine) {
+        services.makeDemoEngine = [] { return std::make_unique<DemoEngine>(); };
+    }
+    if (!services.makeDemoFolderSource) {
+        services.makeDemoFolderSource = [](const fs::path& home) {
+            return std::make_shared<DemoFolderSource>(home);
+        };
+    }
+    if (!services.hasFullDiskAccess) {
+        services.hasFullDiskAccess = [] { return hasFullDiskAccess(); };
+    }
+    if (!services.startUpdater) {
+        services.startUpdater = [] { SoftwareUpdater::shared(); };
+    }
+    if (!services.now) {
+        services.now = [] { return std::chrono::system_clock::now(); };
+    }
+    if (!services.home) {
+        services.home = Wrenbase::RealHome::url();
+    }
+    return services;
+}
+
+// Runs `action` on the main thread after `wait` on the monotonic clock.
+void after(std::chrono::milliseconds wait, QObject* context, std::function<void()> action) {
+    QTimer::singleShot(wait, Qt::PreciseTimer, context, std::move(action));
+}
+
+} // namespace
+
+std::optional<Onboarding> initialOnboarding(const AppSettings& settings, Platform::UserDefaults defaults,
+                                            const std::function<bool()>& hasFullDiskAccess,
+                                            Wrenbase::Date now) {
+    if (!settings.onboardingCompleted()) {
+        return Onboarding::full;
+    }
+    if (hasFullDiskAccess()) {
+        defaults.remove(SpacewrenApp::declinedAtKey);
+        return std::nullopt;
+    }
+    const double declinedAt = defaults.real(SpacewrenApp::declinedAtKey).value_or(0);
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count() - referenceDate;
+    if (seconds - declinedAt > static_cast<double>(SpacewrenApp::askAgainAfter.count())) {
+        return Onboarding::accessOnly;
+    }
+    return std::nullopt;
+}
+
+SpacewrenApp::SpacewrenApp(LaunchArguments arguments, StartupServices services, QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)), services_(completed(std::move(services))),
+      home_(*services_.home) {
+    if (arguments_.demo) {
+        startDemo();
+    } else {
+        startLive();
+    }
+}
+
+SpacewrenApp::~SpacewrenApp() {
+    // The views go before the model they read, the model before its engine and settings.
+    menuBarExtra_.reset();
+    delete mainWindow_;
+    model_.reset();
+    folderMap_.reset();
+    engine_.reset();
+    settings_.reset();
+}
+
+void SpacewrenApp::startDemo() {
+    // Without a suite of its own the demo keeps its settings in memory: it must never write into the user's
+    // settings, least of all remove their lifetime total.
+    defaults_ = services_.demoSuite();
+    if (!defaults_) {
+        defaults_ = Platform::UserDefaults::inMemory();
+    }
+    defaults_->remove("freedTotal");
+    settings_ = std::make_unique<AppSettings>(
+        *defaults_, [] { return std::vector<std::string>{}; }, [](const std::vector<std::string>&) {}, home_);
+    engine_ = services_.makeDemoEngine();
+    folderMap_ = std::make_unique<FolderMap>(home_, services_.makeDemoFolderSource(home_), std::nullopt,
+                                             DemoFolderSource::demoBaseline(home_));
+    makeModel(folderMap_.get());
+
+    if (arguments_.onboarding) {
+        model_->setOnboarding(Onboarding::full);
+    }
+    if (arguments_.autoplay) {
+        runAutoplay();
+    }
+    if (arguments_.page) {
+        openRequestedPage(*arguments_.page);
+    }
+}
+
+void SpacewrenApp::startLive() {
+    const Wrenbase::KeepList keepList(services_.applicationFolder() / "keep.json");
+    defaults_ = services_.standardDefaults();
+    settings_ = std::make_unique<AppSettings>(
+        *defaults_, [keepList] { return keepList.load(); },
+        [keepList](const std::vector<std::string>& paths) { keepList.save(paths); }, home_);
+    engine_ = services_.makeLiveEngine(*settings_);
+    makeModel(nullptr);
+    model_->setOnboarding(
+        initialOnboarding(*settings_, *defaults_, services_.hasFullDiskAccess, services_.now()));
+    services_.startUpdater();
+}
+
+void SpacewrenApp::makeModel(FolderMap* folderMap) {
+    AppModel::Hooks hooks = services_.modelHooks;
+    hooks.isDemo = arguments_.demo;
+    hooks.hasFullDiskAccess = services_.hasFullDiskAccess;
+    hooks.home = home_;
+    hooks.now = services_.now;
+    if (!hooks.openPrivacySettings) {
+        hooks.openPrivacySettings = [](const QString& list) {
+            openPrivacySettings(list == QLatin1String("Automation"));
+        };
+    }
+    if (!hooks.openURL) {
+        hooks.openURL = [](const QUrl& url) { Workspace::shared().openURL(url); };
+    }
+    if (!hooks.applicationSupportDirectory && !arguments_.demo) {
+        hooks.applicationSupportDirectory = services_.applicationFolder();
+    }
+    model_ = std::make_unique<AppModel>(*engine_, *settings_, folderMap, std::move(hooks));
+}
+
+void SpacewrenApp::runAutoplay() {
+    after(services_.demoTaskDelay, this, [this] {
+        model_->performSuggestion();
+        after(services_.autoplayTrashDelay, this, [this] { model_->emptyTrash(true); });
+    });
+}
+
+void SpacewrenApp::openRequestedPage(const QString& name) {
+    after(services_.demoTaskDelay, this, [this, name] {
+        if (name == QLatin1String("duplicates")) {
+            model_->duplicates().start(model_->engine());
+        }
+        if (name == QLatin1String("cleanup")) {
+            QTimer::singleShot(0, this,
+                               [this] { model_->clearCaches(model_->quickCleanCandidates(), true); });
+        }
+        if (const auto section = appSectionFromRaw(name.toStdString())) {
+            model_->select(*section);
+        }
+        emit requestedPageOpened();
+    });
+}
+
+void SpacewrenApp::showScenes() {
+    if (!mainWindow_) {
+        mainWindow_ = new MainWindow(*model_, arguments_);
+    }
+    if (!menuBarExtra_) {
+        menuBarExtra_ = std::make_unique<MenuBarExtra>(
+            *model_, [this](std::optional<AppSection> section) { openMainWindow(section); });
+    }
+    mainWindow_->show();
+}
+
+void SpacewrenApp::openMainWindow(std::optional<AppSection> section) {
+    if (section) {
+        model_->select(*section);
+    }
+    if (!mainWindow_) {
+        mainWindow_ = new MainWindow(*model_, arguments_);
+    }
+    mainWindow_->showNormal();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+} // namespace Spacewren

@@ -1,0 +1,89 @@
+#include "Spacewren/Shell/SpacewrenMain.h"
+
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Shell/MainWindow.h"
+#include "Spacewren/Shell/QuitOnSignal.h"
+#include "Spacewren/Shell/SpacewrenApp.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace Spacewren {
+
+namespace {
+
+void applyDarkScheme(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette;
+    palette.setColor(QPalette::Window, Theme::window());
+    palette.setColor(QPalette::WindowText, Theme::text());
+    palette.setColor(QPalette::Base, Theme::card());
+    palette.setColor(QPalette::AlternateBase, Theme::raised());
+    palette.setColor(QPalette::Text, Theme::text());
+    palette.setColor(QPalette::Button, Theme::raised());
+    palette.setColor(QPalette::ButtonText, Theme::text());
+    palette.setColor(QPalette::ToolTipBase, Theme::raised());
+    palette.setColor(QPalette::ToolTipText, Theme::text());
+    palette.setColor(QPalette::PlaceholderText, Theme::textTertiary());
+    palette.setColor(QPalette::Highlight, hexColor(0x4F8FE8));
+    palette.setColor(QPalette::HighlightedText, Theme::text());
+    palette.setColor(QPalette::Disabled, QPalette::Text, Theme::textTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::textTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Theme::textTertiary());
+    app.setPalette(palette);
+}
+
+// Writes the main window to `path` once the first scan has ended and a requested page is open, then quits.
+void screenshotWhenSettled(SpacewrenApp& application, const QString& path) {
+    auto pageOpened = std::make_shared<bool>(!application.arguments().page);
+    QObject::connect(&application, &SpacewrenApp::requestedPageOpened, &application,
+                     [pageOpened] { *pageOpened = true; });
+    auto* poll = new QTimer(&application);
+    QObject::connect(poll, &QTimer::timeout, &application, [&application, path, pageOpened, poll] {
+        const AppModel& model = application.model();
+        const bool scanned = model.onboarding() || (model.hasScanned() && !model.isScanning());
+        if (!scanned || !*pageOpened || model.isWorking()) {
+            return;
+        }
+        poll->stop();
+        // Time for the page's dissolve and its own entrance to finish.
+        QTimer::singleShot(1500, &application, [&application, path] {
+            const bool saved = application.mainWindow() && application.mainWindow()->grab().save(path, "PNG");
+            if (!saved) {
+                std::fprintf(stderr, "spacewren: cannot write %s\n", qPrintable(path));
+            }
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+    poll->start(100);
+}
+
+} // namespace
+
+int runSpacewren(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Spacewren"));
+    QApplication::setDesktopFileName(QStringLiteral("spacewren"));
+    applyDarkScheme(app);
+    QuitOnSignal quitOnSignal;
+
+    SpacewrenApp application(LaunchArguments::parse(QCoreApplication::arguments()));
+    application.showScenes();
+    // The tray icon keeps the application reachable with its window closed; without a tray, closing the
+    // window ends it.
+    QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
+
+    const QString screenshot = qEnvironmentVariable("SPACEWREN_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        screenshotWhenSettled(application, screenshot);
+    }
+    const int status = QApplication::exec();
+    return status;
+}
+
+} // namespace Spacewren
