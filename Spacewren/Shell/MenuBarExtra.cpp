@@ -8,10 +8,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -36,7 +40,30 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<App
     connect(&model_, &AppModel::volumeChanged, this, &MenuBarExtra::refreshLabel);
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarExtra::refreshLabel);
     refreshLabel();
-    icon_->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        icon_->show();
+    } else {
+        offerPanelInMainWindow();
+    }
+}
+
+void MenuBarExtra::offerPanelInMainWindow() {
+    // The main window is the one named "main"; its first menu is the application's.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<QMainWindow*>(widget);
+        if (window == nullptr || window->objectName() != QLatin1String("main")) {
+            continue;
+        }
+        const auto menus = window->menuBar()->actions();
+        if (menus.isEmpty() || menus.first()->menu() == nullptr) {
+            return;
+        }
+        QMenu* app = menus.first()->menu();
+        panelAction_ = new QAction(tr("Show Disk Summary"), this);
+        connect(panelAction_, &QAction::triggered, this, &MenuBarExtra::showPanel);
+        app->insertAction(app->actions().isEmpty() ? nullptr : app->actions().first(), panelAction_);
+        return;
+    }
 }
 
 MenuBarExtra::~MenuBarExtra() {
@@ -71,16 +98,29 @@ void MenuBarExtra::showPanel() {
     connect(&model_.settings(), &AppSettings::animationsEnabledChanged, window, applyMotion);
     applyMotion();
     window->adjustSize();
-    // Under the icon where the tray tells where it is, else under the pointer.
-    QPoint at = icon_->geometry().isValid() ? icon_->geometry().bottomLeft() : QCursor::pos();
-    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - window->width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - window->height())));
+    const QRect icon = icon_->isVisible() && icon_->geometry().isValid() ? icon_->geometry()
+                                                                         : QRect(QCursor::pos(), QSize(1, 1));
+    const QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
     }
-    window->move(at);
+    window->move(screen != nullptr ? panelPosition(icon, window->size(), screen->availableGeometry())
+                                   : icon.bottomLeft());
     panel_ = window;
     window->show();
+}
+
+QPoint MenuBarExtra::panelPosition(const QRect& icon, const QSize& panel, const QRect& screen) {
+    constexpr int gap = 4;
+    const int left = screen.left();
+    const int right = std::max(left, screen.left() + screen.width() - panel.width());
+    const int x = std::clamp(icon.center().x() - panel.width() / 2, left, right);
+    const int below = icon.top() + icon.height() + gap;
+    const int above = icon.top() - gap - panel.height();
+    const int bottom = screen.top() + screen.height();
+    int y = below + panel.height() <= bottom || above < screen.top() ? below : above;
+    y = std::clamp(y, screen.top(), std::max(screen.top(), bottom - panel.height()));
+    return {x, y};
 }
 
 void MenuBarExtra::hidePanel() {
