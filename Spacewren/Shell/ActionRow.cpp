@@ -6,9 +6,7 @@
 #include "Spacewren/Design/RowBackground.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Shell/ShellParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +54,7 @@ QString ActionRow::sizeText(std::optional<std::int64_t> bytes) {
     if (!bytes) {
         return QStringLiteral("—");
     }
-    return QString::fromStdString(Wrenbase::ByteFormat::format(*bytes, Wrenbase::Locale::current()));
+    return ShellParts::sizeText(*bytes);
 }
 
 ActionRow::ActionRow(AppSection section, std::optional<std::int64_t> bytes, bool measuring, int burst,

@@ -17,9 +17,7 @@
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MenuBarLabel.h"
 #include "Spacewren/Shell/MiniAccent.h"
-
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Shell/ShellParts.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -39,30 +37,11 @@ namespace Spacewren {
 
 namespace {
 
+using ShellParts::divider;
+using ShellParts::padded;
+using ShellParts::sizeText;
+
 using Wrenbase::Category;
-
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
-QWidget* divider() {
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::divider());
-    line->setPalette(palette);
-    return line;
-}
-
-QWidget* padded(QWidget* content, int left, int top, int right, int bottom) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->setSpacing(0);
-    layout->addWidget(content);
-    return box;
-}
 
 // A symbol image in a fixed box, centred; it lets clicks through to what lies beneath.
 QLabel* symbolLabel(std::string_view name, int side, const QColor& color, QSize box) {
@@ -317,9 +296,7 @@ QWidget* MenuBarView::buildSummary() {
 
     auto* volumeLine = new QHBoxLayout;
     volumeLine->setSpacing(8);
-    QFont caps = systemFont(10.5, QFont::DemiBold);
-    caps.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    volume_ = styledLabel(rootVolumeName().toUpper(), caps, Theme::textTertiary());
+    volume_ = styledLabel(rootVolumeName().toUpper(), ShellParts::capsFont(), Theme::textTertiary());
     volumeLine->addWidget(volume_, 0, Qt::AlignVCenter);
     volumeLine->addStretch(1);
     auto* chip = new StatusChip;

@@ -6,9 +6,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Shell/FittingLabel.h"
-
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Shell/ShellParts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -105,8 +103,7 @@ void SidebarRow::restyle() {
     dots_->setVisible(shown == Trailing::dots);
     size_->setVisible(shown == Trailing::size);
     if (shown == Trailing::size) {
-        size_->setText(
-            QString::fromStdString(Wrenbase::ByteFormat::format(*bytes_, Wrenbase::Locale::current())));
+        size_->setText(ShellParts::sizeText(*bytes_));
     }
     size_->setColor(isSelected_ ? Theme::textSecondary() : Theme::textTertiary());
     update();

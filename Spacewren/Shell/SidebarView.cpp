@@ -12,9 +12,8 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/GrantAccessAction.h"
 #include "Spacewren/Services/RootVolumeName.h"
+#include "Spacewren/Shell/ShellParts.h"
 #include "Spacewren/Shell/SidebarRow.h"
-
-#include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -32,28 +31,9 @@ namespace Spacewren {
 
 namespace {
 
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
-QWidget* padded(QWidget* content, int left, int top, int right, int bottom) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->setSpacing(0);
-    layout->addWidget(content);
-    return box;
-}
-
-QWidget* divider() {
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::divider());
-    line->setPalette(palette);
-    return line;
-}
+using ShellParts::divider;
+using ShellParts::padded;
+using ShellParts::sizeText;
 
 QRectF lerp(const QRectF& from, const QRectF& to, double t) {
     auto mix = [t](double a, double b) { return a + (b - a) * t; };
@@ -224,9 +204,8 @@ QWidget* SidebarView::buildList() {
     for (const Group& group : sidebarSections(model_.engine().distribution())) {
         if (group.heading) {
             const QString text = group.heading->toUpper();
-            QFont font = systemFont(10.5, QFont::DemiBold);
-            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-            auto* heading = styledLabel(text, font, withOpacity(Theme::textTertiary(), 0.8));
+            auto* heading =
+                styledLabel(text, ShellParts::capsFont(), withOpacity(Theme::textTertiary(), 0.8));
             layout->addWidget(padded(heading, 10, 16, 10, 5));
             headings_ << text;
         }
