@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -18,6 +19,42 @@
 #include <algorithm>
 
 namespace Spacewren {
+
+namespace {
+
+// Closes the panel when it stops being the active window, unless a dialog of its own took over.
+class PanelCloser : public QObject {
+  public:
+    explicit PanelCloser(QWidget* panel) : QObject(panel), panel_(panel) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == panel_ && event->type() == QEvent::WindowDeactivate) {
+            const auto dialogs = panel_->findChildren<QDialog*>();
+            const auto asking = std::find_if(dialogs.begin(), dialogs.end(),
+                                             [](QDialog* dialog) { return dialog->isVisible(); });
+            if (asking == dialogs.end()) {
+                QMetaObject::invokeMethod(panel_, &QWidget::close, Qt::QueuedConnection);
+            } else {
+                // Back to the panel once answered, so that leaving it later still closes it.
+                QWidget* panel = panel_;
+                connect(
+                    *asking, &QDialog::finished, panel,
+                    [panel] {
+                        panel->raise();
+                        panel->activateWindow();
+                    },
+                    Qt::SingleShotConnection);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget* panel_;
+};
+
+} // namespace
 
 MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<AppSection>)> openMainWindow,
                            QObject* parent)
@@ -87,8 +124,11 @@ void MenuBarExtra::refreshLabel() {
 
 void MenuBarExtra::showPanel() {
     delete panel_;
-    auto* window = new QWidget(nullptr, Qt::Popup);
+    // Not a Qt::Popup: a popup closes as soon as another window shows, which would take the panel's own
+    // empty-Trash question (and the panel) away. It closes when it loses focus to anything but that question.
+    auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(new PanelCloser(window));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MenuBarView(model_, [this] { openMainWindow_(std::nullopt); }));
@@ -108,6 +148,8 @@ void MenuBarExtra::showPanel() {
                                    : icon.bottomLeft());
     panel_ = window;
     window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QPoint MenuBarExtra::panelPosition(const QRect& icon, const QSize& panel, const QRect& screen) {

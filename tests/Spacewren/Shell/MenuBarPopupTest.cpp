@@ -1,11 +1,16 @@
 #include "Spacewren/Model/ModelFixture.h"
+#include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/MenuBarView.h"
+#include "Spacewren/Shell/MiniAccent.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 using namespace Spacewren;
@@ -70,6 +75,36 @@ TEST_F(MenuBarPopupWindow, WithoutATrayThePanelIsOfferedInTheMainWindowsMenu) {
     extra.hidePanel();
     settle();
     EXPECT_EQ(extra.panel(), nullptr);
+}
+
+TEST_F(MenuBarPopupWindow, ThePanelOutlivesItsOwnQuestionAndClosesWhenLeft) {
+    make();
+    model->setCategories({{Wrenbase::Category::trash, 5'000'000}});
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("main"));
+    window.menuBar()->addMenu(QStringLiteral("Spacewren"));
+    window.show();
+    MenuBarExtra extra(*model, [](std::optional<AppSection>) {});
+    extra.showPanel();
+    ASSERT_TRUE(
+        waitFor([&] { return extra.panel() != nullptr && QApplication::activeWindow() == extra.panel(); }));
+    QPointer<MenuBarView> view = extra.panel()->findChild<MenuBarView*>();
+    ASSERT_TRUE(view);
+
+    // "Empty…" asks in a dialog of the panel's own: the panel stays open under it.
+    QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->trashDialog().box());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == view->trashDialog().box(); }));
+    settle();
+    ASSERT_TRUE(view);
+    EXPECT_NE(extra.panel(), nullptr);
+    EXPECT_TRUE(view->trashDialog().box()->isVisible());
+    view->trashDialog().box()->reject();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == extra.panel(); }));
+
+    // Going to another window closes it.
+    window.activateWindow();
+    EXPECT_TRUE(waitFor([&] { return extra.panel() == nullptr; }));
 }
 
 } // namespace
