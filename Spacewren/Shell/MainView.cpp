@@ -133,6 +133,17 @@ class PageArea : public QWidget {
     }
 };
 
+// Takes the dialog out of `slot`, so that its closing tells `owner` nothing more, and deletes it later.
+template <typename Dialog> Dialog* release(QPointer<Dialog>& slot, QObject* owner) {
+    Dialog* dialog = slot;
+    slot = nullptr;
+    if (dialog) {
+        dialog->disconnect(owner);
+        dialog->deleteLater();
+    }
+    return dialog;
+}
+
 CleanupReport report(const CleanupSummary& summary) {
     CleanupReport report{summary.freed,
                          summary.freeBefore,
@@ -454,12 +465,8 @@ QString MainView::permanentDeletionTitle() const {
 void MainView::refreshAlert() {
     if (!model_.permanentDeletion()) {
         // Answered elsewhere: the alert has nothing left to ask.
-        if (alert_) {
-            QMessageBox* box = alert_;
-            alert_ = nullptr;
-            box->disconnect(this);
+        if (QMessageBox* box = release(alert_, this)) {
             box->close();
-            box->deleteLater();
         }
         return;
     }
@@ -483,15 +490,12 @@ void MainView::refreshAlert() {
 }
 
 void MainView::alertClosed() {
-    QMessageBox* box = alert_;
+    QMessageBox* box = release(alert_, this);
     if (!box) {
         return;
     }
-    alert_ = nullptr;
-    box->disconnect(this);
     const bool confirmed =
         box->clickedButton() && box->clickedButton()->objectName() == QLatin1String("deletePermanently");
-    box->deleteLater();
     // Every way of closing but the destructive button answers no.
     model_.answerPermanentDeletion(confirmed);
 }
@@ -499,12 +503,8 @@ void MainView::alertClosed() {
 void MainView::refreshSheet() {
     const auto& summary = model_.cleanupSummary();
     if (!summary) {
-        if (sheet_) {
-            QDialog* sheet = sheet_;
-            sheet_ = nullptr;
-            sheet->disconnect(this);
+        if (QDialog* sheet = release(sheet_, this)) {
             sheet->close();
-            sheet->deleteLater();
         }
         return;
     }
@@ -520,11 +520,7 @@ void MainView::refreshSheet() {
         layout->setContentsMargins(0, 0, 0, 0);
         // Closed any other way (Escape, the window's close button): the report is done with.
         connect(sheet, &QDialog::finished, this, [this] {
-            if (sheet_) {
-                QDialog* closed = sheet_;
-                sheet_ = nullptr;
-                closed->disconnect(this);
-                closed->deleteLater();
+            if (release(sheet_, this)) {
                 model_.setCleanupSummary(std::nullopt);
             }
         });

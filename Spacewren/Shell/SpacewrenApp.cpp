@@ -135,7 +135,8 @@ void SpacewrenApp::startDemo() {
 }
 
 void SpacewrenApp::startLive() {
-    const Wrenbase::KeepList keepList(services_.applicationFolder() / "keep.json");
+    applicationFolder_ = services_.applicationFolder();
+    const Wrenbase::KeepList keepList(applicationFolder_ / "keep.json");
     defaults_ = services_.standardDefaults();
     settings_ = std::make_unique<AppSettings>(
         *defaults_, [keepList] { return keepList.load(); },
@@ -162,7 +163,7 @@ void SpacewrenApp::makeModel(FolderMap* folderMap) {
         hooks.openURL = [](const QUrl& url) { Workspace::shared().openURL(url); };
     }
     if (!hooks.applicationSupportDirectory && !arguments_.demo) {
-        hooks.applicationSupportDirectory = services_.applicationFolder();
+        hooks.applicationSupportDirectory = applicationFolder_;
     }
     model_ = std::make_unique<AppModel>(*engine_, *settings_, folderMap, std::move(hooks));
 }

@@ -3,6 +3,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/FolderSource.h"
 #include "Spacewren/Shell/LaunchArguments.h"
+#include "Spacewren/Shell/MainWindow.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -18,7 +19,6 @@
 
 namespace Spacewren {
 
-class MainWindow;
 class MenuBarExtra;
 
 // What start-up takes from the system. Every member left empty gets the real one; tests replace them.
@@ -99,6 +99,7 @@ class SpacewrenApp : public QObject {
     LaunchArguments arguments_;
     StartupServices services_;
     std::filesystem::path home_;
+    std::filesystem::path applicationFolder_;
     std::optional<Platform::UserDefaults> defaults_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<DiskEngine> engine_;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QSaveFile>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -53,7 +54,10 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path) {
         poll->stop();
         // Time for the page's dissolve and its own entrance to finish.
         QTimer::singleShot(1500, &application, [&application, path] {
-            const bool saved = application.mainWindow() && application.mainWindow()->grab().save(path, "PNG");
+            // Written whole or not at all: whoever waits for the file never reads half of it.
+            QSaveFile file(path);
+            const bool saved = application.mainWindow() && file.open(QIODevice::WriteOnly) &&
+                               application.mainWindow()->grab().save(&file, "PNG") && file.commit();
             if (!saved) {
                 std::fprintf(stderr, "spacewren: cannot write %s\n", qPrintable(path));
             }

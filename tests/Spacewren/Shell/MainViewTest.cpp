@@ -1,0 +1,375 @@
+#include "Spacewren/Shell/MainView.h"
+
+#include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Shell/EmptyTrashDialog.h"
+#include "Spacewren/Shell/MainWindow.h"
+#include "Spacewren/Shell/MenuBarView.h"
+#include "Spacewren/Shell/OnboardingFlow.h"
+#include "Spacewren/Shell/SidebarView.h"
+
+#include "Spacewren/Model/ModelFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+using namespace Spacewren;
+using Wrenbase::CleanupKind;
+
+namespace {
+
+class MainViewTest : public TestSupport::ModelFixture {
+  protected:
+    std::unique_ptr<MainView> view;
+
+    MainView& show(LaunchArguments arguments = {}, bool animations = false) {
+        if (!model) {
+            make();
+        }
+        settings->setAnimationsEnabled(animations);
+        view = std::make_unique<MainView>(*model, arguments);
+        view->resize(1120, 740);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    QFuture<bool> askToDeleteForGood() {
+        return model->confirmPermanentDeletion(
+            {candidate("Movies/a.mov", 3'000'000'000, CleanupKind::largeFiles,
+                       Wrenbase::RebuildCost::irreversible),
+             candidate("Movies/b.mov", 1'000'000'000, CleanupKind::largeFiles,
+                       Wrenbase::RebuildCost::irreversible)});
+    }
+
+    static QString name(const QWidget* widget) {
+        return widget ? widget->objectName() : QStringLiteral("<none>");
+    }
+
+    // Writes a picture of `widget` for a person to look at, into the folder SPACEWREN_TEST_SHOTS names.
+    static void snapshot(QWidget& widget, const QString& file) {
+        const QString folder = qEnvironmentVariable("SPACEWREN_TEST_SHOTS");
+        if (!folder.isEmpty()) {
+            widget.grab().save(QDir(folder).filePath(file));
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MainViewTest, ThePageFollowsTheSelectedSectionAndTheOldOneDissolvesAway) {
+    auto& v = show();
+    EXPECT_EQ(name(v.page()), "page-overview");
+    EXPECT_EQ(v.findChildren<SidebarView*>().size(), 1);
+    snapshot(*view, "mainview-overview.png");
+
+    for (AppSection section : {AppSection::trash, AppSection::history, AppSection::overview}) {
+        model->select(section);
+        EXPECT_EQ(v.pageSection(), section);
+        EXPECT_EQ(name(v.page()), QStringLiteral("page-") + QString::fromLatin1(toRaw(section)));
+        // Without animations the old page is gone at once.
+        EXPECT_EQ(v.findChildren<QWidget*>(QRegularExpression("^page-")).size(), 1);
+    }
+
+    // With animations, the old page burns away into cells while the new one assembles.
+    settings->setAnimationsEnabled(true);
+    QPointer<QWidget> old = v.page();
+    model->select(AppSection::junk);
+    EXPECT_EQ(name(v.page()), "page-junk");
+    EXPECT_FALSE(old.isNull());
+    EXPECT_FALSE(old->isVisible());
+    EXPECT_GE(v.findChildren<PixelDissolve*>().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return old.isNull() && v.findChildren<PixelDissolve*>().isEmpty(); }));
+    EXPECT_TRUE(v.page()->isVisible());
+}
+
+TEST_F(MainViewTest, ThePermanentDeletionAlertAnswersNoToEveryDismissalButTheDestructiveButton) {
+    struct Case {
+        const char* what;
+        std::function<void(QMessageBox&, std::unique_ptr<MainView>&)> dismiss;
+        bool expected;
+    };
+    const auto button = [](QMessageBox& box, const QString& text) {
+        for (QAbstractButton* b : box.buttons()) {
+            if (b->text() == text) {
+                return b;
+            }
+        }
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    const Case cases[] = {
+        {"Delete permanently", [&](QMessageBox& box, auto&) { button(box, "Delete permanently")->click(); },
+         true},
+        {"Cancel", [&](QMessageBox& box, auto&) { button(box, "Cancel")->click(); }, false},
+        {"Escape", [](QMessageBox& box, auto&) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"closed", [](QMessageBox& box, auto&) { box.close(); }, false},
+        {"rejected", [](QMessageBox& box, auto&) { box.reject(); }, false},
+        {"window gone", [](QMessageBox&, std::unique_ptr<MainView>& v) { v.reset(); }, false},
+    };
+    make();
+    for (const Case& test : cases) {
+        auto& v = show();
+        QFuture<bool> answer = askToDeleteForGood();
+        settle();
+        QMessageBox* alert = v.permanentDeletionAlert();
+        ASSERT_NE(alert, nullptr) << test.what;
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->text().toStdString(),
+                  "Delete 2 items (" + AppModel::formatBytes(4'000'000'000).toStdString() + ") for good?");
+        EXPECT_EQ(alert->informativeText(),
+                  "Full mode skips the Trash, and these don't rebuild on their own. This can't be undone.");
+        if (std::string(test.what) == "Cancel") {
+            snapshot(*alert, "mainview-permanent-deletion.png");
+        }
+        test.dismiss(*alert, view);
+        settle();
+        ASSERT_TRUE(answer.isFinished()) << test.what;
+        EXPECT_EQ(answer.result(), test.expected) << test.what;
+        EXPECT_FALSE(model->permanentDeletion()) << test.what;
+        if (view) {
+            EXPECT_EQ(view->permanentDeletionAlert(), nullptr) << test.what;
+            EXPECT_EQ(view->permanentDeletionTitle(), QString()) << test.what;
+        }
+        // A late second answer changes nothing.
+        model->answerPermanentDeletion(!test.expected);
+        EXPECT_EQ(answer.result(), test.expected) << test.what;
+    }
+
+    // A question answered elsewhere takes its alert away unanswered by the window.
+    auto& v = show();
+    QFuture<bool> answer = askToDeleteForGood();
+    settle();
+    ASSERT_NE(v.permanentDeletionAlert(), nullptr);
+    model->answerPermanentDeletion(true);
+    settle();
+    EXPECT_TRUE(answer.result());
+    EXPECT_EQ(v.permanentDeletionAlert(), nullptr);
+}
+
+TEST_F(MainViewTest, TheNoticeIsAToastOverEveryPageButTheOverview) {
+    auto& v = show();
+    model->setLastNotice(QStringLiteral("Moved 3 items to the Trash."));
+    settle();
+    EXPECT_EQ(v.noticeToast(), nullptr);
+
+    model->select(AppSection::largeFiles);
+    settle();
+    QWidget* toast = v.noticeToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->findChild<QLabel*>()->text(), "Moved 3 items to the Trash.");
+    EXPECT_EQ(toast->y(), 10);
+    EXPECT_EQ(toast->x(), (toast->parentWidget()->width() - toast->width()) / 2);
+    auto* button = toast->findChild<QAbstractButton*>();
+    EXPECT_FALSE(button->isVisible());
+
+    int runs = 0;
+    model->setNoticeAction(NoticeAction{QStringLiteral("Delete now"), [&] { ++runs; }});
+    settle();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Delete now");
+    model->setIsWorking(true);
+    EXPECT_FALSE(button->isEnabled());
+    model->setIsWorking(false);
+    EXPECT_TRUE(button->isEnabled());
+    snapshot(*view, "mainview-toast.png");
+    button->click();
+    EXPECT_EQ(runs, 1);
+    // Pressing only runs the action; the toast stays until the model clears the notice.
+    EXPECT_EQ(v.noticeToast(), toast);
+
+    model->setLastNotice(std::nullopt);
+    settle();
+    EXPECT_EQ(v.noticeToast(), nullptr);
+}
+
+TEST_F(MainViewTest, TheStartTaskStartsMonitorsAndTheFirstScanOnlyWhenNeeded) {
+    auto& v = show();
+    EXPECT_TRUE(model->hasMonitor());
+    EXPECT_EQ(engine.scanSinks.size(), 1u);
+
+    // Shown again after a close, with results: no second scan, monitors once.
+    model->stopWork();
+    model->setCategories({{Wrenbase::Category::apps, 5}});
+    v.hide();
+    v.show();
+    settle();
+    EXPECT_EQ(engine.scanSinks.size(), 1u);
+
+    // With an onboarding shown, the first scan waits for its end.
+    ModelFixture::model.reset();
+    view.reset();
+    make();
+    model->setOnboarding(Onboarding::full);
+    auto& onboarding = show();
+    EXPECT_TRUE(model->hasMonitor());
+    EXPECT_EQ(engine.scanSinks.size(), 1u);
+    EXPECT_FALSE(onboarding.showsPages());
+}
+
+TEST_F(MainViewTest, TheOnboardingCardCoversTheWindowAndBurnsAwayWhenItEnds) {
+    make();
+    model->setOnboarding(Onboarding::accessOnly);
+    auto& v = show({}, true);
+    ASSERT_NE(v.onboardingCard(), nullptr);
+    EXPECT_EQ(v.onboardingCard()->size(), QSize(820, 470));
+    EXPECT_EQ(v.onboardingCard()->findChild<OnboardingFlow*>()->step(), OnboardingFlow::Step::access);
+    EXPECT_FALSE(v.showsPages());
+    EXPECT_EQ(v.page(), nullptr);
+    snapshot(*view, "mainview-onboarding.png");
+
+    // Finishing: pages come in under a burning card that lets clicks through.
+    model->finishOnboarding();
+    EXPECT_TRUE(v.showsPages());
+    EXPECT_FALSE(v.onboardingCard()->isVisible());
+    auto* burn = v.findChild<PixelDissolve*>("onboardingBurn");
+    ASSERT_NE(burn, nullptr);
+    EXPECT_TRUE(burn->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(v.shownOnboarding(), Onboarding::accessOnly);
+
+    // Asked again while it burns: an intact card that stays.
+    model->setOnboarding(Onboarding::full);
+    EXPECT_EQ(v.burn(), 0);
+    EXPECT_FALSE(v.showsPages());
+    ASSERT_NE(v.onboardingCard(), nullptr);
+    EXPECT_TRUE(v.onboardingCard()->isVisible());
+    EXPECT_EQ(v.onboardingCard()->size(), QSize(820, 560));
+    EXPECT_EQ(v.findChild<PixelDissolve*>("onboardingBurn"), nullptr);
+
+    // Ended again: gone once the burn is done.
+    model->setOnboarding(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return v.onboardingCard() == nullptr; }));
+    EXPECT_FALSE(v.shownOnboarding());
+    EXPECT_TRUE(v.showsPages());
+}
+
+TEST_F(MainViewTest, AnOnboardingStepArgumentChoosesTheFirstStep) {
+    make();
+    model->setOnboarding(Onboarding::full);
+    LaunchArguments arguments;
+    arguments.onboardingStep = OnboardingFlow::Step::ready;
+    auto& v = show(arguments);
+    EXPECT_EQ(v.onboardingCard()->findChild<OnboardingFlow*>()->step(), OnboardingFlow::Step::ready);
+}
+
+TEST_F(MainViewTest, TheMenuPreviewShowsThePanelAndNeverTheOnboardingCard) {
+    make();
+    model->setOnboarding(Onboarding::full);
+    LaunchArguments arguments;
+    arguments.menuPreview = true;
+    auto& v = show(arguments);
+    EXPECT_EQ(v.onboardingCard(), nullptr);
+    EXPECT_FALSE(v.showsPages());
+    auto* panel = v.findChild<MenuBarView*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    model->setOnboarding(std::nullopt);
+    model->setOnboarding(Onboarding::accessOnly);
+    EXPECT_EQ(v.onboardingCard(), nullptr);
+    EXPECT_EQ(v.findChild<MenuBarView*>(), panel);
+    snapshot(*view, "mainview-menu-preview.png");
+}
+
+TEST_F(MainViewTest, TheCleanupReportIsASheetThatEveryDismissalClears) {
+    auto& v = show();
+    CleanupSummary summary;
+    summary.id = QUuid::createUuid();
+    summary.freed = 2'000'000'000;
+    summary.freeBefore = 10'000'000'000;
+    summary.freeAfter = 12'000'000'000;
+    summary.capacity = 500'000'000'000;
+    summary.items = {{"/a", "/a", 2'000'000'000, ItemReport::Outcome::deleted, {}}};
+    model->setCleanupSummary(summary);
+    settle();
+    ASSERT_NE(v.cleanupReportSheet(), nullptr);
+    EXPECT_TRUE(v.cleanupReportSheet()->isVisible());
+    snapshot(*v.cleanupReportSheet(), "mainview-cleanup-report.png");
+
+    // Escape closes it and forgets the report.
+    QTest::keyClick(v.cleanupReportSheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(model->cleanupSummary());
+    EXPECT_EQ(v.cleanupReportSheet(), nullptr);
+
+    // Done, through the model, closes it.
+    model->setCleanupSummary(summary);
+    settle();
+    auto* sheet = v.findChild<CleanupSummarySheet*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->doneButton()->click();
+    settle();
+    EXPECT_FALSE(model->cleanupSummary());
+    EXPECT_EQ(v.cleanupReportSheet(), nullptr);
+}
+
+TEST_F(MainViewTest, TheWindowsEmptyTrashDialogFollowsTheModelAndEndsWithTheReport) {
+    auto& v = show();
+    model->setCategories({{Wrenbase::Category::trash, 3'000'000'000}});
+    model->setConfirmEmptyTrash(true);
+    ASSERT_TRUE(v.emptyTrashDialog().isPresented());
+    EXPECT_EQ(v.emptyTrashDialog().box()->text(),
+              "Empty " + AppModel::formatBytes(3'000'000'000) + " from the Trash?");
+    v.emptyTrashDialog().box()->reject();
+    settle();
+    EXPECT_FALSE(model->confirmEmptyTrash());
+}
+
+TEST_F(MainViewTest, TheWindowHasItsSizesMenusShortcutsAndCommandStates) {
+    make();
+    MainWindow window(*model, {});
+    EXPECT_EQ(window.windowTitle(), "Spacewren");
+    EXPECT_EQ(window.mainView().minimumSize(), QSize(1020, 700));
+    window.show();
+    settle();
+    EXPECT_EQ(window.mainView().size(), QSize(1120, 740));
+
+    // "Go": every offered section in order, Ctrl+1 … Ctrl+9 on the first nine.
+    const QList<QAction*> items = window.goMenu().actions();
+    ASSERT_EQ(items.size(), 16);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto section = static_cast<AppSection>(items[i]->data().toInt());
+        EXPECT_EQ(section, allAppSections[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(items[i]->text(), title(section));
+        EXPECT_EQ(items[i]->shortcut(),
+                  i < 9 ? QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)) : QKeySequence());
+    }
+    items[4]->trigger();
+    EXPECT_EQ(model->section(), AppSection::largeFiles);
+
+    EXPECT_EQ(window.rescanAction().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(window.stopAction().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Period));
+    // No update feed: the check is never possible.
+    EXPECT_FALSE(window.checkForUpdatesAction().isEnabled());
+
+    // Shown, the window started its first scan; stopped, the model is idle: rescan yes, stop no.
+    EXPECT_TRUE(model->isScanning());
+    window.stopAction().trigger();
+    settle();
+    EXPECT_TRUE(window.rescanAction().isEnabled());
+    EXPECT_FALSE(window.stopAction().isEnabled());
+    window.rescanAction().trigger();
+    EXPECT_TRUE(model->isScanning());
+    EXPECT_FALSE(window.rescanAction().isEnabled());
+    EXPECT_TRUE(window.stopAction().isEnabled());
+    window.stopAction().trigger();
+    settle();
+    EXPECT_FALSE(model->isScanning());
+    EXPECT_TRUE(window.rescanAction().isEnabled());
+    model->setIsWorking(true);
+    EXPECT_FALSE(window.rescanAction().isEnabled());
+    model->setIsWorking(false);
+
+    EXPECT_TRUE(window.showWelcomeAction().isEnabled());
+    window.showWelcomeAction().trigger();
+    EXPECT_EQ(model->onboarding(), Onboarding::full);
+    EXPECT_FALSE(window.showWelcomeAction().isEnabled());
+    model->setOnboarding(std::nullopt);
+    EXPECT_TRUE(window.showWelcomeAction().isEnabled());
+}
