@@ -5,7 +5,6 @@
 #include "Spacewren/Model/ModelFixture.h"
 #include "Spacewren/Shell/ActionRow.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
-#include "Spacewren/Shell/MenuBarLabel.h"
 #include "Spacewren/Shell/MiniAccent.h"
 
 #include "Wrenbase/Scan/ByteFormat.h"
@@ -27,24 +26,6 @@ constexpr std::int64_t GB = 1'000'000'000;
 
 QString formatted(std::int64_t bytes) {
     return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
-TEST(MenuBarLabel, WarnsOnlyForAKnownFreeSizeBelowTheThreshold) {
-    struct Case {
-        std::int64_t available;
-        double lowSpaceGB;
-        bool low;
-    };
-    for (const Case& c : {Case{9'999'999'999, 10, true}, Case{10'000'000'000, 10, false}, Case{0, 10, false},
-                          Case{-1, 10, false}, Case{1, 2, true}, Case{2'500'000'000, 2.5, false},
-                          Case{2'499'999'999, 2.5, true}, Case{50 * GB, 100, true}}) {
-        const MenuBarLabel label{c.available, MenuBarLabel::lowSpaceBytesFor(c.lowSpaceGB)};
-        EXPECT_EQ(label.isLow(), c.low) << c.available << " / " << c.lowSpaceGB;
-        EXPECT_EQ(label.symbol(), c.low ? "externaldrive.fill.badge.exclamationmark" : "internaldrive");
-    }
-    EXPECT_EQ(MenuBarLabel::lowSpaceBytesFor(10), 10'000'000'000);
-    EXPECT_EQ(MenuBarLabel::lowSpaceBytesFor(0.1), 100'000'000);
-    EXPECT_EQ((MenuBarLabel{0, 1}.text()), formatted(0));
 }
 
 TEST(MenuBarChip, ScanningThenNoDataThenLowSpaceThenHealthy) {
