@@ -79,6 +79,10 @@ CardFrame* card(QWidget* content, const QColor& stroke) {
 }
 
 void fillWithGlow(QPainter& painter, const QPainterPath& path, double radius, double opacity) {
+    fillWithGlow(painter, path, radius, withOpacity(Theme::success(), opacity));
+}
+
+void fillWithGlow(QPainter& painter, const QPainterPath& path, double radius, const QColor& color) {
     if (path.isEmpty()) {
         return;
     }
@@ -92,7 +96,7 @@ void fillWithGlow(QPainter& painter, const QPainterPath& path, double radius, do
         QPainter layerPainter(&layer);
         layerPainter.setRenderHint(QPainter::Antialiasing);
         layerPainter.translate(-bounds.topLeft());
-        layerPainter.fillPath(path, withOpacity(Theme::success(), opacity));
+        layerPainter.fillPath(path, color);
     }
     blurImage(layer, radius * ratio);
     painter.drawImage(bounds.topLeft(), layer);

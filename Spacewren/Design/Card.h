@@ -35,5 +35,7 @@ CardFrame* card(QWidget* content, const QColor& stroke);
 // Fills `path` with the success green at `opacity` in a layer of its own, blurred by `radius` points, and
 // composites the layer back: the glow under the freed cells.
 void fillWithGlow(QPainter& painter, const QPainterPath& path, double radius, double opacity);
+// The same glow in any colour (its own opacity included).
+void fillWithGlow(QPainter& painter, const QPainterPath& path, double radius, const QColor& color);
 
 } // namespace Spacewren

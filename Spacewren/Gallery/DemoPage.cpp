@@ -29,7 +29,7 @@ class SilentCenter : public NotificationCenter {
 // Holds the demo's engine, settings, map and model for as long as the page is shown.
 class DemoPageView : public QWidget {
   public:
-    explicit DemoPageView(bool scanned)
+    DemoPageView(bool scanned, QSize size)
         : home_(Wrenbase::RealHome::url()), engine_(home_, 0.05),
           defaults_(Platform::UserDefaults::inMemory()),
           settings_(
@@ -55,7 +55,10 @@ class DemoPageView : public QWidget {
         for (int turn = 0; turn < 20; ++turn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        setFixedSize(demoPageWidth, demoPageHeight);
+        setFixedWidth(size.width());
+        if (size.height() > 0) {
+            setFixedHeight(size.height());
+        }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }
@@ -82,11 +85,14 @@ class DemoPageView : public QWidget {
 
 std::unique_ptr<QWidget> demoPage(const std::function<QWidget*(AppModel&)>& build,
                                   const DemoPageOptions& options) {
-    auto view = std::make_unique<DemoPageView>(options.scanned);
+    auto view = std::make_unique<DemoPageView>(options.scanned, options.size);
     if (options.prepare) {
         options.prepare(view->model());
     }
     view->layout()->addWidget(build(view->model()));
+    if (options.size.height() <= 0) {
+        view->setFixedHeight(view->layout()->sizeHint().height());
+    }
     MotionPreference{.enabled = false}.apply(view.get());
     return view;
 }

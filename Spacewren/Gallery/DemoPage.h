@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +12,10 @@ class AppModel;
 
 namespace Spacewren::Gallery {
 
+// The page area of the main window at its default size.
+inline constexpr int demoPageWidth = 851;
+inline constexpr int demoPageHeight = 740;
+
 // A page of the demo as the main window shows it at its default size: a demo engine with quick waits,
 // in-memory settings and one model, scanned to the end first unless `scanned` is false. The returned view
 // owns the model; `build` makes the page over it. `prepare`, when given, runs on the model before the page
@@ -18,6 +23,8 @@ namespace Spacewren::Gallery {
 struct DemoPageOptions {
     bool scanned = true;
     std::function<void(AppModel&)> prepare;
+    // The view's size; a height of 0 takes the page's own height at that width.
+    QSize size{demoPageWidth, demoPageHeight};
 };
 
 std::unique_ptr<QWidget> demoPage(const std::function<QWidget*(AppModel&)>& build,
@@ -25,9 +32,5 @@ std::unique_ptr<QWidget> demoPage(const std::function<QWidget*(AppModel&)>& buil
 
 // The model of a view made by `demoPage`.
 AppModel& demoModel(QWidget& demoPageView);
-
-// The page area of the main window at its default size.
-inline constexpr int demoPageWidth = 851;
-inline constexpr int demoPageHeight = 740;
 
 } // namespace Spacewren::Gallery

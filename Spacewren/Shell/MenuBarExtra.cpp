@@ -7,13 +7,54 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Spacewren {
+
+namespace {
+
+// Closes the panel when it stops being the active window, unless a dialog of its own took over.
+class PanelCloser : public QObject {
+  public:
+    explicit PanelCloser(QWidget* panel) : QObject(panel), panel_(panel) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == panel_ && event->type() == QEvent::WindowDeactivate) {
+            const auto dialogs = panel_->findChildren<QDialog*>();
+            const auto asking = std::find_if(dialogs.begin(), dialogs.end(),
+                                             [](QDialog* dialog) { return dialog->isVisible(); });
+            if (asking == dialogs.end()) {
+                QMetaObject::invokeMethod(panel_, &QWidget::close, Qt::QueuedConnection);
+            } else {
+                // Back to the panel once answered, so that leaving it later still closes it.
+                QWidget* panel = panel_;
+                connect(
+                    *asking, &QDialog::finished, panel,
+                    [panel] {
+                        panel->raise();
+                        panel->activateWindow();
+                    },
+                    Qt::SingleShotConnection);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget* panel_;
+};
+
+} // namespace
 
 MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<AppSection>)> openMainWindow,
                            QObject* parent)
@@ -36,7 +77,30 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<App
     connect(&model_, &AppModel::volumeChanged, this, &MenuBarExtra::refreshLabel);
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarExtra::refreshLabel);
     refreshLabel();
-    icon_->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        icon_->show();
+    } else {
+        offerPanelInMainWindow();
+    }
+}
+
+void MenuBarExtra::offerPanelInMainWindow() {
+    // The main window is the one named "main"; its first menu is the application's.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<QMainWindow*>(widget);
+        if (window == nullptr || window->objectName() != QLatin1String("main")) {
+            continue;
+        }
+        const auto menus = window->menuBar()->actions();
+        if (menus.isEmpty() || menus.first()->menu() == nullptr) {
+            return;
+        }
+        QMenu* app = menus.first()->menu();
+        panelAction_ = new QAction(tr("Show Disk Summary"), this);
+        connect(panelAction_, &QAction::triggered, this, &MenuBarExtra::showPanel);
+        app->insertAction(app->actions().isEmpty() ? nullptr : app->actions().first(), panelAction_);
+        return;
+    }
 }
 
 MenuBarExtra::~MenuBarExtra() {
@@ -60,8 +124,11 @@ void MenuBarExtra::refreshLabel() {
 
 void MenuBarExtra::showPanel() {
     delete panel_;
-    auto* window = new QWidget(nullptr, Qt::Popup);
+    // Not a Qt::Popup: a popup closes as soon as another window shows, which would take the panel's own
+    // empty-Trash question (and the panel) away. It closes when it loses focus to anything but that question.
+    auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(new PanelCloser(window));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MenuBarView(model_, [this] { openMainWindow_(std::nullopt); }));
@@ -71,16 +138,31 @@ void MenuBarExtra::showPanel() {
     connect(&model_.settings(), &AppSettings::animationsEnabledChanged, window, applyMotion);
     applyMotion();
     window->adjustSize();
-    // Under the icon where the tray tells where it is, else under the pointer.
-    QPoint at = icon_->geometry().isValid() ? icon_->geometry().bottomLeft() : QCursor::pos();
-    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - window->width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - window->height())));
+    const QRect icon = icon_->isVisible() && icon_->geometry().isValid() ? icon_->geometry()
+                                                                         : QRect(QCursor::pos(), QSize(1, 1));
+    const QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
     }
-    window->move(at);
+    window->move(screen != nullptr ? panelPosition(icon, window->size(), screen->availableGeometry())
+                                   : icon.bottomLeft());
     panel_ = window;
     window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QPoint MenuBarExtra::panelPosition(const QRect& icon, const QSize& panel, const QRect& screen) {
+    constexpr int gap = 4;
+    const int left = screen.left();
+    const int right = std::max(left, screen.left() + screen.width() - panel.width());
+    const int x = std::clamp(icon.center().x() - panel.width() / 2, left, right);
+    const int below = icon.top() + icon.height() + gap;
+    const int above = icon.top() - gap - panel.height();
+    const int bottom = screen.top() + screen.height();
+    int y = below + panel.height() <= bottom || above < screen.top() ? below : above;
+    y = std::clamp(y, screen.top(), std::max(screen.top(), bottom - panel.height()));
+    return {x, y};
 }
 
 void MenuBarExtra::hidePanel() {

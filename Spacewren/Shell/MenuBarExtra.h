@@ -4,12 +4,15 @@
 #include "Spacewren/Shell/MenuBarLabel.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
@@ -39,14 +42,22 @@ class MenuBarExtra : public QObject {
     void showPanel();
     void hidePanel();
 
+    // Where the panel opens: beside the tray icon (or the point clicked when the tray does not tell where its
+    // icon is), below it when there is room on the screen and above it otherwise, kept inside the screen.
+    static QPoint panelPosition(const QRect& icon, const QSize& panel, const QRect& screen);
+    // Without a tray the panel is offered in the main window's application menu instead; null with a tray.
+    QAction* panelAction() const { return panelAction_; }
+
   private:
     void refreshLabel();
+    void offerPanelInMainWindow();
 
     AppModel& model_;
     std::function<void(std::optional<AppSection>)> openMainWindow_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QPointer<QWidget> panel_;
+    QAction* panelAction_ = nullptr;
 };
 
 } // namespace Spacewren

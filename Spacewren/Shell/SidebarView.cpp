@@ -1,47 +1,380 @@
 #include "Spacewren/Shell/SidebarView.h"
 
+#include "Spacewren/Design/BrandLabel.h"
+#include "Spacewren/Design/Card.h"
+#include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/MiniDiskBar.h"
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/SymbolRegistry.h"
+#include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/GrantAccessAction.h"
+#include "Spacewren/Services/RootVolumeName.h"
+#include "Spacewren/Shell/ShellParts.h"
+#include "Spacewren/Shell/SidebarRow.h"
 
-#include <QListWidget>
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Spacewren {
 
-SidebarView::SidebarView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), list_(new QListWidget(this)) {
-    setFixedWidth(width);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::sidebar());
-    palette.setColor(QPalette::Base, Theme::sidebar());
-    palette.setColor(QPalette::Text, Theme::textSecondary());
-    setPalette(palette);
-    list_->setFrameShape(QFrame::NoFrame);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 16, 10, 16);
-    layout->addWidget(list_);
-    for (AppSection section : sections(model_.engine().distribution())) {
-        auto* item = new QListWidgetItem(title(section), list_);
-        item->setData(Qt::UserRole, static_cast<int>(section));
-    }
-    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item) {
-            model_.select(static_cast<AppSection>(item->data(Qt::UserRole).toInt()));
-        }
-    });
-    connect(&model_, &AppModel::sectionChanged, this, &SidebarView::refresh);
-    refresh();
+namespace {
+
+using ShellParts::divider;
+using ShellParts::padded;
+using ShellParts::sizeText;
+
+QRectF lerp(const QRectF& from, const QRectF& to, double t) {
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return {mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
+            mix(from.height(), to.height())};
 }
 
-void SidebarView::refresh() {
-    for (int row = 0; row < list_->count(); ++row) {
-        QListWidgetItem* item = list_->item(row);
-        if (item->data(Qt::UserRole).toInt() == static_cast<int>(model_.section())) {
-            const QSignalBlocker quiet(list_);
-            list_->setCurrentItem(item);
+// The red button that asks for Full Disk Access: lock, text, and an arrow pointing out of the app.
+class AccessReminder : public QAbstractButton {
+  public:
+    AccessReminder() {
+        setText(SidebarView::tr("Turn on Full Disk Access", "Sidebar reminder button"));
+        setToolTip(SidebarView::tr("Without it macOS keeps the Trash, Mail and other folders closed, so "
+                                   "Spacewren can't measure them."));
+        setFixedHeight(32);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {228, 32}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QColor danger = Theme::danger();
+        const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(withOpacity(danger, 0.35), 1));
+        painter.setBrush(withOpacity(danger, 0.14));
+        painter.drawRoundedRect(bounds, 8, 8);
+
+        const qreal ratio = devicePixelRatioF();
+        const QImage lock = SymbolRegistry::image("lock.fill", QSize(13, 13), danger, ratio);
+        const QImage arrow = SymbolRegistry::image("arrow.up.right", QSize(10, 10), danger, ratio);
+        double x = 12;
+        painter.drawImage(QPointF(x, (height() - lock.height() / ratio) / 2), lock);
+        x += lock.width() / ratio + 8;
+        const double arrowX = width() - 12 - arrow.width() / ratio;
+        painter.drawImage(QPointF(arrowX, (height() - arrow.height() / ratio) / 2), arrow);
+
+        // One line, shrunk to no less than 0.8 before it is cut.
+        const QFont font = systemFont(12.5, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const double room = std::max(0.0, arrowX - 4 - x);
+        const double scale = std::clamp(room / std::max(1.0, metrics.horizontalAdvance(text())), 0.8, 1.0);
+        painter.setFont(font);
+        painter.setPen(danger);
+        painter.translate(x, height() / 2.0);
+        painter.scale(scale, scale);
+        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room / scale);
+        painter.drawText(QPointF(0, metrics.ascent() - metrics.height() / 2), shown);
+    }
+};
+
+// The footer's card: a faint fill with a hairline border.
+class FooterCard : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Theme::cardStroke(), 1));
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.035f));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+} // namespace
+
+std::vector<SidebarView::Group> SidebarView::sidebarSections(Wrenbase::Distribution distribution) {
+    const bool direct = distribution == Wrenbase::Distribution::direct;
+    std::vector<Group> groups = {
+        {std::nullopt, {AppSection::overview, AppSection::autopilot}},
+        {tr("Clean up"), {AppSection::junk, AppSection::trash}},
+        {tr("Find space"),
+         {AppSection::folders, AppSection::largeFiles, AppSection::duplicates, AppSection::installers,
+          AppSection::developer}},
+    };
+    if (direct) {
+        auto& find = groups.back().sections;
+        find.insert(find.end(), {AppSection::simulators, AppSection::cloud, AppSection::systemData});
+        groups.push_back({tr("Apps"), {AppSection::uninstaller, AppSection::leftovers}});
+    }
+    return groups;
+}
+
+std::vector<AppSection> SidebarView::sidebarBottomRows() {
+    return {AppSection::history, AppSection::settings};
+}
+
+SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setFixedWidth(columnWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* brand = new BrandLabel(26, 15, 10);
+    column->addWidget(padded(brand, 20, 43, 20, 16));
+
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(buildList());
+    // The scroll area fills its content by default; the highlight beneath must show through.
+    scroll_->widget()->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    bottom_ = buildBottomRows();
+    column->addWidget(bottom_);
+
+    reminder_ = new AccessReminder;
+    connect(reminder_, &QAbstractButton::clicked, this, [this] { grantAccessAction(model_); });
+    reminderBox_ = padded(reminder_, 20, 12, 20, 0);
+    column->addWidget(reminderBox_);
+
+    column->addWidget(padded(buildFooter(), 20, 14, 20, 18));
+
+    slide_.setStartValue(0.0);
+    slide_.setEndValue(1.0);
+    slide_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        progress_ = value.toDouble();
+        update();
+    });
+    connect(&slide_, &QVariantAnimation::finished, this, [this] {
+        from_.reset();
+        update();
+    });
+    // The highlight is drawn beneath the list, so it follows the rows as they scroll.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+
+    for (auto signal : {&AppModel::groupedBytesChanged, &AppModel::hasScannedChanged,
+                        &AppModel::categoriesChanged, &AppModel::isScanningChanged}) {
+        connect(&model_, signal, this, &SidebarView::refreshRows);
+    }
+    connect(&model_.duplicates(), &DuplicateSearch::groupsChanged, this, &SidebarView::refreshRows);
+    connect(&model_, &AppModel::sectionChanged, this, [this] {
+        refreshRows();
+        moveHighlight();
+    });
+    connect(&model_, &AppModel::hasAccessChanged, this, &SidebarView::refreshAccess);
+    for (auto signal : {&AppModel::volumeChanged, &AppModel::categoriesChanged, &AppModel::isScanningChanged,
+                        &AppModel::isWorkingChanged, &AppModel::isBusyChanged}) {
+        connect(&model_, signal, this, &SidebarView::refreshFooter);
+    }
+    refreshRows();
+    refreshAccess();
+    refreshFooter();
+    moveHighlight();
+}
+
+SidebarRow* SidebarView::makeRow(AppSection section) {
+    auto* row = new SidebarRow(section, [this, section] { model_.select(section); });
+    rows_[section] = row;
+    return row;
+}
+
+QWidget* SidebarView::buildList() {
+    auto* list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(2);
+    for (const Group& group : sidebarSections(model_.engine().distribution())) {
+        if (group.heading) {
+            const QString text = group.heading->toUpper();
+            auto* heading =
+                styledLabel(text, ShellParts::capsFont(), withOpacity(Theme::textTertiary(), 0.8));
+            layout->addWidget(padded(heading, 10, 16, 10, 5));
+            headings_ << text;
+        }
+        for (AppSection section : group.sections) {
+            layout->addWidget(makeRow(section));
         }
     }
+    layout->addStretch(1);
+    return list;
+}
+
+QWidget* SidebarView::buildBottomRows() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(2);
+    layout->addWidget(padded(divider(), 10, 0, 10, 8));
+    for (AppSection section : sidebarBottomRows()) {
+        layout->addWidget(makeRow(section));
+    }
+    return box;
+}
+
+QWidget* SidebarView::buildFooter() {
+    auto* card = new FooterCard;
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(6);
+    volumeName_ = new ElidedLabel(rootVolumeName(), systemFont(12, QFont::Medium), Theme::textSecondary());
+    controls->addWidget(volumeName_, 1, Qt::AlignVCenter);
+    stop_ = new QuietButton(QString());
+    stop_->setSymbol("stop.fill");
+    stop_->setFont(systemFont(11, QFont::Bold));
+    stop_->setAccessibleName(tr("Stop"));
+    connect(stop_, &QAbstractButton::clicked, this, [this] { model_.stopWork(); });
+    rescan_ = new QuietButton(QString());
+    rescan_->setSymbol("arrow.clockwise");
+    rescan_->setFont(systemFont(12, QFont::DemiBold));
+    rescan_->setAccessibleName(tr("Rescan"));
+    rescan_->setToolTip(tr("Measure the disk again (⌘R)"));
+    connect(rescan_, &QAbstractButton::clicked, this, [this] { model_.startScan(); });
+    controls->addWidget(stop_, 0, Qt::AlignVCenter);
+    controls->addWidget(rescan_, 0, Qt::AlignVCenter);
+    layout->addLayout(controls);
+
+    bar_ = new MiniDiskBar({}, 0, 3);
+    layout->addWidget(bar_);
+
+    free_ = new ElidedLabel(QString(), systemFont(11.5), Theme::textTertiary());
+    free_->setNumericTransition(true);
+    layout->addWidget(free_);
+    return card;
+}
+
+void SidebarView::refreshRows() {
+    for (auto& [section, row] : rows_) {
+        row->setState(model_.section() == section, model_.sectionBytes(section),
+                      model_.sectionIsPending(section));
+    }
+}
+
+void SidebarView::refreshAccess() {
+    reminderBox_->setVisible(!model_.hasAccess());
+    update();
+}
+
+void SidebarView::refreshFooter() {
+    const bool busy = model_.isBusy();
+    stop_->setVisible(busy);
+    stop_->setToolTip(model_.isScanning() ? tr("Stop the scan")
+                                          : tr("Stop the cleanup after the current step"));
+    rescan_->setVisible(!busy);
+    rescan_->setEnabled(!model_.isScanning() && !model_.isWorking());
+    const Wrenbase::VolumeUsage& volume = model_.volume();
+    bar_->setCategories(model_.categories(), volume.totalBytes);
+    free_->setText(tr("%1 free of %2").arg(sizeText(volume.availableBytes), sizeText(volume.totalBytes)));
+}
+
+SidebarRow* SidebarView::rowFor(AppSection section) const {
+    const auto found = rows_.find(section);
+    return found == rows_.end() ? nullptr : found->second;
+}
+
+QStringList SidebarView::headings() const {
+    return headings_;
+}
+
+bool SidebarView::scrolls(AppSection section) const {
+    const SidebarRow* row = rowFor(section);
+    return row != nullptr && scroll_->widget()->isAncestorOf(row);
+}
+
+bool SidebarView::showsAccessReminder() const {
+    return !reminderBox_->isHidden();
+}
+
+QString SidebarView::volumeNameText() const {
+    return volumeName_->text();
+}
+
+QString SidebarView::freeSpaceText() const {
+    return free_->text();
+}
+
+std::optional<QRectF> SidebarView::highlightTarget() const {
+    const SidebarRow* row = highlighted_ ? rowFor(*highlighted_) : nullptr;
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    return QRectF(QRect(row->mapTo(this, QPoint(0, 0)), row->size()));
+}
+
+std::optional<QRectF> SidebarView::highlightRect() const {
+    const auto target = highlightTarget();
+    if (!target) {
+        return std::nullopt;
+    }
+    return from_ ? lerp(*from_, *target, progress_) : *target;
+}
+
+void SidebarView::moveHighlight() {
+    const auto before = highlightRect();
+    highlighted_ = rowFor(model_.section()) != nullptr ? std::optional(model_.section()) : std::nullopt;
+    slide_.stop();
+    from_.reset();
+    progress_ = 1;
+    const int duration = Motion::duration(this, 0.32);
+    const auto target = highlightTarget();
+    if (before && target && *before != *target && duration > 0 && isVisible()) {
+        from_ = before;
+        progress_ = 0;
+        slide_.setDuration(duration);
+        slide_.start();
+    }
+    update();
+}
+
+void SidebarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::sidebar());
+    const auto highlight = highlightRect();
+    if (!highlight) {
+        return;
+    }
+    // Only where rows can be: the list's visible part and the bottom rows.
+    QRegion clip(QRect(scroll_->viewport()->mapTo(this, QPoint(0, 0)), scroll_->viewport()->size()));
+    clip += bottom_->geometry();
+    painter.setClipRegion(clip);
+    paintHighlight(painter, *highlight);
+}
+
+void SidebarView::paintHighlight(QPainter& painter, const QRectF& rect) const {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.075f));
+    painter.drawRoundedRect(rect, 8, 8);
+    // Four small squares on the leading edge, glowing in the section's accent.
+    const QColor accent = hexColor(sectionHex(*highlighted_));
+    QPainterPath marker;
+    const double top = rect.center().y() - 16.5 / 2;
+    for (int i = 0; i < 4; ++i) {
+        marker.addRoundedRect(QRectF(rect.left() - 1, top + i * 4.5, 3, 3), 0.6, 0.6);
+    }
+    fillWithGlow(painter, marker, 3, withOpacity(accent, 0.8));
+    painter.fillPath(marker, accent);
 }
 
 } // namespace Spacewren

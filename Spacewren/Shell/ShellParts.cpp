@@ -1,0 +1,43 @@
+#include "Spacewren/Shell/ShellParts.h"
+
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+
+#include "Wrenbase/Locale.h"
+#include "Wrenbase/Scan/ByteFormat.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace Spacewren::ShellParts {
+
+QWidget* divider() {
+    auto* line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Theme::divider());
+    line->setPalette(palette);
+    return line;
+}
+
+QWidget* padded(QWidget* content, int left, int top, int right, int bottom) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return box;
+}
+
+QString sizeText(std::int64_t bytes) {
+    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+}
+
+QFont capsFont() {
+    QFont font = systemFont(10.5, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    return font;
+}
+
+} // namespace Spacewren::ShellParts

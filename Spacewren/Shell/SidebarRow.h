@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Spacewren/Services/AppSection.h"
+
+#include <QAbstractButton>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace Spacewren {
+
+class ElidedLabel;
+class FittingLabel;
+class PixelDots;
+
+// One section of the sidebar: its symbol in the section's accent, its title, and at the end either the
+// measuring dots or the size the last scan found. A click runs the row's action. The selected row's
+// highlight is drawn by the sidebar beneath the rows, so that one highlight can travel between them; a row
+// draws only its own hover background.
+class SidebarRow : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    enum class Trailing { none, dots, size };
+
+    SidebarRow(AppSection section, std::function<void()> action, QWidget* parent = nullptr);
+
+    void setState(bool isSelected, std::optional<std::int64_t> bytes, bool measuring);
+    void setHovering(bool hovering);
+
+    AppSection section() const { return section_; }
+    bool isSelected() const { return isSelected_; }
+    bool isHovering() const { return hovering_; }
+    Trailing trailing() const;
+    // The size text shown, empty when none is.
+    QString sizeText() const;
+    double symbolOpacity() const { return isSelected_ || hovering_ ? 1.0 : 0.85; }
+    FittingLabel* titleLabel() const { return title_; }
+
+    // What a row shows at its end for a size and a measuring flag: dots while measuring, a size only when
+    // it is present and above zero.
+    static Trailing trailingFor(std::optional<std::int64_t> bytes, bool measuring);
+
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void nextCheckState() override {}
+
+  private:
+    void restyle();
+
+    AppSection section_;
+    std::function<void()> action_;
+    bool isSelected_ = false;
+    std::optional<std::int64_t> bytes_;
+    bool measuring_ = false;
+    bool hovering_ = false;
+    FittingLabel* title_;
+    ElidedLabel* size_;
+    PixelDots* dots_;
+};
+
+} // namespace Spacewren
