@@ -1,6 +1,9 @@
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/CandidatesPage.h"
+#include "Spacewren/Pages/LargeFilesPage.h"
+#include "Spacewren/Pages/OverviewPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 
 namespace Spacewren {
@@ -9,7 +12,7 @@ namespace Spacewren {
 QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
     switch (section) {
     case AppSection::overview:
-        return makePlaceholderPage(section, parent);
+        return new OverviewPage(model, parent);
 
     case AppSection::autopilot:
         return makePlaceholderPage(section, parent);
@@ -18,13 +21,13 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
     case AppSection::installers:
     case AppSection::developer:
     case AppSection::leftovers:
-        return makePlaceholderPage(section, parent);
+        return new CandidatesPage(model, section, parent);
 
     case AppSection::trash:
         return makePlaceholderPage(section, parent);
 
     case AppSection::largeFiles:
-        return makePlaceholderPage(section, parent);
+        return new LargeFilesPage(model, parent);
 
     case AppSection::duplicates:
         return makePlaceholderPage(section, parent);

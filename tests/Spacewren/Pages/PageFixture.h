@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Spacewren/Model/ModelFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QWidget>
+
+#include <fstream>
+#include <string>
+
+namespace TestSupport {
+
+// A model over a scripted engine, with candidates made from real files in the fixture's home folder.
+class PageFixture : public ModelFixture {
+  protected:
+    PageFixture() {
+        engine.removeScript = ScriptedEngine::removingAll();
+        make();
+    }
+
+    // A candidate for a real file of `bytes` bytes under the home folder.
+    Wrenbase::CleanupCandidate file(const std::string& relative, std::int64_t bytes,
+                                    Wrenbase::CleanupKind kind,
+                                    Wrenbase::RebuildCost cost = Wrenbase::RebuildCost::automatic,
+                                    bool preselected = false) const {
+        const auto path = home / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+        Wrenbase::CleanupCandidate made(path, bytes, kind, cost);
+        made.preselected = preselected;
+        return made;
+    }
+
+    // The model as a finished scan leaves it.
+    void scanned(const Spacewren::CandidateList& candidates) {
+        model->setCandidates(candidates);
+        model->setHasScanned(true);
+        model->setIsScanning(false);
+    }
+
+    // Writes the widget's picture where the test run keeps its screenshots; returns the file.
+    static QString screenshot(QWidget& widget, const QString& name) {
+        const QString folder = QDir::temp().filePath(QStringLiteral("spacewren-page-shots"));
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        widget.grab().save(path);
+        return path;
+    }
+};
+
+} // namespace TestSupport
