@@ -12,6 +12,8 @@
 #include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Pages/RecommendationCard.h"
 
+#include "Wrenbase/Cancelled.h"
+
 #include <QLabel>
 
 using namespace Spacewren;
@@ -198,8 +200,16 @@ TEST_F(OverviewPageTest, FocusFollowsTheBarAndTheLegend) {
     shown->legendHover(Category::movies, false);
     EXPECT_EQ(shown->focusCategory(), std::nullopt);
 
-    shown->setFocusCategory(Category::apps);
-    shown->bar()->hoverEnded();
+    // The bar reports the category under the pointer, and none once the pointer leaves.
+    model->setVolume({1'000'000'000'000, 500'000'000'000});
+    model->setCategories({{Category::apps, 400'000'000'000}});
+    shown->show();
+    settle();
+    PixelBarView* bar = shown->bar();
+    bar->hoverAt(QPointF(4, bar->height() - 4));
+    EXPECT_EQ(shown->focusCategory(), Category::apps);
+    EXPECT_TRUE(shown->legend()->cell(Category::apps)->isFocused());
+    bar->hoverEnded();
     EXPECT_EQ(shown->focusCategory(), std::nullopt);
 }
 
@@ -229,12 +239,14 @@ TEST_F(OverviewPageTest, HealthRowAndHeaderFollowTheScan) {
     HeaderView* header = shown->header()->header();
     EXPECT_TRUE(header->showsStop());
     header->button()->click();
-    EXPECT_FALSE(model->isScanning());
-    settle();
+    ASSERT_FALSE(engine.scanSinks.empty());
+    EXPECT_TRUE(engine.scanSinks.back().stopToken().stop_requested());
+    engine.scanSinks.back().fail(std::make_exception_ptr(Wrenbase::Cancelled()));
+    ASSERT_TRUE(waitFor([&] { return !model->isScanning(); }));
     EXPECT_FALSE(header->showsStop());
     // The model's notice shows in the header.
-    EXPECT_EQ(header->noticeText(),
-              QStringLiteral("Scan stopped. Sizes so far are shown; rescan for the full picture."));
+    EXPECT_TRUE(header->noticeText().contains(
+        QStringLiteral("Scan stopped. Sizes so far are shown; rescan for the full picture.")));
     EXPECT_FALSE(shown->volumeLabel()->text().isEmpty());
 }
 
