@@ -321,9 +321,9 @@ void CandidateListView::placePinnedHeader() {
             }
         });
         pinned_ = new ListGroupHeader(g.title.value_or(QString()), g.bytes, pinnedBox_, viewport());
-        // Opaque, so that the rows scrolling under it do not show through.
-        pinned_->setAttribute(Qt::WA_OpaquePaintEvent, false);
-        pinned_->setAutoFillBackground(true);
+        // Opaque, so that the rows scrolling under it do not show through: a child of the viewport would
+        // otherwise take the viewport's clear ground.
+        pinned_->setBackgroundRole(QPalette::Window);
         pinnedGroup_ = group;
         pinned_->show();
     }

@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace Spacewren {
 
 SelectionBar::SelectionBar(std::uint32_t hex, std::function<void()> onAction, QWidget* parent)
@@ -29,6 +31,9 @@ SelectionBar::SelectionBar(std::uint32_t hex, std::function<void()> onAction, QW
 
 void SelectionBar::setNote(const QString& note) {
     note_->setText(note);
+    // The strip is only as wide as its row asks: the note asks for its one-line width, up to 520, and wraps
+    // beyond that into its two lines.
+    note_->setMinimumWidth(std::min(520, note_->fontMetrics().horizontalAdvance(note) + 2));
 }
 
 void SelectionBar::setWorking(bool working) {
