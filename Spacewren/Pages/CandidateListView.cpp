@@ -6,6 +6,7 @@
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ListGroupHeader.h"
 #include "Spacewren/Design/PixelMeter.h"
+#include "Spacewren/Design/QuietScrollBar.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -267,13 +268,8 @@ CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), deleg
     palette.setColor(QPalette::Base, Qt::transparent);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(false);
-    // A quiet dark scroller, as the other lists have, instead of the style's light one.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 1px 4px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 3px; "
-        "min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // A quiet dark scroller, as the other lists have.
+    makeQuiet(verticalScrollBar());
     setViewportMargins(18, 0, 18, 0);
     connect(&model_, &QAbstractItemModel::modelReset, this, &CandidateListView::rowsChanged);
 }

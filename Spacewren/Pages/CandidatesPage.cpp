@@ -8,6 +8,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
+#include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 #include "Spacewren/Pages/SelectionBar.h"
 
@@ -16,6 +17,8 @@
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QStackedLayout>
+
+#include <functional>
 
 #include <algorithm>
 #include <map>
@@ -169,8 +172,6 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
 
 CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* parent)
     : QWidget(parent), model_(model), section_(section) {
-    body_ = new QWidget;
-    stack_ = new QStackedLayout(body_);
     list_ = new CandidateListView;
     list_->listModel().setSelection(&model_.selection());
     const QColor color = hexColor(sectionHex(section_));
@@ -183,7 +184,7 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
-    stack_->addWidget(list_);
+    body_ = new PageContent(list_);
 
     bar_ = new SelectionBar(sectionHex(section_), [this] { removeSelection(snapshot_); });
     scaffold_ = new SectionScaffold(section_, std::nullopt, 0, std::nullopt, model_.isScanning(),
@@ -233,18 +234,16 @@ void CandidatesPage::refresh() {
         bar_->setWorking(model_.isWorking());
         bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
 
-        Content next = Content::empty;
+        content_ = Content::empty;
         if (!model_.hasScanned() && !model_.isScanning()) {
-            next = Content::stopped;
+            content_ = Content::stopped;
         } else if (!model_.hasScanned()) {
-            next = Content::scanning;
+            content_ = Content::scanning;
         } else if (!current.empty()) {
-            next = Content::list;
+            content_ = Content::list;
         }
-        showContent(next);
-        if (auto* stopped = qobject_cast<ScanStoppedState*>(contentView_)) {
-            stopped->setWorking(model_.isWorking());
-        }
+        body_->show(static_cast<int>(content_), stateView(content_));
+        body_->setWorking(model_.isWorking());
     } while (refreshAgain_);
     refreshing_ = false;
 }
@@ -266,35 +265,30 @@ void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
     list_->listModel().setGroups(std::move(groups));
 }
 
-void CandidatesPage::showContent(Content content) {
-    if (contentBuilt_ && content == content_) {
-        return;
-    }
-    contentBuilt_ = true;
-    content_ = content;
-    if (contentView_ != nullptr) {
-        stack_->removeWidget(contentView_);
-        contentView_->deleteLater();
-        contentView_ = nullptr;
-    }
+QWidget* CandidatesPage::contentView() const {
+    return body_->stateView();
+}
+
+std::function<QWidget*()> CandidatesPage::stateView(Content content) {
     switch (content) {
     case Content::stopped:
-        contentView_ = new ScanStoppedState(section_, model_.isWorking(), [this] { model_.startScan(); });
-        break;
+        return [this] {
+            return new ScanStoppedState(section_, model_.isWorking(), [this] { model_.startScan(); });
+        };
     case Content::scanning:
-        contentView_ = new SectionEmptyState(std::string(icon(section_)), sectionHex(section_),
-                                             scanningText(section_), true);
-        break;
+        return [this] {
+            return new SectionEmptyState(std::string(icon(section_)), sectionHex(section_),
+                                         scanningText(section_), true);
+        };
     case Content::empty:
-        contentView_ =
-            new SectionEmptyState("checkmark.seal.fill", 0x5BDB75, tr("Nothing to clear here."), false);
-        break;
+        return [] {
+            return new SectionEmptyState("checkmark.seal.fill", 0x5BDB75, tr("Nothing to clear here."),
+                                         false);
+        };
     case Content::list:
-        stack_->setCurrentWidget(list_);
-        return;
+        break;
     }
-    stack_->addWidget(contentView_);
-    stack_->setCurrentWidget(contentView_);
+    return {};
 }
 
 void CandidatesPage::seedSelection() {

@@ -11,18 +11,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-class QStackedLayout;
-
 namespace Spacewren {
 
 class AppModel;
 class CandidateListView;
+class PageContent;
 class SectionScaffold;
 class SelectionBar;
 
@@ -85,12 +85,14 @@ class CandidatesPage : public QWidget {
     SectionScaffold* scaffold() const { return scaffold_; }
     CandidateListView* list() const { return list_; }
     SelectionBar* bar() const { return bar_; }
-    QWidget* contentView() const { return contentView_; }
+    // The state view shown in place of the list; null while the list shows.
+    QWidget* contentView() const;
 
   private:
     void refresh();
     void refreshList(std::size_t key, const Candidates& items);
-    void showContent(Content content);
+    // What builds the view of a state shown in place of the list; empty for the list.
+    std::function<QWidget*()> stateView(Content content);
 
     AppModel& model_;
     AppSection section_;
@@ -101,12 +103,9 @@ class CandidatesPage : public QWidget {
     bool refreshAgain_ = false;
 
     SectionScaffold* scaffold_ = nullptr;
-    QWidget* body_ = nullptr;
-    QStackedLayout* stack_ = nullptr;
-    QWidget* contentView_ = nullptr;
+    PageContent* body_ = nullptr;
     CandidateListView* list_ = nullptr;
     SelectionBar* bar_ = nullptr;
-    bool contentBuilt_ = false;
 };
 
 } // namespace Spacewren

@@ -11,6 +11,7 @@
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
+#include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 #include "Spacewren/Pages/SelectionBar.h"
 
@@ -118,11 +119,8 @@ std::optional<QString> LargeFilesPage::detail(const CandidatesPage::Snapshot& sn
 }
 
 LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    auto* body = new QWidget;
-    stack_ = new QStackedLayout(body);
-
-    listPane_ = new QWidget;
-    auto* column = new QVBoxLayout(listPane_);
+    auto* listPane = new QWidget;
+    auto* column = new QVBoxLayout(listPane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* orderRow = new QHBoxLayout;
@@ -156,12 +154,12 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
     column->addWidget(list_, 1);
-    stack_->addWidget(listPane_);
+    body_ = new PageContent(listPane);
 
     bar_ = new SelectionBar(fallbackHex, [this] { removeSelected(); });
     bar_->setNote(tr("Check each file before you remove it. These are your files, not caches."));
     scaffold_ = new SectionScaffold(AppSection::largeFiles, std::nullopt, 0, std::nullopt,
-                                    model_.isScanning(), static_cast<int>(model_.cleanTick()), body, bar_);
+                                    model_.isScanning(), static_cast<int>(model_.cleanTick()), body_, bar_);
     auto* layout = new QStackedLayout(this);
     layout->addWidget(scaffold_);
 
@@ -211,50 +209,43 @@ void LargeFilesPage::refresh() {
     bar_->setWorking(model_.isWorking());
     bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
 
-    Content next = Content::list;
+    content_ = Content::list;
     if (!model_.hasScanned() && !model_.isScanning()) {
-        next = Content::stopped;
+        content_ = Content::stopped;
     } else if (!model_.hasScanned()) {
-        next = Content::scanning;
+        content_ = Content::scanning;
     } else if (current.empty()) {
-        next = Content::empty;
+        content_ = Content::empty;
     }
-    showContent(next);
-    if (auto* stopped = qobject_cast<ScanStoppedState*>(contentView_)) {
-        stopped->setWorking(model_.isWorking());
-    }
+    body_->show(static_cast<int>(content_), stateView(content_));
+    body_->setWorking(model_.isWorking());
 }
 
-void LargeFilesPage::showContent(Content content) {
-    if (contentBuilt_ && content == content_) {
-        return;
-    }
-    contentBuilt_ = true;
-    content_ = content;
-    if (contentView_ != nullptr) {
-        stack_->removeWidget(contentView_);
-        contentView_->deleteLater();
-        contentView_ = nullptr;
-    }
+QWidget* LargeFilesPage::contentView() const {
+    return body_->stateView();
+}
+
+std::function<QWidget*()> LargeFilesPage::stateView(Content content) {
     switch (content) {
     case Content::stopped:
-        contentView_ =
-            new ScanStoppedState(AppSection::largeFiles, model_.isWorking(), [this] { model_.startScan(); });
-        break;
+        return [this] {
+            return new ScanStoppedState(AppSection::largeFiles, model_.isWorking(),
+                                        [this] { model_.startScan(); });
+        };
     case Content::scanning:
-        contentView_ =
-            new SectionEmptyState("doc.text.magnifyingglass", 0x9B6BF2, tr("Looking for large files…"), true);
-        break;
+        return [] {
+            return new SectionEmptyState("doc.text.magnifyingglass", 0x9B6BF2, tr("Looking for large files…"),
+                                         true);
+        };
     case Content::empty:
-        contentView_ = new SectionEmptyState("checkmark.seal.fill", 0x5BDB75,
-                                             tr("No large files you've forgotten about."), false);
-        break;
+        return [] {
+            return new SectionEmptyState("checkmark.seal.fill", 0x5BDB75,
+                                         tr("No large files you've forgotten about."), false);
+        };
     case Content::list:
-        stack_->setCurrentWidget(listPane_);
-        return;
+        break;
     }
-    stack_->addWidget(contentView_);
-    stack_->setCurrentWidget(contentView_);
+    return {};
 }
 
 void LargeFilesPage::toggle(const std::string& id) {

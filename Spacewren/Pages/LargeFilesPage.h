@@ -7,12 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QStackedLayout;
 
 namespace Wrenbase {
 struct CategoryClassifier;
@@ -23,6 +22,7 @@ namespace Spacewren {
 class AppModel;
 class CandidateListView;
 class ChipButton;
+class PageContent;
 class SectionScaffold;
 class SelectionBar;
 
@@ -81,11 +81,13 @@ class LargeFilesPage : public QWidget {
     CandidateListView* list() const { return list_; }
     SelectionBar* bar() const { return bar_; }
     ChipButton* orderChip(Order order) const { return chips_[static_cast<std::size_t>(order)]; }
-    QWidget* contentView() const { return contentView_; }
+    // The state view shown in place of the list; null while the list shows.
+    QWidget* contentView() const;
 
   private:
     void refresh();
-    void showContent(Content content);
+    // What builds the view of a state shown in place of the list; empty for the list.
+    std::function<QWidget*()> stateView(Content content);
 
     AppModel& model_;
     Order order_ = Order::size;
@@ -93,12 +95,9 @@ class LargeFilesPage : public QWidget {
     std::optional<Ordered> ordered_;
     CandidatesPage::Snapshot snapshot_;
     Content content_ = Content::stopped;
-    bool contentBuilt_ = false;
 
     SectionScaffold* scaffold_ = nullptr;
-    QStackedLayout* stack_ = nullptr;
-    QWidget* listPane_ = nullptr;
-    QWidget* contentView_ = nullptr;
+    PageContent* body_ = nullptr;
     CandidateListView* list_ = nullptr;
     std::array<ChipButton*, 2> chips_{};
     SelectionBar* bar_ = nullptr;

@@ -24,17 +24,7 @@ namespace {
 class CandidatesPageTest : public TestSupport::PageFixture {
   protected:
     std::unique_ptr<CandidatesPage> page(AppSection section = AppSection::junk) {
-        auto made = std::make_unique<CandidatesPage>(*model, section);
-        made->resize(851, 740);
-        return made;
-    }
-
-    static std::vector<std::string> ids(const CandidateList& list) {
-        std::vector<std::string> result;
-        for (const auto& c : list) {
-            result.push_back(c.id);
-        }
-        return result;
+        return pageOver<CandidatesPage>(section);
     }
 
     static std::optional<QString> headlineOf(const CandidatesPage& page) {

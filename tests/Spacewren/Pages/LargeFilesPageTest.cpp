@@ -36,19 +36,7 @@ class LargeFilesPageTest : public TestSupport::PageFixture {
         return made;
     }
 
-    std::unique_ptr<LargeFilesPage> page() {
-        auto made = std::make_unique<LargeFilesPage>(*model);
-        made->resize(851, 740);
-        return made;
-    }
-
-    static std::vector<std::string> ids(const CandidateList& list) {
-        std::vector<std::string> result;
-        for (const auto& c : list) {
-            result.push_back(c.id);
-        }
-        return result;
-    }
+    std::unique_ptr<LargeFilesPage> page() { return pageOver<LargeFilesPage>(); }
 
     // The ids of the list view's rows, top to bottom.
     static std::vector<std::string> shownIDs(LargeFilesPage& page) {

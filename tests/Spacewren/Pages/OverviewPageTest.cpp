@@ -25,11 +25,7 @@ namespace {
 
 class OverviewPageTest : public TestSupport::PageFixture {
   protected:
-    std::unique_ptr<OverviewPage> page() {
-        auto made = std::make_unique<OverviewPage>(*model);
-        made->resize(851, 740);
-        return made;
-    }
+    std::unique_ptr<OverviewPage> page() { return pageOver<OverviewPage>(); }
 
     static Suggestion suggestion(CleanupKind kind, std::int64_t bytes, std::optional<std::string> action) {
         return Suggestion{kind, bytes, "A sentence.", std::move(action)};

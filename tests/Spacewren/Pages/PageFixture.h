@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TestSupport {
 
@@ -38,6 +40,21 @@ class PageFixture : public ModelFixture {
         model->setCandidates(candidates);
         model->setHasScanned(true);
         model->setIsScanning(false);
+    }
+
+    // A page over the model at the main window's page size.
+    template <typename Page, typename... Args> std::unique_ptr<Page> pageOver(Args&&... args) {
+        auto page = std::make_unique<Page>(*model, std::forward<Args>(args)...);
+        page->resize(851, 740);
+        return page;
+    }
+
+    static std::vector<std::string> ids(const Spacewren::CandidateList& list) {
+        std::vector<std::string> result;
+        for (const auto& candidate : list) {
+            result.push_back(candidate.id);
+        }
+        return result;
     }
 
     // Writes the widget's picture where the test run keeps its screenshots; returns the file.
