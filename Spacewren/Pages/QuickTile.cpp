@@ -52,7 +52,8 @@ QuickTile::QuickTile(AppSection section, std::optional<std::int64_t> bytes, bool
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledLabel(Spacewren::title(section_), systemFont(12.5), Theme::textTertiary()));
+    // Labels that paint their own colours: inside a button a plain label takes the button's text role.
+    texts->addWidget(new ElidedLabel(Spacewren::title(section_), systemFont(12.5), Theme::textTertiary()));
     auto* valueBox = new QWidget;
     valueBox->setFixedHeight(22);
     value_ = new QStackedLayout(valueBox);
@@ -72,8 +73,9 @@ QuickTile::QuickTile(AppSection section, std::optional<std::int64_t> bytes, bool
     auto* lockIcon = new QLabel;
     lockIcon->setPixmap(symbolPixmap("lock.fill", 13, hexColor(hex), devicePixelRatioF()));
     lockRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
-    lockRow->addWidget(styledLabel(tr("Allow access"), systemFont(14, QFont::DemiBold), hexColor(hex)), 0,
-                       Qt::AlignVCenter);
+    auto* allow = new ElidedLabel(tr("Allow access"), systemFont(14, QFont::DemiBold), hexColor(hex));
+    allow->setIdealSize(true);
+    lockRow->addWidget(allow, 0, Qt::AlignVCenter);
     lockRow->addStretch(1);
     value_->addWidget(lockedLabel_);
 
