@@ -28,15 +28,10 @@ class CandidatesPageTest : public TestSupport::PageFixture {
     }
 
     static std::optional<QString> headlineOf(const CandidatesPage& page) {
-        if (!page.scaffold()->smallTitle()->isVisibleTo(page.scaffold())) {
-            return std::nullopt;
-        }
-        return page.scaffold()->bigText()->text();
+        return PageFixture::headlineOf(*page.scaffold());
     }
-
     static std::optional<QString> detailOf(const CandidatesPage& page) {
-        QLabel* label = page.scaffold()->detailLabel();
-        return label->isVisibleTo(page.scaffold()) ? std::optional(label->text()) : std::nullopt;
+        return PageFixture::detailOf(*page.scaffold());
     }
 };
 
@@ -212,9 +207,7 @@ TEST_F(CandidatesPageTest, States) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model->setCandidates(c.items);
-        model->setHasScanned(c.hasScanned);
-        model->setIsScanning(c.isScanning);
+        scanState(c.items, c.hasScanned, c.isScanning);
         auto shown = page();
         EXPECT_EQ(shown->content(), c.content);
         EXPECT_EQ(headlineOf(*shown), c.headline);

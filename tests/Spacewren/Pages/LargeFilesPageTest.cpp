@@ -109,14 +109,11 @@ TEST_F(LargeFilesPageTest, States) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model->setCandidates(c.items);
-        model->setHasScanned(c.hasScanned);
-        model->setIsScanning(c.isScanning);
+        scanState(c.items, c.hasScanned, c.isScanning);
         auto shown = page();
         EXPECT_EQ(shown->content(), c.content);
-        const bool headline = shown->scaffold()->smallTitle()->isVisibleTo(shown->scaffold());
-        EXPECT_EQ(headline ? std::optional(shown->scaffold()->bigText()->text()) : std::nullopt, c.headline);
-        EXPECT_EQ(shown->scaffold()->detailLabel()->isVisibleTo(shown->scaffold()), c.detail);
+        EXPECT_EQ(headlineOf(*shown->scaffold()), c.headline);
+        EXPECT_EQ(detailOf(*shown->scaffold()).has_value(), c.detail);
         EXPECT_EQ(shown->bar()->button()->text(), QStringLiteral("Move to Trash"));
         EXPECT_FALSE(shown->bar()->button()->isEnabled());
         if (c.content == LargeFilesPage::Content::stopped) {

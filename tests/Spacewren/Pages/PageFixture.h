@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Model/ModelFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +44,25 @@ class PageFixture : public ModelFixture {
         model->setCandidates(candidates);
         model->setHasScanned(true);
         model->setIsScanning(false);
+    }
+
+    // The model in one state of the scan road: what a scan found, whether one has finished, whether one runs.
+    void scanState(const Spacewren::CandidateList& candidates, bool hasScanned, bool isScanning) {
+        model->setCandidates(candidates);
+        model->setHasScanned(hasScanned);
+        model->setIsScanning(isScanning);
+    }
+
+    // The scaffold's headline and detail line as shown; none while hidden.
+    static std::optional<QString> headlineOf(Spacewren::SectionScaffold& scaffold) {
+        if (!scaffold.smallTitle()->isVisibleTo(&scaffold)) {
+            return std::nullopt;
+        }
+        return scaffold.bigText()->text();
+    }
+    static std::optional<QString> detailOf(Spacewren::SectionScaffold& scaffold) {
+        QLabel* label = scaffold.detailLabel();
+        return label->isVisibleTo(&scaffold) ? std::optional(label->text()) : std::nullopt;
     }
 
     // A page over the model at the main window's page size.
