@@ -8,7 +8,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
-#include "Spacewren/Pages/PageContent.h"
+#include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 #include "Spacewren/Pages/SelectionBar.h"
 
@@ -184,7 +184,7 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
-    body_ = new PageContent(list_);
+    body_ = new ListPageBody(list_);
 
     bar_ = new SelectionBar(sectionHex(section_), [this] { removeSelection(snapshot_); });
     scaffold_ = new SectionScaffold(section_, std::nullopt, 0, std::nullopt, model_.isScanning(),

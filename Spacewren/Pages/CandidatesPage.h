@@ -22,7 +22,7 @@ namespace Spacewren {
 
 class AppModel;
 class CandidateListView;
-class PageContent;
+class ListPageBody;
 class SectionScaffold;
 class SelectionBar;
 
@@ -103,7 +103,7 @@ class CandidatesPage : public QWidget {
     bool refreshAgain_ = false;
 
     SectionScaffold* scaffold_ = nullptr;
-    PageContent* body_ = nullptr;
+    ListPageBody* body_ = nullptr;
     CandidateListView* list_ = nullptr;
     SelectionBar* bar_ = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
-#include "Spacewren/Pages/PageContent.h"
+#include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 #include "Spacewren/Pages/SelectionBar.h"
 
@@ -154,7 +154,7 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
     column->addWidget(list_, 1);
-    body_ = new PageContent(listPane);
+    body_ = new ListPageBody(listPane);
 
     bar_ = new SelectionBar(fallbackHex, [this] { removeSelected(); });
     bar_->setNote(tr("Check each file before you remove it. These are your files, not caches."));

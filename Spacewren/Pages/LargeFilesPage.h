@@ -22,7 +22,7 @@ namespace Spacewren {
 class AppModel;
 class CandidateListView;
 class ChipButton;
-class PageContent;
+class ListPageBody;
 class SectionScaffold;
 class SelectionBar;
 
@@ -97,7 +97,7 @@ class LargeFilesPage : public QWidget {
     Content content_ = Content::stopped;
 
     SectionScaffold* scaffold_ = nullptr;
-    PageContent* body_ = nullptr;
+    ListPageBody* body_ = nullptr;
     CandidateListView* list_ = nullptr;
     std::array<ChipButton*, 2> chips_{};
     SelectionBar* bar_ = nullptr;

@@ -1,4 +1,4 @@
-#include "Spacewren/Pages/PageContent.h"
+#include "Spacewren/Pages/ListPageBody.h"
 
 #include "Spacewren/Design/ScanStoppedState.h"
 
@@ -6,12 +6,12 @@
 
 namespace Spacewren {
 
-PageContent::PageContent(QWidget* list, QWidget* parent)
+ListPageBody::ListPageBody(QWidget* list, QWidget* parent)
     : QWidget(parent), stack_(new QStackedLayout(this)), list_(list) {
     stack_->addWidget(list_);
 }
 
-void PageContent::show(int state, const std::function<QWidget*()>& make) {
+void ListPageBody::show(int state, const std::function<QWidget*()>& make) {
     if (state == state_) {
         return;
     }
@@ -32,7 +32,7 @@ void PageContent::show(int state, const std::function<QWidget*()>& make) {
     stack_->setCurrentWidget(view_);
 }
 
-void PageContent::setWorking(bool working) {
+void ListPageBody::setWorking(bool working) {
     if (auto* stopped = qobject_cast<ScanStoppedState*>(view_)) {
         stopped->setWorking(working);
     }

@@ -10,11 +10,11 @@ namespace Spacewren {
 
 // The body of a list page: the page's list, or in its place one state view (a stopped scan, a scan running,
 // nothing found), built anew whenever the page's state changes.
-class PageContent : public QWidget {
+class ListPageBody : public QWidget {
     Q_OBJECT
 
   public:
-    explicit PageContent(QWidget* list, QWidget* parent = nullptr);
+    explicit ListPageBody(QWidget* list, QWidget* parent = nullptr);
 
     // Shows the list when `make` is empty, else the view `make` builds; nothing changes while `state` stays.
     void show(int state, const std::function<QWidget*()>& make);
