@@ -71,24 +71,30 @@ QString CheckBox::accessibilityValue() const {
 
 void CheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter, QPointF(0, 0), state_, fill_, isEnabled(), devicePixelRatioF());
+}
+
+void CheckBox::paint(QPainter& painter, QPointF origin, State state, double fill, bool enabled, qreal ratio) {
+    painter.save();
+    painter.translate(origin);
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A locked (disabled) box shows at half strength.
-    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    painter.setOpacity(painter.opacity() * (enabled ? 1.0 : 0.5));
     const QRectF square(0, 0, 16, 16);
     const double stroke = 1.25;
     const QRectF inner = square.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    QColor fill = Theme::text();
-    fill.setAlphaF(static_cast<float>(fill_));
-    painter.setBrush(fill);
-    painter.setPen(QPen(mix(Theme::textTertiary(), Theme::text(), fill_), stroke));
+    QColor color = Theme::text();
+    color.setAlphaF(static_cast<float>(fill));
+    painter.setBrush(color);
+    painter.setPen(QPen(mix(Theme::textTertiary(), Theme::text(), fill), stroke));
     painter.drawRoundedRect(inner, 4 - stroke / 2, 4 - stroke / 2);
-    if (state_ != State::off) {
-        const char* symbol = state_ == State::on ? "checkmark" : "minus";
-        const qreal ratio = devicePixelRatioF();
+    if (state != State::off) {
+        const char* symbol = state == State::on ? "checkmark" : "minus";
         const QImage mark = SymbolRegistry::image(symbol, QSize(10, 10), Theme::raised(), ratio);
-        painter.setOpacity(painter.opacity() * fill_);
+        painter.setOpacity(painter.opacity() * fill);
         painter.drawImage(QPointF(3, 3), mark);
     }
+    painter.restore();
 }
 
 } // namespace Spacewren

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace Spacewren {
 
 // A 16-pt tri-state check box. It only shows its state and forwards clicks to its action; the owner changes
@@ -23,6 +25,10 @@ class CheckBox : public QAbstractButton {
     QString accessibilityValue() const;
     // 0 … 1: how far the fill has come toward the current state (eases out over 0.12 s).
     double fillProgress() const { return fill_; }
+
+    // Draws a box in `state` with its fill `fill` (0 … 1) at `origin`: what the widget draws, for views that
+    // paint many boxes themselves (virtualised lists).
+    static void paint(QPainter& painter, QPointF origin, State state, double fill, bool enabled, qreal ratio);
 
     QSize sizeHint() const override { return {16, 16}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/QuietScrollBar.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
@@ -99,12 +100,7 @@ class ListBox : public QScrollArea {
   public:
     ListBox() {
         // A quiet dark scroller instead of the style's light one.
-        verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 1px 4px 0; }"
-            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 3px; "
-            "min-height: 24px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+        makeQuiet(verticalScrollBar());
     }
     // Short lists take the height of their rows, measured once they are laid out.
     QSize sizeHint() const override {

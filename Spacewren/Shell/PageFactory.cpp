@@ -2,7 +2,10 @@
 
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/AutopilotPage.h"
+#include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/CloudPage.h"
+#include "Spacewren/Pages/LargeFilesPage.h"
+#include "Spacewren/Pages/OverviewPage.h"
 #include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 #include "Spacewren/Shell/SettingsPage.h"
@@ -13,7 +16,7 @@ namespace Spacewren {
 QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
     switch (section) {
     case AppSection::overview:
-        return makePlaceholderPage(section, parent);
+        return new OverviewPage(model, parent);
 
     case AppSection::autopilot:
         return new AutopilotPage(model, model.settings(), parent);
@@ -22,13 +25,13 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
     case AppSection::installers:
     case AppSection::developer:
     case AppSection::leftovers:
-        return makePlaceholderPage(section, parent);
+        return new CandidatesPage(model, section, parent);
 
     case AppSection::trash:
         return new TrashPage(model, parent);
 
     case AppSection::largeFiles:
-        return makePlaceholderPage(section, parent);
+        return new LargeFilesPage(model, parent);
 
     case AppSection::duplicates:
         return makePlaceholderPage(section, parent);

@@ -1,0 +1,417 @@
+#include "Spacewren/Pages/CandidateListView.h"
+
+#include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/CandidateRow.h"
+#include "Spacewren/Design/FileIcon.h"
+#include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/ListGroupHeader.h"
+#include "Spacewren/Design/PixelMeter.h"
+#include "Spacewren/Design/QuietScrollBar.h"
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+
+#include "Wrenbase/Locale.h"
+#include "Wrenbase/Scan/ByteFormat.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace Spacewren {
+
+namespace {
+
+QString display(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+QString sizeText(std::int64_t bytes) {
+    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+}
+
+// The fonts of the row and header, made once.
+struct RowFonts {
+    QFont title = systemFont(14);
+    QFont folder = systemFont(12);
+    QFont trailing = systemFont(12);
+    QFont size = systemFont(14);
+    QFont label = [] {
+        QFont font = systemFont(11, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        return font;
+    }();
+    QFont groupSize = systemFont(12, QFont::Medium);
+};
+
+const RowFonts& fonts() {
+    static const RowFonts shared;
+    return shared;
+}
+
+} // namespace
+
+// ---- model ----
+
+CandidateListModel::CandidateListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups) {
+    beginResetModel();
+    groups_ = std::move(groups);
+    rows_.clear();
+    headerRows_.assign(groups_.size(), -1);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (groups_[g].title) {
+            headerRows_[g] = static_cast<int>(rows_.size());
+            rows_.push_back({static_cast<int>(g), -1});
+        }
+        for (std::size_t i = 0; i < groups_[g].items.size(); ++i) {
+            rows_.push_back({static_cast<int>(g), static_cast<int>(i)});
+        }
+    }
+    endResetModel();
+    selectionChanged();
+}
+
+void CandidateListModel::setSelection(const std::set<std::string>* selection) {
+    selection_ = selection;
+    selectionChanged();
+}
+
+void CandidateListModel::selectionChanged() {
+    tickedCounts_.assign(groups_.size(), 0);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        for (const auto& item : groups_[g].items) {
+            tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
+        }
+    }
+    if (!rows_.empty()) {
+        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+    }
+}
+
+const Wrenbase::CleanupCandidate* CandidateListModel::candidate(int index) const {
+    if (index < 0 || index >= static_cast<int>(rows_.size())) {
+        return nullptr;
+    }
+    const Row& r = rows_[static_cast<std::size_t>(index)];
+    if (r.item < 0) {
+        return nullptr;
+    }
+    return &groups_[static_cast<std::size_t>(r.group)].items[static_cast<std::size_t>(r.item)];
+}
+
+bool CandidateListModel::isSelected(const std::string& id) const {
+    return selection_ != nullptr && selection_->contains(id);
+}
+
+CheckBox::State CandidateListModel::groupState(int group) const {
+    const auto g = static_cast<std::size_t>(group);
+    if (g >= tickedCounts_.size() || tickedCounts_[g] == 0) {
+        return CheckBox::State::off;
+    }
+    return tickedCounts_[g] == groups_[g].items.size() ? CheckBox::State::on : CheckBox::State::mixed;
+}
+
+int CandidateListModel::headerRow(int group) const {
+    const auto g = static_cast<std::size_t>(group);
+    return g < headerRows_.size() ? headerRows_[g] : -1;
+}
+
+QColor CandidateListModel::color(const Wrenbase::CleanupCandidate& candidate) const {
+    return colorer_ ? colorer_(candidate) : Theme::textTertiary();
+}
+
+std::optional<QString> CandidateListModel::detail(const Wrenbase::CleanupCandidate& candidate) const {
+    return detailer_ ? detailer_(candidate) : std::nullopt;
+}
+
+int CandidateListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant CandidateListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) {
+        return {};
+    }
+    const Row& r = row(index.row());
+    const CandidateListGroup& group = groups_[static_cast<std::size_t>(r.group)];
+    if (r.item < 0) {
+        return group.title.value_or(QString());
+    }
+    return display(group.items[static_cast<std::size_t>(r.item)].url);
+}
+
+// ---- delegate ----
+
+QSize CandidateRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = static_cast<const CandidateListModel*>(index.model());
+    const bool header = model->row(index.row()).item < 0;
+    return {option.rect.width(), header ? headerHeight : rowHeight};
+}
+
+QRectF CandidateRowDelegate::checkBoxRect(const QRect& row) {
+    return {row.left() + 10.0, row.top() + (row.height() - 16) / 2.0, 16, 16};
+}
+
+void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const auto* model = static_cast<const CandidateListModel*>(index.model());
+    const CandidateListModel::Row& row = model->row(index.row());
+    const CandidateListGroup& group = model->groups()[static_cast<std::size_t>(row.group)];
+    const QRect rect = option.rect;
+    const RowFonts& f = fonts();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+
+    if (row.item < 0) {
+        // The group header, as the shared group header draws it.
+        painter->fillRect(rect, Theme::window());
+        CheckBox::paint(*painter, checkBoxRect(rect).topLeft(), model->groupState(row.group),
+                        model->groupState(row.group) == CheckBox::State::off ? 0 : 1, true, ratio);
+        painter->setPen(Theme::textTertiary());
+        painter->setFont(f.label);
+        const QRect labelRect(rect.left() + 38, rect.top(), rect.width() / 2, rect.height());
+        painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          group.title.value_or(QString()).toUpper());
+        painter->setFont(f.groupSize);
+        painter->drawText(rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          sizeText(group.bytes));
+        painter->restore();
+        return;
+    }
+
+    const Wrenbase::CleanupCandidate& candidate = group.items[static_cast<std::size_t>(row.item)];
+    if (option.state & QStyle::State_MouseOver) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.04f));
+        painter->drawRoundedRect(QRectF(rect), 8, 8);
+    }
+    const bool selected = model->isSelected(candidate.id);
+    CheckBox::paint(*painter, checkBoxRect(rect).topLeft(),
+                    selected ? CheckBox::State::on : CheckBox::State::off, selected ? 1 : 0, true, ratio);
+
+    const double middle = rect.top() + rect.height() / 2.0;
+    const QString path = display(candidate.url);
+    const QRectF iconRect(rect.left() + 38, middle - 11, 22, 22);
+    const QIcon icon = cachedFileIcon(path);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QPixmap pixmap = icon.pixmap(QSize(64, 64));
+    painter->drawPixmap(iconRect, pixmap, QRectF(pixmap.rect()));
+
+    // Right to left: size, meter, trailing text.
+    int right = rect.right() - 10;
+    painter->setFont(f.size);
+    painter->setPen(Theme::text());
+    painter->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
+                      sizeText(candidate.bytes));
+    right -= 72 + 12;
+    const double fraction =
+        group.maxBytes < 1 ? 0 : static_cast<double>(candidate.bytes) / static_cast<double>(group.maxBytes);
+    PixelMeter::paint(*painter, QPointF(right - 62, middle - 4.5), fraction, model->color(candidate));
+    right -= 62 + 12;
+    const std::optional<QString> detail = model->detail(candidate);
+    const QString trailing = detail ? *detail : label(candidate.cost);
+    const QColor trailingColor = !detail && candidate.cost == Wrenbase::RebuildCost::irreversible
+                                     ? withOpacity(Theme::danger(), 0.9)
+                                     : Theme::textTertiary();
+    painter->setFont(f.trailing);
+    const int trailingWidth = QFontMetrics(f.trailing).horizontalAdvance(trailing);
+    painter->setPen(trailingColor);
+    painter->drawText(QRect(right - trailingWidth, rect.top(), trailingWidth, rect.height()),
+                      Qt::AlignRight | Qt::AlignVCenter, trailing);
+    right -= trailingWidth + 12;
+
+    const int left = rect.left() + 72;
+    const int width = std::max(0, right - left);
+    const QString name =
+        candidate.title ? QString::fromStdString(*candidate.title) : display(candidate.url.filename());
+    const QString folder = QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string()));
+    const QFontMetrics titleMetrics(f.title);
+    const QFontMetrics folderMetrics(f.folder);
+    const int block = titleMetrics.height() + 2 + folderMetrics.height();
+    const int top = rect.top() + (rect.height() - block) / 2;
+    painter->setFont(f.title);
+    painter->setPen(Theme::text());
+    painter->drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(name, Qt::ElideRight, width));
+    painter->setFont(f.folder);
+    painter->setPen(Theme::textTertiary());
+    painter->drawText(QRect(left, top + titleMetrics.height() + 2, width, folderMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      folderMetrics.elidedText(folder, Qt::ElideMiddle, width));
+    painter->restore();
+}
+
+// ---- view ----
+
+CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), delegate_(this) {
+    setModel(&model_);
+    setItemDelegate(&delegate_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAttribute(Qt::WA_Hover, true);
+    // The page's own ground shows through; the rows draw themselves.
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(false);
+    // A quiet dark scroller, as the other lists have.
+    makeQuiet(verticalScrollBar());
+    setViewportMargins(18, 0, 18, 0);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &CandidateListView::rowsChanged);
+}
+
+CandidateListView::~CandidateListView() {
+    delete pinned_;
+}
+
+void CandidateListView::rowsChanged() {
+    delete pinned_;
+    pinned_ = nullptr;
+    pinnedBox_ = nullptr;
+    pinnedGroup_ = -1;
+    placePinnedHeader();
+}
+
+void CandidateListView::selectionUpdated() {
+    model_.selectionChanged();
+    if (pinnedBox_ != nullptr && pinnedGroup_ >= 0) {
+        pinnedBox_->setState(model_.groupState(pinnedGroup_));
+    }
+    viewport()->update();
+}
+
+void CandidateListView::placePinnedHeader() {
+    if (model_.rowCount() == 0) {
+        return;
+    }
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    const int firstRow = first.isValid() ? first.row() : 0;
+    const int group = model_.row(firstRow).group;
+    if (model_.headerRow(group) < 0) {
+        delete pinned_;
+        pinned_ = nullptr;
+        pinnedBox_ = nullptr;
+        pinnedGroup_ = -1;
+        return;
+    }
+    if (group != pinnedGroup_ || pinned_ == nullptr) {
+        delete pinned_;
+        const CandidateListGroup& g = model_.groups()[static_cast<std::size_t>(group)];
+        pinnedBox_ = new CheckBox(model_.groupState(group), g.title.value_or(QString()), [this, group] {
+            if (onToggleGroup_) {
+                onToggleGroup_(group);
+            }
+        });
+        pinned_ = new ListGroupHeader(g.title.value_or(QString()), g.bytes, pinnedBox_, viewport());
+        // Opaque, so that the rows scrolling under it do not show through: a child of the viewport would
+        // otherwise take the viewport's clear ground.
+        pinned_->setBackgroundRole(QPalette::Window);
+        pinnedGroup_ = group;
+        pinned_->show();
+    }
+    // The next group's header pushes the pinned one up as it arrives.
+    int top = 0;
+    for (int next = group + 1; next < static_cast<int>(model_.groups().size()); ++next) {
+        const int header = model_.headerRow(next);
+        if (header >= 0) {
+            const QRect nextRect = visualRect(model_.index(header));
+            top = std::min(0, nextRect.top() - CandidateRowDelegate::headerHeight);
+            break;
+        }
+    }
+    pinned_->setGeometry(0, top, viewport()->width(), CandidateRowDelegate::headerHeight);
+    pinned_->raise();
+}
+
+void CandidateListView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    placePinnedHeader();
+}
+
+void CandidateListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    placePinnedHeader();
+}
+
+void CandidateListView::clickRow(int index, QPoint point) {
+    if (index < 0 || index >= model_.rowCount()) {
+        return;
+    }
+    const CandidateListModel::Row& row = model_.row(index);
+    if (row.item < 0) {
+        const QRect rect = visualRect(model_.index(index));
+        if (point.isNull() ||
+            CandidateRowDelegate::checkBoxRect(rect).adjusted(-4, -4, 4, 4).contains(point)) {
+            if (onToggleGroup_) {
+                onToggleGroup_(row.group);
+            }
+        }
+        return;
+    }
+    if (onToggle_) {
+        onToggle_(model_.candidate(index)->id);
+    }
+}
+
+std::unique_ptr<QMenu> CandidateListView::contextMenu(int index) {
+    const Wrenbase::CleanupCandidate* candidate = model_.candidate(index);
+    if (candidate == nullptr) {
+        return nullptr;
+    }
+    std::function<void()> keep;
+    if (onKeep_) {
+        keep = [this, item = *candidate] { onKeep_(item); };
+    }
+    // The shared row's own menu, so that every list offers the same entries.
+    CandidateRow row(*candidate, false, 0, QColor(), std::nullopt, false, {}, keep);
+    return row.makeContextMenu();
+}
+
+void CandidateListView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(event->position().toPoint()))
+                                                 : QPersistentModelIndex();
+    event->accept();
+}
+
+void CandidateListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is two clicks: the second press counts as a press.
+    mousePressEvent(event);
+}
+
+void CandidateListView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && pressed_.isValid() &&
+                       index.row() == pressed_.row();
+    pressed_ = QPersistentModelIndex();
+    event->accept();
+    if (click) {
+        clickRow(index.row(), point);
+    }
+}
+
+void CandidateListView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid()) {
+        return;
+    }
+    if (std::unique_ptr<QMenu> menu = contextMenu(index.row())) {
+        menu->exec(event->globalPos());
+    }
+}
+
+} // namespace Spacewren

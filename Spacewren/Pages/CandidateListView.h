@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Spacewren/Design/CheckBox.h"
+#include "Spacewren/Design/ListGroupHeader.h"
+
+#include "Wrenbase/Scan/CleanupCandidate.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QListView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Spacewren {
+
+// One group of a candidate list: a header row when it has a title, then one row per item. `maxBytes` scales
+// the size meters of the group's rows.
+struct CandidateListGroup {
+    std::optional<QString> title;
+    std::int64_t bytes = 0;
+    std::vector<Wrenbase::CleanupCandidate> items;
+    std::int64_t maxBytes = 0;
+};
+
+// The rows of a candidate list for a virtualised view: group headers and candidates, flattened. It keeps the
+// groups, the per-group tick counts and how a row is coloured; the ticks themselves stay with the caller.
+class CandidateListModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    struct Row {
+        int group = 0;
+        int item = -1; // -1: the group's header
+    };
+    using Colorer = std::function<QColor(const Wrenbase::CleanupCandidate&)>;
+    using Detailer = std::function<std::optional<QString>(const Wrenbase::CleanupCandidate&)>;
+
+    explicit CandidateListModel(QObject* parent = nullptr);
+
+    // Replaces every row.
+    void setGroups(std::vector<CandidateListGroup> groups);
+    // The set of ticked ids; it must outlive the model or be replaced. Call `selectionChanged` after it
+    // changes.
+    void setSelection(const std::set<std::string>* selection);
+    void selectionChanged();
+    void setColorer(Colorer colorer) { colorer_ = std::move(colorer); }
+    void setDetailer(Detailer detailer) { detailer_ = std::move(detailer); }
+
+    const std::vector<CandidateListGroup>& groups() const { return groups_; }
+    const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+    const Wrenbase::CleanupCandidate* candidate(int index) const;
+    bool isSelected(const std::string& id) const;
+    CheckBox::State groupState(int group) const;
+    // The row index of a group's header; -1 when the group has none.
+    int headerRow(int group) const;
+    QColor color(const Wrenbase::CleanupCandidate& candidate) const;
+    std::optional<QString> detail(const Wrenbase::CleanupCandidate& candidate) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+  private:
+    std::vector<CandidateListGroup> groups_;
+    std::vector<Row> rows_;
+    std::vector<int> headerRows_;
+    std::vector<std::size_t> tickedCounts_;
+    const std::set<std::string>* selection_ = nullptr;
+    Colorer colorer_;
+    Detailer detailer_;
+};
+
+// Paints the rows of a `CandidateListModel` as the shared candidate row and group header draw them.
+class CandidateRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+  public:
+    static constexpr int rowHeight = 46;
+    static constexpr int headerHeight = 34;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    // Where a row's (or header's) check box sits within the row's rectangle.
+    static QRectF checkBoxRect(const QRect& row);
+};
+
+// A list of cleanup candidates that builds only the rows in sight: ticks by click, the group's check box in
+// its header, "Reveal in Finder" and "Always keep" in the context menu, and the header of the group at the
+// top pinned while its rows scroll under it.
+class CandidateListView : public QListView {
+    Q_OBJECT
+
+  public:
+    explicit CandidateListView(QWidget* parent = nullptr);
+    ~CandidateListView() override;
+
+    CandidateListModel& listModel() { return model_; }
+
+    void setOnToggle(std::function<void(const std::string&)> onToggle) { onToggle_ = std::move(onToggle); }
+    void setOnToggleGroup(std::function<void(int)> onToggleGroup) {
+        onToggleGroup_ = std::move(onToggleGroup);
+    }
+    void setOnKeep(std::function<void(const Wrenbase::CleanupCandidate&)> onKeep) {
+        onKeep_ = std::move(onKeep);
+    }
+
+    // Refreshes the drawn ticks after the selection set changed.
+    void selectionUpdated();
+
+    // The pinned header now shown (none without groups or rows), its group and its top edge in the viewport.
+    ListGroupHeader* pinnedHeader() const { return pinned_; }
+    int pinnedGroup() const { return pinnedGroup_; }
+    CheckBox* pinnedCheckBox() const { return pinnedBox_; }
+
+    // Acts as a click at `index` would, at `point` within its row (the check box of a header takes it).
+    void clickRow(int index, QPoint point = {});
+    // The context menu of a candidate row.
+    std::unique_ptr<class QMenu> contextMenu(int index);
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void rowsChanged();
+
+  private:
+    void placePinnedHeader();
+
+    CandidateListModel model_;
+    CandidateRowDelegate delegate_;
+    std::function<void(const std::string&)> onToggle_;
+    std::function<void(int)> onToggleGroup_;
+    std::function<void(const Wrenbase::CleanupCandidate&)> onKeep_;
+    QPointer<ListGroupHeader> pinned_;
+    CheckBox* pinnedBox_ = nullptr;
+    int pinnedGroup_ = -1;
+    QPersistentModelIndex pressed_;
+};
+
+} // namespace Spacewren

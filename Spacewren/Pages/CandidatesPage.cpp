@@ -1,0 +1,348 @@
+#include "Spacewren/Pages/CandidatesPage.h"
+
+#include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/ScanStoppedState.h"
+#include "Spacewren/Design/SectionEmptyState.h"
+#include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/KeepCandidateAction.h"
+#include "Spacewren/Pages/ListPageBody.h"
+#include "Spacewren/Pages/RemoveSelectionAction.h"
+#include "Spacewren/Pages/SelectionBar.h"
+
+#include "Wrenbase/HashCombine.h"
+#include "Wrenbase/Locale.h"
+#include "Wrenbase/Scan/ByteFormat.h"
+
+#include <QStackedLayout>
+
+#include <functional>
+
+#include <algorithm>
+#include <map>
+
+namespace Spacewren {
+
+namespace {
+
+QString formatted(std::int64_t bytes) {
+    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+}
+
+} // namespace
+
+// ---- values ----
+
+CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
+                                                      const std::set<std::string>& selectedIDs,
+                                                      CleaningMode mode) {
+    Snapshot snapshot;
+    snapshot.items = items;
+    std::size_t deletedCount = 0;
+    for (const auto& item : items) {
+        snapshot.totalBytes += item.bytes;
+        if (!selectedIDs.contains(item.id)) {
+            continue;
+        }
+        snapshot.selection.push_back(item);
+        snapshot.selectedBytes += item.bytes;
+        // The same split the model's removal makes.
+        if (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item)) {
+            ++deletedCount;
+            snapshot.deletedBytes += item.bytes;
+        }
+    }
+    snapshot.deletes = !snapshot.selection.empty() && deletedCount == snapshot.selection.size();
+    snapshot.mixedDelete = deletedCount > 0 && deletedCount < snapshot.selection.size();
+    return snapshot;
+}
+
+CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
+                                                      const std::set<std::string>& selectedIDs,
+                                                      const AppModel& model) {
+    return makeSnapshot(items, selectedIDs, model.settings().cleaningMode());
+}
+
+QString CandidatesPage::Snapshot::actionTitle() const {
+    if (selection.empty()) {
+        return tr("Move to Trash");
+    }
+    if (deletes) {
+        return tr("Delete %1", "Button; placeholder is a byte size").arg(formatted(selectedBytes));
+    }
+    if (mixedDelete) {
+        return tr("Remove %1 (%2 deleted for good)",
+                  "Button when part of the selection skips the Trash; both placeholders are byte sizes")
+            .arg(formatted(selectedBytes), formatted(deletedBytes));
+    }
+    return tr("Move %1 to Trash", "Button; placeholder is a byte size").arg(formatted(selectedBytes));
+}
+
+std::size_t CandidatesPage::groupsKey(const Candidates& items) {
+    std::size_t seed = 0;
+    for (const auto& item : items) {
+        Wrenbase::hashValue(seed, item.id);
+        Wrenbase::hashValue(seed, item.bytes);
+    }
+    return seed;
+}
+
+std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& items) {
+    std::map<Wrenbase::CleanupKind, Candidates> byKind;
+    for (const auto& item : items) {
+        byKind[item.kind].push_back(item);
+    }
+    std::vector<Group> groups;
+    for (const Wrenbase::CleanupKind kind : Wrenbase::allCleanupKinds) {
+        auto found = byKind.find(kind);
+        if (found == byKind.end()) {
+            continue;
+        }
+        Candidates members = std::move(found->second);
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+        groups.emplace_back(kind, std::move(members));
+    }
+    return groups;
+}
+
+QString CandidatesPage::scanningText(AppSection section) {
+    switch (section) {
+    case AppSection::junk:
+        return tr("Looking for system junk…");
+    case AppSection::installers:
+        return tr("Looking for installers…");
+    case AppSection::developer:
+        return tr("Looking for developer files…");
+    case AppSection::leftovers:
+        return tr("Looking for leftovers…");
+    default:
+        return tr("Looking…");
+    }
+}
+
+QString CandidatesPage::barNote(AppSection section, const Snapshot& snapshot, CleaningMode mode) {
+    if (section == AppSection::leftovers) {
+        return tr("These belong to apps you removed. Check them: some apps keep settings you may want.");
+    }
+    if (snapshot.mixedDelete) {
+        return tr("Rebuildable items are deleted right away; everything else goes to the Trash.");
+    }
+    if (mode == CleaningMode::full) {
+        return tr("Full mode: everything is deleted right away, without the Trash.");
+    }
+    if (snapshot.deletes) {
+        return tr(
+            "These rebuild on their own, so they are deleted right away and the space comes back at once.");
+    }
+    return tr("Everything goes to the Trash, so you can put it back.");
+}
+
+std::optional<QString> CandidatesPage::headline(bool hasScanned, bool isScanning, const Snapshot& snapshot) {
+    if (hasScanned) {
+        if (snapshot.items.empty()) {
+            return tr("Nothing found", "Section headline when the scan found nothing");
+        }
+        return formatted(snapshot.totalBytes);
+    }
+    if (isScanning) {
+        return tr("Measuring…");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
+    if (snapshot.items.empty()) {
+        return std::nullopt;
+    }
+    // English ships without a table, so each count has its singular and its plural source text.
+    const int count = static_cast<int>(snapshot.items.size());
+    if (snapshot.selection.empty()) {
+        return tr(count == 1 ? "%n item · nothing selected" : "%n items · nothing selected",
+                  "Plural variants by item count", count);
+    }
+    return tr(count == 1 ? "%n item · %1 selected" : "%n items · %1 selected",
+              "Plural variants by item count; second placeholder is a byte size", count)
+        .arg(formatted(snapshot.selectedBytes));
+}
+
+// ---- page ----
+
+CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* parent)
+    : QWidget(parent), model_(model), section_(section) {
+    list_ = new CandidateListView;
+    list_->listModel().setSelection(&model_.selection());
+    const QColor color = hexColor(sectionHex(section_));
+    list_->listModel().setColorer([color](const Wrenbase::CleanupCandidate&) { return color; });
+    list_->setOnToggle([this](const std::string& id) { toggle(id); });
+    list_->setOnToggleGroup([this](int group) {
+        if (grouped_ && group >= 0 && group < static_cast<int>(grouped_->second.size())) {
+            toggleGroup(grouped_->second[static_cast<std::size_t>(group)]);
+        }
+    });
+    list_->setOnKeep(
+        [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
+    body_ = new ListPageBody(list_);
+
+    bar_ = new SelectionBar(sectionHex(section_), [this] { removeSelection(snapshot_); });
+    scaffold_ = new SectionScaffold(section_, std::nullopt, 0, std::nullopt, model_.isScanning(),
+                                    static_cast<int>(model_.cleanTick()), body_, bar_);
+    auto* layout = new QStackedLayout(this);
+    layout->addWidget(scaffold_);
+
+    for (auto signal :
+         {&AppModel::groupedChanged, &AppModel::selectionChanged, &AppModel::hasScannedChanged,
+          &AppModel::isScanningChanged, &AppModel::isWorkingChanged, &AppModel::cleanTickChanged}) {
+        connect(&model_, signal, this, &CandidatesPage::refresh);
+    }
+    connect(&model_.settings(), &AppSettings::cleaningModeChanged, this, &CandidatesPage::refresh);
+    refresh();
+}
+
+CandidatesPage::Candidates CandidatesPage::items() const {
+    auto found = model_.grouped().find(section_);
+    return found == model_.grouped().end() ? Candidates{} : found->second;
+}
+
+void CandidatesPage::refresh() {
+    if (refreshing_) {
+        // Seeding the selection comes back here; the running refresh reads the new state once more.
+        refreshAgain_ = true;
+        return;
+    }
+    refreshing_ = true;
+    do {
+        refreshAgain_ = false;
+        const Candidates current = items();
+        const std::size_t key = groupsKey(current);
+        if (!grouped_ || grouped_->first != key) {
+            refreshList(key, current);
+            seedSelection();
+        }
+        snapshot_ = makeSnapshot(current, model_.selection(), model_);
+        list_->selectionUpdated();
+
+        scaffold_->setHeadline(headline(model_.hasScanned(), model_.isScanning(), snapshot_),
+                               static_cast<double>(snapshot_.totalBytes));
+        scaffold_->setDetail(detail(snapshot_));
+        scaffold_->setScanning(model_.isScanning());
+        scaffold_->setBurst(static_cast<int>(model_.cleanTick()));
+
+        bar_->setNote(barNote(section_, snapshot_, model_.settings().cleaningMode()));
+        bar_->setWorking(model_.isWorking());
+        bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
+
+        content_ = Content::empty;
+        if (!model_.hasScanned() && !model_.isScanning()) {
+            content_ = Content::stopped;
+        } else if (!model_.hasScanned()) {
+            content_ = Content::scanning;
+        } else if (!current.empty()) {
+            content_ = Content::list;
+        }
+        body_->show(static_cast<int>(content_), stateView(content_));
+        body_->setWorking(model_.isWorking());
+    } while (refreshAgain_);
+    refreshing_ = false;
+}
+
+void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
+    grouped_.emplace(key, makeGroups(items));
+    std::vector<CandidateListGroup> groups;
+    for (const auto& [kind, members] : grouped_->second) {
+        CandidateListGroup group;
+        group.title = title(kind);
+        for (const auto& member : members) {
+            group.bytes += member.bytes;
+        }
+        // Each group's bars are scaled to its largest item, which comes first.
+        group.maxBytes = members.empty() ? 0 : members.front().bytes;
+        group.items = members;
+        groups.push_back(std::move(group));
+    }
+    list_->listModel().setGroups(std::move(groups));
+}
+
+QWidget* CandidatesPage::contentView() const {
+    return body_->stateView();
+}
+
+std::function<QWidget*()> CandidatesPage::stateView(Content content) {
+    switch (content) {
+    case Content::stopped:
+        return [this] {
+            return new ScanStoppedState(section_, model_.isWorking(), [this] { model_.startScan(); });
+        };
+    case Content::scanning:
+        return [this] {
+            return new SectionEmptyState(std::string(icon(section_)), sectionHex(section_),
+                                         scanningText(section_), true);
+        };
+    case Content::empty:
+        return [] {
+            return new SectionEmptyState("checkmark.seal.fill", 0x5BDB75, tr("Nothing to clear here."),
+                                         false);
+        };
+    case Content::list:
+        break;
+    }
+    return {};
+}
+
+void CandidatesPage::seedSelection() {
+    IdentifierSet seeded = model_.seededSelection();
+    IdentifierSet selection = model_.selection();
+    bool seededChanged = false;
+    bool selectionChanged = false;
+    for (const auto& candidate : items()) {
+        if (!seeded.insert(candidate.id).second) {
+            continue;
+        }
+        seededChanged = true;
+        if (candidate.preselected && selection.insert(candidate.id).second) {
+            selectionChanged = true;
+        }
+    }
+    if (seededChanged) {
+        model_.setSeededSelection(seeded);
+    }
+    if (selectionChanged) {
+        model_.setSelection(selection);
+    }
+}
+
+void CandidatesPage::toggle(const std::string& id) {
+    toggleSelection(model_, id);
+}
+
+void CandidatesPage::toggleSelection(AppModel& model, const std::string& id) {
+    IdentifierSet selection = model.selection();
+    if (selection.erase(id) == 0) {
+        selection.insert(id);
+    }
+    model.setSelection(selection);
+}
+
+void CandidatesPage::toggleGroup(const Group& group) {
+    IdentifierSet selection = model_.selection();
+    const bool allOn =
+        !group.second.empty() && std::all_of(group.second.begin(), group.second.end(),
+                                             [&](const auto& c) { return selection.contains(c.id); });
+    for (const auto& candidate : group.second) {
+        if (allOn) {
+            selection.erase(candidate.id);
+        } else {
+            selection.insert(candidate.id);
+        }
+    }
+    model_.setSelection(selection);
+}
+
+void CandidatesPage::removeSelection(const Snapshot& snapshot) {
+    // The model owns the task; the page has nothing to do with the outcome.
+    (void)removeSelectionAction(model_, snapshot.selection);
+}
+
+} // namespace Spacewren

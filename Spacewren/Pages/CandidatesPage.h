@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Spacewren/Services/AppSection.h"
+#include "Spacewren/Services/CleaningMode.h"
+
+#include "Wrenbase/Scan/CleanupCandidate.h"
+#include "Wrenbase/Scan/CleanupKind.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Spacewren {
+
+class AppModel;
+class CandidateListView;
+class ListPageBody;
+class SectionScaffold;
+class SelectionBar;
+
+// The page of a cleaning section (system junk, installers, developer files, leftovers): the section's
+// candidates grouped by kind and sorted by size, ticked one by one or a group at a time, and removed through
+// the model. The ticks are the model's, shared with the other candidate pages and the large-files page.
+class CandidatesPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    using Candidates = std::vector<Wrenbase::CleanupCandidate>;
+    using Group = std::pair<Wrenbase::CleanupKind, Candidates>;
+
+    // A candidate list and its ticks, summed up.
+    struct Snapshot {
+        Candidates items;
+        Candidates selection; // the ticked items, in items order
+        std::int64_t selectedBytes = 0;
+        std::int64_t totalBytes = 0;
+        std::int64_t deletedBytes = 0; // ticked and deleted at once rather than moved to the Trash
+        bool deletes = false;          // something is ticked and all of it is deleted at once
+        bool mixedDelete = false;      // some, not all, of the ticked items are deleted at once
+
+        // The main button's title.
+        QString actionTitle() const;
+    };
+
+    // What the content shows.
+    enum class Content { stopped, scanning, list, empty };
+
+    CandidatesPage(AppModel& model, AppSection section, QWidget* parent = nullptr);
+
+    static Snapshot makeSnapshot(const Candidates& items, const std::set<std::string>& selectedIDs,
+                                 CleaningMode mode);
+    static Snapshot makeSnapshot(const Candidates& items, const std::set<std::string>& selectedIDs,
+                                 const AppModel& model);
+    // A key of a candidate list: its ids and sizes in order.
+    static std::size_t groupsKey(const Candidates& items);
+    // The items by kind, kinds in declaration order, each group largest first (stable).
+    static std::vector<Group> makeGroups(const Candidates& items);
+    static QString scanningText(AppSection section);
+    static QString barNote(AppSection section, const Snapshot& snapshot, CleaningMode mode);
+    static std::optional<QString> headline(bool hasScanned, bool isScanning, const Snapshot& snapshot);
+    static std::optional<QString> detail(const Snapshot& snapshot);
+
+    // The section's candidates now.
+    Candidates items() const;
+    // Ticks the preselected candidates whose ids reach a page for the first time.
+    void seedSelection();
+    void toggle(const std::string& id);
+    // Flips one id in the model's shared selection.
+    static void toggleSelection(AppModel& model, const std::string& id);
+    void toggleGroup(const Group& group);
+    // Removes the snapshot's ticked candidates through the model.
+    void removeSelection(const Snapshot& snapshot);
+
+    AppSection section() const { return section_; }
+    Content content() const { return content_; }
+    const std::optional<std::pair<std::size_t, std::vector<Group>>>& grouped() const { return grouped_; }
+    SectionScaffold* scaffold() const { return scaffold_; }
+    CandidateListView* list() const { return list_; }
+    SelectionBar* bar() const { return bar_; }
+    // The state view shown in place of the list; null while the list shows.
+    QWidget* contentView() const;
+
+  private:
+    void refresh();
+    void refreshList(std::size_t key, const Candidates& items);
+    // What builds the view of a state shown in place of the list; empty for the list.
+    std::function<QWidget*()> stateView(Content content);
+
+    AppModel& model_;
+    AppSection section_;
+    std::optional<std::pair<std::size_t, std::vector<Group>>> grouped_;
+    Snapshot snapshot_;
+    Content content_ = Content::stopped;
+    bool refreshing_ = false;
+    bool refreshAgain_ = false;
+
+    SectionScaffold* scaffold_ = nullptr;
+    ListPageBody* body_ = nullptr;
+    CandidateListView* list_ = nullptr;
+    SelectionBar* bar_ = nullptr;
+};
+
+} // namespace Spacewren

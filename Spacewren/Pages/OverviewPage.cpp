@@ -1,0 +1,200 @@
+#include "Spacewren/Pages/OverviewPage.h"
+
+#include "Spacewren/Design/HeaderView.h"
+#include "Spacewren/Design/LegendView.h"
+#include "Spacewren/Design/PixelBarView.h"
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/GrantAccessAction.h"
+#include "Spacewren/Pages/HealthRow.h"
+#include "Spacewren/Pages/QuickTile.h"
+#include "Spacewren/Pages/RecommendationCard.h"
+#include "Spacewren/Services/RootVolumeName.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace Spacewren {
+
+namespace {
+
+std::optional<HeaderView::Busy> busy(const ScanStatus& status) {
+    if (!status.busy) {
+        return std::nullopt;
+    }
+    return HeaderView::Busy{status.busy->title, status.busy->path};
+}
+
+} // namespace
+
+// ---- header ----
+
+OverviewHeader::OverviewHeader(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model),
+      header_(new HeaderView(
+          model.volume(), busy(model.status()), model.isScanning(), model.isWorking(),
+          [&model] { model.startScan(); }, {}, model.lastNotice())) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header_);
+    for (auto signal :
+         {&AppModel::volumeChanged, &AppModel::statusChanged, &AppModel::isScanningChanged,
+          &AppModel::isWorkingChanged, &AppModel::isBusyChanged, &AppModel::lastNoticeChanged}) {
+        connect(&model_, signal, this, &OverviewHeader::refresh);
+    }
+    refresh();
+}
+
+void OverviewHeader::refresh() {
+    header_->setVolume(model_.volume());
+    header_->setStatus(busy(model_.status()));
+    header_->setBusyFlags(model_.isScanning(), model_.isWorking());
+    // Stop while a stop would still take effect; Rescan otherwise.
+    header_->setOnStop(model_.isBusy() ? std::function<void()>([this] { model_.stopWork(); })
+                                       : std::function<void()>());
+    header_->setNotice(model_.lastNotice());
+}
+
+// ---- page ----
+
+OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    // The page is padded 32 pt left and right; the legend alone reaches 10 pt further out, so the stack is
+    // padded 22 pt and everything else inset by 10 pt.
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(22, 44, 22, 28);
+    stack->setSpacing(0);
+    const auto inset = [stack](QWidget* widget) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(10, 0, 10, 0);
+        row->addWidget(widget);
+        stack->addLayout(row);
+    };
+
+    QFont volumeFont = systemFont(11, QFont::DemiBold);
+    volumeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    volume_ = styledLabel(rootVolumeName().toUpper(), volumeFont, hexColor(sectionHex(AppSection::overview)));
+    volume_->setContentsMargins(0, 0, 0, 6);
+    inset(volume_);
+
+    header_ = new OverviewHeader(model_);
+    inset(header_);
+
+    stack->addSpacing(18);
+    bar_ = new PixelBarView;
+    bar_->setSeed(7);
+    bar_->setRows(18);
+    bar_->setOnHover([this](std::optional<Wrenbase::Category> category) { setFocusCategory(category); });
+    bar_->setOnSelect([this](Wrenbase::Category category) {
+        if (auto action = openCategory(category)) {
+            action();
+        }
+    });
+    inset(bar_);
+
+    stack->addSpacing(16);
+    legend_ = new LegendView(
+        model_.categories(), model_.unreadable(), model_.partial(),
+        [this](Wrenbase::Category category) { return openCategory(category); },
+        [this] { grantAccessAction(model_); }, focus_,
+        [this](Wrenbase::Category category, bool entered) { legendHover(category, entered); });
+    stack->addWidget(legend_);
+
+    health_ = new HealthRow({});
+    health_->setContentsMargins(0, 14, 0, 0);
+    inset(health_);
+
+    stack->addStretch(1);
+    stack->addSpacing(20);
+    card_ = new RecommendationCard(model_);
+    inset(card_);
+
+    stack->addSpacing(12);
+    auto* tiles = new QHBoxLayout;
+    tiles->setContentsMargins(10, 0, 10, 0);
+    tiles->setSpacing(12);
+    for (std::size_t i = 0; i < quickTileSections.size(); ++i) {
+        tiles_[i] = new QuickTile(quickTileSections[i], std::nullopt, false, false, {});
+        tiles->addWidget(tiles_[i], 1);
+    }
+    stack->addLayout(tiles);
+
+    for (auto signal : {&AppModel::categoriesChanged, &AppModel::unreadableChanged, &AppModel::partialChanged,
+                        &AppModel::leadingEdgeChanged, &AppModel::volumeChanged, &AppModel::hasScannedChanged,
+                        &AppModel::isScanningChanged, &AppModel::hasAccessChanged, &AppModel::groupedChanged,
+                        &AppModel::groupedBytesChanged, &AppModel::healthChanged}) {
+        connect(&model_, signal, this, &OverviewPage::refresh);
+    }
+    connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &OverviewPage::refresh);
+    refresh();
+}
+
+QuickTile* OverviewPage::tile(AppSection section) const {
+    for (QuickTile* tile : tiles_) {
+        if (tile->section() == section) {
+            return tile;
+        }
+    }
+    return nullptr;
+}
+
+std::function<void()> OverviewPage::openCategory(Wrenbase::Category category) {
+    if (model_.unreadable().contains(category)) {
+        return [this] { grantAccessAction(model_); };
+    }
+    const auto section = forCategory(category, model_.engine().distribution());
+    if (!section) {
+        return {};
+    }
+    return [this, target = *section] { model_.select(target); };
+}
+
+bool OverviewPage::isTileLocked(AppSection section) const {
+    return !model_.hasAccess() && !model_.isScanning() &&
+           model_.engine().distribution() == Wrenbase::Distribution::direct && section == AppSection::trash &&
+           !model_.categories().contains(Wrenbase::Category::trash);
+}
+
+void OverviewPage::legendHover(Wrenbase::Category category, bool entered) {
+    if (entered) {
+        setFocusCategory(category);
+    } else if (focus_ == category) {
+        setFocusCategory(std::nullopt);
+    }
+}
+
+void OverviewPage::setFocusCategory(std::optional<Wrenbase::Category> focus) {
+    if (focus == focus_) {
+        return;
+    }
+    focus_ = focus;
+    bar_->setHighlighted(focus_);
+    legend_->setHighlighted(focus_);
+}
+
+void OverviewPage::refresh() {
+    bar_->setCategories(model_.categories());
+    bar_->setTotalBytes(model_.volume().totalBytes);
+    bar_->setLeadingEdge(model_.leadingEdge());
+    legend_->setValues(model_.categories(), model_.unreadable(), model_.partial());
+
+    const bool showHealth = model_.hasScanned() && !model_.isScanning();
+    health_->setVisible(showHealth);
+    if (showHealth) {
+        health_->setChecks(model_.healthChecks());
+    }
+
+    for (QuickTile* tile : tiles_) {
+        const AppSection section = tile->section();
+        const bool locked = isTileLocked(section);
+        tile->setValues(model_.sectionBytes(section), model_.sectionIsPending(section), locked);
+        if (locked) {
+            tile->setAction([this] { grantAccessAction(model_); });
+        } else {
+            tile->setAction([this, section] { model_.select(section); });
+        }
+    }
+}
+
+} // namespace Spacewren

@@ -1,0 +1,123 @@
+// The candidate list page over 10,000 candidates in one group: building the page, ticking and unticking the
+// whole group (the page's refresh included), and drawing the list after a scroll of one screen. Offscreen, at
+// the main window's page size. Run on one core: taskset -c 0 app-page-candidate-list
+#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/CandidatesPage.h"
+#include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/DemoEngine.h"
+#include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Services/NotificationCenter.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Spacewren;
+
+namespace {
+
+constexpr int candidateCount = 10'000;
+
+class SilentCenter : public NotificationCenter {
+  public:
+    void deliver(const std::string&, const QString&, const QString&) override {}
+};
+
+// A model over the demo engine holding `candidateCount` app caches, as a finished scan leaves it.
+struct Fixture {
+    std::filesystem::path home = "/Users/maren";
+    DemoEngine engine{home, 0.0};
+    Platform::UserDefaults defaults = Platform::UserDefaults::inMemory();
+    AppSettings settings{defaults, [] { return std::vector<std::string>{}; },
+                         [](const std::vector<std::string>&) {}, home};
+    FolderMap folderMap{home, std::make_shared<DemoFolderSource>(home, 0.0), std::nullopt,
+                        DemoFolderSource::demoBaseline(home)};
+    std::unique_ptr<AppModel> model;
+
+    Fixture() {
+        AppModel::Hooks hooks;
+        hooks.isDemo = true;
+        hooks.home = home;
+        hooks.applicationSupportDirectory = QDir::tempPath().toStdString() + "/spacewren-bench";
+        hooks.notificationCenter = std::make_shared<SilentCenter>();
+        model = std::make_unique<AppModel>(engine, settings, &folderMap, hooks);
+        CandidateList candidates;
+        candidates.reserve(candidateCount);
+        for (int i = 0; i < candidateCount; ++i) {
+            candidates.emplace_back(home / "Library/Caches" / ("com.example.app" + std::to_string(i)),
+                                    1'000'000 + (i * 7919) % 900'000'000, Wrenbase::CleanupKind::appCaches,
+                                    Wrenbase::RebuildCost::automatic);
+        }
+        model->setCandidates(candidates);
+        model->setHasScanned(true);
+    }
+};
+
+std::unique_ptr<CandidatesPage> shownPage(AppModel& model) {
+    auto page = std::make_unique<CandidatesPage>(model, AppSection::junk);
+    page->resize(851, 740);
+    page->show();
+    QCoreApplication::processEvents();
+    return page;
+}
+
+void BM_BuildPage(benchmark::State& state) {
+    Fixture fixture;
+    for (auto _ : state) {
+        auto page = shownPage(*fixture.model);
+        benchmark::DoNotOptimize(page.get());
+    }
+}
+BENCHMARK(BM_BuildPage)->Unit(benchmark::kMillisecond);
+
+// One click on the group's check box: 10,000 ids in or out of the selection and the page refreshed.
+void BM_SelectAll(benchmark::State& state) {
+    Fixture fixture;
+    auto page = shownPage(*fixture.model);
+    const auto group = page->grouped()->second.front();
+    for (auto _ : state) {
+        page->toggleGroup(group);
+    }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling: the list moved by a screen and its rows drawn.
+void BM_ScrollFrame(benchmark::State& state) {
+    Fixture fixture;
+    auto page = shownPage(*fixture.model);
+    CandidateListView* list = page->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    QImage canvas(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int value = 0;
+    for (auto _ : state) {
+        value = value + list->viewport()->height() > bar->maximum() ? 0 : value + list->viewport()->height();
+        bar->setValue(value);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        list->viewport()->render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
