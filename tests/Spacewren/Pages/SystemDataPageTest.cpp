@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/SystemDataPage.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -195,6 +196,8 @@ class SystemDataPageTest : public ModelFixture {
     }
 
     static void show(QWidget& page) {
+        // Still glyphs: the test is about the page, not its animation.
+        MotionPreference{.enabled = false}.apply(&page);
         page.setAttribute(Qt::WA_DontShowOnScreen, true);
         page.resize(851, 740);
         page.show();
