@@ -87,32 +87,20 @@ template <typename T> std::int64_t summed(const std::vector<T>& items) {
 } // namespace
 
 SimulatorsPage::SimulatorsPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    auto* content = new QWidget;
-    contentLayout_ = new QVBoxLayout(content);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
-
-    auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(12);
-    barNote_ = new BarNote(QString());
-    barLayout->addWidget(barNote_, 1);
-    dots_ = new PixelDots(hexColor(accentHex));
-    barLayout->addWidget(dots_);
+    QWidget* content = nullptr;
+    contentLayout_ = makeHolder(content);
+    const ToolBar bar = makeToolBar(accentHex);
+    barNote_ = bar.note;
+    dots_ = bar.dots;
     shutDownButton_ = new PillButton(text("Shut down running"));
     connect(shutDownButton_, &QAbstractButton::clicked, this, &SimulatorsPage::shutDownRunning,
             Qt::QueuedConnection);
-    barLayout->addWidget(shutDownButton_);
+    bar.layout->addWidget(shutDownButton_);
     deleteButton_ = new AccentButton(text("Delete"), accentHex);
     connect(deleteButton_, &QAbstractButton::clicked, this, &SimulatorsPage::requestDelete,
             Qt::QueuedConnection);
-    barLayout->addWidget(deleteButton_);
-
-    scaffold_ =
-        new SectionScaffold(AppSection::simulators, std::nullopt, 0, std::nullopt, false, 0, content, bar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold_);
+    bar.layout->addWidget(deleteButton_);
+    scaffold_ = installScaffold(this, AppSection::simulators, content, bar.widget);
 
     devicesLoaded_ = model_.simulatorDevices().has_value();
     connect(&model_, &AppModel::simulatorDevicesChanged, this, [this] {

@@ -322,29 +322,16 @@ std::optional<QString> SystemDataPage::detail(const std::vector<Part>& parts) {
 }
 
 SystemDataPage::SystemDataPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    content_ = new QWidget;
-    contentLayout_ = new QVBoxLayout(content_);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
-
-    auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(12);
-    barNote_ = new BarNote(QString());
-    barLayout->addWidget(barNote_, 1);
-    dots_ = new PixelDots(hexColor(sectionHex(AppSection::systemData)));
-    barLayout->addWidget(dots_);
+    contentLayout_ = makeHolder(content_);
+    const ToolBar bar = makeToolBar(sectionHex(AppSection::systemData));
+    barNote_ = bar.note;
+    dots_ = bar.dots;
     auto* measureAgain = new PillButton(text("Measure again"));
     measureButton_ = measureAgain;
     connect(
         measureAgain, &QAbstractButton::clicked, this, [this] { measure(); }, Qt::QueuedConnection);
-    barLayout->addWidget(measureAgain);
-
-    scaffold_ =
-        new SectionScaffold(AppSection::systemData, std::nullopt, 0, std::nullopt, false, 0, content_, bar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold_);
+    bar.layout->addWidget(measureAgain);
+    scaffold_ = installScaffold(this, AppSection::systemData, content_, bar.widget);
 
     reportPresent_ = model_.systemDataReport().has_value();
     connect(&model_, &AppModel::systemDataReportChanged, this, [this] {

@@ -1,6 +1,11 @@
 #include "Spacewren/Pages/ToolPageParts.h"
 
+#include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/Theme.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +19,35 @@ namespace {
 constexpr int noteWidthCap = 420;
 
 } // namespace
+
+ToolBar makeToolBar(std::uint32_t hex) {
+    ToolBar bar;
+    bar.widget = new QWidget;
+    bar.layout = new QHBoxLayout(bar.widget);
+    bar.layout->setContentsMargins(0, 0, 0, 0);
+    bar.layout->setSpacing(12);
+    bar.note = new BarNote(QString());
+    bar.layout->addWidget(bar.note, 1);
+    bar.dots = new PixelDots(hexColor(hex));
+    bar.layout->addWidget(bar.dots);
+    return bar;
+}
+
+SectionScaffold* installScaffold(QWidget* page, AppSection section, QWidget* content, QWidget* bar,
+                                 int burst) {
+    auto* scaffold = new SectionScaffold(section, std::nullopt, 0, std::nullopt, false, burst, content, bar);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    return scaffold;
+}
+
+QVBoxLayout* makeHolder(QWidget*& holder) {
+    holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
 
 QScrollArea* makeToolScrollArea(QWidget* content) {
     auto* scroll = new QScrollArea;

@@ -255,29 +255,19 @@ UninstallPage::UninstallPage(
     divider->setPalette(palette);
     row->addWidget(divider);
 
-    auto* detailHolder = new QWidget;
-    detailLayout_ = new QVBoxLayout(detailHolder);
-    detailLayout_->setContentsMargins(0, 0, 0, 0);
+    QWidget* detailHolder = nullptr;
+    detailLayout_ = makeHolder(detailHolder);
     row->addWidget(detailHolder, 1);
 
-    auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(12);
-    barNote_ = new BarNote(QString());
-    barLayout->addWidget(barNote_, 1);
-    dots_ = new PixelDots(hexColor(accentHex));
-    barLayout->addWidget(dots_);
+    const ToolBar bar = makeToolBar(accentHex);
+    barNote_ = bar.note;
+    dots_ = bar.dots;
     moveButton_ = new AccentButton(text("Move to Trash"), accentHex);
     connect(moveButton_, &QAbstractButton::clicked, this, &UninstallPage::requestUninstall,
             Qt::QueuedConnection);
-    barLayout->addWidget(moveButton_);
-
-    scaffold_ = new SectionScaffold(AppSection::uninstaller, std::nullopt, 0, std::nullopt, true,
-                                    static_cast<int>(burst_()), content, bar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold_);
+    bar.layout->addWidget(moveButton_);
+    scaffold_ =
+        installScaffold(this, AppSection::uninstaller, content, bar.widget, static_cast<int>(burst_()));
 
     failureLine_ = styledLabel(QString(), systemFont(12), Theme::danger());
     failureLine_->setParent(this);
