@@ -314,15 +314,25 @@ bool Simulators::isAvailable() const {
 }
 
 std::vector<SimulatorDevice> Simulators::devices() const {
+    return listedDevices().value_or(std::vector<SimulatorDevice>{});
+}
+
+std::vector<SimulatorRuntime> Simulators::runtimes() const {
+    return listedRuntimes().value_or(std::vector<SimulatorRuntime>{});
+}
+
+std::optional<std::vector<SimulatorDevice>> Simulators::listedDevices() const {
     if (!isAvailable()) {
-        return {};
+        return std::vector<SimulatorDevice>{};
     }
     auto pairs = pairedNames(runProcess(xcrun, {"simctl", "list", "pairs", "-j"}, queryLimit).output);
-    auto devices = decodeDevices(runProcess(xcrun, {"simctl", "list", "devices", "-j"}, queryLimit).output)
-                       .value_or(std::vector<SimulatorDevice>{});
-    std::stable_sort(devices.begin(), devices.end(),
+    auto devices = decodeDevices(runProcess(xcrun, {"simctl", "list", "devices", "-j"}, queryLimit).output);
+    if (!devices) {
+        return std::nullopt;
+    }
+    std::stable_sort(devices->begin(), devices->end(),
                      [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
-    for (auto& device : devices) {
+    for (auto& device : *devices) {
         auto found = pairs.find(device.udid);
         if (found != pairs.end()) {
             device.pairedWith = found->second;
@@ -331,13 +341,15 @@ std::vector<SimulatorDevice> Simulators::devices() const {
     return devices;
 }
 
-std::vector<SimulatorRuntime> Simulators::runtimes() const {
+std::optional<std::vector<SimulatorRuntime>> Simulators::listedRuntimes() const {
     if (!isAvailable()) {
-        return {};
+        return std::vector<SimulatorRuntime>{};
     }
-    auto runtimes = decodeRuntimes(runProcess(xcrun, {"simctl", "runtime", "list", "-j"}, queryLimit).output)
-                        .value_or(std::vector<SimulatorRuntime>{});
-    std::stable_sort(runtimes.begin(), runtimes.end(),
+    auto runtimes = decodeRuntimes(runProcess(xcrun, {"simctl", "runtime", "list", "-j"}, queryLimit).output);
+    if (!runtimes) {
+        return std::nullopt;
+    }
+    std::stable_sort(runtimes->begin(), runtimes->end(),
                      [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
     return runtimes;
 }

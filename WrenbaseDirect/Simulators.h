@@ -26,6 +26,10 @@ struct Simulators {
     std::vector<SimulatorDevice> devices() const;
     // The installed runtimes, largest first.
     std::vector<SimulatorRuntime> runtimes() const;
+    // The same lists, absent when the tool is there but its list cannot be read: an empty list then would
+    // read as "everything is gone". Empty without the tool.
+    std::optional<std::vector<SimulatorDevice>> listedDevices() const;
+    std::optional<std::vector<SimulatorRuntime>> listedRuntimes() const;
     // Deletes each device in turn; throws SimulatorError with those the tool refused.
     void deleteDevices(const std::vector<std::string>& udids) const;
     // Deletes one runtime; throws SimulatorError (with no identifiers) when the tool refuses.

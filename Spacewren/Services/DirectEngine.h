@@ -36,6 +36,8 @@ class DirectEngine {
     virtual QFuture<std::vector<Wrenbase::CleanupCandidate>>
     uninstallCandidates(const WrenbaseDirect::InstalledApp& app) = 0;
     virtual QFuture<bool> simulatorsAvailable() = 0;
+    // Empty without the simulator tool; may fail with WrenbaseDirect::SimulatorListingError when the tool is
+    // there but its list cannot be read.
     virtual QFuture<std::vector<WrenbaseDirect::SimulatorDevice>> simulatorDevices() = 0;
     virtual QFuture<std::vector<WrenbaseDirect::SimulatorRuntime>> simulatorRuntimes() = 0;
     // May fail with WrenbaseDirect::SimulatorError.

@@ -6,6 +6,7 @@
 #include "Wrenbase/Rules/DeviceBackups.h"
 #include "Wrenbase/Rules/ICloudDownloads.h"
 #include "WrenbaseDirect/DockerCLI.h"
+#include "WrenbaseDirect/SimulatorListingError.h"
 #include "WrenbaseDirect/VMDisks.h"
 
 #include <chrono>
@@ -41,11 +42,23 @@ QFuture<bool> LiveEngine::simulatorsAvailable() {
 }
 
 QFuture<std::vector<SimulatorDevice>> LiveEngine::simulatorDevices() {
-    return DetachedTask::run([simulators = env_.simulators] { return simulators.devices(); });
+    return DetachedTask::run([simulators = env_.simulators] {
+        auto devices = simulators.listedDevices();
+        if (!devices) {
+            throw SimulatorListingError();
+        }
+        return std::move(*devices);
+    });
 }
 
 QFuture<std::vector<SimulatorRuntime>> LiveEngine::simulatorRuntimes() {
-    return DetachedTask::run([simulators = env_.simulators] { return simulators.runtimes(); });
+    return DetachedTask::run([simulators = env_.simulators] {
+        auto runtimes = simulators.listedRuntimes();
+        if (!runtimes) {
+            throw SimulatorListingError();
+        }
+        return std::move(*runtimes);
+    });
 }
 
 QFuture<void> LiveEngine::deleteSimulators(const std::vector<std::string>& deviceIDs) {

@@ -6,7 +6,10 @@
 #include "Spacewren/Pages/CloudPage.h"
 #include "Spacewren/Pages/LargeFilesPage.h"
 #include "Spacewren/Pages/OverviewPage.h"
+#include "Spacewren/Pages/SimulatorsPage.h"
+#include "Spacewren/Pages/SystemDataPage.h"
 #include "Spacewren/Pages/TrashPage.h"
+#include "Spacewren/Pages/UninstallPage.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 #include "Spacewren/Shell/SettingsPage.h"
 
@@ -40,16 +43,32 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::simulators:
-        return makePlaceholderPage(section, parent);
+        return new SimulatorsPage(model, parent);
 
     case AppSection::cloud:
         return new CloudPage(model, parent);
 
     case AppSection::systemData:
-        return makePlaceholderPage(section, parent);
+        return new SystemDataPage(model, parent);
 
-    case AppSection::uninstaller:
-        return makePlaceholderPage(section, parent);
+    case AppSection::uninstaller: {
+        // The engine the model holds now; the page keeps using it for its life.
+        DiskEngine* engine = &model.engine();
+        auto* page = new UninstallPage(
+            [engine] { return engine->installedApps(); },
+            {[&model] { return model.installedAppsList(); },
+             [&model](const OptionalInstalledApps& apps) { model.setInstalledAppsList(apps); }},
+            [engine](const WrenbaseDirect::InstalledApp& app) { return engine->uninstallCandidates(app); },
+            [engine] { return engine->runningApps(); },
+            [&model](const WrenbaseDirect::InstalledApp& app, const CandidateList& candidates) {
+                return model.uninstallApp(app, candidates);
+            },
+            [&model] { return model.isWorking(); }, [&model] { return model.cleanTick(); }, parent);
+        QObject::connect(&model, &AppModel::installedAppsListChanged, page, &UninstallPage::appsChanged);
+        QObject::connect(&model, &AppModel::isWorkingChanged, page, &UninstallPage::refresh);
+        QObject::connect(&model, &AppModel::cleanTickChanged, page, &UninstallPage::refresh);
+        return page;
+    }
 
     case AppSection::history:
         return makePlaceholderPage(section, parent);

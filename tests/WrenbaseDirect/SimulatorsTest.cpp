@@ -186,3 +186,25 @@ TEST(Simulators, SDKVersionsLeaveFailingPlatformsOut) {
     FakeTool failing(dir.path(), "xcrun2", {});
     EXPECT_TRUE((Simulators{"", failing.path}.currentSDKVersions().empty()));
 }
+
+TEST(Simulators, AListThatCannotBeReadIsAbsentNotEmpty) {
+    Xcode xcode;
+    FakeTool broken(xcode.dir.path(), "xcrun",
+                    {{"simctl list pairs -j", pairList}, {"simctl list devices -j", "{"}});
+    Simulators simulators{xcode.xcodeSelect.path, broken.path};
+    EXPECT_EQ(simulators.listedDevices(), std::nullopt);
+    EXPECT_EQ(simulators.listedRuntimes(), std::nullopt); // the fake has no runtime list: it fails
+    EXPECT_TRUE(simulators.devices().empty());
+
+    FakeTool good(xcode.dir.path(), "xcrun2",
+                  {{"simctl list devices -j", deviceList}, {"simctl runtime list -j", runtimeList}});
+    Simulators working{xcode.xcodeSelect.path, good.path};
+    EXPECT_EQ(working.listedDevices(), working.devices());
+    EXPECT_EQ(working.listedRuntimes()->size(), 3u);
+
+    // Without the tool the lists are empty, which is not a failure.
+    Xcode toolsOnly(false);
+    Simulators absent{toolsOnly.xcodeSelect.path, good.path};
+    EXPECT_EQ(absent.listedDevices(), std::vector<SimulatorDevice>{});
+    EXPECT_EQ(absent.listedRuntimes(), std::vector<SimulatorRuntime>{});
+}

@@ -1,5 +1,7 @@
 #include "Spacewren/Services/LiveEngine.h"
 
+#include "WrenbaseDirect/SimulatorListingError.h"
+
 #include "Support/FakeTool.h"
 #include "Support/TempDir.h"
 
@@ -468,4 +470,25 @@ TEST(LiveEngine, ScanExtrasListTemporaryItemsBeforeLeftovers) {
     EXPECT_TRUE(
         LiveEngine::scanExtras(uninstaller, 24, {}, roots, "/nonexistent/xcode-select", stopped.get_token())
             .empty());
+}
+
+TEST(LiveEngine, SimulatorListsFailWhenTheToolCannotListAndAreEmptyWithoutIt) {
+    EngineHome fixture;
+    const fs::path developer = fixture.dir / "Developer";
+    writeFile(developer / "usr/bin/simctl", "#!/bin/sh\n");
+    ::chmod((developer / "usr/bin/simctl").c_str(), 0755);
+    fixture.environment.simulators.xcodeSelect = (fixture.dir / "xcode-select").native();
+    fixture.environment.simulators.xcrun = (fixture.dir / "xcrun").native();
+    TestSupport::writeFakeTool(fixture.environment.simulators.xcodeSelect,
+                               "echo '" + developer.native() + "'\n");
+    // The tool is there but answers with nothing it can be read from.
+    TestSupport::writeFakeTool(fixture.environment.simulators.xcrun, "echo 'simctl: error'\nexit 1\n");
+    LiveEngine engine(fixture.settings, fixture.environment);
+    EXPECT_THROW(finished(engine.simulatorDevices()).result(), WrenbaseDirect::SimulatorListingError);
+    EXPECT_THROW(finished(engine.simulatorRuntimes()).result(), WrenbaseDirect::SimulatorListingError);
+
+    fixture.environment.simulators.xcodeSelect = (fixture.dir / "missing").native();
+    LiveEngine without(fixture.settings, fixture.environment);
+    EXPECT_TRUE(await(without.simulatorDevices()).empty());
+    EXPECT_TRUE(await(without.simulatorRuntimes()).empty());
 }

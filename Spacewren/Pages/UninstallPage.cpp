@@ -1,0 +1,575 @@
+#include "Spacewren/Pages/UninstallPage.h"
+
+#include "Spacewren/Design/CandidateRow.h"
+#include "Spacewren/Design/CheckBox.h"
+#include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FileIcon.h"
+#include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/PixelDots.h"
+#include "Spacewren/Design/RowBackground.h"
+#include "Spacewren/Design/SectionEmptyState.h"
+#include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/Spinner.h"
+#include "Spacewren/Design/TextStyle.h"
+#include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Pages/ToolConfirmation.h"
+#include "Spacewren/Pages/ToolPageParts.h"
+#include "Spacewren/Pages/ToolSymbol.h"
+#include "Spacewren/Services/WatchFuture.h"
+
+#include "WrenbaseDirect/Uninstaller.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Spacewren {
+
+using WrenbaseDirect::InstalledApp;
+
+namespace {
+
+constexpr std::uint32_t accentHex = 0x4F8FE8;
+
+QString text(const char* source, const char* comment = nullptr, int n = -1) {
+    return QCoreApplication::translate("Spacewren::UninstallPage", source, comment, n);
+}
+
+QString pathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// One app of the list: icon, name (with "Running" under it), size; the chosen one on a lighter ground.
+class AppRow : public RowBackground {
+  public:
+    AppRow(const InstalledApp& app, std::function<void()> onChoose)
+        : RowBackground(8, 0.04, std::nullopt), onChoose_(std::move(onChoose)) {
+        setFixedHeight(38);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 0, 8, 0);
+        layout->setSpacing(10);
+        layout->addWidget(new FileIcon(pathText(app.url), 24), 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        name_ = new ElidedLabel(QString::fromStdString(app.name), systemFont(13), Theme::text());
+        texts->addWidget(name_);
+        running_ = styledLabel(text("Running"), systemFont(11), Theme::textTertiary());
+        running_->setVisible(false);
+        texts->addWidget(running_);
+        layout->addLayout(texts, 1);
+        layout->addWidget(
+            styledLabel(AppModel::formatBytes(app.bytes), systemFont(12), Theme::textTertiary()), 0,
+            Qt::AlignVCenter);
+    }
+
+    void setChosen(bool chosen) {
+        if (chosen == chosen_) {
+            return;
+        }
+        chosen_ = chosen;
+        name_->setFont(systemFont(13, chosen ? QFont::Medium : QFont::Normal));
+        name_->update();
+        update();
+    }
+    void setRunning(bool running) { running_->setVisible(running); }
+    bool isChosen() const { return chosen_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (chosen_) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 7, 7);
+            painter.fillPath(path, Theme::controlHover());
+        }
+        RowBackground::paintEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool click =
+            pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        pressed_ = false;
+        event->accept();
+        if (click && onChoose_) {
+            onChoose_();
+        }
+    }
+
+  private:
+    std::function<void()> onChoose_;
+    ElidedLabel* name_ = nullptr;
+    QLabel* running_ = nullptr;
+    bool chosen_ = false;
+    bool pressed_ = false;
+};
+
+} // namespace
+
+UninstallPage::AppList UninstallPage::ownApps(const OptionalInstalledApps& apps) {
+    AppList own;
+    for (const auto& app : apps.value_or(AppList{})) {
+        if (!app.isApple) {
+            own.push_back(app);
+        }
+    }
+    return own;
+}
+
+UninstallPage::AppList UninstallPage::shownApps(const AppList& own, const QString& query) {
+    if (query.isEmpty()) {
+        return own;
+    }
+    AppList shown;
+    for (const auto& app : own) {
+        if (QString::fromStdString(app.name).contains(query, Qt::CaseInsensitive)) {
+            shown.push_back(app);
+        }
+    }
+    return shown;
+}
+
+QString UninstallPage::headline(std::size_t shownCount) {
+    return text("%n apps", "Plural variants by app count", static_cast<int>(shownCount));
+}
+
+QString UninstallPage::summary(std::int64_t totalBytes) {
+    return text("Installed by you, %1 in total", "Placeholder is a byte size")
+        .arg(AppModel::formatBytes(totalBytes));
+}
+
+QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, std::int64_t selectedBytes) {
+    if (!chosen) {
+        return text("Move to Trash");
+    }
+    const QString size = AppModel::formatBytes(selectedBytes);
+    if (selectedCount > 1) {
+        return text("Move app and %n items (%1) to Trash",
+                    "Button; plural variants by item count, then a byte size",
+                    static_cast<int>(selectedCount - 1))
+            .arg(size);
+    }
+    return text("Move app (%1) to Trash", "Button; placeholder is a byte size").arg(size);
+}
+
+QString UninstallPage::confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount) {
+    if (!chosenName) {
+        return text("Move to Trash?");
+    }
+    const int leftovers = selectedCount > 0 ? static_cast<int>(selectedCount - 1) : 0;
+    return text("Move %1 and %n leftovers to the Trash?", "App name, then plural variants by leftover count",
+                leftovers)
+        .arg(*chosenName);
+}
+
+QString UninstallPage::barNoteText(const std::optional<InstalledApp>& chosen, bool chosenIsRunning,
+                                   const AppList& allApps) {
+    if (chosen && chosenIsRunning) {
+        return text("Quit %1 first.", "Placeholder is an app name").arg(QString::fromStdString(chosen->name));
+    }
+    if (chosen) {
+        if (auto other = WrenbaseDirect::Uninstaller::sibling(*chosen, allApps)) {
+            return text("Settings stay: another copy of %1 is installed.",
+                        "Uninstaller bar; placeholder is an app name. Its leftovers are shared with that "
+                        "copy, so "
+                        "only the app goes.")
+                .arg(QString::fromStdString(other->name));
+        }
+    }
+    return text("The app and its files go to the Trash together.");
+}
+
+UninstallPage::UninstallPage(
+    std::function<QFuture<AppList>()> loadApps, AppsBinding apps,
+    std::function<QFuture<CandidateList>(const InstalledApp&)> loadCandidates,
+    std::function<std::set<std::string>()> loadRunningBundleIDs,
+    std::function<QFuture<bool>(const InstalledApp&, const CandidateList&)> onUninstall,
+    std::function<bool()> isWorking, std::function<qint64()> burst, QWidget* parent)
+    : QWidget(parent), loadApps_(std::move(loadApps)), apps_(std::move(apps)),
+      loadCandidates_(std::move(loadCandidates)), loadRunningBundleIDs_(std::move(loadRunningBundleIDs)),
+      onUninstall_(std::move(onUninstall)), isWorking_(std::move(isWorking)), burst_(std::move(burst)) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The list column: search field, then the progress indicator or the apps.
+    auto* listColumn = new QWidget;
+    listColumn->setFixedWidth(300);
+    auto* listLayout = new QVBoxLayout(listColumn);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    auto* searchBox = new QWidget;
+    searchBox->setFixedHeight(30);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setStyleSheet(
+        QStringLiteral("#searchBox { background: rgba(255, 255, 255, 13); border-radius: 8px; }"));
+    auto* searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(10, 0, 10, 0);
+    searchRow->setSpacing(8);
+    searchRow->addWidget(new ToolSymbol("magnifyingglass", 13, Theme::textTertiary(), QSize(14, 14)));
+    search_ = new QLineEdit;
+    search_->setFrame(false);
+    search_->setPlaceholderText(text("Search"));
+    search_->setFont(systemFont(13));
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
+    connect(search_, &QLineEdit::textChanged, this, &UninstallPage::setQuery);
+    searchRow->addWidget(search_, 1);
+    auto* searchPad = new QVBoxLayout;
+    searchPad->setContentsMargins(12, 12, 12, 12);
+    searchPad->addWidget(searchBox);
+    listLayout->addLayout(searchPad);
+
+    listStack_ = new QStackedWidget;
+    auto* progress = new QWidget;
+    auto* progressLayout = new QVBoxLayout(progress);
+    progressLayout->addWidget(new Spinner(14), 0, Qt::AlignCenter);
+    listStack_->addWidget(progress);
+    appList_ = new QWidget;
+    appListLayout_ = new QVBoxLayout(appList_);
+    appListLayout_->setContentsMargins(8, 0, 8, 8);
+    appListLayout_->setSpacing(2);
+    appListLayout_->addStretch(1);
+    listStack_->addWidget(makeToolScrollArea(appList_));
+    listLayout->addWidget(listStack_, 1);
+    row->addWidget(listColumn);
+
+    auto* divider = new QWidget;
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, Theme::divider());
+    divider->setPalette(palette);
+    row->addWidget(divider);
+
+    QWidget* detailHolder = nullptr;
+    detailLayout_ = makeHolder(detailHolder);
+    row->addWidget(detailHolder, 1);
+
+    const ToolBar bar = makeToolBar(accentHex);
+    barNote_ = bar.note;
+    dots_ = bar.dots;
+    moveButton_ = new AccentButton(text("Move to Trash"), accentHex);
+    connect(moveButton_, &QAbstractButton::clicked, this, &UninstallPage::requestUninstall,
+            Qt::QueuedConnection);
+    bar.layout->addWidget(moveButton_);
+    scaffold_ =
+        installScaffold(this, AppSection::uninstaller, content, bar.widget, static_cast<int>(burst_()));
+
+    failureLine_ = styledLabel(QString(), systemFont(12), Theme::danger());
+    failureLine_->setParent(this);
+    failureLine_->setContentsMargins(12, 6, 12, 6);
+    failureLine_->hide();
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            reloadRunning();
+        }
+    });
+
+    runningBundleIDs_ = loadRunningBundleIDs_();
+    appsLoaded_ = apps_.get().has_value();
+    refresh();
+    if (!appsLoaded_) {
+        fetchApps();
+    }
+}
+
+void UninstallPage::fetchApps() {
+    watchFuture(this, loadApps_(), [this](const QFuture<AppList>& run) {
+        if (run.isCanceled() || run.resultCount() == 0) {
+            return;
+        }
+        apps_.set(run.result());
+    });
+}
+
+void UninstallPage::reloadRunning() {
+    runningBundleIDs_ = loadRunningBundleIDs_();
+    refresh();
+}
+
+void UninstallPage::appsChanged() {
+    const bool loaded = apps_.get().has_value();
+    const bool cleared = appsLoaded_ && !loaded;
+    appsLoaded_ = loaded;
+    refresh();
+    if (cleared) {
+        fetchApps();
+    }
+}
+
+void UninstallPage::choose(const InstalledApp& app) {
+    chosen_ = app;
+    runningBundleIDs_ = loadRunningBundleIDs_();
+    candidates_.clear();
+    excluded_.clear();
+    refresh();
+    const std::string path = app.url.string();
+    watchFuture(this, loadCandidates_(app), [this, path](const QFuture<CandidateList>& run) {
+        // Another app chosen meanwhile, or none: the answer is stale.
+        if (!chosen_ || chosen_->url.string() != path || run.isCanceled() || run.resultCount() == 0) {
+            return;
+        }
+        candidates_ = run.result();
+        excluded_.clear();
+        for (const auto& candidate : candidates_) {
+            if (!candidate.preselected) {
+                excluded_.insert(candidate.id);
+            }
+        }
+        refresh();
+    });
+}
+
+void UninstallPage::toggle(const std::string& candidateID) {
+    if (!excluded_.erase(candidateID)) {
+        excluded_.insert(candidateID);
+    }
+    refresh();
+}
+
+void UninstallPage::setQuery(const QString& query) {
+    query_ = query;
+    if (search_->text() != query) {
+        search_->setText(query);
+    }
+    refresh();
+}
+
+CandidateList UninstallPage::selected() const {
+    CandidateList list;
+    for (const auto& candidate : candidates_) {
+        if (!excluded_.contains(candidate.id)) {
+            list.push_back(candidate);
+        }
+    }
+    return list;
+}
+
+std::int64_t UninstallPage::selectedBytes() const {
+    std::int64_t sum = 0;
+    for (const auto& candidate : selected()) {
+        sum += candidate.bytes;
+    }
+    return sum;
+}
+
+bool UninstallPage::chosenIsRunning() const {
+    return chosen_ && runningBundleIDs_.contains(chosen_->bundleID);
+}
+
+void UninstallPage::requestUninstall() {
+    if (confirmation_) {
+        confirmation_->close();
+    }
+    const std::optional<QString> name =
+        chosen_ ? std::optional<QString>(QString::fromStdString(chosen_->name)) : std::nullopt;
+    confirmation_ = openToolConfirmation(
+        this, confirmTitle(name, selected().size()),
+        text("The app and the selected files go to the Trash. You can put them back from Finder."),
+        text("Move to Trash"), [this] { uninstall(); });
+}
+
+void UninstallPage::uninstall() {
+    if (!chosen_) {
+        return;
+    }
+    const InstalledApp app = *chosen_;
+    const CandidateList items = selected();
+    failure_.reset();
+    refresh();
+    watchFuture(this, onUninstall_(app, items), [this, app](const QFuture<bool>& run) {
+        const bool moved = !run.isCanceled() && run.resultCount() > 0 && run.result();
+        if (moved) {
+            removeUninstalled(app);
+        } else {
+            failure_ = text("Nothing was moved. The files may be in use or protected.");
+            refresh();
+        }
+    });
+}
+
+void UninstallPage::removeUninstalled(const InstalledApp& app) {
+    if (auto list = apps_.get()) {
+        std::erase_if(*list, [&](const InstalledApp& other) { return other.url == app.url; });
+        apps_.set(list);
+    }
+    chosen_.reset();
+    candidates_.clear();
+    refresh();
+}
+
+std::vector<QWidget*> UninstallPage::visibleAppRows() const {
+    std::vector<QWidget*> rows;
+    for (const auto& path : appRowOrder_) {
+        QWidget* row = appRows_.at(path);
+        if (!row->isHidden()) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+bool UninstallPage::showsProgress() const {
+    return listStack_->currentIndex() == 0;
+}
+
+void UninstallPage::rebuildAppRows() {
+    const AppList own = ownApps(apps_.get());
+    if (rowsBuiltFrom_ && *rowsBuiltFrom_ == own) {
+        return;
+    }
+    rowsBuiltFrom_ = own;
+    for (auto& [path, row] : appRows_) {
+        row->hide();
+        row->deleteLater();
+    }
+    appRows_.clear();
+    appRowOrder_.clear();
+    int index = 0;
+    for (const auto& app : own) {
+        auto* row = new AppRow(app, [this, app] { choose(app); });
+        appListLayout_->insertWidget(index++, row);
+        appRows_[app.url.string()] = row;
+        appRowOrder_.push_back(app.url.string());
+    }
+}
+
+void UninstallPage::rebuildDetail() {
+    const std::pair<std::string, CandidateList> key{chosen_ ? chosen_->url.string() : std::string(),
+                                                    candidates_};
+    const bool sameKey =
+        detailBuilt_ && detailKey_ && *detailKey_ == key && (chosen_.has_value() == !key.first.empty());
+    if (sameKey) {
+        for (CandidateRow* row : candidateRows_) {
+            row->checkBox()->setState(excluded_.contains(row->candidate().id) ? CheckBox::State::off
+                                                                              : CheckBox::State::on);
+        }
+        return;
+    }
+    detailBuilt_ = true;
+    detailKey_ = key;
+    if (detail_) {
+        detail_->hide();
+        detail_->deleteLater();
+    }
+    candidateRows_.clear();
+    if (!chosen_) {
+        detail_ = new SectionEmptyState("cursorarrow.click.2", accentHex,
+                                        text("Choose an app to see everything it keeps on your Mac."), false);
+        detailLayout_->addWidget(detail_);
+        return;
+    }
+    detail_ = new QWidget;
+    auto* column = new QVBoxLayout(detail_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 14, 20, 14);
+    header->setSpacing(14);
+    header->addWidget(new FileIcon(pathText(chosen_->url), 44), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(new ElidedLabel(QString::fromStdString(chosen_->name), systemFont(17, QFont::DemiBold),
+                                     Theme::text()));
+    texts->addWidget(styledLabel(lastUsedText(chosen_->lastUsed), systemFont(12), Theme::textTertiary()));
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(10, 0, 10, 0);
+    rows->setSpacing(0);
+    std::int64_t largest = 0;
+    for (const auto& candidate : candidates_) {
+        largest = std::max(largest, candidate.bytes);
+    }
+    for (std::size_t index = 0; index < candidates_.size(); ++index) {
+        const auto& candidate = candidates_[index];
+        const bool bundle = index == 0;
+        const std::string id = candidate.id;
+        auto* candidateRow =
+            new CandidateRow(candidate, !excluded_.contains(id), largest, hexColor(accentHex),
+                             bundle ? text("App", "Row tag: the application bundle itself")
+                                    : text("Leftover", "Row tag: a file the app left behind"),
+                             bundle, [this, id] { toggle(id); });
+        rows->addWidget(candidateRow);
+        candidateRows_.push_back(candidateRow);
+    }
+    rows->addStretch(1);
+    column->addWidget(makeToolScrollArea(list), 1);
+    detailLayout_->addWidget(detail_);
+}
+
+void UninstallPage::refresh() {
+    const OptionalInstalledApps apps = apps_.get();
+    const AppList own = ownApps(apps);
+    const AppList shown = shownApps(own, query_);
+    if (apps) {
+        std::int64_t total = 0;
+        for (const auto& app : own) {
+            total += app.bytes;
+        }
+        scaffold_->setHeadline(headline(shown.size()), static_cast<double>(shown.size()));
+        scaffold_->setDetail(summary(total));
+    } else {
+        scaffold_->setHeadline(std::nullopt, 0);
+        scaffold_->setDetail(std::nullopt);
+    }
+    scaffold_->setScanning(!apps);
+    scaffold_->setBurst(static_cast<int>(burst_()));
+
+    listStack_->setCurrentIndex(apps ? 1 : 0);
+    rebuildAppRows();
+    std::set<std::string> shownPaths;
+    for (const auto& app : shown) {
+        shownPaths.insert(app.url.string());
+    }
+    for (const auto& app : own) {
+        auto* row = static_cast<AppRow*>(appRows_.at(app.url.string()));
+        row->setVisible(shownPaths.contains(app.url.string()));
+        row->setChosen(chosen_ && chosen_->url == app.url);
+        row->setRunning(runningBundleIDs_.contains(app.bundleID));
+    }
+    rebuildDetail();
+
+    const bool working = isWorking_();
+    setBarNoteText(barNote_, barNoteText(chosen_, chosenIsRunning(), apps.value_or(AppList{})));
+    dots_->setVisible(working);
+    const CandidateList picked = selected();
+    moveButton_->setText(moveButtonTitle(chosen_.has_value(), picked.size(), selectedBytes()));
+    moveButton_->setEnabled(chosen_ && !chosenIsRunning() && !picked.empty() && !working);
+    moveButton_->updateGeometry();
+
+    failureLine_->setText(failure_.value_or(QString()));
+    failureLine_->setVisible(failure_.has_value());
+    placeFailureLine();
+}
+
+void UninstallPage::placeFailureLine() {
+    failureLine_->adjustSize();
+    failureLine_->move(0, height() - failureLine_->height());
+    failureLine_->raise();
+}
+
+void UninstallPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFailureLine();
+}
+
+} // namespace Spacewren
