@@ -156,7 +156,11 @@ QString HistoryRow::detailToolTip(const DeletionLogEntry& entry) {
 }
 
 QString HistoryRow::timeText(const DeletionLogEntry& entry) {
-    return QLocale().toString(localDateTime(entry.date).time(), QLocale::ShortFormat);
+    // Hours and minutes only, in the locale's order and clock.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    return locale.toString(localDateTime(entry.date).time(), format);
 }
 
 std::unique_ptr<QMenu> HistoryRow::makeContextMenu() {

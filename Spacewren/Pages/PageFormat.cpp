@@ -25,8 +25,8 @@ QString dayMonthYearText(const QDate& day, bool abbreviatedMonth) {
     const QLocale locale;
     // The locale's long date without its weekday keeps the locale's order of day, month and year.
     QString format = locale.dateFormat(QLocale::LongFormat);
-    for (const QString& weekday : {QStringLiteral("dddd, "), QStringLiteral("dddd "), QStringLiteral(", dddd"),
-                                  QStringLiteral("dddd")}) {
+    for (const QString& weekday : {QStringLiteral("dddd, "), QStringLiteral("dddd "),
+                                   QStringLiteral(", dddd"), QStringLiteral("dddd")}) {
         format.remove(weekday);
     }
     if (abbreviatedMonth) {

@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/HistoryPageHost.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 
 namespace Spacewren {
@@ -45,7 +46,7 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::history:
-        return makePlaceholderPage(section, parent);
+        return new HistoryPageHost(model, parent);
 
     case AppSection::settings:
         return makePlaceholderPage(section, parent);
