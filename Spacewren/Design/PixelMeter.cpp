@@ -26,16 +26,21 @@ void PixelMeter::setFraction(double fraction) {
     update();
 }
 
-void PixelMeter::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void PixelMeter::paint(QPainter& painter, QPointF origin, double fraction, const QColor& color) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    const int lit = litCells();
-    const double top = (height() - 9) / 2.0;
+    const int lit = litCells(fraction);
     for (int i = 0; i < cells; ++i) {
-        painter.setBrush(i < lit ? color_ : QColor::fromRgbF(1, 1, 1, 0.07f));
-        painter.drawRoundedRect(QRectF(i * 4.5, top, 3, 9), 0.75, 0.75);
+        painter.setBrush(i < lit ? color : QColor::fromRgbF(1, 1, 1, 0.07f));
+        painter.drawRoundedRect(QRectF(origin.x() + i * 4.5, origin.y(), 3, 9), 0.75, 0.75);
     }
+    painter.restore();
+}
+
+void PixelMeter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter, QPointF(0, (height() - 9) / 2.0), fraction_, color_);
 }
 
 } // namespace Spacewren

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace Spacewren {
 
 // A row of 14 small cells lighting up as a share of a scale: nothing for 0 or less, one cell for any positive
@@ -21,6 +23,8 @@ class PixelMeter : public QWidget {
     int litCells() const { return litCells(fraction_); }
 
     static int litCells(double fraction);
+    // Draws the meter's cells with their top-left corner at `origin` (lists that paint rows use it).
+    static void paint(QPainter& painter, QPointF origin, double fraction, const QColor& color);
 
     QSize sizeHint() const override { return {62, 9}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,6 +1,8 @@
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/DuplicatesPage.h"
+#include "Spacewren/Pages/FoldersPage.h"
 #include "Spacewren/Pages/HistoryPageHost.h"
 #include "Spacewren/Shell/PlaceholderPage.h"
 
@@ -28,10 +30,10 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return makePlaceholderPage(section, parent);
 
     case AppSection::duplicates:
-        return makePlaceholderPage(section, parent);
+        return new DuplicatesPage(model, model.duplicates(), parent);
 
     case AppSection::folders:
-        return makePlaceholderPage(section, parent);
+        return new FoldersPage(model, model.folderMap(), parent);
 
     case AppSection::simulators:
         return makePlaceholderPage(section, parent);
