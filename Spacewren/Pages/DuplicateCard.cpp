@@ -27,10 +27,6 @@ using Wrenbase::DuplicateGroup;
 
 namespace {
 
-QString display(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 // One copy's line: the whole rectangle toggles, the context menu comes from the card.
 class CopyRow : public RowBackground {
   public:
@@ -78,8 +74,8 @@ DuplicateCard::DuplicateCard(DuplicateGroup group, const std::set<std::string>& 
     headerLayout->setSpacing(10);
     if (!group_.files.empty()) {
         const DuplicateFile& first = group_.files.front();
-        headerLayout->addWidget(new FileIcon(display(first.url), 22), 0, Qt::AlignVCenter);
-        auto* name = new ElidedLabel(display(first.url.filename()), systemFont(14, QFont::Medium),
+        headerLayout->addWidget(new FileIcon(displayPath(first.url), 22), 0, Qt::AlignVCenter);
+        auto* name = new ElidedLabel(displayPath(first.url.filename()), systemFont(14, QFont::Medium),
                                      Theme::text(), Qt::ElideMiddle);
         name->setObjectName(QStringLiteral("name"));
         headerLayout->addWidget(name, 1, Qt::AlignVCenter);
@@ -104,7 +100,7 @@ DuplicateCard::DuplicateCard(DuplicateGroup group, const std::set<std::string>& 
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 0, 12, 0);
         layout->setSpacing(10);
-        auto* box = new CheckBox(CheckBox::State::off, display(file.url), [this, file] {
+        auto* box = new CheckBox(CheckBox::State::off, displayPath(file.url), [this, file] {
             if (onToggle_) {
                 onToggle_(file);
             }
@@ -192,8 +188,8 @@ std::optional<QString> DuplicateCard::differingName(const DuplicateGroup& group,
         return std::nullopt;
     }
     const QString first =
-        display(group.files.front().url.filename()).normalized(QString::NormalizationForm_C);
-    const QString name = display(file.url.filename());
+        displayPath(group.files.front().url.filename()).normalized(QString::NormalizationForm_C);
+    const QString name = displayPath(file.url.filename());
     if (name.normalized(QString::NormalizationForm_C) == first) {
         return std::nullopt;
     }
@@ -201,14 +197,14 @@ std::optional<QString> DuplicateCard::differingName(const DuplicateGroup& group,
 }
 
 QString DuplicateCard::folderText(const DuplicateFile& file) {
-    return display(abbreviatedPath(file.url.parent_path().string()));
+    return displayPath(abbreviatedPath(file.url.parent_path().string()));
 }
 
 std::unique_ptr<QMenu> DuplicateCard::makeContextMenu(int index) const {
     auto menu = std::make_unique<QMenu>();
     const DuplicateFile file = group_.files.at(std::size_t(index));
     menu->addAction(tr("Reveal in Finder"),
-                    [path = display(file.url)] { Workspace::shared().revealFile(path); });
+                    [path = displayPath(file.url)] { Workspace::shared().revealFile(path); });
     menu->addAction(tr("Always keep"), [this, file] {
         if (onKeep_) {
             onKeep_(file);

@@ -32,10 +32,11 @@ DuplicatesPage::DuplicatesPage(AppModel& model, DuplicateSearch& search, QWidget
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(12);
-    barLayout->addWidget(
-        new BarNote(tr("Copies are compared byte for byte. Hard links and APFS clones aren't "
-                       "counted: removing them frees nothing.")),
-        1);
+    auto* note = new BarNote(tr("Copies are compared byte for byte. Hard links and APFS clones aren't "
+                                "counted: removing them frees nothing."));
+    // Wide enough for the whole note in its two lines.
+    note->setMinimumWidth(400);
+    barLayout->addWidget(note, 1);
     auto* searchAgain = new QuietButton(tr("Search again"));
     searchAgain->setFont(systemFont(13, QFont::Medium));
     connect(searchAgain, &QAbstractButton::clicked, this, [this] { search_.start(model_.engine()); });
@@ -127,7 +128,9 @@ void DuplicatesPage::rebuildContent() {
                                        systemFont(14), Theme::textTertiary());
             text->setWordWrap(true);
             text->setAlignment(Qt::AlignHCenter);
-            text->setMaximumWidth(420);
+            text->setFixedWidth(420);
+            // Laid out centred, the label gets no height for its width from the layout: it asks itself.
+            text->setFixedHeight(text->heightForWidth(420));
             column->addWidget(text, 0, Qt::AlignHCenter);
             auto* find = new AccentButton(tr("Find duplicates"), pageHex);
             connect(find, &QAbstractButton::clicked, this, [this] { search_.start(model_.engine()); });

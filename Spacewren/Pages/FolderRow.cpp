@@ -25,10 +25,6 @@ QString tr(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("FolderRow", text, comment);
 }
 
-QString display(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 constexpr int sizeSlot = 72;
 constexpr int chevronWidth = 10;
 constexpr int spacing = 12;
@@ -155,7 +151,7 @@ void FolderRow::paint(QPainter& painter, const QRect& rect, bool hovered, double
         painter.drawRoundedRect(QRectF(rect), 8, 8);
     }
     const Geometry g = geometry(rect);
-    cachedFileIcon(display(item_.url)).paint(&painter, g.icon);
+    cachedFileIcon(displayPath(item_.url)).paint(&painter, g.icon);
 
     painter.setFont(systemFont(14));
     painter.setPen(Theme::text());
@@ -217,7 +213,7 @@ std::unique_ptr<QMenu> FolderRow::makeContextMenu() const {
     if (isReadableFolder()) {
         menu->addAction(tr("Open"), onOpen_);
     }
-    const QString path = display(item_.url);
+    const QString path = displayPath(item_.url);
     menu->addAction(tr("Reveal in Finder"), [path] { Workspace::shared().revealFile(path); });
     menu->addSeparator();
     menu->addAction(tr("Always keep"), onKeep_);

@@ -52,10 +52,6 @@ namespace {
 
 constexpr std::string_view showsMapKey = "foldersShowMap";
 
-QString display(const fs::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 bool isLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
            c == QChar(0x2029);
@@ -356,7 +352,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     auto* showInFinder = new PillButton(tr("Show in Finder"));
     connect(showInFinder, &QAbstractButton::clicked, this, [this] {
         if (map_) {
-            Workspace::shared().revealFile(display(map_->current()));
+            Workspace::shared().revealFile(displayPath(map_->current()));
         }
     });
     showInFinder_ = showInFinder;
@@ -635,10 +631,11 @@ void FoldersPage::rebuildTrail() {
                 new PageSymbol("chevron.compact.right", Theme::textTertiary(), 10, QSize(10, 20)), 0,
                 Qt::AlignVCenter);
         }
-        const QString name = i == 0 && trail_.size() > 0 && map_ && trail_[0] == map_->home()
-                                 ? tr("Home")
-                                 : display(trail_[i].filename().empty() ? trail_[i].parent_path().filename()
-                                                                        : trail_[i].filename());
+        const QString name =
+            i == 0 && trail_.size() > 0 && map_ && trail_[0] == map_->home()
+                ? tr("Home")
+                : displayPath(trail_[i].filename().empty() ? trail_[i].parent_path().filename()
+                                                           : trail_[i].filename());
         auto* crumb = new ChipButton(name, i + 1 == trail_.size());
         const fs::path url = trail_[i];
         connect(crumb, &QAbstractButton::clicked, this, [this, url] { navigate(url); });

@@ -210,11 +210,14 @@ class FoldersPageFixture : public TestSupport::ModelFixture {
         return *page;
     }
 
+    // Generous: sorting a listing of 100,000 items is slow under the sanitizers on a loaded machine.
     void waitListed() {
-        ASSERT_TRUE(waitFor([this] {
-            return map->sorted().contains(FolderMap::pathKey(map->current())) && map->measuring().empty() &&
-                   page->body() != FoldersPage::Body::looking;
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return map->sorted().contains(FolderMap::pathKey(map->current())) &&
+                       map->measuring().empty() && page->body() != FoldersPage::Body::looking;
+            },
+            180'000));
         settle();
     }
 
