@@ -28,14 +28,6 @@ using Wrenbase::DeletionLogEntry;
 using Wrenbase::LogMode;
 using Wrenbase::LogStatus;
 
-namespace {
-
-QString fromPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-} // namespace
-
 HistoryRow::HistoryRow(DeletionLogEntry entry, std::function<void()> onPutBack, QWidget* parent)
     : RowBackground(8, 0.04, std::nullopt, parent), entry_(std::move(entry)),
       onPutBack_(std::move(onPutBack)) {
@@ -134,11 +126,11 @@ QString HistoryRow::titleText(const DeletionLogEntry& entry) {
     if (entry.mode == LogMode::emptyTrash) {
         return tr("Emptied the Trash");
     }
-    return fromPath(std::filesystem::path(entry.path).filename().string());
+    return displayPath(std::filesystem::path(entry.path).filename());
 }
 
 QString HistoryRow::detailText(const DeletionLogEntry& entry) {
-    const QString path = fromPath(abbreviatedPath(entry.path));
+    const QString path = displayPath(abbreviatedPath(entry.path));
     if (entry.status == LogStatus::trashed) {
         return path;
     }
@@ -156,12 +148,16 @@ QString HistoryRow::detailToolTip(const DeletionLogEntry& entry) {
 }
 
 QString HistoryRow::timeText(const DeletionLogEntry& entry) {
-    return QLocale().toString(localDateTime(entry.date).time(), QLocale::ShortFormat);
+    // Hours and minutes only, in the locale's order and clock.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    return locale.toString(localDateTime(entry.date).time(), format);
 }
 
 std::unique_ptr<QMenu> HistoryRow::makeContextMenu() {
     auto menu = std::make_unique<QMenu>();
-    const QString path = fromPath(entry_.path);
+    const QString path = displayPath(entry_.path);
     menu->addAction(tr("Copy path"), [path] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();

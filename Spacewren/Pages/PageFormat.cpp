@@ -2,11 +2,16 @@
 
 #include "Wrenbase/Scan/ByteFormat.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <chrono>
 
 namespace Spacewren {
+
+QString displayPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 QString bytesText(std::int64_t bytes) {
     return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));

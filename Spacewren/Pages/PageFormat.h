@@ -6,8 +6,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace Spacewren {
+
+// A path's raw bytes as text for display and for Qt calls.
+QString displayPath(const std::filesystem::path& path);
 
 // A byte count as every size of the pages reads, in the current locale.
 QString bytesText(std::int64_t bytes);

@@ -4,6 +4,9 @@
 #include "Spacewren/Pages/AutopilotPage.h"
 #include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/CloudPage.h"
+#include "Spacewren/Pages/DuplicatesPage.h"
+#include "Spacewren/Pages/FoldersPage.h"
+#include "Spacewren/Pages/HistoryPageHost.h"
 #include "Spacewren/Pages/LargeFilesPage.h"
 #include "Spacewren/Pages/OverviewPage.h"
 #include "Spacewren/Pages/SimulatorsPage.h"
@@ -37,10 +40,10 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return new LargeFilesPage(model, parent);
 
     case AppSection::duplicates:
-        return makePlaceholderPage(section, parent);
+        return new DuplicatesPage(model, model.duplicates(), parent);
 
     case AppSection::folders:
-        return makePlaceholderPage(section, parent);
+        return new FoldersPage(model, model.folderMap(), parent);
 
     case AppSection::simulators:
         return new SimulatorsPage(model, parent);
@@ -71,7 +74,7 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
     }
 
     case AppSection::history:
-        return makePlaceholderPage(section, parent);
+        return new HistoryPageHost(model, parent);
 
     case AppSection::settings:
         return new SettingsPage(
