@@ -1,5 +1,6 @@
 #include "Spacewren/Design/SectionScaffold.h"
 
+#include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -15,13 +16,7 @@ namespace Spacewren {
 namespace {
 
 QWidget* hairline() {
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::divider());
-    line->setPalette(palette);
-    return line;
+    return dividerLine(Qt::Horizontal);
 }
 
 // The strip under the content: as wide as what it holds, on a faint dark ground.

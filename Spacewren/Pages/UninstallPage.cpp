@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/CheckBox.h"
+#include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/KindTexts.h"
@@ -247,13 +248,7 @@ UninstallPage::UninstallPage(
     listLayout->addWidget(listStack_, 1);
     row->addWidget(listColumn);
 
-    auto* divider = new QWidget;
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, Theme::divider());
-    divider->setPalette(palette);
-    row->addWidget(divider);
+    row->addWidget(dividerLine(Qt::Vertical));
 
     QWidget* detailHolder = nullptr;
     detailLayout_ = makeHolder(detailHolder);

@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/MainView.h"
 
 #include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDissolve.h"
@@ -287,13 +288,7 @@ void MainView::buildPages(QWidget* content) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new SidebarView(model_));
-    auto* divider = new QWidget;
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, Theme::divider());
-    divider->setPalette(palette);
-    row->addWidget(divider);
+    row->addWidget(dividerLine(Qt::Vertical));
     auto* area = new PageArea;
     area->setObjectName(QStringLiteral("pageArea"));
     area->onResize = [this] { layoutOverlays(); };

@@ -1,5 +1,6 @@
 #include "Spacewren/Shell/ShellParts.h"
 
+#include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -12,13 +13,7 @@
 namespace Spacewren::ShellParts {
 
 QWidget* divider() {
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::divider());
-    line->setPalette(palette);
-    return line;
+    return dividerLine(Qt::Horizontal);
 }
 
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom) {

@@ -75,7 +75,8 @@ TEST_F(MainViewTest, ThePageFollowsTheSelectedSectionAndTheOldOneDissolvesAway) 
         model->select(section);
         EXPECT_EQ(v.pageSection(), section);
         EXPECT_EQ(name(v.page()), QStringLiteral("page-") + QString::fromLatin1(toRaw(section)));
-        // Without animations the old page is gone at once.
+        // Without animations the old page is gone as soon as the event loop has had a turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(v.findChildren<QWidget*>(QRegularExpression("^page-")).size(), 1);
     }
 
