@@ -38,15 +38,16 @@ void AppModel::applyHistory(qint64 generation, const Wrenbase::FreedTotal& oldTo
     setHistory(recent);
     setRestorable(statistics.restorable);
     setWeeklyFreed(statistics.weeks);
+    // The total first: the report that learns of its milestone shows the total that crossed it.
+    if (settings_.freedTotal() != statistics.total) {
+        settings_.setFreedTotal(statistics.total);
+    }
     if (oldTotal.countedThrough && cleanupSummary_ && !cleanupSummary_->milestone) {
         if (auto milestone = Wrenbase::FreedSpace::milestoneCrossed(oldTotal.bytes, statistics.total.bytes)) {
             auto summary = *cleanupSummary_;
             summary.milestone = milestone;
             setCleanupSummary(summary);
         }
-    }
-    if (settings_.freedTotal() != statistics.total) {
-        settings_.setFreedTotal(statistics.total);
     }
 }
 

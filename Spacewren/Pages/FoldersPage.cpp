@@ -661,6 +661,8 @@ void FoldersPage::setBody(Body body, QWidget* widget) {
             if (bodyWidget_ == treemap_) {
                 treemap_ = nullptr;
             }
+            // Hidden at once: until it is deleted it would still be drawn over the new body.
+            bodyWidget_->hide();
             bodyWidget_->deleteLater();
         }
     }

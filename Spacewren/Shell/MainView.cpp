@@ -28,6 +28,9 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -45,6 +48,8 @@ constexpr std::uint32_t burnHex = 0x4F8FE8;
 constexpr double pageCell = 9;
 constexpr double burnCell = 10;
 constexpr int toastTop = 10;
+// Kept clear on each side of the toast: the page's own padding, so that the toast never leaves the page.
+constexpr int toastSide = 32;
 
 void paintPanel(QWidget* widget, double radius) {
     QPainter painter(widget);
@@ -93,6 +98,27 @@ class NoticeToast : public QWidget {
     QLabel* text() const { return text_; }
     QAbstractButton* button() const { return button_; }
 
+    // Sizes the toast to fit inside its page area (the text wraps, the button stays whole) and centres it.
+    void fit() {
+        QWidget* area = parentWidget();
+        if (area == nullptr) {
+            return;
+        }
+        const QMargins margins = layout()->contentsMargins();
+        const int room = std::max(0, area->width() - 2 * toastSide);
+        const int buttonRoom =
+            button_->isVisibleTo(this) ? button_->sizeHint().width() + layout()->spacing() : 0;
+        const int textRoom = std::max(120, room - margins.left() - margins.right() - buttonRoom);
+        const int natural = text_->fontMetrics().horizontalAdvance(text_->text()) + 1;
+        text_->setWordWrap(natural > textRoom);
+        text_->setFixedWidth(std::min(natural, textRoom));
+        text_->setFixedHeight(text_->heightForWidth(text_->width()) > 0
+                                  ? text_->heightForWidth(text_->width())
+                                  : text_->sizeHint().height());
+        adjustSize();
+        move(std::max(0, (area->width() - width()) / 2), y());
+    }
+
   protected:
     void paintEvent(QPaintEvent*) override { paintPanel(this, 8); }
 
@@ -105,16 +131,26 @@ class NoticeToast : public QWidget {
             button_->setText(action->title);
         }
         button_->setEnabled(!model_.isWorking());
-        adjustSize();
-        if (auto* area = parentWidget()) {
-            move((area->width() - width()) / 2, y());
-        }
+        fit();
     }
 
     AppModel& model_;
     QLabel* text_;
     QAbstractButton* button_;
 };
+
+// Moves the toast up or down only: it stays centred whatever its width becomes meanwhile.
+QVariantAnimation* slideToast(QWidget* toast, int toY) {
+    auto* slide = new QVariantAnimation(toast);
+    slide->setDuration(Motion::duration(toast, MainView::noticeSeconds));
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setStartValue(toast->y());
+    slide->setEndValue(toY);
+    QObject::connect(slide, &QVariantAnimation::valueChanged, toast,
+                     [toast](const QVariant& y) { toast->move(toast->x(), y.toInt()); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    return slide;
+}
 
 // The raised, rounded panel the onboarding flow sits on.
 class OnboardingCard : public QWidget {
@@ -332,25 +368,17 @@ void MainView::refreshToast() {
     const bool wanted = pageArea_ && model_.section() != AppSection::overview && model_.lastNotice();
     if (wanted && !toast_) {
         auto* toast = new NoticeToast(model_, pageArea_);
-        toast->adjustSize();
-        toast->move((pageArea_->width() - toast->width()) / 2, -toast->height());
+        toast->fit();
+        toast->move(toast->x(), -toast->height());
         toast->show();
         toast->raise();
         toast_ = toast;
-        auto* slide = new QPropertyAnimation(toast, "pos", toast);
-        slide->setDuration(Motion::duration(this, noticeSeconds));
-        slide->setEasingCurve(QEasingCurve::InOutQuad);
-        slide->setEndValue(QPoint(toast->x(), toastTop));
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
+        slideToast(toast, toastTop);
     } else if (!wanted && toast_) {
         QWidget* toast = toast_;
         toast_ = nullptr;
-        auto* slide = new QPropertyAnimation(toast, "pos", toast);
-        slide->setDuration(Motion::duration(this, noticeSeconds));
-        slide->setEasingCurve(QEasingCurve::InOutQuad);
-        slide->setEndValue(QPoint(toast->x(), -toast->height()));
+        auto* slide = slideToast(toast, -toast->height());
         connect(slide, &QAbstractAnimation::finished, toast, &QObject::deleteLater);
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
 }
 
@@ -360,7 +388,7 @@ void MainView::layoutOverlays() {
             page_->setGeometry(pageArea_->rect());
         }
         if (toast_) {
-            toast_->move((pageArea_->width() - toast_->width()) / 2, toast_->y());
+            static_cast<NoticeToast*>(toast_.data())->fit();
         }
     }
     if (card_) {

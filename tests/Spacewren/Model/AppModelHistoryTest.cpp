@@ -94,6 +94,27 @@ TEST_F(AppModelHistory, ACleanupThatCrossesAMilestoneMarksItsOpenReport) {
     EXPECT_EQ(*m.cleanupSummary()->milestone, 10'000'000'000);
 }
 
+TEST_F(AppModelHistory, TheReportLearnsOfItsMilestoneWithTheTotalThatCrossedIt) {
+    Wrenbase::FreedTotal total;
+    total.bytes = 17'600'000'000;
+    total.countedThrough = clock - std::chrono::hours(1);
+    settings->setFreedTotal(total);
+    auto& m = make();
+    m.setCleanupSummary(CleanupSummary{});
+    // What a view built on the report's change would read as the lifetime total.
+    std::optional<std::int64_t> totalSeen;
+    QObject::connect(&m, &AppModel::cleanupSummaryChanged, [&] {
+        if (m.cleanupSummary() && m.cleanupSummary()->milestone) {
+            totalSeen = settings->freedTotal().bytes;
+        }
+    });
+    engine.historyOp.answer = DeletionLogEntries{deleted(45'600'000'000, std::chrono::seconds(10))};
+    m.reloadHistory();
+    ASSERT_TRUE(waitFor([&] { return totalSeen.has_value(); }));
+    EXPECT_EQ(*m.cleanupSummary()->milestone, 50'000'000'000);
+    EXPECT_EQ(*totalSeen, 63'200'000'000);
+}
+
 TEST_F(AppModelHistory, AnEntryWhoseTrashCopyIsGoneIsNotRestorable) {
     TestSupport::writeFile(home / "trash/kept", "x");
     DeletionLogEntry present{clock,

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FolderTreemap.h"
 #include "Spacewren/Design/PixelMeter.h"
+#include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/FolderRow.h"
 #include "Spacewren/Services/LiveFolderSource.h"
@@ -12,6 +13,7 @@
 #include "Support/App/RecordingWorkspace.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -284,6 +286,35 @@ TEST_F(FoldersPageFixture, SearchChipsNavigationAndStates) {
     page.reset();
     page = std::make_unique<FoldersPage>(*model, *map);
     EXPECT_TRUE(page->showsMap());
+}
+
+TEST_F(FoldersPageFixture, LookingInsideShowsOnlyWhileThereAreNoRows) {
+    TestSupport::writeFileOfSize(home / "Projects/site/index.html", 4'000);
+    TestSupport::writeFileOfSize(home / "notes.txt", 100);
+    FoldersPage& p = open();
+    waitListed();
+    const auto visibleEmptyStates = [&p] {
+        int visible = 0;
+        for (const auto* state : p.findChildren<SectionEmptyState*>()) {
+            visible += state->isVisible() ? 1 : 0;
+        }
+        return visible;
+    };
+    map->setCurrent(home / "Projects");
+    const std::string key = FolderMap::pathKey(home / "Projects");
+    // Without letting deferred deletions run: the rows come in and the waiting state is gone from view at
+    // once.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(map->sorted().contains(key) && p.body() == FoldersPage::Body::rows) &&
+           clock.elapsed() < 120'000) {
+        if (p.body() == FoldersPage::Body::looking) {
+            EXPECT_EQ(visibleEmptyStates(), 1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_EQ(p.body(), FoldersPage::Body::rows);
+    EXPECT_EQ(visibleEmptyStates(), 0);
 }
 
 TEST_F(FoldersPageFixture, MoveToTrashAsksFirstAndGoesThroughTheModel) {

@@ -191,6 +191,36 @@ TEST_F(MainViewTest, TheNoticeIsAToastOverEveryPageButTheOverview) {
     EXPECT_EQ(v.noticeToast(), nullptr);
 }
 
+TEST_F(MainViewTest, TheToastStaysInsideThePageWithItsButtonWholeAtEveryWidth) {
+    auto& v = show();
+    model->select(AppSection::junk);
+    const QString longNotice =
+        QStringLiteral("Moved 1,204 items to the Trash, but 17 could not be moved because "
+                       "they are in use or protected; the rest of the cleanup went on.");
+    for (const QString& notice : {QStringLiteral("Cleaned."), longNotice}) {
+        model->setLastNotice(notice);
+        model->setNoticeAction(NoticeAction{QStringLiteral("Delete now"), [] {}});
+        for (const QSize size : {QSize(1120, 740), QSize(1020, 700), QSize(1600, 900), QSize(1020, 700)}) {
+            view->resize(size);
+            settle();
+            QWidget* toast = v.noticeToast();
+            ASSERT_NE(toast, nullptr);
+            const QWidget* area = toast->parentWidget();
+            SCOPED_TRACE(
+                QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(notice).toStdString());
+            EXPECT_TRUE(area->rect().contains(toast->geometry())) << toast->x() << " " << toast->width();
+            EXPECT_LE(std::abs(toast->x() - (area->width() - toast->width() - toast->x())), 1);
+            auto* button = toast->findChild<QAbstractButton*>();
+            EXPECT_TRUE(toast->rect().contains(button->geometry()));
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            const auto* text = toast->findChild<QLabel*>();
+            EXPECT_TRUE(toast->rect().contains(text->geometry()));
+            EXPECT_FALSE(text->geometry().intersects(button->geometry()));
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        }
+    }
+}
+
 TEST_F(MainViewTest, TheStartTaskStartsMonitorsAndTheFirstScanOnlyWhenNeeded) {
     auto& v = show();
     EXPECT_TRUE(model->hasMonitor());
