@@ -4,6 +4,7 @@
 #include "Spacewren/Design/Workspace.h"
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/LiveEngine.h"
 #include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/FullDiskAccess.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QTimer>
+
+#include <memory>
 
 namespace Spacewren {
 
@@ -180,7 +183,7 @@ void SpacewrenApp::runAutoplay() {
 void SpacewrenApp::openRequestedPage(const QString& name) {
     after(services_.demoTaskDelay, this, [this, name] {
         if (name == QLatin1String("duplicates")) {
-            model_->duplicates().start(model_->engine());
+            searchDuplicatesPastTheFirstScan();
         }
         if (name == QLatin1String("cleanup")) {
             QTimer::singleShot(0, this,
@@ -190,6 +193,25 @@ void SpacewrenApp::openRequestedPage(const QString& name) {
             model_->select(*section);
         }
         emit requestedPageOpened();
+    });
+}
+
+void SpacewrenApp::searchDuplicatesPastTheFirstScan() {
+    if (!model_->isScanning()) {
+        model_->duplicates().start(model_->engine());
+    }
+    // A scan resets the search: on a slow machine the first scan may start after it, so the search runs
+    // (again) once that scan is through, unless it already has results.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(model_.get(), &AppModel::isScanningChanged, this, [this, connection] {
+        if (model_->isScanning()) {
+            return;
+        }
+        disconnect(*connection);
+        DuplicateSearch& search = model_->duplicates();
+        if (!search.isSearching() && !search.groups()) {
+            search.start(model_->engine());
+        }
     });
 }
 

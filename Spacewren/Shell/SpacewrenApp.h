@@ -92,6 +92,8 @@ class SpacewrenApp : public QObject {
     void requestedPageOpened();
 
   private:
+    // Starts the duplicate search asked for by "--page=duplicates" so that the first scan cannot undo it.
+    void searchDuplicatesPastTheFirstScan();
     void startDemo();
     void startLive();
     void makeModel(FolderMap* folderMap);

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/MenuBarView.h"
 
@@ -267,6 +268,32 @@ TEST_F(SpacewrenAppTest, DemoArgumentsAskForOnboardingAndOpenTheFirstRequestedPa
 
     SpacewrenApp app(arguments({"--demo", "--onboarding-step=access"}), services());
     EXPECT_EQ(app.model().onboarding(), Onboarding::full);
+}
+
+TEST_F(SpacewrenAppTest, TheDuplicatesPageKeepsItsSearchWhenTheFirstScanComesLate) {
+    struct Case {
+        const char* name;
+        bool scanBeforeThePage; // the first scan already runs when the page's timer ends
+    };
+    for (const Case test : {Case{"scan after the page", false}, Case{"scan running at the page", true}}) {
+        SCOPED_TRACE(test.name);
+        SpacewrenApp app(arguments({"--demo", "--page=duplicates"}), services());
+        if (test.scanBeforeThePage) {
+            app.model().startScan();
+        }
+        QSignalSpy opened(&app, &SpacewrenApp::requestedPageOpened);
+        ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+        if (!test.scanBeforeThePage) {
+            app.model().startScan();
+        }
+        ASSERT_TRUE(waitUntil([&] { return app.model().hasScanned() && !app.model().isScanning(); }));
+        // The search runs or has its groups once the first scan is through.
+        ASSERT_TRUE(waitUntil([&] {
+            const DuplicateSearch& search = app.model().duplicates();
+            return search.groups().has_value() && !search.isSearching();
+        }));
+        EXPECT_EQ(app.model().section(), AppSection::duplicates);
+    }
 }
 
 TEST_F(SpacewrenAppTest, TheCleanupPageRunsTheQuickCleanWithItsReport) {
