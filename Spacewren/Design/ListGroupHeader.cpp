@@ -11,7 +11,8 @@
 
 namespace Spacewren {
 
-ListGroupHeader::ListGroupHeader(const QString& title, std::int64_t bytes, QWidget* leading, QWidget* parent)
+ListGroupHeader::ListGroupHeader(const QString& title, std::optional<std::int64_t> bytes, QWidget* leading,
+                                 QWidget* parent)
     : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -26,11 +27,13 @@ ListGroupHeader::ListGroupHeader(const QString& title, std::int64_t bytes, QWidg
     }
     layout->addWidget(new SectionLabel(title, true), 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    auto* size =
-        styledLabel(QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current())),
-                    systemFont(12, QFont::Medium), Theme::textTertiary());
-    size->setObjectName(QStringLiteral("size"));
-    layout->addWidget(size, 0, Qt::AlignVCenter);
+    if (bytes) {
+        auto* size = styledLabel(
+            QString::fromStdString(Wrenbase::ByteFormat::format(*bytes, Wrenbase::Locale::current())),
+            systemFont(12, QFont::Medium), Theme::textTertiary());
+        size->setObjectName(QStringLiteral("size"));
+        layout->addWidget(size, 0, Qt::AlignVCenter);
+    }
 }
 
 } // namespace Spacewren

@@ -3,16 +3,18 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 namespace Spacewren {
 
 // The heading of a list group: a leading view (the candidate lists put the group's check box there), the
-// group's title and its total size, on the window colour.
+// group's title and its total size (none: no size shown), on the window colour.
 class ListGroupHeader : public QWidget {
     Q_OBJECT
 
   public:
-    ListGroupHeader(const QString& title, std::int64_t bytes, QWidget* leading, QWidget* parent = nullptr);
+    ListGroupHeader(const QString& title, std::optional<std::int64_t> bytes, QWidget* leading,
+                    QWidget* parent = nullptr);
 };
 
 } // namespace Spacewren

@@ -45,7 +45,10 @@ HistoryPage::HistoryPage(Entries entries, std::optional<EntrySet> restorable, bo
         content =
             new SectionEmptyState("clock.arrow.circlepath", 0xA9AFB9, tr("Nothing removed yet."), false);
     } else {
-        headline = bytesText(movedBytes(entries_));
+        // Nothing moved to the Trash: no figure, rather than a zero above rows that freed space.
+        if (!movedEntries(entries_).empty()) {
+            headline = bytesText(movedBytes(entries_));
+        }
         detail = detailText(entries_);
         days_ = days(entries_);
         for (int day = 0; day < int(days_.size()); ++day) {
@@ -140,16 +143,21 @@ QString HistoryPage::historyDayTitle(const QDate& day, const QDate& today) {
 }
 
 ListGroupHeader* HistoryPage::dayHeader(const Day& day) {
-    return new ListGroupHeader(historyDayTitle(day.first, QDate::currentDate()), movedBytes(day.second),
-                               nullptr);
+    // A day without moves shows no figure: its rows freed space all the same.
+    const bool moved = !movedEntries(day.second).empty();
+    return new ListGroupHeader(historyDayTitle(day.first, QDate::currentDate()),
+                               moved ? std::optional(movedBytes(day.second)) : std::nullopt, nullptr);
 }
 
 QString HistoryPage::detailText(const Entries& entries) {
     // Two counts, each with its own plural wording, joined into one line.
-    const QString moved =
-        tr("%n moved", "History summary; plural variants for both counts", int(movedEntries(entries).size()));
+    const auto movedCount = int(movedEntries(entries).size());
     const QString all =
         tr("%n entries in total", "History summary; plural variants for both counts", int(entries.size()));
+    if (movedCount == 0) {
+        return all;
+    }
+    const QString moved = tr("%n moved", "History summary; plural variants for both counts", movedCount);
     return tr("%1, %2", "History summary: moved count, then all entries").arg(moved, all);
 }
 

@@ -107,11 +107,21 @@ TEST(HistoryPage, DaysNewestFirstWithTitlesAndMovedBytes) {
     EXPECT_EQ(built<ListGroupHeader>(*b->page->list()).size(), 3u);
     EXPECT_EQ(built<HistoryRow>(*b->page->list()).size(), 4u);
 
-    // Nothing moved to the Trash: the headline is zero bytes.
+    // A day without moves shows no figure; the others show what they moved.
+    const auto headers = built<ListGroupHeader>(*b->page->list());
+    const auto sizeOf = [](const ListGroupHeader* header) {
+        const auto* size = header->findChild<QLabel*>(QStringLiteral("size"));
+        return size ? size->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(sizeOf(headers[0]), bytesText(3'000'000));
+    EXPECT_EQ(sizeOf(headers[1]), bytesText(2'000'000));
+    EXPECT_EQ(sizeOf(headers[2]), QStringLiteral("<none>"));
+
+    // Nothing moved to the Trash: no zero headline and no zero count above rows that freed space.
     auto deleted = build({entries[1], entries[3]}, std::nullopt, false);
-    EXPECT_EQ(deleted->page->scaffold()->bigText()->text(), bytesText(0));
-    EXPECT_EQ(deleted->page->scaffold()->detailLabel()->text(),
-              QStringLiteral("0 moved, 2 entries in total"));
+    EXPECT_EQ(deleted->page->scaffold()->bigText()->text(),
+              QStringLiteral("History")); // the title, no figure
+    EXPECT_EQ(deleted->page->scaffold()->detailLabel()->text(), QStringLiteral("2 entries in total"));
 }
 
 TEST(HistoryPage, PutBackFollowsTheRestorableSetOrTheTrash) {
