@@ -96,12 +96,36 @@ WeeklyFreedChart::WeeklyFreedChart(std::vector<Wrenbase::FreedSpace::Week> weeks
     under->setContentsMargins(0, 0, 0, 0);
     const QFont font = systemFont(11);
     if (!weeks_.empty()) {
-        under->addWidget(styledLabel(startText(), font, Theme::textTertiary()));
+        startLabel_ = styledLabel(startText(), font, Theme::textTertiary());
+        under->addWidget(startLabel_);
     }
     under->addStretch(1);
-    under->addWidget(styledLabel(tr("This week", "Weekly chart: label under the last column"), font,
-                                 Theme::textTertiary()));
+    endLabel_ = styledLabel(tr("This week", "Weekly chart: label under the last column"), font,
+                            Theme::textTertiary());
+    under->addWidget(endLabel_);
+    // The labels never widen the chart; those that do not fit are left out (fitFootnotes).
+    for (QLabel* label : {startLabel_, endLabel_}) {
+        if (label != nullptr) {
+            label->setMinimumWidth(1);
+        }
+    }
     layout->addLayout(under);
+    fitFootnotes();
+}
+
+void WeeklyFreedChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitFootnotes();
+}
+
+void WeeklyFreedChart::fitFootnotes() {
+    constexpr int apart = 8;
+    const int end = endLabel_->sizeHint().width();
+    const int start = startLabel_ != nullptr ? startLabel_->sizeHint().width() : 0;
+    if (startLabel_ != nullptr) {
+        startLabel_->setVisible(width() >= start + apart + end);
+    }
+    endLabel_->setVisible(width() >= end);
 }
 
 std::int64_t WeeklyFreedChart::peak(const std::vector<Wrenbase::FreedSpace::Week>& weeks) {

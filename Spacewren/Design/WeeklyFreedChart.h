@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class QLabel;
+
 namespace Spacewren {
 
 // Bytes freed per week as columns of cells, oldest on the left; the current week (the last column) glows.
@@ -37,14 +39,20 @@ class WeeklyFreedChart : public QWidget {
     // The date under the first column; empty without weeks.
     QString startText() const;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     class Canvas;
+    void fitFootnotes();
 
     std::vector<Wrenbase::FreedSpace::Week> weeks_;
     int rows_;
     double cell_;
     double gap_;
     QWidget* canvas_;
+    QLabel* startLabel_ = nullptr;
+    QLabel* endLabel_ = nullptr;
 };
 
 } // namespace Spacewren

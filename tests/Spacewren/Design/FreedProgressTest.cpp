@@ -77,6 +77,30 @@ TEST(WeeklyFreedChart, ColumnsScaleToThePeakAndTheCurrentWeekGlows) {
     EXPECT_TRUE(chart.toolTip(1).endsWith(QStringLiteral(": ") + size(8 * GB)))
         << chart.toolTip(1).toStdString();
 
+    // Under the columns, the labels that fit at each width, never overlapping.
+    chart.show();
+    for (const int width : {400, 150, 110, 60, 20}) {
+        chart.resize(width, chart.sizeHint().height());
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(chart.width(), width);
+        std::vector<QRect> shown;
+        for (const QLabel* label : chart.findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                EXPECT_TRUE(chart.rect().contains(label->geometry())) << label->text().toStdString();
+                shown.push_back(label->geometry());
+            }
+        }
+        if (shown.size() == 2) {
+            EXPECT_FALSE(shown[0].intersects(shown[1]));
+        }
+        if (width >= 400) {
+            EXPECT_EQ(shown.size(), 2u);
+        }
+    }
+    chart.hide();
+
     WeeklyFreedChart empty({}, 10, 7, 2);
     EXPECT_TRUE(empty.cells(400).filled.empty());
     EXPECT_TRUE(empty.startText().isEmpty());
