@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 
@@ -32,7 +33,9 @@ void ElidedLabel::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     const int duration = Motion::reduceMotion(this) ? 0 : Motion::duration(this, 0.35);
-    if (numeric_ && duration > 0 && isVisible()) {
+    // Nothing rolls before the window is on screen: its first frame shows the text as it is.
+    const QWindow* shown = window()->windowHandle();
+    if (numeric_ && duration > 0 && isVisible() && shown != nullptr && shown->isExposed()) {
         roll_.stop();
         roll_.setDuration(duration);
         progress_ = 0;

@@ -269,6 +269,13 @@ void HeaderView::refreshStatus() {
 }
 
 void HeaderView::rebuildButton() {
+    // Status updates arrive many times a second during a scan: the button is only rebuilt when its look
+    // changes, so that it is never a freshly made widget still waiting to be shown.
+    const ButtonLook look{static_cast<bool>(onStop_), isScanning_, isWorking_};
+    if (button_ != nullptr && look == builtLook_) {
+        return;
+    }
+    builtLook_ = look;
     while (QLayoutItem* item = buttonRow_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -304,8 +311,10 @@ void HeaderView::rebuildButton() {
     }
     if (spinner_ != nullptr) {
         spinner_->setEnabled(button_->isEnabled());
+        spinner_->show();
     }
     buttonRow_->addWidget(button_, 0, Qt::AlignVCenter);
+    button_->show();
 }
 
 QString HeaderView::headlineText() const {

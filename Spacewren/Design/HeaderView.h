@@ -65,6 +65,13 @@ class HeaderView : public QWidget {
     void rebuildButton();
     void refreshStatus();
 
+    struct ButtonLook {
+        bool stop = false;
+        bool isScanning = false;
+        bool isWorking = false;
+        bool operator==(const ButtonLook&) const = default;
+    };
+
     Wrenbase::VolumeUsage volume_;
     std::optional<Busy> status_;
     bool isScanning_;
@@ -80,6 +87,7 @@ class HeaderView : public QWidget {
     QHBoxLayout* buttonRow_ = nullptr;
     QWidget* buttonBox_ = nullptr;
     QuietButton* button_ = nullptr;
+    ButtonLook builtLook_;
     Spinner* spinner_ = nullptr;
     QStackedLayout* lines_ = nullptr;
     QWidget* busyLine_ = nullptr;

@@ -330,10 +330,11 @@ void AppModel::refreshAccess() {
 }
 
 void AppModel::finishOnboarding() {
-    setOnboarding(std::nullopt);
     if (!isDemo_) {
         setHasAccess(probeAccess());
     }
+    // The scan starts before the onboarding ends, so that the pages built then show it from their first
+    // frame.
     if (!categories_.empty() || isScanning_) {
         if (probeAccess() != accessBeforeOnboarding_) {
             startScan();
@@ -341,6 +342,7 @@ void AppModel::finishOnboarding() {
     } else {
         startScan();
     }
+    setOnboarding(std::nullopt);
 }
 
 } // namespace Spacewren

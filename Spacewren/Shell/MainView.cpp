@@ -262,7 +262,8 @@ void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown by the application (first time, or reopened after a close), not restored by the window system.
     if (!event->spontaneous()) {
-        QTimer::singleShot(0, this, &MainView::runStartTask);
+        // At once, before the first frame: a first scan shows its scanning state from the start.
+        runStartTask();
     }
 }
 

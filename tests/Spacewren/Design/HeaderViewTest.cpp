@@ -111,6 +111,32 @@ TEST(HeaderView, StopOrRescan) {
     EXPECT_TRUE(working->buttonEnabled());
 }
 
+TEST(HeaderView, StopStaysShownThroughTheStatusUpdatesOfAScan) {
+    int stops = 0;
+    auto view = header(
+        HeaderView::Busy{QStringLiteral("Calculating"), QStringLiteral("/home")}, true, false,
+        [&stops] { ++stops; }, std::nullopt);
+    QuietButton* button = view->button();
+    ASSERT_TRUE(button->isVisible());
+    // What a scan does many times a second, with no turn of the event loop in between.
+    for (int update = 0; update < 50; ++update) {
+        view->setStatus(HeaderView::Busy{QStringLiteral("Calculating"),
+                                         QStringLiteral("/home/") + QString::number(update)});
+        view->setBusyFlags(true, false);
+        view->setOnStop([&stops] { stops += 10; });
+        EXPECT_EQ(view->button(), button);
+        EXPECT_TRUE(view->button()->isVisible());
+    }
+    QTest::mouseClick(view->button(), Qt::LeftButton);
+    EXPECT_EQ(stops, 10); // the latest action
+    // Once the scan is over the button changes to Rescan and is shown at once.
+    view->setOnStop({});
+    view->setBusyFlags(false, false);
+    EXPECT_FALSE(view->showsStop());
+    EXPECT_TRUE(view->button()->isVisible());
+    EXPECT_TRUE(view->buttonEnabled());
+}
+
 TEST(LegendView, CellsForMeasuredPartialUnreadableAndAbsentCategories) {
     int grants = 0;
     std::vector<Category> opened;

@@ -1,7 +1,11 @@
 #include "Spacewren/Shell/MainView.h"
 
 #include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/HeaderView.h"
 #include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Pages/RecommendationCard.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarView.h"
@@ -219,6 +223,31 @@ TEST_F(MainViewTest, TheToastStaysInsideThePageWithItsButtonWholeAtEveryWidth) {
             EXPECT_GE(text->height(), text->heightForWidth(text->width()));
         }
     }
+}
+
+TEST_F(MainViewTest, TheFirstFrameAlreadyShowsTheFirstScan) {
+    make();
+    settings->setAnimationsEnabled(true);
+    view = std::make_unique<MainView>(*model, LaunchArguments{});
+    view->resize(1120, 740);
+    view->show();
+    // Before any turn of the event loop, that is before the first frame is drawn.
+    EXPECT_TRUE(model->isScanning());
+    auto* header = view->findChild<HeaderView*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->showsBusyLine());
+    EXPECT_TRUE(header->showsStop());
+    EXPECT_TRUE(header->button()->isVisible());
+    auto* card = view->findChild<RecommendationCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->currentLook().headline, QStringLiteral("Looking for things you can clear"));
+    EXPECT_EQ(card->currentLook().detail,
+              QStringLiteral("Measuring every folder in your home. This takes about a minute."));
+    // Nothing rolls from an idle text into the first frame.
+    for (const ElidedLabel* label : view->findChildren<ElidedLabel*>()) {
+        EXPECT_FALSE(label->isRolling()) << label->text().toStdString();
+    }
+    settle();
 }
 
 TEST_F(MainViewTest, TheStartTaskStartsMonitorsAndTheFirstScanOnlyWhenNeeded) {
