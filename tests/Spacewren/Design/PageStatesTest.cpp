@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace Spacewren;
@@ -126,6 +127,18 @@ TEST(EmptyTrashPrompt, CancelDoesNothingAndEmptyCallsOnce) {
 
     auto dialog = emptyTrashDialog(QStringLiteral("Empty the Trash?"), [&] { ++emptied; });
     EXPECT_EQ(dialog->defaultButton()->text(), QStringLiteral("Cancel"));
+    // The application's own look: no system icon, "Empty Trash" marked destructive, the message on wide
+    // lines.
+    EXPECT_EQ(dialog->icon(), QMessageBox::NoIcon);
+    for (QAbstractButton* button : dialog->buttons()) {
+        EXPECT_EQ(button->property("destructive").toBool(), button->text() == QStringLiteral("Empty Trash"));
+    }
+    dialog->show();
+    QApplication::processEvents();
+    const auto* message = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_GE(message->width(), 400);
+    dialog->hide();
     dialog->defaultButton()->click();
     EXPECT_EQ(emptied, 1);
 }
