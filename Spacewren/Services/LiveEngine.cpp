@@ -104,6 +104,10 @@ LiveEngine::LiveEngine(AppSettings& settings, Environment environment)
         std::optional<fs::path> trash(const fs::path& url) const override {
             return Platform::moveToTrash(url, home);
         }
+        std::optional<fs::path> trashAt(int folderFd, const std::string& name, const fs::path& url,
+                                        Platform::FileIdentity expected) const override {
+            return Platform::moveToTrashAt(folderFd, name, url, home, expected);
+        }
     };
     // The user's own Trash, as the file manager's move does it, for the engine's home.
     trasher_ = std::make_shared<HomeTrasher>(env_.home);
