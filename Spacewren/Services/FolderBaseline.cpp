@@ -1,5 +1,6 @@
 #include "Spacewren/Services/FolderBaseline.h"
 
+#include "Platform/ClockDate.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
@@ -18,17 +19,16 @@ using Wrenbase::Date;
 // 2001-01-01 00:00:00 UTC in seconds since the Unix epoch: the file's reference date.
 constexpr double referenceDate = 978307200.0;
 
+// Through the clock's checked conversion: a date beyond its range is held at the nearest end.
 std::optional<Date> dateFromReferenceSeconds(double seconds) {
-    double unix = seconds + referenceDate;
-    // Outside about ±290 years of 1970 nanoseconds overflow; no baseline was taken then.
-    if (!std::isfinite(unix) || std::fabs(unix) > 9.0e9) {
+    if (!std::isfinite(seconds)) {
         return std::nullopt;
     }
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(unix)));
+    return Platform::clockDateFromSeconds(seconds, static_cast<std::int64_t>(referenceDate));
 }
 
 double referenceSeconds(Date date) {
-    return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDate;
+    return Platform::clockSecondsSince(date, static_cast<std::int64_t>(referenceDate));
 }
 
 } // namespace
