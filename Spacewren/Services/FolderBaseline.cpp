@@ -19,16 +19,21 @@ using Wrenbase::Date;
 // 2001-01-01 00:00:00 UTC in seconds since the Unix epoch: the file's reference date.
 constexpr double referenceDate = 978307200.0;
 
-// Through the clock's checked conversion: a date beyond its range is held at the nearest end.
 std::optional<Date> dateFromReferenceSeconds(double seconds) {
     if (!std::isfinite(seconds)) {
         return std::nullopt;
     }
-    return Platform::clockDateFromSeconds(seconds, static_cast<std::int64_t>(referenceDate));
+    double unix = seconds + referenceDate;
+    // Far from 1970 nanoseconds overflow: the clock's checked conversion holds such a date at its nearest
+    // end.
+    if (std::fabs(unix) > 9.0e9) {
+        return Platform::clockDateFromSeconds(unix);
+    }
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(unix)));
 }
 
 double referenceSeconds(Date date) {
-    return Platform::clockSecondsSince(date, static_cast<std::int64_t>(referenceDate));
+    return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDate;
 }
 
 } // namespace
