@@ -130,6 +130,13 @@ class LiveEngine : public DiskEngine {
     static void bootOutLaunchAgents(const std::vector<std::string>& labels, const std::string& launchctl,
                                     double timeout);
 
+    // Removes the user's Flatpaks among the candidates with the Flatpak tool, behind the guard, logging each
+    // outcome and adding it to `result`. Blocking.
+    static void uninstallFlatpaks(const WrenbaseDirect::Uninstaller& uninstaller,
+                                  const Wrenbase::SafetyGuard& guard, const Wrenbase::DeletionLog& log,
+                                  const std::vector<Wrenbase::CleanupCandidate>& candidates,
+                                  Wrenbase::RemovalMode mode, Wrenbase::RemovalResult& result);
+
     // The extra candidates of one scan: idle temporary items, then stale worktrees, then leftovers of removed
     // apps. A search that fails contributes nothing. Blocking; stops early when `token` is stopped.
     static std::vector<Wrenbase::CleanupCandidate>
