@@ -60,6 +60,8 @@ class LiveEngine : public DiskEngine {
         // Absent: the uninstaller's default application roots.
         std::optional<std::vector<std::filesystem::path>> appRoots;
         std::optional<std::vector<std::filesystem::path>> idRoots;
+        // Absent: the desktop's programs where the home and the system keep them.
+        std::optional<WrenbaseDirect::Uninstaller::Desktop> desktop;
         // Absent: TempFilesFinder::defaultRoots().
         std::optional<std::vector<WrenbaseDirect::TempFilesFinder::Root>> tempRoots;
         std::string xcodeSelect = "/usr/bin/xcode-select"; // where git is looked for first
