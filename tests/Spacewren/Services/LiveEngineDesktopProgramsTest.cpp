@@ -6,6 +6,7 @@
 
 #include "Platform/Trash.h"
 #include "Platform/UserDefaults.h"
+#include "Wrenbase/Removal/SkipReason.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,7 +64,9 @@ struct DesktopEngineHome {
         writeFileOfSize(userData / "flatpak/app/org.example.Flat/current/files/bin/flat", 5000);
         writeFileOfSize(home / ".var/app/org.example.Flat/data/notes", 3000);
         writeFileOfSize(home / "Applications/Editor-1.2-x86_64.AppImage", 7000);
-        writeFileOfSize(home / ".config/editor/settings", 100);
+        writeFileOfSize(home / ".cache/editor/cache", 100);
+        // Programs and their settings live in ~/.local and ~/.config, which this protection keeps by default.
+        settings.setDisabledProtections({"configs"});
     }
 
     // The app of that name, its candidates removed through the engine as the uninstaller page does.
@@ -97,7 +100,7 @@ TEST(LiveEngineDesktopPrograms, AnAppImageAndAUsersFlatpakAreUninstalledWithThei
     RemovalResult image = fixture.uninstall(engine, "Editor");
     EXPECT_EQ(image.trashed.size(), 2u);
     EXPECT_TRUE(fs::exists(Platform::trashFolder(fixture.home) / "Editor-1.2-x86_64.AppImage"));
-    EXPECT_FALSE(fs::exists(fixture.home / ".config/editor"));
+    EXPECT_FALSE(fs::exists(fixture.home / ".cache/editor"));
 
     RemovalResult flat = fixture.uninstall(engine, "Flat Notes");
     EXPECT_EQ(flat.trashed.size(), 2u);
@@ -128,4 +131,15 @@ TEST(LiveEngineDesktopPrograms, AFailedFlatpakUninstallIsReportedAndLogged) {
     EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const DeletionLogEntry& entry) {
         return entry.status == LogStatus::failed && entry.reason == "error:flatpak uninstall failed";
     }));
+}
+TEST(LiveEngineDesktopPrograms, TheSettingsFoldersProtectionKeepsAUsersFlatpak) {
+    DesktopEngineHome fixture("0");
+    fixture.settings.setDisabledProtections({});
+    LiveEngine engine(fixture.settings, fixture.environment);
+    RemovalResult flat = fixture.uninstall(engine, "Flat Notes");
+    ASSERT_EQ(flat.skipped.size(), 1u);
+    EXPECT_EQ(flat.skipped[0].candidate.url, fixture.userData / "flatpak/app/org.example.Flat");
+    EXPECT_EQ(flat.skipped[0].reason, SkipReason::denylisted());
+    EXPECT_EQ(readFile(fixture.calls).find("uninstall"), std::string::npos) << "the tool is not run";
+    EXPECT_TRUE(fs::exists(fixture.userData / "flatpak/app/org.example.Flat"));
 }
