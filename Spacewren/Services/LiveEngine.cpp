@@ -109,6 +109,9 @@ LiveEngine::LiveEngine(AppSettings& settings, Environment environment)
             return Platform::moveToTrashAt(folderFd, name, url, home, expected);
         }
     };
+    if (env_.desktop) {
+        uninstaller_.desktop = *env_.desktop;
+    }
     // The user's own Trash, as the file manager's move does it, for the engine's home.
     trasher_ = std::make_shared<HomeTrasher>(env_.home);
 }
