@@ -1,6 +1,7 @@
 #include "Spacewren/Services/LiveEngine.h"
 
 #include "Spacewren/Services/DetachedTask.h"
+#include "Spacewren/Services/UDisksDrive.h"
 
 #include "Platform/ApplicationSupport.h"
 #include "Platform/FinderScripts.h"
@@ -73,6 +74,13 @@ LiveEngine::Environment completed(LiveEngine::Environment env) {
     }
     if (!env.registry) {
         env.registry = AppRegistry::live();
+    }
+    if (!env.health.drive) {
+        // The SMART values of the drive holding the startup volume, as the system's disk service has them.
+        env.health.drive = [volume = env.volume]() -> std::optional<DriveSmart> {
+            auto drive = UDisksDrive::find(QDBusConnection::systemBus(), volume);
+            return drive ? drive->smart : std::nullopt;
+        };
     }
     if (!env.openFolder) {
         env.openFolder = [](const fs::path& folder) {
