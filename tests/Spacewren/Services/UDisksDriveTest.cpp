@@ -57,17 +57,18 @@ UDisksDrive::Interfaces nvmeDrive(const char* model, QStringList warnings) {
          {{"SmartCriticalWarning", warnings}, {"SmartUpdated", QVariant::fromValue(quint64(1700000000))}}}};
 }
 
-// A private system bus for one test, the fake disk service on it.
+// A private bus for one test, standing in for the system bus, the fake disk service on it.
 class UDisksDriveOnABus : public testing::Test {
   protected:
     void SetUp() override {
         std::ofstream(dir / "bus.conf")
             << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>system</type><listen>unix:path="
+               "<busconfig><type>session</type><listen>unix:path="
             << (dir / "bus").native()
             << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
+               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+               "<allow own=\"*\"/></policy></busconfig>\n";
         daemon.start("dbus-daemon", {"--config-file=" + QString::fromStdString((dir / "bus.conf").native()),
                                      "--nofork", "--print-address=1"});
         ASSERT_TRUE(daemon.waitForStarted(30000));
@@ -86,9 +87,9 @@ class UDisksDriveOnABus : public testing::Test {
 
     // Asks off the main thread, as the engine does, while the fake answers on it.
     std::optional<UDisksDrive> ask(const std::filesystem::path& folder) {
-        QDBusConnection client = QDBusConnection::connectToBus(address, "udisks-client");
-        auto future = QtConcurrent::run([client, folder, mountinfo = dir / "mountinfo"] {
-            return UDisksDrive::find(client, folder, mountinfo);
+        QDBusConnection::connectToBus(address, "udisks-client");
+        auto future = QtConcurrent::run([folder, mountinfo = dir / "mountinfo"] {
+            return UDisksDrive::find(QDBusConnection("udisks-client"), folder, mountinfo);
         });
         while (!future.isFinished()) {
             QTest::qWait(10);
