@@ -221,6 +221,10 @@ TEST_F(MainViewTest, TheToastStaysInsideThePageWithItsButtonWholeAtEveryWidth) {
             EXPECT_TRUE(toast->rect().contains(text->geometry()));
             EXPECT_FALSE(text->geometry().intersects(button->geometry()));
             EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+            snapshot(*view, QStringLiteral("mainview-toast-%1x%2-%3.png")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(notice.size() > 20 ? QStringLiteral("long") : QStringLiteral("short")));
         }
     }
 }
