@@ -1,5 +1,7 @@
 #include "Spacewren/Shell/SidebarView.h"
 
+#include "Spacewren/Design/QuietScrollBar.h"
+
 #include "Spacewren/Design/BrandLabel.h"
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/ElidedLabel.h"
@@ -16,6 +18,7 @@
 #include "Spacewren/Shell/SidebarRow.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +139,9 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thin scroller shows that the list goes on below when the window is too short for every row.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    makeQuiet(scroll_->verticalScrollBar());
     scroll_->setWidgetResizable(true);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
@@ -167,7 +172,13 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
         update();
     });
     // The highlight is drawn beneath the list, so it follows the rows as they scroll.
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        update();
+        // Rows that move under a still pointer get no leave event: their hover follows the pointer here.
+        for (const auto& [section, row] : rows_) {
+            row->setHovering(row->isVisible() && row->rect().contains(row->mapFromGlobal(QCursor::pos())));
+        }
+    });
 
     for (auto signal : {&AppModel::groupedBytesChanged, &AppModel::hasScannedChanged,
                         &AppModel::categoriesChanged, &AppModel::isScanningChanged}) {

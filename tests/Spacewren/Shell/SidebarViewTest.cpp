@@ -8,6 +8,9 @@
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QAbstractButton>
+#include <QCursor>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Spacewren;
@@ -224,6 +227,31 @@ TEST_F(Sidebar, WithMotionOffTheHighlightJumpsAndHoverStylingYieldsToSelection) 
     const QImage before = selected->grab().toImage();
     selected->setHovering(true);
     EXPECT_EQ(selected->grab().toImage(), before);
+}
+
+TEST_F(Sidebar, AShortWindowShowsThatTheListScrollsAndScrollingLeavesNoHoverBehind) {
+    build(false);
+    view->resize(SidebarView::columnWidth, 520);
+    settle();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+
+    // The pointer rests over the first row; the rows then move beneath it.
+    SidebarRow* first = view->rowFor(AppSection::overview);
+    QCursor::setPos(first->mapToGlobal(first->rect().center()));
+    first->setHovering(true);
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(first->isHovering());
+    int hovering = 0;
+    for (AppSection section : allAppSections) {
+        if (const SidebarRow* row = view->rowFor(section)) {
+            hovering += row->isHovering() ? 1 : 0;
+        }
+    }
+    EXPECT_LE(hovering, 1);
 }
 
 TEST_F(Sidebar, TheAccessReminderOpensTheSettingsThenTheAccessStep) {
