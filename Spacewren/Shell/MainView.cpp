@@ -145,6 +145,9 @@ QVariantAnimation* slideToast(QWidget* toast, int toY) {
     auto* slide = new QVariantAnimation(toast);
     slide->setDuration(Motion::duration(toast, MainView::noticeSeconds));
     slide->setEasingCurve(QEasingCurve::InOutQuad);
+    if (slide->duration() == 0) {
+        toast->move(toast->x(), toY);
+    }
     slide->setStartValue(toast->y());
     slide->setEndValue(toY);
     QObject::connect(slide, &QVariantAnimation::valueChanged, toast,
