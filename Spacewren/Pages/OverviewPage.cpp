@@ -85,8 +85,6 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     bar_ = new PixelBarView;
     bar_->setSeed(7);
     bar_->setRows(18);
-    // All 18 rows at every window size: the flexible space below gives way first.
-    bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bar_->setOnHover([this](std::optional<Wrenbase::Category> category) { setFocusCategory(category); });
     bar_->setOnSelect([this](Wrenbase::Category category) {
         if (auto action = openCategory(category)) {

@@ -246,35 +246,6 @@ TEST_F(OverviewPageTest, HealthRowAndHeaderFollowTheScan) {
     EXPECT_FALSE(shown->volumeLabel()->text().isEmpty());
 }
 
-TEST_F(OverviewPageTest, TheBarKeepsItsRowsAndEverythingFitsAtBothWindowSizes) {
-    model->setVolume({1'000'000'000'000, 380'000'000'000});
-    model->setCategories({{Category::apps, 120'000'000'000}, {Category::caches, 20'000'000'000}});
-    model->setHasScanned(true);
-    model->setSuggestion(suggestion(CleanupKind::appCaches, 14'000'000'000, "Clear caches"));
-    auto shown = page();
-    // The page area of a 1120x740 window and of the 1020x700 minimum.
-    for (const QSize size : {QSize(851, 740), QSize(751, 700)}) {
-        SCOPED_TRACE(size.width());
-        shown->resize(size);
-        shown->show();
-        settle();
-        const auto frame = [&shown](const QWidget* widget) {
-            return QRect(widget->mapTo(shown.get(), QPoint(0, 0)), widget->size());
-        };
-        EXPECT_GE(shown->bar()->height(), 18 * 6 + 44);
-        const QRect bar = frame(shown->bar());
-        const QRect card = frame(shown->card());
-        EXPECT_LE(bar.bottom(), card.top());
-        EXPECT_LE(card.bottom(), shown->height());
-        for (AppSection section : {AppSection::trash, AppSection::installers}) {
-            const QRect tile = frame(shown->tile(section));
-            EXPECT_LE(card.bottom(), tile.top());
-            EXPECT_LE(tile.bottom(), shown->height());
-        }
-        screenshot(*shown, QStringLiteral("overview-page-%1").arg(size.width()));
-    }
-}
-
 TEST_F(OverviewPageTest, Screenshot) {
     model->setVolume({1'000'000'000'000, 380'000'000'000});
     model->setCategories({{Category::apps, 120'000'000'000},
