@@ -139,7 +139,7 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     writeFile(home / "Projects/web/package.json", "{}");
     writeFileOfSize(home / "Projects/web/node_modules/left-pad/index.js", 30 * 1024);
     setModifiedTree(home / "Projects", daysAgo);
-    // A model in the Hugging Face store (below ~/.cache, a developer root).
+    // A model in the Hugging Face store (below ~/.cache, the user cache folder).
     writeFileOfSize(home / ".cache/huggingface/hub/models--acme--tiny/blobs/b1", 60 * 1024);
     // A large file nobody opened for two years.
     writeFileOfSize(home / "Documents/archive.bin", 3 << 20);
@@ -186,8 +186,9 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     }
     EXPECT_EQ(trashAsked, 0); // the Trash pass measured its content
     EXPECT_EQ(snapshot.categories.at(Category::trash), FileScanner{}.size(trash));
-    EXPECT_EQ(snapshot.categories.at(Category::caches),
-              FileScanner{}.size(home / "Library/Caches") + FileScanner{}.size(home / "Library/Logs"));
+    EXPECT_EQ(snapshot.categories.at(Category::caches), FileScanner{}.size(home / "Library/Caches") +
+                                                            FileScanner{}.size(home / "Library/Logs") +
+                                                            FileScanner{}.size(home / ".cache"));
     EXPECT_EQ(snapshot.categories.at(Category::music), FileScanner{}.size(home / "Music"));
     EXPECT_EQ(snapshot.categories.at(Category::systemData),
               CategoryClassifier::systemDataBytes(snapshot.volume.totalBytes, snapshot.volume.availableBytes,
