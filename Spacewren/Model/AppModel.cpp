@@ -263,12 +263,23 @@ void AppModel::regroup() {
     for (const auto& [section, members] : grouped) {
         std::int64_t sum = 0;
         for (const auto& candidate : members) {
-            sum += candidate.bytes;
+            // An item every removal refuses is no space that can go.
+            sum += candidate.refusal ? 0 : candidate.bytes;
         }
         bytes[section] = sum;
     }
     setGrouped(grouped);
     setGroupedBytes(bytes);
+    // A tick left from an earlier scan must not reach an item that every removal refuses.
+    IdentifierSet selection = selection_;
+    for (const auto& candidate : candidates_) {
+        if (candidate.refusal) {
+            selection.erase(candidate.id);
+        }
+    }
+    if (selection.size() != selection_.size()) {
+        setSelection(selection);
+    }
 }
 
 void AppModel::select(AppSection section) {

@@ -84,9 +84,11 @@ void CandidateListModel::setSelection(const std::set<std::string>* selection) {
 
 void CandidateListModel::selectionChanged() {
     tickedCounts_.assign(groups_.size(), 0);
+    tickableCounts_.assign(groups_.size(), 0);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         for (const auto& item : groups_[g].items) {
             tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
+            tickableCounts_[g] += isLocked(item) ? 0 : 1;
         }
     }
     if (!rows_.empty()) {
@@ -114,7 +116,8 @@ CheckBox::State CandidateListModel::groupState(int group) const {
     if (g >= tickedCounts_.size() || tickedCounts_[g] == 0) {
         return CheckBox::State::off;
     }
-    return tickedCounts_[g] == groups_[g].items.size() ? CheckBox::State::on : CheckBox::State::mixed;
+    // Locked rows are never ticked: a group is on when every row that can be ticked is.
+    return tickedCounts_[g] >= tickableCounts_[g] ? CheckBox::State::on : CheckBox::State::mixed;
 }
 
 int CandidateListModel::headerRow(int group) const {
@@ -194,8 +197,12 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawRoundedRect(QRectF(rect), 8, 8);
     }
     const bool selected = model->isSelected(candidate.id);
+    const bool locked = model->isLocked(candidate);
+    painter->save();
+    painter->setOpacity(locked ? 0.5 : 1.0);
     CheckBox::paint(*painter, checkBoxRect(rect).topLeft(),
-                    selected ? CheckBox::State::on : CheckBox::State::off, selected ? 1 : 0, true, ratio);
+                    selected ? CheckBox::State::on : CheckBox::State::off, selected ? 1 : 0, !locked, ratio);
+    painter->restore();
 
     const double middle = rect.top() + rect.height() / 2.0;
     const QString path = display(candidate.url);
@@ -362,8 +369,9 @@ void CandidateListView::clickRow(int index, QPoint point) {
         }
         return;
     }
-    if (onToggle_) {
-        onToggle_(model_.candidate(index)->id);
+    const Wrenbase::CleanupCandidate* candidate = model_.candidate(index);
+    if (onToggle_ && !model_.isLocked(*candidate)) {
+        onToggle_(candidate->id);
     }
 }
 

@@ -52,6 +52,11 @@ class CandidateListModel : public QAbstractListModel {
     void selectionChanged();
     void setColorer(Colorer colorer) { colorer_ = std::move(colorer); }
     void setDetailer(Detailer detailer) { detailer_ = std::move(detailer); }
+    // Rows that cannot be ticked: their box is dimmed and clicks leave them alone.
+    void setLocker(std::function<bool(const Wrenbase::CleanupCandidate&)> locker) {
+        locker_ = std::move(locker);
+    }
+    bool isLocked(const Wrenbase::CleanupCandidate& candidate) const { return locker_ && locker_(candidate); }
 
     const std::vector<CandidateListGroup>& groups() const { return groups_; }
     const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
@@ -71,9 +76,11 @@ class CandidateListModel : public QAbstractListModel {
     std::vector<Row> rows_;
     std::vector<int> headerRows_;
     std::vector<std::size_t> tickedCounts_;
+    std::vector<std::size_t> tickableCounts_;
     const std::set<std::string>* selection_ = nullptr;
     Colorer colorer_;
     Detailer detailer_;
+    std::function<bool(const Wrenbase::CleanupCandidate&)> locker_;
 };
 
 // Paints the rows of a `CandidateListModel` as the shared candidate row and group header draw them.

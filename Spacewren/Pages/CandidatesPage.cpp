@@ -6,6 +6,7 @@
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Model/RemovalReasonText.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
@@ -42,7 +43,8 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
     snapshot.items = items;
     std::size_t deletedCount = 0;
     for (const auto& item : items) {
-        snapshot.totalBytes += item.bytes;
+        // What will always be refused is listed, but it is not space that can go.
+        snapshot.totalBytes += item.refusal ? 0 : item.bytes;
         if (!selectedIDs.contains(item.id)) {
             continue;
         }
@@ -182,6 +184,14 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
             toggleGroup(grouped_->second[static_cast<std::size_t>(group)]);
         }
     });
+    list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
+        if (candidate.refusal) {
+            return standingRefusalText(*candidate.refusal);
+        }
+        return std::nullopt;
+    });
+    list_->listModel().setLocker(
+        [](const Wrenbase::CleanupCandidate& candidate) { return candidate.refusal.has_value(); });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
     body_ = new ListPageBody(list_);
@@ -255,7 +265,7 @@ void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
         CandidateListGroup group;
         group.title = title(kind);
         for (const auto& member : members) {
-            group.bytes += member.bytes;
+            group.bytes += member.refusal ? 0 : member.bytes;
         }
         // Each group's bars are scaled to its largest item, which comes first.
         group.maxBytes = members.empty() ? 0 : members.front().bytes;
@@ -327,10 +337,15 @@ void CandidatesPage::toggleSelection(AppModel& model, const std::string& id) {
 
 void CandidatesPage::toggleGroup(const Group& group) {
     IdentifierSet selection = model_.selection();
+    // Items that will always be refused cannot be ticked.
     const bool allOn =
-        !group.second.empty() && std::all_of(group.second.begin(), group.second.end(),
-                                             [&](const auto& c) { return selection.contains(c.id); });
+        std::any_of(group.second.begin(), group.second.end(), [](const auto& c) { return !c.refusal; }) &&
+        std::all_of(group.second.begin(), group.second.end(),
+                    [&](const auto& c) { return c.refusal || selection.contains(c.id); });
     for (const auto& candidate : group.second) {
+        if (candidate.refusal) {
+            continue;
+        }
         if (allOn) {
             selection.erase(candidate.id);
         } else {

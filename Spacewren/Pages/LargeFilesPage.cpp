@@ -1,5 +1,7 @@
 #include "Spacewren/Pages/LargeFilesPage.h"
 
+#include "Spacewren/Model/RemovalReasonText.h"
+
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ScanStoppedState.h"
@@ -148,8 +150,13 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
         return hexColor(fallbackHex);
     });
     list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
+        if (candidate.refusal) {
+            return standingRefusalText(*candidate.refusal);
+        }
         return lastUsedText(candidate.lastUsed);
     });
+    list_->listModel().setLocker(
+        [](const Wrenbase::CleanupCandidate& candidate) { return candidate.refusal.has_value(); });
     list_->setOnToggle([this](const std::string& id) { toggle(id); });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });

@@ -5,6 +5,7 @@
 #include "Platform/ApplicationSupport.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
+#include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Removal/WorkspaceRunningApps.h"
 #include "Wrenbase/Rules/ScanCoordinator.h"
 #include "Wrenbase/Rules/ScanSettings.h"
@@ -172,6 +173,15 @@ LiveEngine::scanExtras(const Uninstaller& uninstaller, double idleHours,
     return extras;
 }
 
+void LiveEngine::markStandingRefusals(std::vector<CleanupCandidate>& candidates, const SafetyGuard& guard) {
+    for (CleanupCandidate& candidate : candidates) {
+        if (std::optional<SkipReason> refusal = guard.standingRefusal(candidate)) {
+            candidate.preselected = false;
+            candidate.refusal = refusal->code();
+        }
+    }
+}
+
 std::unique_ptr<ScanStream> LiveEngine::scan() {
     auto stream = std::make_unique<ScanStream>();
     ScanStream::Sink sink = stream->sink();
@@ -188,11 +198,16 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
         return scanExtras(uninstaller, idleHours, projectRoots, tempRoots, xcodeSelect, token);
     };
     ScanCoordinator coordinator(env_.home, scanSettings, FileScanner{}, trashSize, extras);
+    std::vector<std::string> keep = settings_.keepPaths();
+    std::vector<Protection> protections = Protections::active(settings_.disabledProtections());
 
-    QThreadPool::globalInstance()->start([coordinator = std::move(coordinator), root = env_.volume, sink] {
+    QThreadPool::globalInstance()->start([coordinator = std::move(coordinator), root = env_.volume, sink,
+                                          home = env_.home, keep = std::move(keep),
+                                          protections = std::move(protections)] {
         try {
             ScanSnapshot snapshot = coordinator.runScan(
                 root, [&sink](const ScanEvent& event) { sink.send(event); }, sink.stopToken());
+            markStandingRefusals(snapshot.candidates, SafetyGuard(home, keep, protections, nullptr, nullptr));
             sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});
             sink.finish();
         } catch (...) {

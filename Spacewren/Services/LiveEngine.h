@@ -138,6 +138,11 @@ class LiveEngine : public DiskEngine {
                const std::optional<std::vector<WrenbaseDirect::TempFilesFinder::Root>>& tempRoots,
                const std::string& xcodeSelect, std::stop_token token);
 
+    // Marks every candidate that the guard's path tests refuse (outside the roots, protected, kept): it is
+    // not preselected and carries the reason, so that it is listed but never ticked or counted.
+    static void markStandingRefusals(std::vector<Wrenbase::CleanupCandidate>& candidates,
+                                     const Wrenbase::SafetyGuard& guard);
+
     // The project roots of the settings as folders: a leading "~" becomes the home, then standardised.
     static std::vector<std::filesystem::path> projectRootFolders(const std::vector<std::string>& roots,
                                                                  const std::filesystem::path& home);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 using namespace Spacewren;
@@ -168,6 +169,10 @@ TEST(LiveEngine, ScanTrashRemovalHistoryPutBackAndPurgeOnATemporaryHome) {
     runWithHome(home, "gio trash '" + other.native() + "'");
     ASSERT_FALSE(fs::exists(other));
     ASSERT_THAT(listedInTrash(home), testing::ElementsAre(other.native()));
+    // Caches that every removal would refuse: a protected tool install and a kept folder.
+    writeFileOfSize(home / ".cache/ms-playwright/chromium-1/chrome", 4096);
+    writeFileOfSize(home / ".cache/kept-tool/x", 4096);
+    fixture.settings.setKeepPaths({"~/.cache/kept-tool"});
 
     LiveEngine engine(fixture.settings, fixture.environment);
 
@@ -190,6 +195,18 @@ TEST(LiveEngine, ScanTrashRemovalHistoryPutBackAndPurgeOnATemporaryHome) {
     }
     ASSERT_TRUE(snapshot.has_value()) << "the scan did not finish";
     EXPECT_GE(snapshot->categories.at(Category::trash), 200'000);
+    // They are listed unticked with the reason; the editor's cache is not marked.
+    std::map<std::string, std::optional<std::string>> refusals;
+    for (const auto& found : snapshot->candidates) {
+        refusals[fs::relative(found.url, home).native()] = found.refusal;
+        if (found.refusal) {
+            EXPECT_FALSE(found.preselected) << found.url;
+        }
+    }
+    EXPECT_EQ(refusals[".cache/ms-playwright"], "denylisted");
+    EXPECT_EQ(refusals[".cache/kept-tool"], "kept");
+    ASSERT_TRUE(refusals.contains("Library/Caches/com.example.editor"));
+    EXPECT_EQ(refusals["Library/Caches/com.example.editor"], std::nullopt);
     EXPECT_GT(snapshot->volume.totalBytes, 0);
 
     // Removal to the freedesktop Trash, as other programs see it.
