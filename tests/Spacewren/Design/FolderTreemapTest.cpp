@@ -155,10 +155,10 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     TreemapTile* locked = tiles[2];
 
     EXPECT_EQ(menuTitles(*folder->makeContextMenu()),
-              (QStringList{"Open", "Reveal in Finder", "-", "Always keep", "Move to Trash…"}));
+              (QStringList{"Open", "Reveal in File Manager", "-", "Always keep", "Move to Trash…"}));
     for (TreemapTile* tile : {file, locked}) {
         EXPECT_EQ(menuTitles(*tile->makeContextMenu()),
-                  (QStringList{"Reveal in Finder", "-", "Always keep", "Move to Trash…"}));
+                  (QStringList{"Reveal in File Manager", "-", "Always keep", "Move to Trash…"}));
         EXPECT_FALSE(tile->canOpen());
         EXPECT_FALSE(tile->showsMiniature());
     }
@@ -170,7 +170,7 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     EXPECT_EQ(f.opened, std::vector<std::filesystem::path>{"/h/docs"});
 
     auto menu = file->makeContextMenu();
-    action(*menu, "Reveal in Finder")->trigger();
+    action(*menu, "Reveal in File Manager")->trigger();
     action(*menu, "Always keep")->trigger();
     action(*menu, "Move to Trash…")->trigger();
     EXPECT_EQ(workspace.revealed, QStringList{"/h/movie.mov"});

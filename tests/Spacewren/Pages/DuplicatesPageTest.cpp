@@ -101,7 +101,7 @@ TEST(DuplicateCard, LabelsNamesAndFolders) {
     TestSupport::RecordingWorkspace workspace;
     std::unique_ptr<QMenu> menu = card.makeContextMenu(2);
     ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in File Manager"));
     menu->actions()[1]->trigger();
     EXPECT_EQ(kept, std::vector<std::string>{g.files[2].url.string()});
     EXPECT_EQ(toggled.size(), 2u);

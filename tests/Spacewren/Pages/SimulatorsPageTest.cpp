@@ -186,9 +186,9 @@ TEST_F(SimulatorsPageTest, EmptyStatesSayWhetherXcodeIsThere) {
         ASSERT_TRUE(waitFor([&] { return model->simulatorDevices().has_value(); }));
         settle();
         EXPECT_EQ(page.emptyText(),
-                  available ? QStringLiteral("No simulators on this Mac.")
+                  available ? QStringLiteral("No simulators on this computer.")
                             : QStringLiteral("Simulators come with Xcode, which isn't installed on "
-                                             "this Mac."));
+                                             "this computer."));
         EXPECT_FALSE(page.scaffold()->detailLabel()->isVisible());
         EXPECT_EQ(page.deleteButton()->text(), QStringLiteral("Delete"));
         EXPECT_FALSE(page.deleteButton()->isEnabled());
