@@ -192,7 +192,7 @@ TEST_F(DemoSession, ScansCleansAndVisitsEveryPageWithoutAQtWarning) {
         ASSERT_TRUE(waitUntil([&] { return app.model().cleanupSummary().has_value(); }));
         QTest::qWait(1500);
     }
-    EXPECT_EQ(recorder.warnings(), QStringList());
+    EXPECT_EQ(recorder.warnings().join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
@@ -206,10 +206,10 @@ TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
     for (AppSection section : sections(app.model().engine().distribution())) {
         visit(app, section);
         const QStringList found = foreignWords(visibleTexts(*app.mainWindow()));
-        EXPECT_EQ(found, QStringList()) << toRaw(section);
+        EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "") << toRaw(section);
         texts << visibleTexts(*app.mainWindow());
     }
-    EXPECT_EQ(foreignWords(texts), QStringList());
+    EXPECT_EQ(foreignWords(texts).join(QLatin1Char('\n')).toStdString(), "");
     // The list really was read: the pages' own words are there, in this system's form.
     EXPECT_TRUE(texts.contains(QStringLiteral("Reveal in File Manager")));
 
@@ -217,5 +217,5 @@ TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
     onboarding.showScenes();
     QTest::qWait(300);
     ASSERT_NE(onboarding.mainWindow(), nullptr);
-    EXPECT_EQ(foreignWords(visibleTexts(*onboarding.mainWindow())), QStringList());
+    EXPECT_EQ(foreignWords(visibleTexts(*onboarding.mainWindow())).join(QLatin1Char('\n')).toStdString(), "");
 }
