@@ -128,7 +128,9 @@ TEST(FolderTreemap, TheFirst120EntriesGetTilesAndTheRestOneGreyRemainderTile) {
             restBytes += 1000 + i;
         }
         EXPECT_EQ(rest->name(), FolderTreemap::remainderText(count - 120, restBytes));
-        EXPECT_TRUE(rest->name().startsWith(QString::number(count - 120) + QStringLiteral(" more items · ")))
+        EXPECT_TRUE(rest->name().startsWith(
+            QString::number(count - 120) +
+            (count - 120 == 1 ? QStringLiteral(" more item · ") : QStringLiteral(" more items · "))))
             << rest->name().toStdString();
         EXPECT_FALSE(rest->bytes());
         EXPECT_EQ(rest->hex(), 0x8B8D8Fu);

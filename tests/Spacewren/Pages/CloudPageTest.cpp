@@ -203,8 +203,7 @@ TEST_F(CloudPageTest, LongListsStopAtTheirLimitsAndAttachmentsNameTheirSource) {
               (QStringList{"iCloud Drive files on this computer", "Messages and Mail attachments"}));
     EXPECT_EQ(p.downloadRows().size(), 60u);
     EXPECT_EQ(p.attachmentRows().size(), 40u);
-    EXPECT_EQ(p.restNotes(),
-              (QStringList{"1 more items · " + bytes(1'060), "1 more items · " + bytes(1'040)}));
+    EXPECT_EQ(p.restNotes(), (QStringList{"1 more item · " + bytes(1'060), "1 more item · " + bytes(1'040)}));
     EXPECT_EQ(p.attachmentRows()[0]->source(), "Mail");
     EXPECT_EQ(p.attachmentRows()[1]->source(), "Messages");
 

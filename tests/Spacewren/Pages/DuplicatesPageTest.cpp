@@ -209,7 +209,7 @@ TEST_F(DuplicatesPageFixture, KeeperRulesAndMovingCopies) {
     settle();
     EXPECT_EQ(settings->keepPaths(), std::vector<std::string>{three.files[2].url.string()});
     EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(p.moveButton()->text(), QStringLiteral("Move 1 copies to Trash"));
+    EXPECT_EQ(p.moveButton()->text(), QStringLiteral("Move 1 copy to Trash"));
 
     // Moving: the chosen copy goes to the Trash through the model, kept copy untouched.
     engine.removeScript = TestSupport::ScriptedEngine::removingAll();
