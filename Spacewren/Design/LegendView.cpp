@@ -1,4 +1,5 @@
 #include "Spacewren/Design/LegendView.h"
+#include "Spacewren/Design/FadeEffect.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/MotionPreference.h"
@@ -99,11 +100,14 @@ LegendCell::LegendCell(Category category, std::function<void()> onOpen, std::fun
     });
     layout->addWidget(grant_, 0, Qt::AlignVCenter);
     chevron_ = symbolLabel("chevron.right", 10, Theme::textTertiary(), 10);
-    auto* chevronOpacity = new QGraphicsOpacityEffect(chevron_);
-    chevronOpacity->setOpacity(0);
-    chevron_->setGraphicsEffect(chevronOpacity);
+    // Shown or not, it keeps its place. Not an opacity effect: that would nest inside the cell's own fade,
+    // and nested effects paint one device with two painters.
+    QSizePolicy keepsPlace = chevron_->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    chevron_->setSizePolicy(keepsPlace);
+    chevron_->hide();
     layout->addWidget(chevron_, 0, Qt::AlignVCenter);
-    auto* opacity = new QGraphicsOpacityEffect(this);
+    auto* opacity = new FadeEffect(this);
     opacity->setOpacity(1);
     setGraphicsEffect(opacity);
     setValues(std::nullopt, false, false);
@@ -148,7 +152,7 @@ void LegendCell::setHovering(bool hovering) {
         return;
     }
     hovering_ = hovering;
-    static_cast<QGraphicsOpacityEffect*>(chevron_->graphicsEffect())->setOpacity(showsChevron() ? 1 : 0);
+    chevron_->setVisible(showsChevron());
     update();
     if (onHover_) {
         onHover_(hovering);

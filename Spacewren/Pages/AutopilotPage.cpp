@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/ChipPicker.h"
+#include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SectionLabel.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -159,7 +160,7 @@ QWidget* AutopilotPage::makeRules() {
                            [this](double value) { settings_.setAutopilotIdleHours(value); });
     column->addWidget(new SettingRow(tr("Only if untouched for"), rowHeight, idle_));
 
-    rulesFade_ = new QGraphicsOpacityEffect(rules_);
+    rulesFade_ = new FadeEffect(rules_);
     rules_->setGraphicsEffect(rulesFade_);
     rulesAnimation_ = new QVariantAnimation(this);
     // A spring of response 0.3 s that barely overshoots reads as a quick ease-out.

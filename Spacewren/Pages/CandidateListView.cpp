@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/CandidateListView.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/KindTexts.h"
@@ -279,6 +280,33 @@ CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), deleg
     makeQuiet(verticalScrollBar());
     setViewportMargins(18, 0, 18, 0);
     connect(&model_, &QAbstractItemModel::modelReset, this, &CandidateListView::rowsChanged);
+    makeRowsAccessible(
+        this, {[this](int index) { return accessibleRow(index); }, [this](int index) { clickRow(index); }});
+}
+
+AccessibleRow CandidateListView::accessibleRow(int index) const {
+    AccessibleRow row;
+    row.kind = AccessibleRow::Kind::checkBox;
+    if (index < 0 || index >= model_.rowCount()) {
+        return row;
+    }
+    const CandidateListModel::Row& place = model_.row(index);
+    const CandidateListGroup& group = model_.groups()[static_cast<std::size_t>(place.group)];
+    if (place.item < 0) {
+        row.name = group.title.value_or(QString());
+        row.description = sizeText(group.bytes);
+        row.state = model_.groupState(place.group);
+        return row;
+    }
+    const Wrenbase::CleanupCandidate& candidate = group.items[static_cast<std::size_t>(place.item)];
+    row.name = candidate.title ? QString::fromStdString(*candidate.title) : display(candidate.url.filename());
+    const std::optional<QString> detail = model_.detail(candidate);
+    row.description =
+        QStringList{QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string())),
+                    detail ? *detail : label(candidate.cost), sizeText(candidate.bytes)}
+            .join(QStringLiteral(", "));
+    row.state = model_.isSelected(candidate.id) ? CheckBox::State::on : CheckBox::State::off;
+    return row;
 }
 
 CandidateListView::~CandidateListView() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ListGroupHeader.h"
 
@@ -133,6 +134,9 @@ class CandidateListView : public QListView {
     void clickRow(int index, QPoint point = {});
     // The context menu of a candidate row.
     std::unique_ptr<class QMenu> contextMenu(int index);
+    // What assistive technology reads of a row: a check box named by the title (or the group's title), with
+    // the folder, the trailing text and the size (or the group's size) as its description.
+    AccessibleRow accessibleRow(int index) const;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

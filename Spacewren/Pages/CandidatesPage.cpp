@@ -159,14 +159,12 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
     if (snapshot.items.empty()) {
         return std::nullopt;
     }
-    // English ships without a table, so each count has its singular and its plural source text.
     const int count = static_cast<int>(snapshot.items.size());
     if (snapshot.selection.empty()) {
-        return tr(count == 1 ? "%n item · nothing selected" : "%n items · nothing selected",
-                  "Plural variants by item count", count);
+        return tr("%n items · nothing selected", "Plural variants by item count", count);
     }
-    return tr(count == 1 ? "%n item · %1 selected" : "%n items · %1 selected",
-              "Plural variants by item count; second placeholder is a byte size", count)
+    return tr("%n items · %1 selected", "Plural variants by item count; second placeholder is a byte size",
+              count)
         .arg(formatted(snapshot.selectedBytes));
 }
 

@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/FoldersPage.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ChipStyle.h"
 #include "Spacewren/Design/FolderTreemap.h"
@@ -316,6 +317,20 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
             row->click();
         }
     });
+    makeRowsAccessible(list_, {[this](int index) {
+                                   if (const FolderRow* row = rowsModel_->rowAt(index)) {
+                                       return row->accessibleRow();
+                                   }
+                                   AccessibleRow note;
+                                   note.name =
+                                       rowsModel_->data(rowsModel_->index(index), Qt::DisplayRole).toString();
+                                   return note;
+                               },
+                               [this](int index) {
+                                   if (const FolderRow* row = rowsModel_->rowAt(index)) {
+                                       row->click();
+                                   }
+                               }});
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = list_->indexAt(point);
         if (const FolderRow* row = rowsModel_->rowAt(index.row())) {

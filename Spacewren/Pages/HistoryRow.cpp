@@ -67,6 +67,11 @@ HistoryRow::HistoryRow(DeletionLogEntry entry, std::function<void()> onPutBack, 
     time->setObjectName(QStringLiteral("time"));
     layout->addWidget(time, 0, Qt::AlignVCenter);
     layout->addWidget(new SizeColumn(entry_.bytes), 0, Qt::AlignVCenter);
+
+    // Read as one line by assistive technology: the title, then the status and folder, the time and size.
+    setAccessibleName(titleText(entry_));
+    setAccessibleDescription(QStringList{detailText(entry_), timeText(entry_), bytesText(entry_.bytes)}.join(
+        QStringLiteral(", ")));
 }
 
 HistoryRow::~HistoryRow() = default;

@@ -109,14 +109,12 @@ std::optional<QString> LargeFilesPage::detail(const CandidatesPage::Snapshot& sn
     if (snapshot.items.empty()) {
         return std::nullopt;
     }
-    // English ships without a table, so each count has its singular and its plural source text.
     const int count = static_cast<int>(snapshot.items.size());
     if (snapshot.selection.empty()) {
-        return tr(count == 1 ? "%n file · nothing selected" : "%n files · nothing selected",
-                  "Plural variants by file count", count);
+        return tr("%n files · nothing selected", "Plural variants by file count", count);
     }
-    return tr(count == 1 ? "%n file · %1 selected" : "%n files · %1 selected",
-              "Plural variants by file count; second placeholder is a byte size", count)
+    return tr("%n files · %1 selected", "Plural variants by file count; second placeholder is a byte size",
+              count)
         .arg(formatted(snapshot.selectedBytes));
 }
 

@@ -285,17 +285,17 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
                 freed = 0;
             }
             const QString size = AppModel::formatBytes(freed);
-            notice_ = failures > 0 ? text("Freed %1; %n items were refused by simctl.",
-                                          "Byte size, then plural variants by failure count", failures)
+            notice_ = failures > 0 ? tr("Freed %1; %n items were refused by simctl.",
+                                        "Byte size, then plural variants by failure count", failures)
                                          .arg(size)
                                    : text("Deleted %1.", "Placeholder is a byte size").arg(size);
         } else {
             // Stale lists would make everything look deleted: say nothing about the space.
             notice_ =
                 failures > 0
-                    ? text("%n items were refused by simctl. The simulators could not be listed again, so "
-                           "the space freed is unknown.",
-                           nullptr, failures)
+                    ? tr("%n items were refused by simctl. The simulators could not be listed again, so "
+                         "the space freed is unknown.",
+                         nullptr, failures)
                     : text("Deleted. The simulators could not be listed again, so the space freed is "
                            "unknown.");
         }
@@ -367,7 +367,11 @@ std::optional<QString> SimulatorsPage::detailText() const {
     const auto runtimes =
         static_cast<int>(model_.simulatorRuntimes().value_or(std::vector<SimulatorRuntime>{}).size());
     const char* note = "Plural variants for device and runtime counts; last placeholder is a byte size";
-    return text("%n devices", note, devices) + QStringLiteral(", ") + text("%n runtimes", note, runtimes) +
+    return tr("%n devices", "Plural variants for device and runtime counts; last placeholder is a byte size",
+              devices) +
+           QStringLiteral(", ") +
+           tr("%n runtimes", "Plural variants for device and runtime counts; last placeholder is a byte size",
+              runtimes) +
            QStringLiteral(" · ") + text("%1 selected", note).arg(AppModel::formatBytes(selectedBytes()));
 }
 
@@ -390,8 +394,8 @@ QString SimulatorsPage::confirmMessage() const {
     }
     QString message;
     if (inUse > 0) {
-        message = text("%n of them are still in use. ",
-                       "Plural variants by count; ends with a space before the next sentence", inUse);
+        message = tr("%n of them are still in use. ",
+                     "Plural variants by count; ends with a space before the next sentence", inUse);
     }
     return message + text("Their apps and data are deleted for good. This can't be undone.");
 }

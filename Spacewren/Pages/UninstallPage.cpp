@@ -144,7 +144,7 @@ UninstallPage::AppList UninstallPage::shownApps(const AppList& own, const QStrin
 }
 
 QString UninstallPage::headline(std::size_t shownCount) {
-    return text("%n apps", "Plural variants by app count", static_cast<int>(shownCount));
+    return tr("%n apps", "Plural variants by app count", static_cast<int>(shownCount));
 }
 
 QString UninstallPage::summary(std::int64_t totalBytes) {
@@ -158,9 +158,9 @@ QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, s
     }
     const QString size = AppModel::formatBytes(selectedBytes);
     if (selectedCount > 1) {
-        return text("Move app and %n items (%1) to Trash",
-                    "Button; plural variants by item count, then a byte size",
-                    static_cast<int>(selectedCount - 1))
+        return tr("Move app and %n items (%1) to Trash",
+                  "Button; plural variants by item count, then a byte size",
+                  static_cast<int>(selectedCount - 1))
             .arg(size);
     }
     return text("Move app (%1) to Trash", "Button; placeholder is a byte size").arg(size);
@@ -171,8 +171,8 @@ QString UninstallPage::confirmTitle(const std::optional<QString>& chosenName, st
         return text("Move to Trash?");
     }
     const int leftovers = selectedCount > 0 ? static_cast<int>(selectedCount - 1) : 0;
-    return text("Move %1 and %n leftovers to the Trash?", "App name, then plural variants by leftover count",
-                leftovers)
+    return tr("Move %1 and %n leftovers to the Trash?", "App name, then plural variants by leftover count",
+              leftovers)
         .arg(*chosenName);
 }
 

@@ -191,9 +191,7 @@ QString AdvancedSettings::disabledCountText(int count) {
     if (count < 1) {
         return {};
     }
-    // English ships without a table, so each form has its own source text.
-    return count == 1 ? tr("%n protection off", "Plural variants by count of disabled protections", count)
-                      : tr("%n protections off", "Plural variants by count of disabled protections", count);
+    return tr("%n protections off", "Plural variants by count of disabled protections", count);
 }
 
 QString AdvancedSettings::confirmationTitle(const Protection& protection) {

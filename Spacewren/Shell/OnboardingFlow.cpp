@@ -1,5 +1,6 @@
 #include "Spacewren/Shell/OnboardingFlow.h"
 
+#include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Shell/AccessStep.h"
@@ -27,7 +28,7 @@ constexpr double slide = 40;
 void setOpacity(QWidget* widget, double opacity) {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     if (effect == nullptr) {
-        effect = new QGraphicsOpacityEffect(widget);
+        effect = new FadeEffect(widget);
         widget->setGraphicsEffect(effect);
     }
     effect->setOpacity(opacity);

@@ -172,9 +172,7 @@ QString SettingsPage::keepPeriodLabel(double days) {
         return tr("Never", "Trash keep period: leave items until the user empties the Trash");
     }
     const int count = whole(days);
-    // English ships without a table, so each form has its own source text.
-    return count == 1 ? tr("After %n day", "Trash keep period; plural variants by day count", count)
-                      : tr("After %n days", "Trash keep period; plural variants by day count", count);
+    return tr("After %n days", "Trash keep period; plural variants by day count", count);
 }
 
 QString SettingsPage::cleaningFooter(CleaningMode mode) {

@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/SpacewrenMain.h"
 
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Services/AppTranslations.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
@@ -71,6 +72,7 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path) {
 
 int runSpacewren(int argc, char** argv) {
     QApplication app(argc, argv);
+    installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QStringLiteral("spacewren"));
     applyDarkScheme(app);

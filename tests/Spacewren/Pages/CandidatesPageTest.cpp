@@ -347,7 +347,7 @@ TEST_F(CandidatesPageTest, AlwaysKeepFromTheRowMenu) {
     ASSERT_NE(menu, nullptr);
     const auto actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Reveal in File Manager"));
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Always keep"));
     actions[1]->trigger();
     EXPECT_EQ(ids(shown->items()), (std::vector<std::string>{a.id}));

@@ -132,7 +132,7 @@ TEST(Protections, GroupRawValuesOrderAndTitles) {
     EXPECT_EQ(protectionGroupFromRaw("personal"), Group::personal);
     EXPECT_FALSE(protectionGroupFromRaw("Personal"));
     EXPECT_FALSE(protectionGroupFromRaw(""));
-    EXPECT_EQ(title(Group::system), "macOS and your accounts");
+    EXPECT_EQ(title(Group::system), "The system and your accounts");
     EXPECT_EQ(title(Group::aiTools), "AI tools");
     EXPECT_EQ(title(Group::browsers), "Browsers");
 }
