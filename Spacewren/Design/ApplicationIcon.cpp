@@ -2,10 +2,15 @@
 
 #include <QString>
 
+// The resource's registration function lives in the global namespace.
+static void registerApplicationIcon() {
+    Q_INIT_RESOURCE(ApplicationIcon);
+}
+
 namespace Spacewren {
 
 QIcon applicationIcon() {
-    Q_INIT_RESOURCE(ApplicationIcon);
+    registerApplicationIcon();
     return QIcon(QStringLiteral(":/spacewren/app.spacewren.Spacewren.svg"));
 }
 

@@ -34,21 +34,25 @@ QString failure(QNetworkReply& reply, const QString& what) {
     if (reply.error() == QNetworkReply::TooManyRedirectsError) {
         return text("The update server redirects too often.");
     }
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200) {
+        return text("The update server answered with an error (%1).").arg(status);
+    }
     if (reply.error() != QNetworkReply::NoError) {
         return text("Cannot reach the update server: %1").arg(reply.errorString());
-    }
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-        return text("The update server answered with an error (%1).").arg(status);
     }
     return {};
 }
 
 // A name in `folder` that nothing has yet: the download's own, else with " 2", " 3"… before its extension.
 std::filesystem::path freeName(const std::filesystem::path& folder, const QString& name) {
+    // "Spacewren-0.3.tar.gz" becomes "Spacewren-0.3 2.tar.gz": a compressed archive keeps both extensions.
     const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    if (info.completeBaseName().endsWith(QLatin1String(".tar"))) {
+        suffix.prepend(QStringLiteral(".tar"));
+    }
+    const QString base = name.left(name.size() - suffix.size());
     std::filesystem::path candidate = folder / name.toStdString();
     for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate)); ++i) {
         candidate = folder / QStringLiteral("%1 %2%3").arg(base).arg(i).arg(suffix).toStdString();

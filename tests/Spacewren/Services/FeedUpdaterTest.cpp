@@ -26,6 +26,7 @@ class LocalHttpServer : public QObject {
         QByteArray location;
         bool silent = false; // accepts, reads the request, never answers
     };
+    static Answer ok(QByteArray body) { return {200, std::move(body), {}, false}; }
     std::map<QByteArray, Answer> answers;
     std::vector<QByteArray> requested;
 
@@ -113,10 +114,9 @@ class FeedUpdaterTest : public testing::Test {
     }
 
     void serveRelease(const QString& version, const QByteArray& digest) {
-        server.answers["/feed.xml"] = {200, feedOf(version,
-                                                   server.url("/spacewren-" + version.toLatin1() + ".tar.gz"),
-                                                   payload.size(), digest)};
-        server.answers["/spacewren-" + version.toLatin1() + ".tar.gz"] = {200, payload};
+        server.answers["/feed.xml"] = LocalHttpServer::ok(feedOf(
+            version, server.url("/spacewren-" + version.toLatin1() + ".tar.gz"), payload.size(), digest));
+        server.answers["/spacewren-" + version.toLatin1() + ".tar.gz"] = LocalHttpServer::ok(payload);
     }
 
     // Checks and waits for the check (and a download it starts) to end.
@@ -176,8 +176,9 @@ TEST_F(FeedUpdaterTest, ADownloadThatDoesNotMatchTheFeedIsRemoved) {
                                            {"shorter than the feed says", sha256(payload), 6000},
                                            {"longer than the feed says", sha256(payload.left(4000)), 4000}}) {
         SCOPED_TRACE(c.name);
-        server.answers["/feed.xml"] = {200, feedOf("0.3", server.url("/update.tar.gz"), c.length, c.digest)};
-        server.answers["/update.tar.gz"] = {200, payload};
+        server.answers["/feed.xml"] =
+            LocalHttpServer::ok(feedOf("0.3", server.url("/update.tar.gz"), c.length, c.digest));
+        server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
         auto checker = updater();
         checkAndWait(*checker);
         EXPECT_EQ(checker->availableVersion(), "0.3");
@@ -189,13 +190,13 @@ TEST_F(FeedUpdaterTest, ADownloadThatDoesNotMatchTheFeedIsRemoved) {
 }
 
 TEST_F(FeedUpdaterTest, BadFeedsAreClearErrorsAndRecordNoCheck) {
-    server.answers["/malformed"] = {200, "<rss><channel><item>"};
-    server.answers["/oversized"] = {200, feedOf("0.3", server.url("/x"), 1, sha256("x")) +
-                                             QByteArray(70 * 1024, ' ')};
+    server.answers["/malformed"] = LocalHttpServer::ok("<rss><channel><item>");
+    server.answers["/oversized"] =
+        LocalHttpServer::ok(feedOf("0.3", server.url("/x"), 1, sha256("x")) + QByteArray(70 * 1024, ' '));
     server.answers["/slow"] = {200, {}, {}, true};
-    server.answers["/loop"] = {302, {}, "/loop"};
-    server.answers["/gone"] = {404, "missing"};
-    server.answers["/elsewhere"] = {302, {}, "http://192.0.2.1/feed.xml"};
+    server.answers["/loop"] = {302, {}, "/loop", false};
+    server.answers["/gone"] = {404, "missing", {}, false};
+    server.answers["/elsewhere"] = {302, {}, "http://192.0.2.1/feed.xml", false};
     struct Case {
         QByteArray path;
         std::string error;

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,8 +51,7 @@ struct SecondLaunch {
 
     // Runs the event loop meanwhile: the first instance answers from this thread.
     bool finished() {
-        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 180'000);
-        return true;
+        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 180'000);
     }
 };
 
