@@ -9,6 +9,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MenuBarView.h"
 #include "Spacewren/Shell/OnboardingFlow.h"
@@ -192,6 +193,8 @@ MainView::MainView(AppModel& model, LaunchArguments arguments, QWidget* parent)
     connect(&model_, &AppModel::permanentDeletionChanged, this, &MainView::refreshAlert);
     connect(&model_, &AppModel::cleanupSummaryChanged, this, &MainView::refreshSheet);
     connect(&model_.settings(), &AppSettings::animationsEnabledChanged, this, &MainView::applyMotion);
+    connect(&DesktopReduceMotion::shared(), &DesktopReduceMotion::reduceMotionChanged, this,
+            &MainView::applyMotion);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             model_.refreshAccess();
@@ -216,9 +219,11 @@ MainView::~MainView() {
 }
 
 void MainView::applyMotion() {
-    MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(this);
+    const MotionPreference motion{.enabled = model_.settings().animationsEnabled(),
+                                  .systemReduceMotion = DesktopReduceMotion::shared().reduceMotion()};
+    motion.apply(this);
     if (sheet_) {
-        MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(sheet_);
+        motion.apply(sheet_);
     }
 }
 
@@ -541,7 +546,9 @@ void MainView::refreshSheet() {
     sheet_->layout()->addWidget(new CleanupSummarySheet(report(*summary),
                                                         model_.settings().freedTotal().bytes,
                                                         [model] { model->setCleanupSummary(std::nullopt); }));
-    MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(sheet_);
+    MotionPreference{.enabled = model_.settings().animationsEnabled(),
+                     .systemReduceMotion = DesktopReduceMotion::shared().reduceMotion()}
+        .apply(sheet_);
     sheet_->adjustSize();
     if (!sheet_->isVisible()) {
         sheet_->open();
