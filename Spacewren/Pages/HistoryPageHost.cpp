@@ -34,7 +34,9 @@ HistoryPageHost::HistoryPageHost(AppModel& model, QWidget* parent) : QWidget(par
 HistoryPage* HistoryPageHost::makeHistoryPage(AppModel& model) {
     HistoryPage::Entries entries;
     for (const Wrenbase::DeletionLogEntry& entry : model.history()) {
-        if (entry.status != LogStatus::trashedWith && entry.status != LogStatus::deletedWith) {
+        // Companions go with their item; a deletion's start line with its outcome.
+        if (entry.status != LogStatus::trashedWith && entry.status != LogStatus::deletedWith &&
+            entry.status != LogStatus::deleting) {
             entries.push_back(entry);
         }
     }

@@ -6,7 +6,9 @@
 namespace Wrenbase::FreedSpace {
 
 std::int64_t freedBytes(const DeletionLogEntry& entry) {
+    // An interrupted deletion, once settled, frees what it removed before it stopped.
     bool counts = entry.status == LogStatus::deleted || entry.status == LogStatus::evicted ||
+                  entry.status == LogStatus::partlyDeleted ||
                   (entry.status == LogStatus::trashed && entry.mode == LogMode::emptyTrash);
     return counts && entry.bytes > 0 ? entry.bytes : 0;
 }

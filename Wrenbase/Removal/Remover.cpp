@@ -78,8 +78,11 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         return recorded != identities.end() && identityOf(url.native(), info) == recorded->second;
     };
     // Removes one item in the call's mode; the Trash path when there is one. Throws the system's error.
-    auto removeItem = [&](const std::filesystem::path& url) -> std::optional<std::string> {
+    auto removeItem = [&](const std::filesystem::path& url,
+                          std::int64_t bytes) -> std::optional<std::string> {
         if (mode == RemovalMode::delete_) {
+            // Logged before it begins, so a deletion cut short by a crash is found and settled later.
+            append(bytes, LogStatus::deleting, url, std::nullopt, std::nullopt);
             Platform::deletePermanently(url);
             return std::nullopt;
         }
@@ -116,7 +119,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
 
         std::optional<std::string> trashPath;
         try {
-            trashPath = removeItem(url);
+            trashPath = removeItem(url, candidate.bytes);
         } catch (const std::exception& error) {
             result.failed.push_back(candidate);
             append(candidate.bytes, LogStatus::failed, url, std::nullopt,
@@ -136,7 +139,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
                 continue;
             }
             try {
-                std::optional<std::string> companionTrashPath = removeItem(companion);
+                std::optional<std::string> companionTrashPath = removeItem(companion, 0);
                 append(0, removedWith, companion, companionTrashPath, std::nullopt);
             } catch (const std::exception& error) {
                 append(0, LogStatus::failed, companion, std::nullopt, std::string("error:") + error.what());
