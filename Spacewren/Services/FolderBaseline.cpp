@@ -42,6 +42,10 @@ std::optional<FolderBaseline> FolderBaseline::read(const std::filesystem::path& 
 }
 
 std::optional<FolderBaseline> FolderBaseline::decode(std::string_view bytes) {
+    // The JSON reader stops at a NUL and keeps what came before it; no valid file holds one.
+    if (bytes.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
     auto json = nlohmann::json::parse(bytes, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;
