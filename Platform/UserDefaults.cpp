@@ -278,7 +278,8 @@ std::optional<Identity> identityOf(const std::filesystem::path& file, bool& exis
     auto nanoseconds = [](const struct timespec& time) {
         return clockDate(time.tv_sec, time.tv_nsec).time_since_epoch().count();
     };
-    return Identity{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    return Identity{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+                    nanoseconds(info.st_ctim)};
 }
 
 Contents parse(const std::filesystem::path& file, bool exists) {
@@ -293,7 +294,7 @@ Contents parse(const std::filesystem::path& file, bool exists) {
     }
     // The JSON reader stops at a NUL and keeps what came before it; no valid file holds one.
     json root = text->find('\0') != std::string::npos ? json(json::value_t::discarded)
-                                                         : json::parse(*text, nullptr, false);
+                                                      : json::parse(*text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         contents.damaged = true;
         contents.raw = std::move(*text);

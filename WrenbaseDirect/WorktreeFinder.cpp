@@ -31,7 +31,7 @@ constexpr std::size_t pointerFileLimit = 64 * 1024;
 // as post-index-change when status refreshes the index). A background scan runs none of them.
 // --no-optional-locks keeps status from refreshing the index: a scan never writes into a repository.
 const std::vector<std::string> hardening = {"--no-optional-locks", "-c", "core.fsmonitor=false", "-c",
-                                           "core.hooksPath=/dev/null"};
+                                            "core.hooksPath=/dev/null"};
 
 bool isFolder(const fs::path& path) {
     struct stat info {};

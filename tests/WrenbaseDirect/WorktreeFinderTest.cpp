@@ -5,8 +5,8 @@
 #include "Support/TempDir.h"
 
 #include <algorithm>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace WrenbaseDirect;
@@ -261,7 +261,8 @@ std::map<std::string, std::pair<std::int64_t, std::string>> snapshot(const fs::p
         struct stat info {};
         ::lstat(entry.path().c_str(), &info);
         std::int64_t mtime = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-        out[entry.path().native()] = {mtime, S_ISREG(info.st_mode) ? TestSupport::readFile(entry.path()) : ""};
+        out[entry.path().native()] = {mtime,
+                                      S_ISREG(info.st_mode) ? TestSupport::readFile(entry.path()) : ""};
     }
     return out;
 }

@@ -161,7 +161,8 @@ TEST_F(AppModelState, ASettingsFileThatCouldNotBeReadIsToldOnceNamingTheCopy) {
         [](const std::vector<std::string>&) {}, home.path());
     auto& m = make();
     ASSERT_TRUE(m.lastNotice());
-    EXPECT_EQ(m.lastNotice()->toStdString(), "Spacewren couldn't read its settings, so every setting is back to "
-                                             "its default; the old ones were saved as settings.json.broken.");
+    EXPECT_EQ(m.lastNotice()->toStdString(),
+              "Spacewren couldn't read its settings, so every setting is back to "
+              "its default; the old ones were saved as settings.json.broken.");
     EXPECT_TRUE(std::filesystem::exists(folder / "settings.json.broken"));
 }

@@ -113,7 +113,9 @@ TEST(FolderBaseline, ADamagedFileGivesNoBaselineAndIsReplacedAfterTheNextScan) {
          }},
         {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directories(file); }},
         {"a NUL after a valid file",
-         [&](const fs::path& file, const fs::path&) { TestSupport::writeFile(file, valid + std::string(1, '\0')); }},
+         [&](const fs::path& file, const fs::path&) {
+             TestSupport::writeFile(file, valid + std::string(1, '\0'));
+         }},
     };
     for (const Case& c : cases) {
         BaselineFixture f;
