@@ -4,6 +4,8 @@
 #include "Spacewren/Pages/HistoryPage.h"
 #include "Spacewren/Pages/OpenTrashInFinder.h"
 
+#include "Wrenbase/Removal/InterruptedDeletion.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,7 +38,7 @@ HistoryPage* HistoryPageHost::makeHistoryPage(AppModel& model) {
     for (const Wrenbase::DeletionLogEntry& entry : model.history()) {
         // Companions go with their item; a deletion's start line with its outcome.
         if (entry.status != LogStatus::trashedWith && entry.status != LogStatus::deletedWith &&
-            entry.status != LogStatus::deleting) {
+            entry.status != Wrenbase::InterruptedDeletion::started) {
             entries.push_back(entry);
         }
     }

@@ -77,7 +77,7 @@ std::string HistoryRow::symbol(const DeletionLogEntry& entry) {
     if (entry.status == LogStatus::trashed) {
         return entry.mode == LogMode::emptyTrash ? "trash.fill" : "checkmark.circle.fill";
     }
-    if (entry.status == LogStatus::deleted || entry.status == LogStatus::partlyDeleted) {
+    if (entry.status == LogStatus::deleted || entry.status == Wrenbase::InterruptedDeletion::partlyDone) {
         return "bolt.circle.fill";
     }
     if (entry.status == LogStatus::evicted) {
@@ -96,7 +96,7 @@ QColor HistoryRow::tint(const DeletionLogEntry& entry) {
     if (entry.status == LogStatus::trashed) {
         return entry.mode == LogMode::emptyTrash ? hexColor(0xE5484D) : Theme::success();
     }
-    if (entry.status == LogStatus::deleted || entry.status == LogStatus::partlyDeleted) {
+    if (entry.status == LogStatus::deleted || entry.status == Wrenbase::InterruptedDeletion::partlyDone) {
         return hexColor(0xE9C941);
     }
     if (entry.status == LogStatus::evicted) {
@@ -115,7 +115,7 @@ QString HistoryRow::statusText(const DeletionLogEntry& entry) {
     if (entry.status == LogStatus::skipped) {
         return tr("Left alone");
     }
-    if (entry.status == LogStatus::partlyDeleted) {
+    if (entry.status == Wrenbase::InterruptedDeletion::partlyDone) {
         const auto left = Wrenbase::InterruptedDeletion::bytesLeft(entry);
         return left ? tr("Partly deleted, %1 left", "History status: a deletion cut short; the size left")
                           .arg(bytesText(*left))

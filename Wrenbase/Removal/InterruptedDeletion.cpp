@@ -39,7 +39,7 @@ std::vector<DeletionLogEntry> unfinished(const std::vector<DeletionLogEntry>& hi
     std::map<std::string, DeletionLogEntry> open;
     std::vector<std::string> order;
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
-        if (it->status == LogStatus::deleting) {
+        if (it->status == started) {
             if (open.insert_or_assign(it->path, *it).second) {
                 order.push_back(it->path);
             }
@@ -81,7 +81,7 @@ DeletionLogEntry outcome(const DeletionLogEntry& intent, Date now) {
     return DeletionLogEntry{now,
                             intent.mode,
                             freed,
-                            LogStatus::partlyDeleted,
+                            partlyDone,
                             intent.path,
                             std::nullopt,
                             std::string(leftPrefix) + std::to_string(left)};
@@ -101,7 +101,7 @@ std::size_t settle(const DeletionLog& log, Date before) {
 }
 
 std::optional<std::int64_t> bytesLeft(const DeletionLogEntry& entry) {
-    if (entry.status != LogStatus::partlyDeleted || !entry.reason || !entry.reason->starts_with(leftPrefix)) {
+    if (entry.status != partlyDone || !entry.reason || !entry.reason->starts_with(leftPrefix)) {
         return std::nullopt;
     }
     std::string_view digits = std::string_view(*entry.reason).substr(leftPrefix.size());

@@ -14,6 +14,13 @@ namespace Wrenbase {
 // figures count it exactly once.
 namespace InterruptedDeletion {
 
+// "deleting": a deletion for good has begun; its outcome follows with the same path. One without an outcome
+// was interrupted (the process died during it).
+inline const LogStatus started{"deleting"};
+// "partly-deleted": an interrupted deletion found unfinished; bytes are what it freed, the reason says what
+// is left ("interrupted:BYTES").
+inline const LogStatus partlyDone{"partly-deleted"};
+
 // The "deleting" entries dated before `before` that no later entry for the same path follows. `history` is
 // newest first, as DeletionLog::recent gives it; the result is oldest first.
 std::vector<DeletionLogEntry> unfinished(const std::vector<DeletionLogEntry>& history, Date before);

@@ -21,12 +21,6 @@ struct LogStatus {
     static const LogStatus restored;    // "restored": moved back to where it was taken from
     static const LogStatus trashedWith; // "trashed-with": companion of the entry logged just before
     static const LogStatus deletedWith; // "deleted-with": companion of the entry logged just before
-    // "deleting": a deletion for good has begun; its outcome follows with the same path. One without an
-    // outcome was interrupted (the process died during it).
-    static const LogStatus deleting;
-    // "partly-deleted": an interrupted deletion found unfinished; bytes are what it freed, the reason says
-    // what is left ("interrupted:BYTES").
-    static const LogStatus partlyDeleted;
 
     bool operator==(const LogStatus&) const = default;
 };
@@ -39,8 +33,6 @@ inline const LogStatus LogStatus::failed{"failed"};
 inline const LogStatus LogStatus::restored{"restored"};
 inline const LogStatus LogStatus::trashedWith{"trashed-with"};
 inline const LogStatus LogStatus::deletedWith{"deleted-with"};
-inline const LogStatus LogStatus::deleting{"deleting"};
-inline const LogStatus LogStatus::partlyDeleted{"partly-deleted"};
 
 } // namespace Wrenbase
 

@@ -1,6 +1,7 @@
 #include "Wrenbase/Removal/Remover.h"
 
 #include "Platform/PermanentDelete.h"
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Scan/FileStamp.h"
 
 #include <chrono>
@@ -82,7 +83,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
                           std::int64_t bytes) -> std::optional<std::string> {
         if (mode == RemovalMode::delete_) {
             // Logged before it begins, so a deletion cut short by a crash is found and settled later.
-            append(bytes, LogStatus::deleting, url, std::nullopt, std::nullopt);
+            append(bytes, InterruptedDeletion::started, url, std::nullopt, std::nullopt);
             Platform::deletePermanently(url);
             return std::nullopt;
         }

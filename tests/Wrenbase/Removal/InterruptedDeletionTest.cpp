@@ -57,18 +57,20 @@ TEST(InterruptedDeletionUnfinished, OnlyStartsWithoutALaterLineForTheirPathBefor
         std::vector<std::string> expected;
     };
     std::vector<Case> cases = {
-        {"finished", {line(0, LogStatus::deleting, "/a"), line(0, LogStatus::deleted, "/a")}, {}},
-        {"failed", {line(0, LogStatus::deleting, "/a"), line(0, LogStatus::failed, "/a")}, {}},
-        {"cut short", {line(0, LogStatus::deleting, "/a"), line(0, LogStatus::deleted, "/b")}, {"/a"}},
+        {"finished", {line(0, InterruptedDeletion::started, "/a"), line(0, LogStatus::deleted, "/a")}, {}},
+        {"failed", {line(0, InterruptedDeletion::started, "/a"), line(0, LogStatus::failed, "/a")}, {}},
+        {"cut short",
+         {line(0, InterruptedDeletion::started, "/a"), line(0, LogStatus::deleted, "/b")},
+         {"/a"}},
         {"already settled",
-         {line(0, LogStatus::deleting, "/a"), line(30, LogStatus::partlyDeleted, "/a")},
+         {line(0, InterruptedDeletion::started, "/a"), line(30, InterruptedDeletion::partlyDone, "/a")},
          {}},
-        {"after the cutoff (still running)", {line(61, LogStatus::deleting, "/a")}, {}},
+        {"after the cutoff (still running)", {line(61, InterruptedDeletion::started, "/a")}, {}},
         {"two cut short, oldest first",
-         {line(0, LogStatus::deleting, "/b"), line(1, LogStatus::deleting, "/a")},
+         {line(0, InterruptedDeletion::started, "/b"), line(1, InterruptedDeletion::started, "/a")},
          {"/b", "/a"}},
         {"started again later",
-         {line(0, LogStatus::deleting, "/a"), line(1, LogStatus::deleting, "/a")},
+         {line(0, InterruptedDeletion::started, "/a"), line(1, InterruptedDeletion::started, "/a")},
          {"/a"}},
     };
     for (const auto& c : cases) {
@@ -123,7 +125,7 @@ TEST(InterruptedDeletionRemover, AChildKilledDuringADeletionIsSettledOnceOnTheNe
     bool started = false;
     while (std::chrono::steady_clock::now() < deadline) {
         auto written = h.log.recent(10);
-        started = !written.empty() && written.front().status == LogStatus::deleting;
+        started = !written.empty() && written.front().status == InterruptedDeletion::started;
         if (started && !fs::exists(cache / "0" / "0")) {
             break;
         }
@@ -143,7 +145,7 @@ TEST(InterruptedDeletionRemover, AChildKilledDuringADeletionIsSettledOnceOnTheNe
     EXPECT_EQ(outcome.path, cache.native());
     const std::int64_t left = InterruptedDeletion::allocatedBytes(cache.native());
     if (fs::exists(cache)) {
-        EXPECT_EQ(outcome.status, LogStatus::partlyDeleted);
+        EXPECT_EQ(outcome.status, InterruptedDeletion::partlyDone);
         EXPECT_EQ(InterruptedDeletion::bytesLeft(outcome), left);
         EXPECT_EQ(outcome.bytes, before - left);
     } else {
@@ -163,17 +165,19 @@ TEST(InterruptedDeletionOutcome, WhatIsLeftIsMeasuredNow) {
     writeFileOfSize(dir / "left" / "a", 8192);
     fs::create_hard_link(dir / "left" / "a", dir / "left" / "b");
     const std::int64_t left = InterruptedDeletion::allocatedBytes((dir / "left").native());
-    auto intent = line(0, LogStatus::deleting, (dir / "left").native(), 1'000'000);
+    auto intent = line(0, InterruptedDeletion::started, (dir / "left").native(), 1'000'000);
     auto partly = InterruptedDeletion::outcome(intent, t0);
-    EXPECT_EQ(partly.status, LogStatus::partlyDeleted);
+    EXPECT_EQ(partly.status, InterruptedDeletion::partlyDone);
     EXPECT_EQ(partly.bytes, 1'000'000 - left);
     EXPECT_EQ(InterruptedDeletion::bytesLeft(partly), left);
     EXPECT_EQ(FreedSpace::freedBytes(partly), 1'000'000 - left);
 
-    auto gone = InterruptedDeletion::outcome(line(0, LogStatus::deleting, (dir / "gone").native()), t0);
+    auto gone =
+        InterruptedDeletion::outcome(line(0, InterruptedDeletion::started, (dir / "gone").native()), t0);
     EXPECT_EQ(gone.status, LogStatus::deleted);
     EXPECT_EQ(gone.bytes, 10);
     // More left than the scan counted: nothing freed, never negative.
-    auto grown = InterruptedDeletion::outcome(line(0, LogStatus::deleting, (dir / "left").native(), 1), t0);
+    auto grown =
+        InterruptedDeletion::outcome(line(0, InterruptedDeletion::started, (dir / "left").native(), 1), t0);
     EXPECT_EQ(grown.bytes, 0);
 }
