@@ -186,7 +186,9 @@ TEST(WorktreeFinder, BaseBranchesAreAskedOncePerRepository) {
         std::string line = text.substr(start, end - start);
         start = end + 1;
         ++calls;
-        EXPECT_TRUE(line.starts_with("-c core.fsmonitor=false -c core.hooksPath=/dev/null ")) << line;
+        EXPECT_TRUE(
+            line.starts_with("--no-optional-locks -c core.fsmonitor=false -c core.hooksPath=/dev/null "))
+            << line;
         forEachRef += line.find(" for-each-ref ") != std::string::npos;
         symbolicRef += line.find(" symbolic-ref ") != std::string::npos;
     }
