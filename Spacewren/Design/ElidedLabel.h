@@ -25,7 +25,6 @@ class ElidedLabel : public QWidget {
     const QString& text() const { return text_; }
     // The text as drawn at the current width.
     QString shownText() const;
-    bool isRolling() const { return roll_.state() == QAbstractAnimation::Running; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

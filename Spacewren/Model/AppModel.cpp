@@ -80,6 +80,16 @@ AppModel::AppModel(DiskEngine& engine, AppSettings& settings, FolderMap* folderM
                           *hooks_.applicationSupportDirectory / "folder-baseline.json", std::nullopt, this);
     }
     volume_ = engine_.volumeUsage();
+    if (const auto& backup = settings_.settingsBackup()) {
+        setLastNotice(
+            backup->empty()
+                ? tr("Spacewren couldn't read its settings, so every setting is back to its default, and it "
+                     "couldn't save a copy of the old ones.")
+                : tr("Spacewren couldn't read its settings, so every setting is back to its default; the old "
+                     "ones were saved as %1.",
+                     "Notice at start-up; the file name of the copy")
+                      .arg(QFile::decodeName(backup->filename().c_str())));
+    }
     reloadHistory();
 }
 

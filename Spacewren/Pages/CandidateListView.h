@@ -125,9 +125,8 @@ class CandidateListView : public QListView {
     // Refreshes the drawn ticks after the selection set changed.
     void selectionUpdated();
 
-    // The pinned header now shown (none without groups or rows), its group and its top edge in the viewport.
+    // The pinned header now shown (none without groups or rows) and its check box.
     ListGroupHeader* pinnedHeader() const { return pinned_; }
-    int pinnedGroup() const { return pinnedGroup_; }
     CheckBox* pinnedCheckBox() const { return pinnedBox_; }
 
     // Acts as a click at `index` would, at `point` within its row (the check box of a header takes it).

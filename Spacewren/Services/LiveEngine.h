@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -164,6 +165,9 @@ class LiveEngine : public DiskEngine {
     WrenbaseDirect::Uninstaller uninstaller_;
     std::shared_ptr<const Wrenbase::Trashing> trasher_;
     Wrenbase::VolumeUsage lastVolume_;
+    // Deletions cut short before this engine started are settled once, by the first history query.
+    Wrenbase::Date started_ = std::chrono::system_clock::now();
+    std::shared_ptr<std::once_flag> settled_ = std::make_shared<std::once_flag>();
 };
 
 } // namespace Spacewren

@@ -210,6 +210,13 @@ TEST_F(TrashPageTest, PutBackGoesThroughTheEngineAndTheRowLeavesWhenItIsNoLonger
     std::filesystem::create_directories(trash);
     std::ofstream(trash / "a.dmg") << "a";
     std::ofstream(trash / "b.mov") << "b";
+    // Each with the record naming where it came from.
+    std::filesystem::create_directories(trash.parent_path() / "info");
+    for (const auto& [name, origin] :
+         {std::pair{"a.dmg", "Downloads/a.dmg"}, std::pair{"b.mov", "Movies/b.mov"}}) {
+        std::ofstream(trash.parent_path() / "info" / (std::string(name) + ".trashinfo"))
+            << "[Trash Info]\nPath=" << (home / origin).string() << "\nDeletionDate=2025-03-14T09:26:53\n";
+    }
     const DeletionLogEntry a{clock - hours(1),
                              LogMode::trash,
                              4'000,

@@ -7,6 +7,7 @@
 
 #include "Platform/Trash.h"
 #include "Platform/UserDefaults.h"
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Removal/PutBack.h"
 #include "Wrenbase/Removal/SkipReason.h"
 #include "Wrenbase/Scan/FileStamp.h"
@@ -508,4 +509,26 @@ TEST(LiveEngine, SimulatorListsFailWhenTheToolCannotListAndAreEmptyWithoutIt) {
     LiveEngine without(fixture.settings, fixture.environment);
     EXPECT_TRUE(await(without.simulatorDevices()).empty());
     EXPECT_TRUE(await(without.simulatorRuntimes()).empty());
+}
+
+TEST(LiveEngine, TheFirstHistoryQuerySettlesADeletionCutShortBeforeTheStartOnce) {
+    EngineHome fixture;
+    writeFileOfSize(fixture.home / ".cache/left/a", 8192);
+    const Wrenbase::DeletionLog log(fixture.support / "deletions.log");
+    const auto before = std::chrono::system_clock::now() - std::chrono::minutes(5);
+    // What a process killed during its deletion leaves: the start line and no outcome.
+    log.append({Wrenbase::DeletionLogEntry{
+        before, LogMode::delete_, 1'000'000, Wrenbase::InterruptedDeletion::started,
+        (fixture.home / ".cache/left").native(), std::nullopt, std::nullopt}});
+
+    LiveEngine engine(fixture.settings, fixture.environment);
+    auto entries = await(engine.history(10));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].status, Wrenbase::InterruptedDeletion::partlyDone);
+    EXPECT_EQ(Wrenbase::InterruptedDeletion::bytesLeft(entries[0]),
+              Wrenbase::InterruptedDeletion::allocatedBytes((fixture.home / ".cache/left").native()));
+    // Later queries and a second start add nothing.
+    EXPECT_EQ(await(engine.history(10)).size(), 2u);
+    LiveEngine restarted(fixture.settings, fixture.environment);
+    EXPECT_EQ(await(restarted.history(10)).size(), 2u);
 }
