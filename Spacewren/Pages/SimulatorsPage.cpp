@@ -1,7 +1,9 @@
 #include "Spacewren/Pages/SimulatorsPage.h"
 
 #include "Spacewren/Design/ListGroupHeader.h"
+#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
+#include "Spacewren/Design/RowDissolve.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <set>
 
 namespace Spacewren {
 
@@ -409,6 +412,16 @@ std::vector<SimulatorRow*> SimulatorsPage::rows() const {
 }
 
 void SimulatorsPage::rebuildList() {
+    // Snapshots of what the list shows now: rows that leave dissolve out of the new list, new rows in.
+    std::vector<std::pair<std::string, QPixmap>> before;
+    const bool animate = shown_ != nullptr && !listItems_.empty() && shown_->isVisible() &&
+                         !Motion::animationsSuppressed(this);
+    if (animate) {
+        for (const auto& [key, widget] : listItems_) {
+            before.emplace_back(key, widget->grab());
+        }
+    }
+    listItems_.clear();
     if (shown_) {
         shown_->hide();
         shown_->deleteLater();
@@ -441,19 +454,24 @@ void SimulatorsPage::rebuildList() {
             const std::string id = values.identifier;
             auto* row = new SimulatorRow(std::move(values), largest, [this, id] { toggleSelection(id); });
             column->addWidget(row);
+            listItems_.emplace_back("r:" + id, row);
             rowsByID_[id] = row;
             rowOrder_.push_back(row);
         };
         if (!devices->empty()) {
             sectionTitles_ << text("Devices");
-            column->addWidget(new ListGroupHeader(text("Devices"), summed(*devices), nullptr));
+            auto* header = new ListGroupHeader(text("Devices"), summed(*devices), nullptr);
+            column->addWidget(header);
+            listItems_.emplace_back("h:Devices", header);
             for (const auto& device : bySize(*devices)) {
                 add(SimulatorRow::device(device, model_.simulatorInUse(), model_.simulatorSelection(), now));
             }
         }
         if (!runtimes.empty()) {
             sectionTitles_ << text("Runtimes");
-            column->addWidget(new ListGroupHeader(text("Runtimes"), summed(runtimes), nullptr));
+            auto* header = new ListGroupHeader(text("Runtimes"), summed(runtimes), nullptr);
+            column->addWidget(header);
+            listItems_.emplace_back("h:Runtimes", header);
             for (const auto& runtime : bySize(runtimes)) {
                 add(SimulatorRow::runtime(runtime, model_.simulatorInUse(), model_.simulatorSelection(),
                                           now));
@@ -461,8 +479,46 @@ void SimulatorsPage::rebuildList() {
         }
         column->addStretch(1);
         shown_ = makeToolScrollArea(list);
+        if (animate) {
+            playListChange(column, before);
+        }
     }
     contentLayout_->addWidget(shown_);
+}
+
+void SimulatorsPage::playListChange(QVBoxLayout* column,
+                                    const std::vector<std::pair<std::string, QPixmap>>& before) {
+    const Timing timing = Timing::easeIn(0.6);
+    constexpr double cell = 5;
+    std::map<std::string, QWidget*> now(listItems_.begin(), listItems_.end());
+    std::set<std::string> was;
+    for (const auto& [key, snapshot] : before) {
+        was.insert(key);
+    }
+    // A leaving row keeps its place above the next old row that stays, or at the end.
+    std::vector<const QPixmap*> pending;
+    auto place = [&](int index) {
+        for (const QPixmap* snapshot : pending) {
+            LeavingRow::leave(column, index++, *snapshot, cell, accentHex, timing);
+        }
+        pending.clear();
+    };
+    for (const auto& [key, snapshot] : before) {
+        auto found = now.find(key);
+        if (found == now.end()) {
+            pending.push_back(&snapshot);
+        } else if (!pending.empty()) {
+            place(column->indexOf(found->second));
+        }
+    }
+    if (!pending.empty()) {
+        place(column->count() - 1); // before the closing stretch
+    }
+    for (const auto& [key, widget] : listItems_) {
+        if (!was.contains(key)) {
+            dissolveIn(widget, cell, accentHex, timing);
+        }
+    }
 }
 
 void SimulatorsPage::updateRows() {
