@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -462,6 +463,9 @@ void SimulatorsPage::rebuildList() {
             sectionTitles_ << text("Devices");
             auto* header = new ListGroupHeader(text("Devices"), summed(*devices), nullptr);
             column->addWidget(header);
+            header->setObjectName(QStringLiteral("Devices"));
+            header->setProperty("title", text("Devices"));
+            header->setProperty("bytes", static_cast<qlonglong>(summed(*devices)));
             listItems_.emplace_back("h:Devices", header);
             for (const auto& device : bySize(*devices)) {
                 add(SimulatorRow::device(device, model_.simulatorInUse(), model_.simulatorSelection(), now));
@@ -471,6 +475,9 @@ void SimulatorsPage::rebuildList() {
             sectionTitles_ << text("Runtimes");
             auto* header = new ListGroupHeader(text("Runtimes"), summed(runtimes), nullptr);
             column->addWidget(header);
+            header->setObjectName(QStringLiteral("Runtimes"));
+            header->setProperty("title", text("Runtimes"));
+            header->setProperty("bytes", static_cast<qlonglong>(summed(runtimes)));
             listItems_.emplace_back("h:Runtimes", header);
             for (const auto& runtime : bySize(runtimes)) {
                 add(SimulatorRow::runtime(runtime, model_.simulatorInUse(), model_.simulatorSelection(),
@@ -478,12 +485,54 @@ void SimulatorsPage::rebuildList() {
             }
         }
         column->addStretch(1);
-        shown_ = makeToolScrollArea(list);
+        auto* scroll = makeToolScrollArea(list);
+        shown_ = scroll;
         if (animate) {
             playListChange(column, before);
         }
+        // The section headers stay pinned at the top while their rows scroll under them.
+        const auto pin = [this, scroll] { pinSectionHeader(scroll); };
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, scroll, pin);
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, pin);
     }
     contentLayout_->addWidget(shown_);
+}
+
+void SimulatorsPage::pinSectionHeader(QScrollArea* scroll) {
+    QWidget* viewport = scroll->viewport();
+    const ListGroupHeader* current = nullptr;
+    std::optional<int> nextTop;
+    for (const auto& [key, widget] : listItems_) {
+        if (!key.starts_with("h:")) {
+            continue;
+        }
+        const int top = widget->mapTo(viewport, QPoint(0, 0)).y();
+        if (top >= 0) {
+            nextTop = top;
+            break;
+        }
+        current = static_cast<const ListGroupHeader*>(widget);
+    }
+    auto* pinned = viewport->findChild<ListGroupHeader*>(QStringLiteral("pinnedSection"));
+    if (current == nullptr) {
+        delete pinned;
+        return;
+    }
+    if (pinned == nullptr || pinned->property("section").toString() != current->objectName()) {
+        delete pinned;
+        pinned = new ListGroupHeader(current->property("title").toString(),
+                                     current->property("bytes").toLongLong(), nullptr, viewport);
+        pinned->setObjectName(QStringLiteral("pinnedSection"));
+        pinned->setProperty("section", current->objectName());
+        // Opaque: the rows scrolling under it must not show through the viewport's clear ground.
+        pinned->setBackgroundRole(QPalette::Window);
+        pinned->show();
+    }
+    // The next section's header pushes the pinned one up as it arrives.
+    const int height = current->height();
+    const int top = nextTop ? std::min(0, *nextTop - height) : 0;
+    pinned->setGeometry(current->mapTo(viewport, QPoint(0, 0)).x(), top, current->width(), height);
+    pinned->raise();
 }
 
 void SimulatorsPage::playListChange(QVBoxLayout* column,

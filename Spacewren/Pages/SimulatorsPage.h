@@ -20,6 +20,7 @@
 
 class QAbstractButton;
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Spacewren {
@@ -87,6 +88,7 @@ class SimulatorsPage : public QWidget {
 
   private:
     void rebuildList();
+    void pinSectionHeader(QScrollArea* scroll);
     void playListChange(QVBoxLayout* column, const std::vector<std::pair<std::string, QPixmap>>& before);
     void updateRows();
     void finishDeletion(std::int64_t sizeBefore, int failures);
