@@ -170,8 +170,12 @@ void OnboardingFlow::setStep(Step step) {
     retire(leaving_);
     leaving_ = page_;
     leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int previous = position(step_);
     step_ = step;
     page_ = makePage();
+    if (auto* dots = page_->findChild<StepIndicator*>()) {
+        dots->animateFrom(previous);
+    }
     page_->setGeometry(rect());
     page_->show();
 
