@@ -121,7 +121,8 @@ void Transition::advance() {
         return;
     }
     const double elapsed = Motion::now() - start_;
-    if (elapsed >= timing_.length()) {
+    // A hair of slack: clock readings are sums of floating-point seconds.
+    if (elapsed >= timing_.length() - 1e-9) {
         set(to_);
         emit finished();
         return;

@@ -96,7 +96,7 @@ TEST_F(MotionEffectsTest, ALeavingRowClosesItsRoomThenGoes) {
     EXPECT_EQ(layout->indexOf(leaving), 1);
     EXPECT_EQ(leaving->height(), 40);
     at(0.3);
-    EXPECT_DOUBLE_EQ(leaving->progress(), 0.5);
+    EXPECT_NEAR(leaving->progress(), 0.5, 1e-9);
     EXPECT_EQ(leaving->height(), 20);
     at(0.6);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
