@@ -4,6 +4,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
+#include "Platform/VolumeTrash.h"
 
 #include <cerrno>
 #include <set>
@@ -53,67 +54,88 @@ ScriptOutcome run(const std::string& language, const std::string& script, const 
 }
 
 ScriptOutcome emptyTrash(const std::filesystem::path& home) {
-    auto folder = trashFolder(home);
-    int code = 0;
-    if (!exists(folder, code)) {
-        return code == 0 ? ScriptOutcome{} : failure(unreadable(folder, code));
-    }
-    DirectoryListing listing(folder, {.followsLink = false});
-    if (!listing.isOpen() || listing.error() != 0) {
-        return failure(unreadable(folder, listing.error()));
-    }
+    return emptyTrash(allTrashFolders(home));
+}
+
+ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
     std::string firstFailure;
-    for (const auto& entry : listing.entries()) {
-        auto item = folder / entry.name;
-        try {
-            deletePermanently(item);
-        } catch (const DeleteError& error) {
-            if (firstFailure.empty()) {
-                firstFailure = error.what();
+    auto fail = [&firstFailure](std::string text) {
+        if (firstFailure.empty()) {
+            firstFailure = std::move(text);
+        }
+    };
+    for (const auto& folder : folders) {
+        int code = 0;
+        if (!exists(folder, code)) {
+            if (code != 0) {
+                fail(unreadable(folder, code));
             }
             continue;
         }
-        if (!removeTrashInfo(item) && firstFailure.empty()) {
-            firstFailure = "The Trash information of “" + item.native() + "” couldn’t be removed.";
+        DirectoryListing listing(folder, {.followsLink = false});
+        if (!listing.isOpen() || listing.error() != 0) {
+            fail(unreadable(folder, listing.error()));
+            continue;
+        }
+        for (const auto& entry : listing.entries()) {
+            auto item = folder / entry.name;
+            try {
+                deletePermanently(item);
+            } catch (const DeleteError& error) {
+                fail(error.what());
+                continue;
+            }
+            if (!removeTrashInfo(item)) {
+                fail("The Trash information of “" + item.native() + "” couldn’t be removed.");
+            }
         }
     }
     return firstFailure.empty() ? ScriptOutcome{} : failure(firstFailure);
 }
 
 ScriptOutcome trashSize(const std::filesystem::path& home) {
-    auto folder = trashFolder(home);
-    int code = 0;
-    if (!exists(folder, code)) {
-        return code == 0 ? ScriptOutcome{0, "0", {}} : failure(unreadable(folder, code));
-    }
-    DirectoryEnumerator::Options options;
-    options.followsRootLink = false;
-    options.valuesMask = STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
-    DirectoryEnumerator walk(folder, options);
+    return trashSize(allTrashFolders(home));
+}
+
+ScriptOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
     std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // device and inode of files seen with links
     std::int64_t bytes = 0;
-    while (const auto* item = walk.next()) {
-        if (!item->values) {
-            continue;
-        }
-        const auto& values = *item->values;
-        if (S_ISDIR(values.stx_mode)) {
-            if (values.stx_attributes & STATX_ATTR_MOUNT_ROOT) {
-                walk.skipDescendants();
+    for (const auto& folder : folders) {
+        int code = 0;
+        if (!exists(folder, code)) {
+            if (code != 0) {
+                return failure(unreadable(folder, code));
             }
             continue;
         }
-        if (values.stx_nlink > 1 &&
-            !linked
-                 .emplace((std::uint64_t(values.stx_dev_major) << 32) | values.stx_dev_minor, values.stx_ino)
-                 .second) {
-            continue;
+        DirectoryEnumerator::Options options;
+        options.followsRootLink = false;
+        options.valuesMask = STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
+        DirectoryEnumerator walk(folder, options);
+        while (const auto* item = walk.next()) {
+            if (!item->values) {
+                continue;
+            }
+            const auto& values = *item->values;
+            if (S_ISDIR(values.stx_mode)) {
+                if (values.stx_attributes & STATX_ATTR_MOUNT_ROOT) {
+                    walk.skipDescendants();
+                }
+                continue;
+            }
+            if (values.stx_nlink > 1 &&
+                !linked
+                     .emplace((std::uint64_t(values.stx_dev_major) << 32) | values.stx_dev_minor,
+                              values.stx_ino)
+                     .second) {
+                continue;
+            }
+            bytes += static_cast<std::int64_t>(values.stx_blocks) * 512;
         }
-        bytes += static_cast<std::int64_t>(values.stx_blocks) * 512;
-    }
-    if (walk.hadError()) {
-        // A partial size would pass for the real one.
-        return failure("Part of the Trash “" + folder.native() + "” couldn’t be read.");
+        if (walk.hadError()) {
+            // A partial size would pass for the real one.
+            return failure("Part of the Trash “" + folder.native() + "” couldn’t be read.");
+        }
     }
     return {0, std::to_string(bytes), {}};
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The script tool's stand-in. Linux has no Finder to script; the one job the product gives it, the Trash, is
 // done here on the freedesktop.org Trash of a home. The two Finder scripts are recognised by their exact
@@ -37,14 +38,19 @@ inline constexpr const char* trashSizeScript =
 // ScriptRunnerUnavailable for any other language and script.
 ScriptOutcome run(const std::string& language, const std::string& script, const std::filesystem::path& home);
 
-// Deletes every item of the Trash's "files" folder for good with its .trashinfo, each through the mount-safe
-// deletePermanently. An item that cannot be deleted stays (with its .trashinfo) and the others still go; the
-// outcome then fails with the first failure's text.
+// Empties every Trash of the user of `home` (allTrashFolders): the home Trash and the other volumes' ones.
 ScriptOutcome emptyTrash(const std::filesystem::path& home);
+// Deletes every item of each Trash "files" folder for good with its .trashinfo, each through the mount-safe
+// deletePermanently; a missing folder is already empty. An item that cannot be deleted stays (with its
+// .trashinfo) and the others still go; the outcome then fails with the first failure's text.
+ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
 
-// The allocated bytes of everything in the Trash's "files" folder, a file with several hard links counted
-// once, never leaving the folder's file system; printed as a decimal number.
+// The size of every Trash of the user of `home` (allTrashFolders).
 ScriptOutcome trashSize(const std::filesystem::path& home);
+// The allocated bytes of everything in the Trash "files" folders, a file with several hard links counted
+// once, never leaving a folder's file system; printed as a decimal number. A folder that cannot be read
+// fails the whole size.
+ScriptOutcome trashSize(const std::vector<std::filesystem::path>& folders);
 
 } // namespace FinderScripts
 

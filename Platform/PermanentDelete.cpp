@@ -191,12 +191,33 @@ void deletePermanently(const std::filesystem::path& item) {
     if (!parent) {
         deletion.failWithErrno(item);
     }
-    std::optional<EntryStatus> status = entryStatus(parent.get(), name.c_str());
+    deletePermanentlyAt(parent.get(), name, item);
+}
+
+void deletePermanentlyAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                         std::optional<FileIdentity> expected) {
+    Deletion deletion{item};
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        deletion.fail(item, EINVAL);
+    }
+    auto stale = [&] {
+        throw DeleteError("“" + item.native() + "” was not deleted: it changed before it could be deleted",
+                          ESTALE);
+    };
+    struct stat entry {};
+    if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        deletion.failWithErrno(item);
+    }
+    if (expected && (static_cast<std::uint64_t>(entry.st_dev) != expected->device ||
+                     static_cast<std::uint64_t>(entry.st_ino) != expected->inode)) {
+        stale();
+    }
+    std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
     if (!status) {
         deletion.failWithErrno(item);
     }
     struct stat parentInfo {};
-    if (::fstat(parent.get(), &parentInfo) != 0) {
+    if (::fstat(folderFd, &parentInfo) != 0) {
         deletion.failWithErrno(item);
     }
     if (status->isMountRoot || status->device != parentInfo.st_dev) {
@@ -205,7 +226,7 @@ void deletePermanently(const std::filesystem::path& item) {
     deletion.device = status->device;
 
     if (status->isFolder) {
-        FileDescriptor folder = openFolder(parent.get(), name);
+        FileDescriptor folder = openFolder(folderFd, name);
         if (!folder) {
             deletion.failWithErrno(item);
         }
@@ -216,14 +237,17 @@ void deletePermanently(const std::filesystem::path& item) {
         if (opened.st_dev != deletion.device) {
             deletion.failMount(item);
         }
+        if (opened.st_ino != entry.st_ino || opened.st_dev != entry.st_dev) {
+            stale();
+        }
         checkTree(folder.get(), item, deletion);
         removeContents(folder.get(), item, deletion);
-        if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) {
+        if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0) {
             deletion.failWithErrno(item);
         }
         return;
     }
-    if (::unlinkat(parent.get(), name.c_str(), 0) != 0) {
+    if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
         deletion.failWithErrno(item);
     }
 }

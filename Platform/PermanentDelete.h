@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/AnchoredFolder.h"
+
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,5 +24,11 @@ class DeleteError : public std::runtime_error {
 // inside is refused before anything is removed. Stops at the first failure and throws DeleteError; what was
 // removed before it stays removed.
 void deletePermanently(const std::filesystem::path& item);
+
+// The same for the entry `name` of an open folder, so that nothing swapped in above the folder can redirect
+// the deletion; `item` names it in messages. With `expected`, an entry that is no longer that file or folder
+// is refused (ESTALE) before anything is removed.
+void deletePermanentlyAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                         std::optional<FileIdentity> expected = std::nullopt);
 
 } // namespace Platform

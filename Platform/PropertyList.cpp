@@ -20,12 +20,9 @@ constexpr std::int64_t referenceDateOffset = 978307200;
 // stay within a handful of levels, and this keeps the reader's recursion well inside its stack.
 constexpr int depthLimit = 128;
 
-// Dates of an XML property list as its text gives them, in document order: the library keeps dates as 32-bit
-// seconds from 2001, which wraps for anything before 1932 or after 2069.
-struct TextDates {
-    std::vector<std::optional<ClockDate>> dates;
-    std::size_t next = 0;
-};
+// The date of a date node of the library's tree in full: its own getter gives 32-bit seconds from 2001,
+// which wraps for anything before 1932 or after 2069, while its binary form keeps the whole value.
+std::optional<ClockDate> treeDate(plist_t node);
 
 // Calls `body` with each key and value of a dictionary node, in the library's order.
 template <typename Body> void forEachInDictionary(plist_t node, Body body) {
@@ -44,7 +41,7 @@ template <typename Body> void forEachInDictionary(plist_t node, Body body) {
     free(it);
 }
 
-PropertyList convert(plist_t node, int depth, TextDates* textDates) {
+PropertyList convert(plist_t node, int depth) {
     PropertyList out;
     if (node == nullptr || depth > depthLimit) {
         return out;
@@ -80,11 +77,8 @@ PropertyList convert(plist_t node, int depth, TextDates* textDates) {
         int32_t usec = 0;
         plist_get_date_val(node, &sec, &usec);
         out.value = clockDate(referenceDateOffset + sec, std::int64_t{usec} * 1000);
-        if (textDates != nullptr && textDates->next < textDates->dates.size()) {
-            if (auto date = textDates->dates[textDates->next]) {
-                out.value = *date;
-            }
-            ++textDates->next;
+        if (std::optional<ClockDate> date = treeDate(node)) {
+            out.value = *date;
         }
         break;
     }
@@ -102,16 +96,15 @@ PropertyList convert(plist_t node, int depth, TextDates* textDates) {
         uint32_t count = plist_array_get_size(node);
         array.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
-            array.push_back(convert(plist_array_get_item(node, i), depth + 1, textDates));
+            array.push_back(convert(plist_array_get_item(node, i), depth + 1));
         }
         out.value = std::move(array);
         break;
     }
     case PLIST_DICT: {
         PropertyList::Dictionary dict;
-        forEachInDictionary(node, [&](const char* key, plist_t item) {
-            dict.emplace(key, convert(item, depth + 1, textDates));
-        });
+        forEachInDictionary(
+            node, [&](const char* key, plist_t item) { dict.emplace(key, convert(item, depth + 1)); });
         out.value = std::move(dict);
         break;
     }
@@ -125,13 +118,26 @@ PropertyList convert(plist_t node, int depth, TextDates* textDates) {
 
 // Reads a binary property list without trusting any of its numbers: every offset, count and reference is
 // checked against the file, containers nest at most `depthLimit` deep (so a reference cycle ends there), and
-// the expanded values may not outgrow the file by more than a fixed factor (shared references could
-// otherwise make a few hundred bytes stand for gigabytes). Strings holding a NUL character are refused: they
-// end early for every C call that gets them, so a path or identifier would not be what it seems.
+// the expanded values may not outgrow the file by more than a fixed factor nor a fixed ceiling (shared
+// references could otherwise make a few hundred bytes stand for gigabytes). Strings holding a NUL character
+// are refused: they end early for every C call that gets them, so a path or identifier would not be what it
+// seems.
 class BinaryReader {
   public:
     explicit BinaryReader(std::string_view bytes)
-        : bytes_(bytes), nodes_(bytes.size() * 2 + 4096), textBytes_(bytes.size() * 64 + 64 * 1024) {}
+        : bytes_(bytes), nodes_(std::min<std::uint64_t>(bytes.size() * 2 + 4096, nodeCeiling)),
+          textBytes_(expansionLimit(bytes.size())) {}
+
+    static constexpr std::uint64_t nodeCeiling = 4 * 1024 * 1024;
+
+    // The bytes of text and data a file may expand to, each reference counted: a few times the file, never
+    // more than a fixed ceiling, so a file repeating one shared string costs little.
+    static std::uint64_t expansionLimit(std::size_t fileSize) {
+        constexpr std::uint64_t factor = 8;
+        constexpr std::uint64_t floor = 64 * 1024;
+        constexpr std::uint64_t ceiling = 64 * 1024 * 1024;
+        return std::min<std::uint64_t>(static_cast<std::uint64_t>(fileSize) * factor + floor, ceiling);
+    }
 
     std::optional<PropertyList> read() {
         constexpr std::size_t headerSize = 8;
@@ -457,89 +463,25 @@ bool holdsNul(std::string_view text) {
     return false;
 }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
-
-// "YYYY-MM-DDTHH:MM:SSZ", the one form XML property lists write; absent for anything else.
-std::optional<ClockDate> parseTextDate(std::string_view text) {
-    auto digits = [&](std::size_t at, std::size_t count) -> std::optional<unsigned> {
-        unsigned value = 0;
-        for (std::size_t i = at; i < at + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') {
-                return std::nullopt;
-            }
-            value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        }
-        return value;
-    };
-    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':' || text[19] != 'Z') {
+std::optional<ClockDate> treeDate(plist_t node) {
+    plist_t copy = plist_copy(node);
+    if (copy == nullptr) {
         return std::nullopt;
     }
-    auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-    auto hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
-    if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1 ||
-        *day > 31 || *hour > 23 || *minute > 59 || *second > 60) {
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(copy, &binary, &length);
+    plist_free(copy);
+    if (binary == nullptr) {
         return std::nullopt;
     }
-    std::int64_t days = daysFromCivil(*year, *month, *day);
-    return clockDate(days * 86400 + *hour * 3600 + *minute * 60 + *second);
-}
-
-// The texts of the <date> elements, in document order.
-TextDates textDates(std::string_view xml) {
-    TextDates out;
-    constexpr std::string_view open = "<date>";
-    constexpr std::string_view close = "</date>";
-    for (std::size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at)) {
-        at += open.size();
-        std::size_t end = xml.find(close, at);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        std::string_view text = xml.substr(at, end - at);
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-            text.remove_prefix(1);
-        }
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-            text.remove_suffix(1);
-        }
-        out.dates.push_back(parseTextDate(text));
-        at = end + close.size();
+    std::optional<PropertyList> decoded = BinaryReader(std::string_view(binary, length)).read();
+    free(binary);
+    if (!decoded) {
+        return std::nullopt;
     }
-    return out;
-}
-
-// How many date values the library's tree holds.
-std::size_t dateCount(plist_t node, int depth) {
-    if (node == nullptr || depth > depthLimit) {
-        return 0;
-    }
-    switch (plist_get_node_type(node)) {
-    case PLIST_DATE:
-        return 1;
-    case PLIST_ARRAY: {
-        std::size_t count = 0;
-        for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
-            count += dateCount(plist_array_get_item(node, i), depth + 1);
-        }
-        return count;
-    }
-    case PLIST_DICT: {
-        std::size_t count = 0;
-        forEachInDictionary(node, [&](const char*, plist_t item) { count += dateCount(item, depth + 1); });
-        return count;
-    }
-    default:
-        return 0;
-    }
+    const auto* date = std::get_if<PropertyList::Date>(&decoded->value);
+    return date != nullptr ? std::optional<ClockDate>(*date) : std::nullopt;
 }
 
 } // namespace
@@ -564,11 +506,7 @@ std::optional<PropertyList> PropertyList::decode(const std::string& bytes) {
     if (root == nullptr) {
         return std::nullopt;
     }
-    // The text's dates stand in for the library's only when they pair up one to one (a repeated key or a
-    // commented-out element would shift them).
-    TextDates dates = textDates(bytes);
-    bool paired = dates.dates.size() == dateCount(root, 0);
-    PropertyList result = convert(root, 0, paired ? &dates : nullptr);
+    PropertyList result = convert(root, 0);
     plist_free(root);
     return result;
 }

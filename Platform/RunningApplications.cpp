@@ -1,8 +1,11 @@
 #include "Platform/RunningApplications.h"
 
+#include "Platform/FileRead.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/PropertyList.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <unistd.h>
 
@@ -29,6 +32,70 @@ std::optional<std::filesystem::path> enclosingBundle(const std::filesystem::path
         }
     }
     return bundle;
+}
+
+// Programs that run other programs: what they run, not they, would be the application.
+constexpr std::array<std::string_view, 20> launchers = {
+    "env",  "flatpak", "snap", "sh",   "bash",   "dash",     "zsh", "python",     "python3", "perl",
+    "ruby", "node",    "java", "sudo", "pkexec", "xdg-open", "gio", "gtk-launch", "wine",    "mono",
+};
+
+// The application named in a Flatpak instance's "/.flatpak-info".
+std::optional<std::string> flatpakApplication(const std::filesystem::path& table, pid_t pid) {
+    auto info = readRegularFile(table / std::to_string(pid) / "root/.flatpak-info", 64 * 1024);
+    if (!info) {
+        return std::nullopt;
+    }
+    bool inApplication = false;
+    std::size_t start = 0;
+    while (start < info->size()) {
+        std::size_t end = info->find('\n', start);
+        if (end == std::string::npos) {
+            end = info->size();
+        }
+        std::string_view line(info->data() + start, end - start);
+        start = end + 1;
+        if (line.starts_with("[")) {
+            inApplication = line == "[Application]";
+        } else if (inApplication && line.starts_with("name=") && line.size() > 5) {
+            return std::string(line.substr(5));
+        }
+    }
+    return std::nullopt;
+}
+
+// The AppImage a process runs from: its APPIMAGE, read only for executables inside an image's mount.
+std::optional<std::filesystem::path> appImage(const std::filesystem::path& table, pid_t pid,
+                                              const std::filesystem::path& executable) {
+    bool mounted = std::any_of(executable.begin(), executable.end(), [](const std::filesystem::path& part) {
+        return part.native().starts_with(".mount_");
+    });
+    if (!mounted) {
+        return std::nullopt;
+    }
+    auto environment = readRegularFile(table / std::to_string(pid) / "environ", 256 * 1024);
+    if (!environment) {
+        return std::nullopt;
+    }
+    std::size_t start = 0;
+    while (start < environment->size()) {
+        std::size_t end = environment->find('\0', start);
+        if (end == std::string::npos) {
+            end = environment->size();
+        }
+        std::string_view item(environment->data() + start, end - start);
+        start = end + 1;
+        if (item.starts_with("APPIMAGE=/")) {
+            return std::filesystem::path(item.substr(9));
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code error;
+    auto real = std::filesystem::canonical(path, error);
+    return error ? path : real;
 }
 
 } // namespace
@@ -68,6 +135,75 @@ std::vector<RunningApplication> runningApplications(const std::filesystem::path&
             known = identifiers.emplace(*bundle, identifier).first;
         }
         apps.push_back(RunningApplication{pid, *bundle, known->second});
+    }
+    return apps;
+}
+
+std::vector<RunningApplication> runningDesktopPrograms(const std::vector<DesktopEntry>& entries,
+                                                       const std::vector<std::filesystem::path>& pathFolders,
+                                                       const std::filesystem::path& table) {
+    std::vector<RunningApplication> apps;
+    auto pids = processIdentifiers(table);
+    if (!pids) {
+        return apps;
+    }
+    // Each entry's program, resolved as the kernel names a running executable.
+    std::map<std::filesystem::path, const DesktopEntry*> byProgram;
+    std::map<std::string, const DesktopEntry*> byFlatpak;
+    for (const DesktopEntry& entry : entries) {
+        if (entry.hidden || entry.type != "Application") {
+            continue;
+        }
+        if (!entry.flatpak.empty()) {
+            byFlatpak.emplace(entry.flatpak, &entry);
+        }
+        auto program = entry.program(pathFolders);
+        if (!program) {
+            continue;
+        }
+        const std::string name = program->filename().native();
+        const bool launcher = std::any_of(launchers.begin(), launchers.end(), [&](std::string_view word) {
+            return name == word || (name.starts_with(word) && word.starts_with("python"));
+        });
+        if (!launcher) {
+            byProgram.emplace(resolved(*program), &entry);
+        }
+    }
+    for (const DesktopEntry& entry : entries) {
+        if (!entry.hidden && entry.type == "Application" && !byFlatpak.contains(entry.id)) {
+            byFlatpak.emplace(entry.id, &entry);
+        }
+    }
+
+    const uid_t me = ::geteuid();
+    for (pid_t pid : *pids) {
+        if (processOwner(table, pid) != me) {
+            continue;
+        }
+        if (auto flatpak = flatpakApplication(table, pid)) {
+            auto known = byFlatpak.find(*flatpak);
+            apps.push_back(known != byFlatpak.end()
+                               ? RunningApplication{pid, known->second->file, known->second->id}
+                               : RunningApplication{pid, {}, *flatpak});
+            continue;
+        }
+        auto executable = processExecutable(table, pid);
+        if (!executable || !executable->is_absolute()) {
+            continue;
+        }
+        const std::string& text = executable->native();
+        if (text.ends_with(deletedSuffix)) {
+            *executable = text.substr(0, text.size() - deletedSuffix.size());
+        }
+        auto known = byProgram.find(*executable);
+        if (known == byProgram.end()) {
+            if (auto image = appImage(table, pid, *executable)) {
+                known = byProgram.find(resolved(*image));
+            }
+        }
+        if (known != byProgram.end()) {
+            apps.push_back(RunningApplication{pid, known->second->file, known->second->id});
+        }
     }
     return apps;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/DesktopEntry.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,5 +22,14 @@ struct RunningApplication {
 // The current user's running applications, in process-table order; empty when the table cannot be read.
 // `table` is the process table's folder (/proc) or a stand-in of the same shape.
 std::vector<RunningApplication> runningApplications(const std::filesystem::path& table = "/proc");
+
+// The current user's processes that run a program of the desktop, in process-table order: a Flatpak instance
+// (its "/.flatpak-info" names the application), an AppImage (the image its APPIMAGE names) or an executable
+// that a desktop entry of `entries` starts. `bundleIdentifier` is the entry's desktop ID (a Flatpak's own ID
+// when no entry names it) and `bundleURL` the entry's file (empty without one). Shells, interpreters and
+// launchers that entries merely pass a program to identify nothing.
+std::vector<RunningApplication> runningDesktopPrograms(const std::vector<DesktopEntry>& entries,
+                                                       const std::vector<std::filesystem::path>& pathFolders,
+                                                       const std::filesystem::path& table = "/proc");
 
 } // namespace Platform

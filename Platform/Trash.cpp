@@ -328,34 +328,44 @@ std::filesystem::path trashFolder(const std::filesystem::path& home) {
     return home / ".local" / "share" / "Trash" / "files";
 }
 
-std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::filesystem::path& home) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(item, ec);
-    if (ec) {
-        fail(item, describe(ec.value()), ec.value());
-    }
-    absolute = standardizedPath(absolute);
-    std::string name = absolute.filename().native();
-    if (name.empty() || name == "." || name == "..") {
-        fail(item, describe(EINVAL), EINVAL);
-    }
+namespace {
 
-    char resolved[PATH_MAX];
-    if (::realpath(absolute.parent_path().c_str(), resolved) == nullptr) {
-        int code = errno;
-        fail(item, describe(code), code);
+// The path of an open folder as the kernel knows it now; absent when it cannot be told.
+std::optional<std::filesystem::path> pathOfOpenFolder(int folderFd) {
+    std::string link = "/proc/self/fd/" + std::to_string(folderFd);
+    char buffer[PATH_MAX];
+    ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer || buffer[0] != '/') {
+        return std::nullopt;
     }
-    std::filesystem::path parent(resolved);
-    FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::filesystem::path path(std::string(buffer, static_cast<std::size_t>(length)));
+    // A folder removed meanwhile reads "… (deleted)"; it cannot be found there again.
+    struct stat byPath {
+    }, byFd{};
+    if (::stat(path.c_str(), &byPath) != 0 || ::fstat(folderFd, &byFd) != 0 || byPath.st_dev != byFd.st_dev ||
+        byPath.st_ino != byFd.st_ino) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::filesystem::path moveEntryToTrash(int parentFd, const std::string& name,
+                                       const std::filesystem::path& parent, const std::filesystem::path& item,
+                                       const std::filesystem::path& home,
+                                       std::optional<FileIdentity> expected) {
     struct stat parentInfo {
     }, itemInfo{};
-    if (!parentFd || ::fstat(parentFd.get(), &parentInfo) != 0) {
+    if (::fstat(parentFd, &parentInfo) != 0) {
         int code = errno;
         fail(item, describe(code), code);
     }
-    if (::fstatat(parentFd.get(), name.c_str(), &itemInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parentFd, name.c_str(), &itemInfo, AT_SYMLINK_NOFOLLOW) != 0) {
         int code = errno;
         fail(item, describe(code), code);
+    }
+    if (expected && (static_cast<std::uint64_t>(itemInfo.st_dev) != expected->device ||
+                     static_cast<std::uint64_t>(itemInfo.st_ino) != expected->inode)) {
+        fail(item, "it changed before it could be moved", ESTALE);
     }
     std::filesystem::path original = parent / name;
 
@@ -406,11 +416,11 @@ std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::
             fail(item, "its Trash information can’t be written (" + describe(code) + ")", code);
         }
 
-        int result = ::renameat2(parentFd.get(), name.c_str(), target.files.get(), candidate.c_str(),
-                                 RENAME_NOREPLACE);
+        int result =
+            ::renameat2(parentFd, name.c_str(), target.files.get(), candidate.c_str(), RENAME_NOREPLACE);
         if (result != 0 && errno == EINVAL) {
             // File systems without exclusive rename; the name was just checked to be free.
-            result = ::renameat(parentFd.get(), name.c_str(), target.files.get(), candidate.c_str());
+            result = ::renameat(parentFd, name.c_str(), target.files.get(), candidate.c_str());
         }
         if (result != 0) {
             int code = errno;
@@ -426,6 +436,47 @@ std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::
         return target.folder / "files" / candidate;
     }
     fail(item, "the Trash has no free name for it", EEXIST);
+}
+
+} // namespace
+
+std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::filesystem::path& home) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(item, ec);
+    if (ec) {
+        fail(item, describe(ec.value()), ec.value());
+    }
+    absolute = standardizedPath(absolute);
+    std::string name = absolute.filename().native();
+    if (name.empty() || name == "." || name == "..") {
+        fail(item, describe(EINVAL), EINVAL);
+    }
+
+    char resolved[PATH_MAX];
+    if (::realpath(absolute.parent_path().c_str(), resolved) == nullptr) {
+        int code = errno;
+        fail(item, describe(code), code);
+    }
+    std::filesystem::path parent(resolved);
+    FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd) {
+        int code = errno;
+        fail(item, describe(code), code);
+    }
+    return moveEntryToTrash(parentFd.get(), name, parent, item, home, std::nullopt);
+}
+
+std::filesystem::path moveToTrashAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                                    const std::filesystem::path& home, std::optional<FileIdentity> expected) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        fail(item, describe(EINVAL), EINVAL);
+    }
+    std::optional<std::filesystem::path> parent = pathOfOpenFolder(folderFd);
+    if (!parent) {
+        std::error_code ec;
+        parent = standardizedPath(std::filesystem::absolute(item, ec).parent_path());
+    }
+    return moveEntryToTrash(folderFd, name, *parent, item, home, expected);
 }
 
 std::filesystem::path trashInfoPath(const std::filesystem::path& trashedItem) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AnchoredFolder.h"
 #include "Platform/UserDatabase.h"
 
 #include <chrono>
@@ -34,6 +35,13 @@ std::filesystem::path trashFolder(const std::filesystem::path& home);
 // first and removed again when the move fails. Never copies: an item that cannot be renamed into a Trash on
 // its own file system stays where it is and TrashMoveError is thrown.
 std::filesystem::path moveToTrash(const std::filesystem::path& item, const std::filesystem::path& home);
+
+// The same for the entry `name` of an open folder: the move is made relative to that folder, so nothing
+// swapped in above it can redirect the move; `item` names it in messages. With `expected`, an entry that is
+// no longer that file or folder is refused (ESTALE) and stays where it is.
+std::filesystem::path moveToTrashAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                                    const std::filesystem::path& home,
+                                    std::optional<FileIdentity> expected = std::nullopt);
 
 // What the .trashinfo of a trashed item records.
 struct TrashInfo {

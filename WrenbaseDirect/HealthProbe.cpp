@@ -77,10 +77,25 @@ std::optional<Wrenbase::Date> latestSnapshotDate(const std::string& data) {
     return latest;
 }
 
+HealthReport::Smart driveSmartStatus(const DriveSmart& drive) {
+    if (drive.criticalWarnings) {
+        return drive.criticalWarnings->empty() ? HealthReport::Smart::verified : HealthReport::Smart::failing;
+    }
+    if (drive.supported == true && drive.enabled == true && drive.failing) {
+        return *drive.failing ? HealthReport::Smart::failing : HealthReport::Smart::verified;
+    }
+    return HealthReport::Smart::unknown;
+}
+
 HealthReport probe(const Sources& sources) {
     HealthReport report;
     auto smart = runProcess(sources.diskutil, {"info", "-plist", "/"}, limit);
     report.smart = smart.status == 0 ? smartStatus(smart.output) : HealthReport::Smart::unknown;
+    if (report.smart == HealthReport::Smart::unknown && sources.drive) {
+        if (auto drive = sources.drive()) {
+            report.smart = driveSmartStatus(*drive);
+        }
+    }
 
     auto destinations = runProcess(sources.tmutil, {"destinationinfo", "-X"}, limit);
     if (destinations.status != 0) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Wrenbase/Date.h"
+#include "WrenbaseDirect/DriveSmart.h"
 #include "WrenbaseDirect/HealthReport.h"
+
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -17,12 +20,18 @@ struct Sources {
     std::string diskutil = "/usr/sbin/diskutil";
     std::string tmutil = "/usr/bin/tmutil";
     std::string preferences = "/Library/Preferences/com.apple.TimeMachine.plist";
+    // Where the disk utility cannot tell: the SMART values of the drive holding the startup volume, from
+    // the system's disk service; none asked when empty.
+    std::function<std::optional<DriveSmart>()> drive = {};
 };
 
 HealthReport probe(const Sources& sources = {});
 
 // The disk utility's "info -plist" answer: its "SMARTStatus".
 HealthReport::Smart smartStatus(const std::string& data);
+// The status the disk service's SMART values give: an NVMe drive fails with any critical warning; an ATA
+// drive is judged only when SMART is supported and enabled; anything else is unknown.
+HealthReport::Smart driveSmartStatus(const DriveSmart& drive);
 // The Time Machine utility's "destinationinfo -X" answer lists at least one destination.
 bool hasDestinations(const std::string& data);
 // The latest of the destinations' snapshot dates in the preferences file.

@@ -1,5 +1,6 @@
 #include "WrenbaseDirect/Simulators.h"
 
+#include "Platform/ClockDate.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "WrenbaseDirect/ExecutableFile.h"
 #include "WrenbaseDirect/RunProcess.h"
@@ -180,9 +181,10 @@ std::optional<Wrenbase::Date> parseISODate(const std::optional<std::string>& tex
     if (!date.ok() || *hour > 23 || *minute > 59 || *second > 60) {
         return std::nullopt;
     }
-    auto instant =
-        sys_days{date} + hours{*hour} + minutes{*minute} + seconds{*second} - minutes{offsetMinutes};
-    return time_point_cast<Wrenbase::Date::duration>(instant);
+    // Whole seconds cannot overflow for four-digit years; the date itself is clamped to the clock's range.
+    std::int64_t days = sys_days{date}.time_since_epoch().count();
+    return Platform::clockDate(days * 86400 + *hour * 3600 + *minute * 60 + *second -
+                               std::int64_t{offsetMinutes} * 60);
 }
 
 std::string runtimeDisplayName(const std::string& key) {

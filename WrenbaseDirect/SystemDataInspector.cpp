@@ -2,6 +2,7 @@
 
 #include "Platform/PropertyList.h"
 #include "Platform/SwapUsage.h"
+#include "Wrenbase/SaturatingSum.h"
 #include "WrenbaseDirect/Localized.h"
 #include "WrenbaseDirect/RunProcess.h"
 #include "WrenbaseDirect/TextSplitting.h"
@@ -188,7 +189,7 @@ SystemDataReport SystemDataInspector::inspect() const {
     report.prebootBytes = preboot.get();
     report.snapshots = snapshots.get();
     for (const auto& runtime : runtimes.get()) {
-        report.simulatorRuntimeBytes += runtime.bytes;
+        report.simulatorRuntimeBytes = Wrenbase::addSaturating(report.simulatorRuntimeBytes, runtime.bytes);
     }
     for (const auto& device : devices.get()) {
         report.bootedSimulators += device.isBooted ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "Platform/Confstr.h"
 #include "Platform/DirectoryListing.h"
+#include "Platform/ProcessTable.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
@@ -9,6 +10,7 @@
 #include "Wrenbase/Scan/IdleCheck.h"
 
 #include <algorithm>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +19,32 @@ namespace WrenbaseDirect {
 namespace fs = std::filesystem;
 using Wrenbase::CleanupCandidate;
 
+namespace {
+
+// Whether `path` or anything below it is among `held`.
+bool isHeld(const std::set<std::string>& held, const std::string& path) {
+    if (held.contains(path)) {
+        return true;
+    }
+    const std::string folder = path + "/";
+    auto it = held.lower_bound(folder);
+    return it != held.end() && it->starts_with(folder);
+}
+
+} // namespace
+
 TempFilesFinder::TempFilesFinder(double idleHours, std::optional<std::vector<Root>> roots,
                                  std::function<Wrenbase::Date()> now)
     : idleHours(idleHours), roots(roots ? std::move(*roots) : defaultRoots()), now(std::move(now)) {}
 
 std::vector<TempFilesFinder::Root> TempFilesFinder::defaultRoots() {
     std::vector<Root> roots{{fs::path(sharedTemporaryFolder), std::nullopt}};
-    if (auto temporary = confstrFolder(Platform::userTemporaryDirectoryName)) {
+    for (std::string_view folder : linuxSharedTemporaryFolders) {
+        roots.push_back({fs::path(folder), std::nullopt});
+    }
+    // TMPDIR=/tmp must not make the shared folder's items look like the user's own.
+    if (auto temporary = confstrFolder(Platform::userTemporaryDirectoryName);
+        temporary && !isSharedFolder(*temporary)) {
         roots.push_back({*temporary, std::nullopt});
     }
     if (auto cache = confstrFolder(Platform::userCacheDirectoryName)) {
@@ -58,20 +79,62 @@ bool TempFilesFinder::isSkippedName(std::string_view name) {
            Wrenbase::SafetyGuard::isSecurityToolBundle(name);
 }
 
+bool TempFilesFinder::isSessionName(std::string_view name) {
+    return std::any_of(linuxSessionPrefixes.begin(), linuxSessionPrefixes.end(),
+                       [name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+bool TempFilesFinder::isSharedFolder(const fs::path& folder) {
+    const std::string path = Platform::standardizedPath(folder).native();
+    return path == sharedTemporaryFolder ||
+           std::find(linuxSharedTemporaryFolders.begin(), linuxSharedTemporaryFolders.end(), path) !=
+               linuxSharedTemporaryFolders.end();
+}
+
+std::optional<std::set<std::string>> TempFilesFinder::heldPaths(const fs::path& table) {
+    auto processes = Platform::processIdentifiers(table);
+    if (!processes) {
+        return std::nullopt;
+    }
+    std::set<std::string> held;
+    auto add = [&held](const fs::path& link) {
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+        if (length > 0 && buffer[0] == '/') {
+            held.emplace(buffer, static_cast<std::size_t>(length));
+        }
+    };
+    for (pid_t pid : *processes) {
+        const fs::path process = table / std::to_string(pid);
+        add(process / "cwd");
+        Platform::DirectoryListing descriptors(process / "fd");
+        for (const auto& entry : descriptors.entries()) {
+            add(process / "fd" / entry.name);
+        }
+    }
+    return held;
+}
+
 std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const {
     const Wrenbase::Date cutoff =
         now() - std::chrono::duration_cast<Wrenbase::Date::duration>(Wrenbase::Seconds(idleHours * 3600));
     const uid_t user = ::getuid();
     std::vector<CleanupCandidate> found;
+    std::optional<std::optional<std::set<std::string>>> held; // read once, when a shared folder needs it
     for (const Root& root : roots) {
         Platform::DirectoryListing listing(root.url);
         if (listing.error() != 0) {
             continue; // a listing that fails part-way is a failed listing
         }
-        const bool shared = Platform::standardizedPath(root.url).native() == sharedTemporaryFolder;
+        const std::string rootPath = Platform::standardizedPath(root.url).native();
+        const bool shared = isSharedFolder(root.url);
+        const bool linuxShared = shared && rootPath != sharedTemporaryFolder;
         for (const auto& entry : listing.entries()) {
             Wrenbase::checkCancellation(token);
             if (root.only ? !root.only->contains(entry.name) : isSkippedName(entry.name)) {
+                continue;
+            }
+            if (linuxShared && isSessionName(entry.name)) {
                 continue;
             }
             const fs::path item = root.url / entry.name;
@@ -83,6 +146,15 @@ std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const
             auto bytes = Wrenbase::IdleCheck::idleSize(item, cutoff, itemLimit);
             if (!bytes || *bytes < minimumBytes) {
                 continue;
+            }
+            if (linuxShared) {
+                // Another program may still be using what it left here: whatever is held open stays.
+                if (!held) {
+                    held = heldPaths();
+                }
+                if (!*held || isHeld(**held, rootPath + "/" + entry.name)) {
+                    continue;
+                }
             }
             found.emplace_back(item, *bytes, Wrenbase::CleanupKind::tempFiles,
                                shared ? Wrenbase::RebuildCost::irreversible

@@ -41,6 +41,19 @@ struct TempFilesFinder {
 
     // The shared temporary folder: its items are the only ones that may belong to work the user still needs.
     static constexpr std::string_view sharedTemporaryFolder = "/private/tmp";
+    // Linux's shared temporary folders, examined beside it with its rules.
+    static constexpr std::array<std::string_view, 2> linuxSharedTemporaryFolders = {"/tmp", "/var/tmp"};
+    // Names in Linux's shared folders that belong to the desktop session or the system, whoever owns them.
+    static constexpr std::array<std::string_view, 10> linuxSessionPrefixes = {"systemd-private-",
+                                                                              "tracker-extract-",
+                                                                              "snap-private-tmp",
+                                                                              "ssh-",
+                                                                              "tmux-",
+                                                                              "pulse-",
+                                                                              "dbus-",
+                                                                              "krb5cc",
+                                                                              "xauth",
+                                                                              "gnome-software-"};
     // The per-user cache folder's children that are compiler caches.
     static constexpr std::array<std::string_view, 3> cacheNames = {"clang", "com.apple.metal",
                                                                    "com.apple.metalfe"};
@@ -49,8 +62,8 @@ struct TempFilesFinder {
     // Smaller items are not worth offering.
     static constexpr std::int64_t minimumBytes = 1'000'000;
 
-    // The shared temporary folder, the user's temporary folder and the compiler caches of the user's cache
-    // folder; a per-user folder the system does not name is left out.
+    // The shared temporary folders, the user's temporary folder and the compiler caches of the user's cache
+    // folder; a per-user folder the system does not name, or that is a shared folder, is left out.
     static std::vector<Root> defaultRoots();
     // The folder a configuration-string name (confstr) gives; absent when it gives nothing.
     static std::optional<std::filesystem::path> confstrFolder(std::int32_t name);
@@ -61,6 +74,13 @@ struct TempFilesFinder {
 
     // Whether a child of a root without `only` is passed over by name.
     static bool isSkippedName(std::string_view name);
+    // Whether a child of a Linux shared folder is left alone by name: the desktop's and the system's own.
+    static bool isSessionName(std::string_view name);
+    // Whether `folder` is one of the shared temporary folders (exact path).
+    static bool isSharedFolder(const std::filesystem::path& folder);
+    // The paths the processes this user can inspect hold open or work in (their open files and current
+    // folders), read from the process table `table`; absent when it cannot be listed.
+    static std::optional<std::set<std::string>> heldPaths(const std::filesystem::path& table = "/proc");
 };
 
 } // namespace WrenbaseDirect

@@ -1,5 +1,6 @@
 #include "WrenbaseDirect/Uninstaller.h"
 
+#include "Platform/DesktopEntry.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/PropertyList.h"
 #include "Platform/URLPaths.h"
@@ -149,6 +150,11 @@ Uninstaller::Uninstaller(fs::path home, std::optional<std::vector<fs::path>> app
             ? std::move(*idRoots)
             : std::vector<fs::path>{"/System/Applications", "/opt/homebrew/Caskroom", "/usr/local/Caskroom",
                                     this->home / "Library/Application Support/Setapp/Applications"};
+    desktop.dataFolders = Platform::applicationDataFolders(this->home);
+    desktop.appImageFolders = {this->home / "Applications", this->home / ".local/bin",
+                               this->home / "Downloads"};
+    desktop.pathFolders = Platform::executableSearchFolders();
+    desktop.languages = Platform::userLanguages();
 }
 
 // MARK: installed applications
@@ -257,6 +263,13 @@ std::vector<InstalledApp> Uninstaller::installedApps(std::stop_token token) cons
         }
     }
 
+    // The desktop's programs the user can remove, after the bundles.
+    for (InstalledApp& program : removablePrograms(flatpaks())) {
+        if (seen.insert(standardized(program.url)).second) {
+            apps.push_back(std::move(program));
+        }
+    }
+
     std::vector<fs::path> urls;
     urls.reserve(apps.size());
     for (const InstalledApp& app : apps) {
@@ -295,6 +308,9 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
             others.push_back(std::move(*other));
         }
     }
+    for (InstalledApp& program : desktopPrograms(flatpaks())) {
+        others.push_back(std::move(program));
+    }
     if (sibling(app, others)) {
         return result; // another copy shares the Library entries
     }
@@ -306,7 +322,7 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
         auto size = sizes.find(url);
         result.emplace_back(url, size != sizes.end() ? size->second : 0, CleanupKind::appLeftovers,
                             RebuildCost::irreversible, std::nullopt, app.bundleID,
-                            isPreselectedLeftover(url, folder));
+                            isPreselectedLeftover(url, folder) || isPreselectedDesktopLeftover(url));
     }
     return result;
 }
@@ -361,6 +377,10 @@ std::vector<fs::path> Uninstaller::relatedFiles(const InstalledApp& app) const {
         if (launchAgentBelongs(agent, app)) {
             items.push_back(agent);
         }
+    }
+
+    for (fs::path& item : desktopRelatedFiles(app)) {
+        items.push_back(std::move(item));
     }
 
     const auto homeComponents = PathUtils::canonicalComponents(home);
@@ -465,13 +485,29 @@ std::vector<CleanupCandidate> Uninstaller::orphans(const std::set<std::string>& 
     for (const std::string& identifier : alsoInstalled) {
         installed.insert(PathUtils::foldedName(identifier));
     }
+    // The desktop's programs count as installed too; when the Flatpaks cannot be told, nothing is offered.
+    auto programs = installedProgramIDs();
+    if (!programs) {
+        return {};
+    }
+    for (const std::string& identifier : *programs) {
+        installed.insert(PathUtils::foldedName(identifier));
+    }
+    std::set<std::string> executables;
+    for (const std::string& name : pathExecutables()) {
+        executables.insert(PathUtils::foldedName(name));
+    }
+    std::vector<OrphanEntry> entries = orphanEntries();
+    for (OrphanEntry& entry : desktopOrphanEntries()) {
+        entries.push_back(std::move(entry));
+    }
     const Wrenbase::Date cutoff =
         std::chrono::system_clock::now() -
         std::chrono::duration_cast<Wrenbase::Date::duration>(Wrenbase::Seconds(orphanMinAge));
 
     std::set<std::string> seen;
     std::vector<OrphanEntry> kept;
-    for (OrphanEntry& entry : orphanEntries()) {
+    for (OrphanEntry& entry : entries) {
         if (!seen.insert(standardized(entry.url)).second) {
             continue;
         }
@@ -486,7 +522,7 @@ std::vector<CleanupCandidate> Uninstaller::orphans(const std::set<std::string>& 
             has(excludedWords, [&](std::string_view word) { return name.find(word) != std::string::npos; })) {
             continue;
         }
-        if (belongsToInstalled(name, installed)) {
+        if (belongsToInstalled(name, installed) || executables.contains(name)) {
             continue;
         }
         if (registry.isRegistered && registry.isRegistered(entry.name)) {

@@ -48,12 +48,43 @@ struct Uninstaller {
 
     using Bundles = std::vector<std::pair<std::filesystem::path, BundleInfo>>;
 
+    // Where the desktop's own programs are found beside the bundles, and the tool that manages Flatpaks.
+    struct Desktop {
+        // Data folders whose "applications" folder lists programs, the user's own first.
+        std::vector<std::filesystem::path> dataFolders;
+        // Folders searched for AppImage files (not their subfolders).
+        std::vector<std::filesystem::path> appImageFolders;
+        // Where bare program names are looked for ($PATH).
+        std::vector<std::filesystem::path> pathFolders;
+        // Folders whose subfolders are the Flatpaks installed for all users.
+        std::vector<std::filesystem::path> systemFlatpakFolders = {"/var/lib/flatpak/app"};
+        std::string flatpak = "/usr/bin/flatpak";
+        double flatpakListLimit = 30;       // seconds a listing may take
+        double flatpakUninstallLimit = 600; // seconds an uninstall may take
+        std::vector<std::string> languages; // for localized names, most specific first
+
+        // The user's Flatpak folder: the first data folder + "flatpak".
+        std::filesystem::path userFlatpak() const;
+    };
+
+    // One Flatpak application as the tool lists it.
+    struct Flatpak {
+        std::string id;
+        std::string name;
+        bool user = false; // installed for this user only (else for every user)
+
+        bool operator==(const Flatpak&) const = default;
+    };
+
     std::filesystem::path home;
     std::vector<std::filesystem::path> appRoots; // listed and removable applications
     std::vector<std::filesystem::path> idRoots;  // installed, but not listed
     Wrenbase::FileScanner scanner;
     AppRegistry registry;
     double orphanMinAge = 2'592'000; // seconds a leftover must have gone untouched
+    // Defaults: the data folders of `home` (Platform::applicationDataFolders), AppImages in home +
+    // "Applications", ".local/bin" and "Downloads", $PATH and the user's languages.
+    Desktop desktop;
 
     // Absent roots take the defaults: "/Applications" and home + "Applications"; "/System/Applications",
     // "/opt/homebrew/Caskroom", "/usr/local/Caskroom" and home + "Library/Application Support/Setapp/
@@ -158,6 +189,40 @@ struct Uninstaller {
     std::vector<OrphanEntry> orphanEntries() const;
     // The running identifiers and those of every readable bundle; absent when one bundle is unreadable.
     std::optional<std::set<std::string>> installedBundleIDs(const Bundles& bundles) const;
+
+    // MARK: the desktop's programs
+
+    // The Flatpak applications (system and user); empty when the tool is not installed, absent when it
+    // fails, hangs or prints nothing usable though it ran.
+    std::optional<std::vector<Flatpak>> flatpaks() const;
+    // The programs the user can remove without an administrator: AppImages, the user's Flatpaks and the
+    // user's desktop entries whose program lies in the home. 0 bytes; unsorted.
+    std::vector<InstalledApp> removablePrograms(const std::optional<std::vector<Flatpak>>& flatpaks) const;
+    // Every program of the desktop: the removable ones, then every other displayed desktop entry and the
+    // Flatpaks for all users. 0 bytes.
+    std::vector<InstalledApp> desktopPrograms(const std::optional<std::vector<Flatpak>>& flatpaks) const;
+    // The Flatpak of the user that a candidate's url stands for: its deployment folder.
+    std::optional<std::string> userFlatpakID(const std::filesystem::path& url) const;
+    // Runs "flatpak uninstall --user" for one application; whether the tool reported success.
+    bool uninstallFlatpak(const std::string& id) const;
+    // The program's entries in the user's folders (".var/app", ".config", ".cache", ".local/share",
+    // ".local/state" named by the identifier or the normalised name), its desktop entries, autostart entries
+    // and systemd user units. Unfiltered; `relatedFiles` filters them.
+    std::vector<std::filesystem::path> desktopRelatedFiles(const InstalledApp& app) const;
+    // Whether a desktop entry or unit file starts the app: named after its identifier, or its program is the
+    // app's file or lies inside its folder.
+    bool startsApp(const std::filesystem::path& file, const InstalledApp& app) const;
+    // Whether a related file of a program is offered ticked: inside the user's ".cache" or ".local/state", or
+    // a menu entry in the user's "applications" folder.
+    bool isPreselectedDesktopLeftover(const std::filesystem::path& url) const;
+    // Reverse-domain-named children of the user's ".var/app", ".config", ".cache", ".local/share" and
+    // ".local/state", in that order, each folder in name order.
+    std::vector<OrphanEntry> desktopOrphanEntries() const;
+    // Identifiers of everything installed on the desktop: every desktop entry, Flatpak, GSettings schema,
+    // D-Bus service and AppStream record. Absent when the Flatpak tool fails.
+    std::optional<std::set<std::string>> installedProgramIDs() const;
+    // Names of the executables on $PATH.
+    std::set<std::string> pathExecutables() const;
 
   private:
     std::filesystem::path library() const { return home / "Library"; }

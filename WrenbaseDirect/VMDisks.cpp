@@ -1,9 +1,11 @@
 #include "WrenbaseDirect/VMDisks.h"
 
+#include "Platform/AnchoredFolder.h"
 #include "Platform/DirectoryListing.h"
 
 #include <algorithm>
 #include <array>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -23,10 +25,14 @@ constexpr std::array<Image, 3> imageTable = {{
     {"Colima", ".colima/_lima/colima/diffdisk"},
 }};
 
-// The item itself (a symbolic link is not a regular file); absent unless it is a regular file.
-std::optional<VMDisk> probe(const std::string& name, const std::filesystem::path& url) {
+// The item itself, reached from the home folder without following a symbolic link on the way (a linked
+// folder would report a disk outside the home); absent unless it is a regular file.
+std::optional<VMDisk> probe(const std::filesystem::path& home, const std::string& name,
+                            const std::filesystem::path& url) {
+    std::optional<Platform::AnchoredFolder> folder = Platform::openAnchored(home, url.parent_path());
     struct stat info {};
-    if (::lstat(url.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!folder || ::fstatat(folder->folder.get(), url.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     return VMDisk{name, url, static_cast<std::int64_t>(info.st_size),
@@ -38,7 +44,7 @@ std::optional<VMDisk> probe(const std::string& name, const std::filesystem::path
 std::vector<VMDisk> VMDisks::find() const {
     std::vector<VMDisk> disks;
     for (const auto& image : imageTable) {
-        if (auto disk = probe(image.name, home / image.path)) {
+        if (auto disk = probe(home, image.name, home / image.path)) {
             disks.push_back(std::move(*disk));
         }
     }
@@ -48,7 +54,7 @@ std::vector<VMDisk> VMDisks::find() const {
         if (entry.name.starts_with("_")) {
             continue;
         }
-        if (auto disk = probe("Lima: " + entry.name, lima / entry.name / "diffdisk")) {
+        if (auto disk = probe(home, "Lima: " + entry.name, lima / entry.name / "diffdisk")) {
             disks.push_back(std::move(*disk));
         }
     }

@@ -1,10 +1,15 @@
 #include "Spacewren/Model/AppModel.h"
 
+#include "Platform/ClockDate.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Wrenbase/SaturatingSum.h"
 
 #include "Wrenbase/Scan/IdleCheck.h"
 
 #include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Spacewren {
 
@@ -13,8 +18,19 @@ namespace {
 // How many items the idle test of one candidate's tree may visit before it counts as not idle.
 constexpr std::int64_t idleVisitLimit = 200'000;
 
-std::chrono::seconds hours(double value) {
-    return std::chrono::seconds(static_cast<std::int64_t>(value * 3600.0));
+// Settings hold hours as any number: whole seconds held far beyond the clock's range, and dates through the
+// clock's checked helpers, so that nothing stored can overflow.
+double hours(double value) {
+    constexpr double beyond = 1e11;
+    return std::trunc(std::clamp(value * 3600.0, -beyond, beyond));
+}
+
+Wrenbase::Date before(Wrenbase::Date date, double seconds) {
+    if (std::isnan(seconds)) {
+        return date;
+    }
+    Platform::ClockSeconds parts = Platform::clockSeconds(date);
+    return Platform::clockDate(parts.seconds - static_cast<std::int64_t>(seconds), parts.nanoseconds);
 }
 
 } // namespace
@@ -25,11 +41,13 @@ bool AppModel::autopilotIsDue() {
     }
     const std::int64_t free = engine_.availableCapacity();
     const std::optional<Wrenbase::Date>& lastRun = settings_.autopilotLastRun();
-    const auto olderThan = [&](std::chrono::seconds age) { return !lastRun || now() - *lastRun > age; };
+    const auto olderThan = [&](double age) {
+        return !lastRun || Platform::secondsBetween(*lastRun, now()) > age;
+    };
     if (free > 0) {
         const auto threshold = static_cast<std::int64_t>(settings_.autopilotLowSpaceGB() * 1'000'000'000.0);
         if (free < threshold) {
-            return olderThan(std::chrono::seconds(3600));
+            return olderThan(3600);
         }
     }
     if (!(settings_.autopilotEveryHours() > 0)) {
@@ -80,7 +98,8 @@ void AppModel::runAutopilot() {
                         const std::int64_t freed = removal.resultCount() > 0 ? removal.result().freed : 0;
                         settings_.setAutopilotLastRun(now());
                         settings_.setAutopilotLastFreed(freed);
-                        settings_.setAutopilotTotalFreed(settings_.autopilotTotalFreed() + freed);
+                        settings_.setAutopilotTotalFreed(
+                            Wrenbase::addSaturating(settings_.autopilotTotalFreed(), freed));
                         finish();
                     });
     });
@@ -98,7 +117,7 @@ QFuture<CandidateList> AppModel::autopilotCandidates() {
             eligible.push_back(candidate);
         }
     }
-    const Wrenbase::Date since = now() - hours(settings_.autopilotIdleHours());
+    const Wrenbase::Date since = before(now(), hours(settings_.autopilotIdleHours()));
     return QtConcurrent::run([eligible = std::move(eligible), since] {
         CandidateList idle;
         for (const auto& candidate : eligible) {

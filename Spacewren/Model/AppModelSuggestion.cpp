@@ -98,8 +98,8 @@ std::vector<HealthCheck> AppModel::healthChecks() {
                 {"backup",
                  tr("Backup"),
                  State::ok,
-                 tr("Time Machine is set up. The date of the last backup can't be read without Full "
-                    "Disk Access."),
+                 // Unknown says nothing about whether a backup is set up: the line must not claim one.
+                 tr("The backup state is unknown: Spacewren can't read it on this computer."),
                  {}});
         } else {
             const Wrenbase::Date current = now();

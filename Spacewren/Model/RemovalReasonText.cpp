@@ -1,5 +1,9 @@
 #include "Spacewren/Model/RemovalReasonText.h"
 
+#include "Platform/ApplicationURLs.h"
+#include "Platform/DesktopEntry.h"
+#include "Platform/UserDatabase.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -19,13 +23,32 @@ QString fromUtf8(std::string_view text) {
 
 } // namespace
 
+std::optional<QString> desktopProgramName(const std::string& desktopID,
+                                          const std::vector<std::filesystem::path>& dataFolders) {
+    const auto languages = Platform::userLanguages();
+    for (const auto& file : Platform::applicationURLs(desktopID, dataFolders)) {
+        if (auto entry = Platform::DesktopEntry::read(file, desktopID, languages)) {
+            if (entry->hidden) {
+                return std::nullopt; // the user removed it from the menus: no name to show
+            }
+            return QString::fromStdString(entry->name);
+        }
+    }
+    return std::nullopt;
+}
+
 QString appDisplayName(const std::string& owner, const ApplicationLookup& lookup) {
     static std::map<std::string, QString> cache;
     if (auto cached = cache.find(owner); cached != cache.end()) {
         return cached->second;
     }
     QString name = fromUtf8(owner);
-    if (owner.find('.') != std::string::npos && lookup) {
+    if (!lookup) {
+        // The desktop names its programs by their desktop ID, with or without dots.
+        if (auto shown = desktopProgramName(owner)) {
+            name = *shown;
+        }
+    } else if (owner.find('.') != std::string::npos) {
         if (auto url = lookup(owner)) {
             name = QFile::decodeName(url->filename().c_str());
             if (name.isEmpty()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/DesktopEntry.h"
+#include "Platform/UserDatabase.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -7,14 +10,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Spacewren {
 
 // Finds the application bundle of a bundle identifier; absent when none is installed.
 using ApplicationLookup = std::function<std::optional<std::filesystem::path>(const std::string& bundleID)>;
 
+// The Name= of the desktop entry with this desktop ID (letter case ignored) in the data folders, in the
+// user's language; absent when there is none or it is hidden.
+std::optional<QString> desktopProgramName(const std::string& desktopID,
+                                          const std::vector<std::filesystem::path>& dataFolders =
+                                              Platform::applicationDataFolders(Platform::userHome()));
+
 // The name shown for the owner named in an "ownerRunning:" reason: for a bundle identifier (it holds a full
-// stop) the display name of its application without ".app", else the owner as it is. Answers are cached for
+// stop) the display name of its application without ".app", else the owner as it is. Without a lookup, the
+// Name= of the desktop program with that ID, for any owner. Answers are cached for
 // the process's life; main thread only.
 QString appDisplayName(const std::string& owner, const ApplicationLookup& lookup = {});
 

@@ -1,5 +1,6 @@
 #include "Spacewren/Services/FolderBaseline.h"
 
+#include "Platform/ClockDate.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
@@ -19,10 +20,14 @@ using Wrenbase::Date;
 constexpr double referenceDate = 978307200.0;
 
 std::optional<Date> dateFromReferenceSeconds(double seconds) {
-    double unix = seconds + referenceDate;
-    // Outside about ±290 years of 1970 nanoseconds overflow; no baseline was taken then.
-    if (!std::isfinite(unix) || std::fabs(unix) > 9.0e9) {
+    if (!std::isfinite(seconds)) {
         return std::nullopt;
+    }
+    double unix = seconds + referenceDate;
+    // Far from 1970 nanoseconds overflow: the clock's checked conversion holds such a date at its nearest
+    // end.
+    if (std::fabs(unix) > 9.0e9) {
+        return Platform::clockDateFromSeconds(unix);
     }
     return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(unix)));
 }

@@ -1,5 +1,6 @@
 #include "Spacewren/Services/FolderMap.h"
 
+#include "Platform/ClockDate.h"
 #include "Platform/URLPaths.h"
 #include "Spacewren/Services/ObservedValue.h"
 #include "Spacewren/Services/WatchFuture.h"
@@ -143,7 +144,8 @@ void FolderMap::loadSizes(FolderSizes folders) {
     setMeasuring({});
     setOpenMeasuring({});
 
-    if (!baseline_ || now() - baseline_->date > std::chrono::seconds(baselineMaxAge)) {
+    if (!baseline_ ||
+        Platform::secondsBetween(baseline_->date, now()) > static_cast<double>(baselineMaxAge)) {
         saveBaseline();
     }
     if (isShown_) {
@@ -369,11 +371,12 @@ void FolderMap::saveBaseline() {
 }
 
 std::optional<std::int64_t> FolderMap::growth(const FolderEntry& entry) const {
-    if (!baseline_ || now() - baseline_->date < std::chrono::seconds(growthMinAge)) {
+    if (!baseline_ || Platform::secondsBetween(baseline_->date, now()) < static_cast<double>(growthMinAge)) {
         return std::nullopt;
     }
     auto before = baseline_->sizes.find(pathKey(entry.url));
-    if (before == baseline_->sizes.end()) {
+    // A negative size in the file was never measured; it would also overflow the difference below.
+    if (before == baseline_->sizes.end() || before->second < 0) {
         return std::nullopt;
     }
     std::optional<std::int64_t> size = sizeOf(entry);

@@ -1,10 +1,13 @@
 #include "Spacewren/Services/LiveEngine.h"
 
 #include "Spacewren/Services/DetachedTask.h"
+#include "Spacewren/Services/UDisksDrive.h"
 
 #include "Platform/ApplicationSupport.h"
+#include "Platform/FinderScripts.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
+#include "Platform/VolumeTrash.h"
 #include "Wrenbase/Removal/WorkspaceRunningApps.h"
 #include "Wrenbase/Rules/ScanCoordinator.h"
 #include "Wrenbase/Rules/ScanSettings.h"
@@ -20,9 +23,13 @@
 #include <QFile>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <dirent.h>
+#include <memory>
 #include <system_error>
+#include <variant>
 
 namespace Spacewren {
 
@@ -68,6 +75,13 @@ LiveEngine::Environment completed(LiveEngine::Environment env) {
     if (!env.registry) {
         env.registry = AppRegistry::live();
     }
+    if (!env.health.drive) {
+        // The SMART values of the drive holding the startup volume, as the system's disk service has them.
+        env.health.drive = [volume = env.volume]() -> std::optional<DriveSmart> {
+            auto drive = UDisksDrive::find(QDBusConnection::systemBus(), volume);
+            return drive ? drive->smart : std::nullopt;
+        };
+    }
     if (!env.openFolder) {
         env.openFolder = [](const fs::path& folder) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(folder.native().c_str())));
@@ -104,7 +118,14 @@ LiveEngine::LiveEngine(AppSettings& settings, Environment environment)
         std::optional<fs::path> trash(const fs::path& url) const override {
             return Platform::moveToTrash(url, home);
         }
+        std::optional<fs::path> trashAt(int folderFd, const std::string& name, const fs::path& url,
+                                        Platform::FileIdentity expected) const override {
+            return Platform::moveToTrashAt(folderFd, name, url, home, expected);
+        }
     };
+    if (env_.desktop) {
+        uninstaller_.desktop = *env_.desktop;
+    }
     // The user's own Trash, as the file manager's move does it, for the engine's home.
     trasher_ = std::make_shared<HomeTrasher>(env_.home);
 }
@@ -172,6 +193,22 @@ LiveEngine::scanExtras(const Uninstaller& uninstaller, double idleHours,
     return extras;
 }
 
+namespace {
+
+// The size of the user's Trash folders on volumes other than the home's; 0 when there are none or they
+// cannot be measured.
+std::int64_t otherVolumesTrashBytes(const fs::path& home) {
+    std::vector<fs::path> folders = Platform::allTrashFolders(home);
+    folders.erase(folders.begin());
+    if (folders.empty()) {
+        return 0;
+    }
+    const auto outcome = Platform::FinderScripts::trashSize(folders);
+    return outcome.status == 0 ? WrenbaseDirect::FinderTrash::parseSize(outcome.output).value_or(0) : 0;
+}
+
+} // namespace
+
 std::unique_ptr<ScanStream> LiveEngine::scan() {
     auto stream = std::make_unique<ScanStream>();
     ScanStream::Sink sink = stream->sink();
@@ -181,7 +218,16 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
     ScanSettings scanSettings(projectRoots, largeFileMinBytes, std::nullopt, env_.home);
     double idleHours = settings_.autopilotIdleHours();
 
-    ScanCoordinator::TrashSize trashSize = [trash = trash_] { return trash.trashSize(); };
+    // Without a listable home Trash the size comes from the script stand-in, which counts every volume's.
+    auto volumesCounted = std::make_shared<std::atomic<bool>>(false);
+    ScanCoordinator::TrashSize trashSize = [trash = trash_, home = env_.home, volumesCounted] {
+        if (DIR* folder = ::opendir(Platform::trashFolder(home).c_str())) {
+            ::closedir(folder);
+        } else {
+            volumesCounted->store(true);
+        }
+        return trash.trashSize();
+    };
     ScanCoordinator::ExtraCandidates extras = [uninstaller = uninstaller_, idleHours, projectRoots,
                                                tempRoots = env_.tempRoots, xcodeSelect = env_.xcodeSelect,
                                                token = sink.stopToken()] {
@@ -189,16 +235,36 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
     };
     ScanCoordinator coordinator(env_.home, scanSettings, FileScanner{}, trashSize, extras);
 
-    QThreadPool::globalInstance()->start([coordinator = std::move(coordinator), root = env_.volume, sink] {
-        try {
-            ScanSnapshot snapshot = coordinator.runScan(
-                root, [&sink](const ScanEvent& event) { sink.send(event); }, sink.stopToken());
-            sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});
-            sink.finish();
-        } catch (...) {
-            sink.fail(std::current_exception());
-        }
-    });
+    QThreadPool::globalInstance()->start(
+        [coordinator = std::move(coordinator), root = env_.volume, sink, home = env_.home, volumesCounted] {
+            try {
+                // The Trash of the other volumes is part of the Trash the user empties, not of this volume.
+                const std::int64_t otherVolumes = otherVolumesTrashBytes(home);
+                auto withOtherVolumes = [&](std::int64_t bytes) {
+                    return volumesCounted->load() ? bytes : bytes + otherVolumes;
+                };
+                ScanSnapshot snapshot = coordinator.runScan(
+                    root,
+                    [&](const ScanEvent& event) {
+                        const auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
+                        if (size != nullptr && size->category == Wrenbase::Category::trash) {
+                            sink.send(ScanEvent{
+                                ScanEvent::CategorySize{size->category, withOtherVolumes(size->bytes)}});
+                        } else {
+                            sink.send(event);
+                        }
+                    },
+                    sink.stopToken());
+                if (auto trash = snapshot.categories.find(Wrenbase::Category::trash);
+                    trash != snapshot.categories.end()) {
+                    trash->second = withOtherVolumes(trash->second);
+                }
+                sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});
+                sink.finish();
+            } catch (...) {
+                sink.fail(std::current_exception());
+            }
+        });
     return stream;
 }
 

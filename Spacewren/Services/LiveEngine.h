@@ -60,6 +60,8 @@ class LiveEngine : public DiskEngine {
         // Absent: the uninstaller's default application roots.
         std::optional<std::vector<std::filesystem::path>> appRoots;
         std::optional<std::vector<std::filesystem::path>> idRoots;
+        // Absent: the desktop's programs where the home and the system keep them.
+        std::optional<WrenbaseDirect::Uninstaller::Desktop> desktop;
         // Absent: TempFilesFinder::defaultRoots().
         std::optional<std::vector<WrenbaseDirect::TempFilesFinder::Root>> tempRoots;
         std::string xcodeSelect = "/usr/bin/xcode-select"; // where git is looked for first
@@ -129,6 +131,13 @@ class LiveEngine : public DiskEngine {
     // `timeout` seconds. Blocking.
     static void bootOutLaunchAgents(const std::vector<std::string>& labels, const std::string& launchctl,
                                     double timeout);
+
+    // Removes the user's Flatpaks among the candidates with the Flatpak tool, behind the guard, logging each
+    // outcome and adding it to `result`. Blocking.
+    static void uninstallFlatpaks(const WrenbaseDirect::Uninstaller& uninstaller,
+                                  const Wrenbase::SafetyGuard& guard, const Wrenbase::DeletionLog& log,
+                                  const std::vector<Wrenbase::CleanupCandidate>& candidates,
+                                  Wrenbase::RemovalMode mode, Wrenbase::RemovalResult& result);
 
     // The extra candidates of one scan: idle temporary items, then stale worktrees, then leftovers of removed
     // apps. A search that fails contributes nothing. Blocking; stops early when `token` is stopped.

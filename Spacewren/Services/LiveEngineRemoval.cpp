@@ -53,13 +53,61 @@ void LiveEngine::bootOutLaunchAgents(const std::vector<std::string>& labels, con
     }
 }
 
+void LiveEngine::uninstallFlatpaks(const WrenbaseDirect::Uninstaller& uninstaller, const SafetyGuard& guard,
+                                   const DeletionLog& log, const std::vector<CleanupCandidate>& candidates,
+                                   RemovalMode mode, RemovalResult& result) {
+    if (candidates.empty()) {
+        return;
+    }
+    SafetyGuard::Partition verdict = guard.partition(candidates);
+    const Date date = std::chrono::system_clock::now();
+    const LogMode logMode(std::string(toRaw(mode)));
+    std::vector<DeletionLogEntry> entries;
+    for (const SkippedItem& item : verdict.skipped) {
+        result.skipped.push_back(item);
+        entries.push_back({date, logMode, item.candidate.bytes, LogStatus::skipped,
+                           item.candidate.url.native(), std::nullopt, item.reason.code()});
+    }
+    for (const CleanupCandidate& candidate : verdict.allowed) {
+        // The tool removes the Flatpak with its runtime references; its files cannot go to the Trash.
+        auto id = uninstaller.userFlatpakID(candidate.url);
+        if (id && uninstaller.uninstallFlatpak(*id)) {
+            result.trashed.push_back(candidate);
+            entries.push_back({date, logMode, candidate.bytes, LogStatus::deleted, candidate.url.native(),
+                               std::nullopt, std::nullopt});
+        } else {
+            result.failed.push_back(candidate);
+            entries.push_back({date, logMode, candidate.bytes, LogStatus::failed, candidate.url.native(),
+                               std::nullopt, std::string("error:flatpak uninstall failed")});
+        }
+    }
+    for (const DeletionLogEntry& entry : entries) {
+        try {
+            log.append({entry});
+        } catch (const std::exception&) {
+            ++result.logFailures;
+        }
+    }
+}
+
 QFuture<RemovalResult> LiveEngine::remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) {
     SafetyGuard guard = makeSafetyGuard(Protections::active(settings_.disabledProtections()));
     LaunchAgentLabels labels = launchAgentLabels(candidates);
-    Remover remover(std::move(guard), trasher_, log_);
-    return DetachedTask::run([remover = std::move(remover), candidates, mode, labels = std::move(labels),
+    // The user's Flatpaks are removed by their own tool, behind the same guard.
+    std::vector<CleanupCandidate> files;
+    std::vector<CleanupCandidate> flatpaks;
+    for (const auto& candidate : candidates) {
+        const bool flatpak = candidate.kind == CleanupKind::appLeftovers &&
+                             uninstaller_.userFlatpakID(candidate.url).has_value();
+        (flatpak ? flatpaks : files).push_back(candidate);
+    }
+    Remover remover(guard, trasher_, log_);
+    return DetachedTask::run([remover = std::move(remover), guard = std::move(guard),
+                              files = std::move(files), flatpaks = std::move(flatpaks), mode,
+                              labels = std::move(labels), uninstaller = uninstaller_, log = log_,
                               launchctl = env_.launchctl, timeout = env_.launchctlTimeout] {
-        RemovalResult result = remover.remove(candidates, mode);
+        RemovalResult result = remover.remove(files, mode);
+        uninstallFlatpaks(uninstaller, guard, log, flatpaks, mode, result);
         std::vector<std::string> unload;
         for (const auto& removed : result.trashed) {
             auto label = labels.find(Platform::standardizedPath(removed.url).native());

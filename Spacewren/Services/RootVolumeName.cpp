@@ -1,5 +1,7 @@
 #include "Spacewren/Services/RootVolumeName.h"
 
+#include <QSysInfo>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -30,7 +32,111 @@ std::string decodeLabel(const std::string& name) {
     return out;
 }
 
+struct RootMount {
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::string source; // the device file, when the table names one
+};
+
+// The mount on "/" in effect: the last one in the table.
+std::optional<RootMount> rootMount(const std::filesystem::path& mountinfo) {
+    std::ifstream table(mountinfo);
+    std::string line;
+    std::optional<RootMount> found;
+    while (std::getline(table, line)) {
+        // "36 35 98:0 /mnt1 /mnt2 rw,noatime - ext3 /dev/root rw": id, parent, major:minor, root, mount
+        // point.
+        std::istringstream fields(line);
+        std::string id, parent, majorMinor, root, mountPoint, field, type, source;
+        if (!(fields >> id >> parent >> majorMinor >> root >> mountPoint) || mountPoint != "/") {
+            continue;
+        }
+        while (fields >> field && field != "-") {
+        }
+        if (field == "-") {
+            fields >> type >> source;
+        }
+        const auto colon = majorMinor.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        try {
+            found = RootMount{static_cast<unsigned>(std::stoul(majorMinor.substr(0, colon))),
+                              static_cast<unsigned>(std::stoul(majorMinor.substr(colon + 1))), source};
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> firstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line)) {
+        return std::nullopt;
+    }
+    // Disk models come padded with spaces.
+    const auto end = line.find_last_not_of(" \t\r");
+    const auto start = line.find_first_not_of(" \t");
+    if (end == std::string::npos || start == std::string::npos) {
+        return std::nullopt;
+    }
+    return line.substr(start, end - start + 1);
+}
+
+// The model of the disk a block device of sysfs (followed to its real folder) lives on.
+std::optional<std::string> modelOf(const std::filesystem::path& device, int depth = 0) {
+    std::error_code error;
+    const auto real = std::filesystem::canonical(device, error);
+    if (error || depth > 4) {
+        return std::nullopt;
+    }
+    const auto disk = std::filesystem::exists(real / "partition", error) ? real.parent_path() : real;
+    if (auto model = firstLine(disk / "device" / "model")) {
+        return model;
+    }
+    // A mapped device (encryption, LVM) sits on other devices.
+    for (std::filesystem::directory_iterator it(disk / "slaves", error), end; !error && it != end;
+         it.increment(error)) {
+        if (auto model = modelOf(it->path(), depth + 1)) {
+            return model;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::string> rootDriveModel(const std::filesystem::path& mountinfo,
+                                          const std::filesystem::path& sys) {
+    const auto mount = rootMount(mountinfo);
+    if (!mount) {
+        return std::nullopt;
+    }
+    if (auto model = modelOf(sys / "dev/block" /
+                             (std::to_string(mount->major) + ":" + std::to_string(mount->minor)))) {
+        return model;
+    }
+    // File systems such as btrfs show a device number of their own; the device file names the disk.
+    if (mount->source.starts_with("/dev/")) {
+        std::error_code error;
+        const auto file = std::filesystem::canonical(mount->source, error);
+        const std::string name = (error ? std::filesystem::path(mount->source) : file).filename().native();
+        return modelOf(sys / "class/block" / name);
+    }
+    return std::nullopt;
+}
+
+QString volumeName(const std::optional<std::string>& label, const std::optional<std::string>& model,
+                   const QString& hostName) {
+    for (const auto& name : {label, model}) {
+        if (name && !QString::fromStdString(*name).trimmed().isEmpty()) {
+            return QString::fromStdString(*name);
+        }
+    }
+    return hostName.trimmed().isEmpty() ? QStringLiteral("Computer") : hostName;
+}
 
 std::optional<std::string> rootVolumeLabel(const std::filesystem::path& mountinfo,
                                            const std::filesystem::path& byLabel) {
@@ -79,7 +185,8 @@ std::optional<std::string> rootVolumeLabel(const std::filesystem::path& mountinf
 QString rootVolumeName() {
     static const QString name = [] {
         const auto label = rootVolumeLabel("/proc/self/mountinfo", "/dev/disk/by-label");
-        return label ? QString::fromStdString(*label) : QStringLiteral("Macintosh HD");
+        return volumeName(label, label ? std::nullopt : rootDriveModel("/proc/self/mountinfo", "/sys"),
+                          QSysInfo::machineHostName());
     }();
     return name;
 }

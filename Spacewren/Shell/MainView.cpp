@@ -11,6 +11,7 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Design/Transition.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MenuBarView.h"
 #include "Spacewren/Shell/OnboardingFlow.h"
@@ -220,6 +221,8 @@ MainView::MainView(AppModel& model, LaunchArguments arguments, QWidget* parent)
     connect(&model_, &AppModel::permanentDeletionChanged, this, &MainView::refreshAlert);
     connect(&model_, &AppModel::cleanupSummaryChanged, this, &MainView::refreshSheet);
     connect(&model_.settings(), &AppSettings::animationsEnabledChanged, this, &MainView::applyMotion);
+    connect(&DesktopReduceMotion::shared(), &DesktopReduceMotion::reduceMotionChanged, this,
+            &MainView::applyMotion);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             model_.refreshAccess();
@@ -244,9 +247,11 @@ MainView::~MainView() {
 }
 
 void MainView::applyMotion() {
-    MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(this);
+    const MotionPreference motion{.enabled = model_.settings().animationsEnabled(),
+                                  .systemReduceMotion = DesktopReduceMotion::shared().reduceMotion()};
+    motion.apply(this);
     if (sheet_) {
-        MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(sheet_);
+        motion.apply(sheet_);
     }
 }
 
@@ -586,7 +591,9 @@ void MainView::refreshSheet() {
     auto* content = new CleanupSummarySheet(report(*summary), model_.settings().freedTotal().bytes,
                                             [model] { model->setCleanupSummary(std::nullopt); });
     sheet_->layout()->addWidget(content);
-    MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(sheet_);
+    MotionPreference{.enabled = model_.settings().animationsEnabled(),
+                     .systemReduceMotion = DesktopReduceMotion::shared().reduceMotion()}
+        .apply(sheet_);
     // A milestone reached while the report is open comes in with a fade and a slight grow.
     if (!plaqueBefore && content->milestonePlaque() != nullptr) {
         fadeScaleIn(content->milestonePlaque(), 0.96, Timing::spring(0.3, 1));

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/MenuBarView.h"
 
 #include <QApplication>
@@ -133,9 +134,12 @@ void MenuBarExtra::showPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MenuBarView(model_, [this] { openMainWindow_(std::nullopt); }));
     const auto applyMotion = [this, window] {
-        MotionPreference{.enabled = model_.settings().animationsEnabled()}.apply(window);
+        MotionPreference{.enabled = model_.settings().animationsEnabled(),
+                         .systemReduceMotion = DesktopReduceMotion::shared().reduceMotion()}
+            .apply(window);
     };
     connect(&model_.settings(), &AppSettings::animationsEnabledChanged, window, applyMotion);
+    connect(&DesktopReduceMotion::shared(), &DesktopReduceMotion::reduceMotionChanged, window, applyMotion);
     applyMotion();
     window->adjustSize();
     const QRect icon = icon_->isVisible() && icon_->geometry().isValid() ? icon_->geometry()

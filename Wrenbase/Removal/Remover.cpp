@@ -1,6 +1,8 @@
 #include "Wrenbase/Removal/Remover.h"
 
+#include "Platform/AnchoredFolder.h"
 #include "Platform/PermanentDelete.h"
+#include "Platform/URLPaths.h"
 #include "Wrenbase/Scan/FileStamp.h"
 
 #include <chrono>
@@ -26,6 +28,38 @@ std::optional<Remover::Identity> identityOf(const std::string& path, const struc
     return identity;
 }
 
+// Where an item was found, told by descriptors: the trusted root it was reached from, every folder passed
+// from there without following a link, and the item itself.
+struct Anchor {
+    std::filesystem::path root;
+    std::vector<Platform::FileIdentity> chain;
+    Platform::FileIdentity item;
+};
+
+// The item's folder, opened from the first root that reaches it without a symbolic link on the way.
+std::optional<Anchor> anchorOf(const std::filesystem::path& url,
+                               const std::vector<std::filesystem::path>& roots) {
+    std::filesystem::path standard = Platform::standardizedPath(url);
+    std::string name = standard.filename().native();
+    if (name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    for (const std::filesystem::path& root : roots) {
+        if (!Platform::componentsBelow(root, standard.parent_path())) {
+            continue;
+        }
+        std::optional<Platform::AnchoredFolder> folder = Platform::openAnchored(root, standard.parent_path());
+        if (!folder) {
+            continue;
+        }
+        if (std::optional<Platform::FileIdentity> item =
+                Platform::entryIdentity(folder->folder.get(), name)) {
+            return Anchor{root, std::move(folder->chain), *item};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Remover::Identity> Remover::identity(const std::string& path) {
@@ -39,12 +73,19 @@ std::optional<Remover::Identity> Remover::identity(const std::string& path) {
 RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) const {
     // What every path was before the verdict: an item swapped in later is not the one the user chose.
     std::map<std::string, Identity> identities;
+    // And how each was reached: a folder on the way swapped for a link later must not redirect the removal.
+    std::map<std::string, Anchor> anchors;
     for (const CleanupCandidate& candidate : candidates) {
         auto record = [&](const std::filesystem::path& url) {
             if (std::optional<Identity> found = identity(url.native())) {
                 identities.insert_or_assign(url.native(), *found);
             } else {
                 identities.erase(url.native());
+            }
+            if (std::optional<Anchor> anchor = anchorOf(url, safety.rootFolders)) {
+                anchors.insert_or_assign(url.native(), std::move(*anchor));
+            } else {
+                anchors.erase(url.native());
             }
         };
         record(candidate.url);
@@ -77,16 +118,38 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         auto recorded = identities.find(url.native());
         return recorded != identities.end() && identityOf(url.native(), info) == recorded->second;
     };
-    // Removes one item in the call's mode; the Trash path when there is one. Throws the system's error.
-    auto removeItem = [&](const std::filesystem::path& url) -> std::optional<std::string> {
+    // The item's folder, opened again from the same root the same way, when every folder on the way and the
+    // item itself are still those recorded before the verdict.
+    auto reopen = [&](const std::filesystem::path& url) -> std::optional<Platform::AnchoredFolder> {
+        auto recorded = anchors.find(url.native());
+        if (recorded == anchors.end()) {
+            return std::nullopt;
+        }
+        std::filesystem::path standard = Platform::standardizedPath(url);
+        std::optional<Platform::AnchoredFolder> folder =
+            Platform::openAnchored(recorded->second.root, standard.parent_path());
+        if (!folder || folder->chain != recorded->second.chain ||
+            Platform::entryIdentity(folder->folder.get(), standard.filename().native()) !=
+                recorded->second.item) {
+            return std::nullopt;
+        }
+        return folder;
+    };
+    // Removes one item in the call's mode, relative to its open folder; the Trash path when there is one.
+    // Throws the system's error.
+    auto removeItem = [&](const std::filesystem::path& url,
+                          const Platform::AnchoredFolder& folder) -> std::optional<std::string> {
+        std::string name = Platform::standardizedPath(url).filename().native();
+        const Platform::FileIdentity& expected = anchors.at(url.native()).item;
         if (mode == RemovalMode::delete_) {
-            Platform::deletePermanently(url);
+            Platform::deletePermanentlyAt(folder.folder.get(), name, url, expected);
             return std::nullopt;
         }
         if (!trasher) {
             throw std::runtime_error("No Trash is available.");
         }
-        std::optional<std::filesystem::path> trashed = trasher->trash(url);
+        std::optional<std::filesystem::path> trashed =
+            trasher->trashAt(folder.folder.get(), name, url, expected);
         return trashed ? std::optional<std::string>(trashed->native()) : std::nullopt;
     };
 
@@ -108,6 +171,11 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
             std::optional<FileStamp> fresh = FileStamp::read(url);
             changed = !fresh || *fresh != *candidate.stamp;
         }
+        std::optional<Platform::AnchoredFolder> folder;
+        if (!changed) {
+            folder = reopen(url);
+            changed = !folder;
+        }
         if (changed) {
             result.skipped.push_back({candidate, SkipReason::changed()});
             append(candidate.bytes, LogStatus::skipped, url, std::nullopt, SkipReason::changed().code());
@@ -116,7 +184,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
 
         std::optional<std::string> trashPath;
         try {
-            trashPath = removeItem(url);
+            trashPath = removeItem(url, *folder);
         } catch (const std::exception& error) {
             result.failed.push_back(candidate);
             append(candidate.bytes, LogStatus::failed, url, std::nullopt,
@@ -131,12 +199,16 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
             if (::lstat(companion.c_str(), &companionInfo) != 0) {
                 continue; // already gone
             }
-            if (!unchanged(companion, companionInfo)) {
+            std::optional<Platform::AnchoredFolder> companionFolder;
+            if (unchanged(companion, companionInfo)) {
+                companionFolder = reopen(companion);
+            }
+            if (!companionFolder) {
                 append(0, LogStatus::skipped, companion, std::nullopt, SkipReason::changed().code());
                 continue;
             }
             try {
-                std::optional<std::string> companionTrashPath = removeItem(companion);
+                std::optional<std::string> companionTrashPath = removeItem(companion, *companionFolder);
                 append(0, removedWith, companion, companionTrashPath, std::nullopt);
             } catch (const std::exception& error) {
                 append(0, LogStatus::failed, companion, std::nullopt, std::string("error:") + error.what());

@@ -191,17 +191,23 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
         allow.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
     }
 
-    roots.push_back(PathUtils::canonicalComponents(homeFolder));
-    roots.push_back(PathUtils::canonicalComponents("/private/tmp"));
-    roots.push_back(PathUtils::canonicalComponents("/Applications"));
+    rootFolders.push_back(Platform::standardizedPath(homeFolder));
+    rootFolders.push_back("/private/tmp");
+    rootFolders.push_back("/Applications");
     std::string temporary = userTemporaryFolder();
     if (!temporary.empty() && temporary != "/") {
         fs::path folder = Platform::standardizedPath(temporary);
-        roots.push_back(PathUtils::canonicalComponents(folder));
+        rootFolders.push_back(folder);
         if (folder.filename() == "T") {
-            roots.push_back(PathUtils::canonicalComponents(folder.parent_path() / "C"));
+            rootFolders.push_back(folder.parent_path() / "C");
         }
     }
+    for (const fs::path& folder : rootFolders) {
+        roots.push_back(PathUtils::canonicalComponents(folder));
+    }
+    std::stable_sort(rootFolders.begin(), rootFolders.end(), [](const fs::path& a, const fs::path& b) {
+        return std::distance(a.begin(), a.end()) < std::distance(b.begin(), b.end());
+    });
 
     containers = PathUtils::canonicalComponents(homeFolder);
     containers.push_back("library");

@@ -68,6 +68,9 @@ struct SafetyGuard {
     std::vector<DenyEntry> deny;
     std::vector<Components> allow;
     std::vector<Components> roots;
+    // The same folders as written (standardised, links not resolved), shortest first: the remover opens an
+    // item's folder from one of them one component at a time.
+    std::vector<std::filesystem::path> rootFolders;
     Components containers;
     std::vector<Components> photoLibraries;
     std::vector<ToolFolder> toolFolders;

@@ -1,6 +1,7 @@
 #include "Wrenbase/Removal/WorkspaceRunningApps.h"
 
 #include "Platform/RunningApplications.h"
+#include "Platform/UserDatabase.h"
 
 namespace Wrenbase {
 
@@ -9,6 +10,14 @@ std::set<std::string> WorkspaceRunningApps::runningBundleIDs() const {
     for (const auto& app : Platform::runningApplications(processTable)) {
         if (app.bundleIdentifier) {
             identifiers.insert(*app.bundleIdentifier);
+        }
+    }
+    const auto folders = dataFolders ? *dataFolders : Platform::applicationDataFolders(Platform::userHome());
+    const auto search = pathFolders ? *pathFolders : Platform::executableSearchFolders();
+    const auto entries = Platform::desktopEntries(folders, {});
+    for (const auto& program : Platform::runningDesktopPrograms(entries, search, processTable)) {
+        if (program.bundleIdentifier) {
+            identifiers.insert(*program.bundleIdentifier);
         }
     }
     return identifiers;

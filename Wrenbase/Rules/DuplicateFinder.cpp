@@ -48,6 +48,12 @@ Platform::FileDescriptor openForReading(const std::filesystem::path& url) {
     return file;
 }
 
+// Whether an open file holds exactly `size` bytes now.
+bool hasSize(int fd, std::int64_t size) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && static_cast<std::int64_t>(info.st_size) == size;
+}
+
 const EVP_MD* sha256() {
     static const EVP_MD* md = [] {
         const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
@@ -371,6 +377,9 @@ std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem:
         return std::nullopt;
     }
     const int fd = file.get();
+    if (!hasSize(fd, size)) {
+        return std::nullopt; // grown or shrunk since the walk
+    }
     std::vector<std::int64_t> offsets;
     std::int64_t length = 0;
     if (size <= wholeFileThreshold) {
@@ -403,20 +412,31 @@ DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::v
 }
 
 std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::path& url,
-                                                       std::stop_token token) {
+                                                       std::stop_token token,
+                                                       std::optional<std::int64_t> size) {
     Platform::FileDescriptor file = openForReading(url);
     if (!file) {
         return std::nullopt;
     }
     const int fd = file.get();
     DigestContext digest;
-    if (token.stop_requested()) {
+    if (token.stop_requested() || (size && !hasSize(fd, *size))) {
         return std::nullopt;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     unsigned char* buffer = chunkBuffer();
+    // A file that keeps growing is read no further than the size it had.
+    std::int64_t remaining = size.value_or(0);
     for (;;) {
-        ssize_t n = ::read(fd, buffer, readSize);
+        std::size_t want = readSize;
+        if (size) {
+            if (remaining == 0) {
+                break;
+            }
+            want = static_cast<std::size_t>(
+                std::min<std::int64_t>(remaining, static_cast<std::int64_t>(readSize)));
+        }
+        ssize_t n = ::read(fd, buffer, want);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -427,9 +447,14 @@ std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::pa
             break;
         }
         digest.update(buffer, static_cast<std::size_t>(n));
+        remaining -= n;
         if (token.stop_requested()) {
             return std::nullopt;
         }
+    }
+    // Shorter than it was, or longer now: not the file that was found.
+    if (size && (remaining != 0 || !hasSize(fd, *size))) {
+        return std::nullopt;
     }
     return digest.finish();
 }
@@ -437,7 +462,7 @@ std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::pa
 DuplicateFinder::DigestGroups DuplicateFinder::groupByFullDigest(const std::vector<Entry>& entries,
                                                                  std::stop_token token) {
     return groupByDigest(entries, token,
-                         [&token](const Entry& entry) { return fullDigest(entry.url, token); });
+                         [&token](const Entry& entry) { return fullDigest(entry.url, token, entry.size); });
 }
 
 bool DuplicateFinder::isUnchanged(const Entry& entry) {

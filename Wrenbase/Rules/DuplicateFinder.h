@@ -58,8 +58,10 @@ struct DuplicateFinder {
     static std::optional<std::string> partialDigest(const std::filesystem::path& url, std::int64_t size);
     static DigestGroups groupByPartialDigest(const std::vector<Entry>& entries, std::int64_t size,
                                              std::stop_token token = {});
-    static std::optional<std::string> fullDigest(const std::filesystem::path& url,
-                                                 std::stop_token token = {});
+    // With `size` (the size the walk saw), no more than that is read, and a file of another size now, grown
+    // or shrunk, gives absent: it is not the file that was found.
+    static std::optional<std::string> fullDigest(const std::filesystem::path& url, std::stop_token token = {},
+                                                 std::optional<std::int64_t> size = std::nullopt);
     static DigestGroups groupByFullDigest(const std::vector<Entry>& entries, std::stop_token token = {});
     static bool isUnchanged(const Entry& entry);
     static std::string hexString(const std::array<unsigned char, 32>& digest);

@@ -32,6 +32,19 @@ bool withinLimit(std::size_t& total, std::size_t entry, std::size_t limit) {
 
 } // namespace
 
+std::size_t expansionLimit(std::size_t fileSize) {
+    constexpr std::size_t factor = 4;
+    constexpr std::size_t floor = 64 * 1024;
+    if (fileSize > (expansionCeiling - floor) / factor) {
+        return expansionCeiling;
+    }
+    return fileSize * factor + floor;
+}
+
+std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes) {
+    return trackedPaths(bytes, expansionLimit(bytes.size()));
+}
+
 std::optional<std::vector<std::string>> trackedPaths(std::string_view bytes, std::size_t limit) {
     if (bytes.size() < headerSize || bytes.substr(0, 4) != "DIRC") {
         return std::nullopt;

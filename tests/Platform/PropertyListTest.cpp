@@ -230,3 +230,49 @@ TEST(PropertyList, XmlDatesOutsideThe32BitRangeReadRight) {
     EXPECT_EQ(list->date("Far"), Platform::latestClockDate);
     EXPECT_EQ(list->date("Near"), PropertyList::Date(seconds(978307200 + 60)));
 }
+
+namespace {
+
+// A string object of any length (marker 0x5F, then a two-byte length).
+std::string longString(std::size_t length) {
+    std::string out = "\x5F\x11";
+    out += static_cast<char>(length >> 8);
+    out += static_cast<char>(length & 0xFF);
+    return out + std::string(length, 's');
+}
+
+} // namespace
+
+TEST(PropertyList, SharedTextMayExpandOnlyAFewTimesTheFile) {
+    // One 1,000-byte string shared by every element of an array: the file holds it once.
+    struct Case {
+        std::uint16_t references;
+        bool readable;
+    };
+    for (const Case& c : {Case{10, true}, Case{60, true}, Case{400, false}, Case{4000, false}}) {
+        std::vector<std::uint16_t> references(c.references, 1);
+        std::string file = binaryList({container('\xA0', references), longString(1000)});
+        auto list = PropertyList::decode(file);
+        EXPECT_EQ(list.has_value(), c.readable) << c.references << " references, " << file.size() << " bytes";
+        if (list) {
+            ASSERT_NE(list->array(), nullptr);
+            EXPECT_EQ(list->array()->size(), c.references);
+        }
+    }
+}
+
+TEST(PropertyList, XmlDatesComeFromTheParsedTree) {
+    using namespace std::chrono;
+    // A date element written inside text is text; the real date is read as itself, however it is spelled.
+    auto list =
+        PropertyList::decode("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                             "<key>Note</key><string><![CDATA[<date>1999-01-01T00:00:00Z</date>]]></string>"
+                             "<key>Real</key><date >2020-05-01T00:00:00Z</date>"
+                             "<!-- <date>1998-01-01T00:00:00Z</date> -->"
+                             "<key>Old</key><date>1900-01-01T00:00:00Z</date>"
+                             "</dict></plist>");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->string("Note"), "<date>1999-01-01T00:00:00Z</date>");
+    EXPECT_EQ(list->date("Real"), PropertyList::Date(sys_days(year{2020} / May / 1)));
+    EXPECT_EQ(list->date("Old"), PropertyList::Date(sys_days(year{1900} / January / 1)));
+}

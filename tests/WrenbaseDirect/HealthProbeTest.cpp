@@ -87,3 +87,44 @@ TEST(HealthProbe, ProbesToolsAndPreferences) {
     EXPECT_EQ(HealthProbe::probe({missing, missing, prefs}),
               (HealthReport{HealthReport::Smart::unknown, HealthReport::Backup::unknown()}));
 }
+
+TEST(HealthProbeDrive, DiskServiceValuesAsTable) {
+    using Smart = HealthReport::Smart;
+    using Warnings = std::vector<std::string>;
+    struct Case {
+        DriveSmart drive;
+        Smart expected;
+    };
+    const std::vector<Case> cases = {
+        {{true, true, false, std::nullopt}, Smart::verified},
+        {{true, true, true, std::nullopt}, Smart::failing},
+        {{true, false, true, std::nullopt}, Smart::unknown},        // not enabled: its answer means nothing
+        {{false, true, false, std::nullopt}, Smart::unknown},       // not supported
+        {{true, true, std::nullopt, std::nullopt}, Smart::unknown}, // never read
+        {{std::nullopt, std::nullopt, std::nullopt, Warnings{}}, Smart::verified},
+        {{std::nullopt, std::nullopt, std::nullopt, Warnings{"spare", "temperature"}}, Smart::failing},
+        {{}, Smart::unknown},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(HealthProbe::driveSmartStatus(cases[i].drive), cases[i].expected) << "case " << i;
+    }
+}
+
+TEST(HealthProbeDrive, DiskServiceAnswersOnlyWhereTheDiskUtilityCannot) {
+    TestSupport::TempDir dir;
+    FakeTool verified(dir.path(), "diskutil", {{"info -plist /", smart("Verified")}});
+    const auto missing = (dir / "missing").native();
+    int asked = 0;
+    HealthProbe::Sources sources{missing, missing, missing, [&asked]() -> std::optional<DriveSmart> {
+                                     ++asked;
+                                     return DriveSmart{true, true, true, std::nullopt};
+                                 }};
+    EXPECT_EQ(HealthProbe::probe(sources).smart, HealthReport::Smart::failing);
+    sources.diskutil = verified.path;
+    EXPECT_EQ(HealthProbe::probe(sources).smart, HealthReport::Smart::verified);
+    EXPECT_EQ(asked, 1);
+    // No drive found: unknown, and the backups stay unknown.
+    sources = {missing, missing, missing, [] { return std::optional<DriveSmart>{}; }};
+    EXPECT_EQ(HealthProbe::probe(sources),
+              (HealthReport{HealthReport::Smart::unknown, HealthReport::Backup::unknown()}));
+}

@@ -3,6 +3,7 @@
 #include "Support/FakeTool.h"
 #include "Support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace WrenbaseDirect;
@@ -60,8 +61,12 @@ TEST(PsProcessNamesTest, RealListerOnThisMachine) {
     names.kernel = Wrenbase::SystemProcessNames(dir / "no-proc");
     auto listed = names.checkedProcessNames();
     ASSERT_TRUE(listed.has_value());
-    // The test runner itself is running; ps shows the kernel's name, cut to 15 bytes.
-    EXPECT_TRUE(listed->contains(std::string("PsProcessNamesTest").substr(0, 15)));
+    // The test runner itself is running; ps shows the kernel's name for it, cut to 15 bytes.
+    std::ifstream comm("/proc/self/comm");
+    std::string own;
+    std::getline(comm, own);
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(listed->contains(own));
     EXPECT_FALSE(listed->contains("COMMAND"));
     EXPECT_FALSE(listed->contains("COMM"));
 }

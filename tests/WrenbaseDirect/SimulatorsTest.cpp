@@ -88,6 +88,23 @@ TEST(Simulators, RuntimeDisplayNamesAndDates) {
     EXPECT_EQ(parseISODate(std::nullopt), std::nullopt);
     EXPECT_EQ(parseISODate("1970-01-01T00:01:00Z"), Wrenbase::Date(std::chrono::seconds(60)));
     EXPECT_EQ(parseISODate("1970-01-01T01:01:00+01:00"), Wrenbase::Date(std::chrono::seconds(60)));
+    // Dates beyond the clock's range are held at its ends instead of wrapping.
+    struct Case {
+        const char* text;
+        Wrenbase::Date date;
+    };
+    using namespace std::chrono;
+    const Case table[] = {
+        {"9999-12-31T23:59:59Z", Wrenbase::Date::max()},
+        {"2262-04-12T00:00:00Z", Wrenbase::Date::max()},
+        {"2262-04-11T00:00:00Z", Wrenbase::Date(sys_days(year{2262} / April / 11))},
+        {"1677-09-22T00:00:00Z", Wrenbase::Date(sys_days(year{1677} / September / 22))},
+        {"1677-09-21T00:00:00Z", Wrenbase::Date::min()},
+        {"0000-01-01T00:00:00-23:59", Wrenbase::Date::min()},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(parseISODate(c.text), c.date) << c.text;
+    }
     EXPECT_EQ(platformName("com.apple.platform.appletvsimulator"), "tvOS");
     EXPECT_EQ(platformName("com.apple.platform.xrsimulator"), "visionOS");
     EXPECT_EQ(platformName("other"), std::nullopt);

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <unistd.h>
 
 using namespace WrenbaseDirect;
@@ -149,4 +151,37 @@ TEST(SystemDataInspector, PrebootAnswers) {
                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CapacityInUse</key>"
                          "<string>12</string></dict></plist>"}});
     EXPECT_EQ(SystemDataInspector::prebootBytes(wrongType.path), std::nullopt);
+}
+
+// Runtime sizes as the tool reports them, summed without wrapping.
+TEST(SystemDataInspector, RuntimeSizesSumWithoutWrapping) {
+    struct Case {
+        const char* name;
+        const char* runtimes;
+        std::int64_t total;
+    };
+    const Case table[] = {
+        {"two at the top", R"({"a": {"identifier": "x", "sizeBytes": 9223372036854775807},
+                               "b": {"identifier": "y", "sizeBytes": 9223372036854775807}})",
+         std::numeric_limits<std::int64_t>::max()},
+        {"near the top", R"({"a": {"identifier": "x", "sizeBytes": 9223372036854775000},
+                             "b": {"identifier": "y", "sizeBytes": 5000}})",
+         std::numeric_limits<std::int64_t>::max()},
+        {"ordinary",
+         R"({"a": {"identifier": "x", "sizeBytes": 5}, "b": {"identifier": "y", "sizeBytes": 7}})", 12},
+    };
+    for (const Case& c : table) {
+        TestSupport::TempDir dir;
+        TestSupport::writeFile(dir / "Developer/usr/bin/simctl", "");
+        ::chmod((dir / "Developer/usr/bin/simctl").c_str(), 0755);
+        FakeTool xcodeSelect(dir.path(), "xcode-select", {{"-p", (dir / "Developer").native()}});
+        FakeTool xcrun(dir.path(), "xcrun",
+                       {{"simctl runtime list -j", c.runtimes},
+                        {"simctl list pairs -j", "{}"},
+                        {"simctl list devices -j", R"({"devices": {}})"}});
+        auto missing = (dir / "missing").native();
+        SystemDataInspector inspector{dir / "home", Wrenbase::FileScanner{}, {}};
+        inspector.sources = {missing, missing, dir / "missing", "/", {xcodeSelect.path, xcrun.path}};
+        EXPECT_EQ(inspector.inspect().simulatorRuntimeBytes, c.total) << c.name;
+    }
 }

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -160,18 +165,107 @@ TEST(TempFilesFinder, ItemsTheUserCannotWalkOrDoesNotOwn) {
 TEST(TempFilesFinder, DefaultRootsFollowThePerUserFolders) {
     ScopedEnvironment cache("XDG_CACHE_HOME", "/home/someone/.cache");
     const TempFilesFinder::Root shared{"/private/tmp", std::nullopt};
+    const TempFilesFinder::Root tmp{"/tmp", std::nullopt};
+    const TempFilesFinder::Root varTmp{"/var/tmp", std::nullopt};
     const TempFilesFinder::Root caches{
         "/home/someone/.cache/", std::set<std::string>{"clang", "com.apple.metal", "com.apple.metalfe"}};
     {
         ScopedEnvironment temporary("TMPDIR", "/var/tmp/someone");
         EXPECT_EQ(TempFilesFinder::defaultRoots(),
-                  (std::vector<TempFilesFinder::Root>{shared, {"/var/tmp/someone/", std::nullopt}, caches}));
+                  (std::vector<TempFilesFinder::Root>{
+                      shared, tmp, varTmp, {"/var/tmp/someone/", std::nullopt}, caches}));
         EXPECT_EQ(TempFilesFinder::confstrFolder(Platform::userTemporaryDirectoryName),
                   fs::path("/var/tmp/someone/"));
         EXPECT_EQ(TempFilesFinder(1).roots, TempFilesFinder::defaultRoots());
     }
+    // A per-user folder that is a shared one keeps the shared folder's rules.
+    for (const char* sharedFolder : {"/tmp", "/tmp/", "/var/tmp", "/private/tmp/"}) {
+        ScopedEnvironment temporary("TMPDIR", sharedFolder);
+        EXPECT_EQ(TempFilesFinder::defaultRoots(),
+                  (std::vector<TempFilesFinder::Root>{shared, tmp, varTmp, caches}))
+            << sharedFolder;
+    }
     ScopedEnvironment temporary("TMPDIR", nullptr);
-    EXPECT_EQ(TempFilesFinder::defaultRoots(), (std::vector<TempFilesFinder::Root>{shared, caches}));
+    EXPECT_EQ(TempFilesFinder::defaultRoots(),
+              (std::vector<TempFilesFinder::Root>{shared, tmp, varTmp, caches}));
     EXPECT_EQ(TempFilesFinder::confstrFolder(Platform::userTemporaryDirectoryName), std::nullopt);
     EXPECT_EQ(TempFilesFinder::confstrFolder(99'999), std::nullopt);
+}
+
+TEST(TempFilesFinderLinuxShared, OffersOnlyTheUsersIdleUnheldItemsOfTmpAndVarTmp) {
+    // The real /tmp and /var/tmp, each a fresh tmpfs in a private mount namespace.
+    auto answer = runInPrivateMountNamespace([]() -> std::string {
+        for (const char* folder : {"/tmp", "/var/tmp"}) {
+            if (!mountTmpfs(folder)) {
+                return "skip: no tmpfs here";
+            }
+        }
+        idleFolder("/tmp/build", 3'000'000);
+        idleFolder("/var/tmp/kept", 2'000'000);
+        idleFolder("/tmp/atCutoff", 1'500'000, cutoff);
+        idleFolder("/tmp/fresh", 2'000'000, cutoff + std::chrono::seconds(1));
+        idleFolder("/tmp/foreign", 2'000'000);
+        if (::chown("/tmp/foreign", 65534, 65534) != 0) {
+            return "chown failed";
+        }
+        // The desktop's and the system's own names, whoever owns them.
+        for (const char* name :
+             {".X11-unix", ".ICE-unix", ".font-unix", "systemd-private-abc-colord.service-x",
+              "tracker-extract-3-files.1000", "ssh-XXXXabc", "tmux-0"}) {
+            idleFolder(fs::path("/tmp") / name, 2'000'000);
+        }
+        // A socket and a pipe are no files to remove.
+        int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "/tmp/listener");
+        if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::mkfifo("/tmp/pipe", 0600) != 0) {
+            return "socket or pipe failed";
+        }
+        setModified("/tmp/listener", old);
+        setModified("/tmp/pipe", old);
+        // Another process holds a file deep inside one folder open; the folder is left alone.
+        writeFileOfSize("/tmp/held/deeper/data", 10);
+        idleFolder("/tmp/held", 2'000'000);
+        int fd = ::open("/tmp/held/deeper/data", O_RDONLY);
+        const pid_t holder = startChild([] {
+            ::pause();
+            return 0;
+        });
+        ::close(fd);
+        std::string text;
+        for (const auto& candidate : finder({{"/tmp", std::nullopt}, {"/var/tmp/", std::nullopt}}).find()) {
+            text += candidate.url.native() + " " + std::string(Wrenbase::toRaw(candidate.cost)) +
+                    (candidate.preselected ? " preselected" : "") + "\n";
+        }
+        ::kill(holder, SIGKILL);
+        waitForExitCode(holder);
+        // Once nobody holds it, it is offered.
+        text += "--\n" + describe(finder({{"/tmp", std::nullopt}}).find());
+        return text;
+    });
+    if (!answer || answer->starts_with("skip:")) {
+        GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    }
+    EXPECT_EQ(*answer, "/tmp/build irreversible\n"
+                       "/var/tmp/kept irreversible\n"
+                       "/tmp/atCutoff irreversible\n"
+                       "--\n"
+                       "build irreversible\n"
+                       "held irreversible\n"
+                       "atCutoff irreversible\n");
+}
+
+TEST(TempFilesFinderLinuxShared, HeldPathsComeFromTheProcessTable) {
+    TempDir dir;
+    const fs::path table = dir / "proc";
+    fs::create_directories(table / "12/fd");
+    fs::create_directories(table / "34/fd");
+    fs::create_directories(table / "self");
+    fs::create_symlink("/tmp/work/a.txt", table / "12/fd/3");
+    fs::create_symlink("socket:[1234]", table / "12/fd/4");
+    fs::create_symlink("/tmp/shell", table / "34/cwd");
+    EXPECT_EQ(TempFilesFinder::heldPaths(table), (std::set<std::string>{"/tmp/shell", "/tmp/work/a.txt"}));
+    EXPECT_EQ(TempFilesFinder::heldPaths(dir / "missing"), std::nullopt);
 }

@@ -45,3 +45,29 @@ TEST(VMDisks, ReportsImagesLargestAllocatedFirst) {
     EXPECT_EQ(disks[2].name, "Lima: default");
     EXPECT_EQ(disks[2].allocatedBytes, disks[1].allocatedBytes);
 }
+
+// Links on the way to an image are not followed: a linked folder would report a disk outside the home.
+TEST(VMDisks, LinksOutOfTheSearchedFoldersAreNotFollowed) {
+    TestSupport::TempDir dir;
+    fs::path home = dir / "home";
+    fs::path outside = dir / "outside";
+    TestSupport::writeFileOfSize(outside / "vm/diffdisk", 1 << 20);
+    TestSupport::writeFileOfSize(outside / "lima/real/diffdisk", 1 << 20);
+    TestSupport::writeFileOfSize(outside / "colima/_lima/colima/diffdisk", 1 << 20);
+    TestSupport::writeFileOfSize(outside / "disk", 1 << 20);
+    TestSupport::writeFileOfSize(home / ".lima/inside/diffdisk", 1 << 20);
+    fs::create_directory_symlink(outside / "vm", home / ".lima/linked");
+    fs::create_directories(home / ".lima/filelink");
+    fs::create_symlink(outside / "disk", home / ".lima/filelink/diffdisk");
+    fs::create_directory_symlink(outside / "colima", home / ".colima");
+
+    auto disks = VMDisks{home}.find();
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_EQ(disks[0].name, "Lima: inside");
+
+    // A linked ".lima" folder is itself outside.
+    fs::path other = dir / "other";
+    fs::create_directories(other);
+    fs::create_directory_symlink(outside / "lima", other / ".lima");
+    EXPECT_TRUE(VMDisks{other}.find().empty());
+}

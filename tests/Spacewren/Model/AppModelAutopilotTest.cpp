@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace Spacewren;
 using std::chrono::hours;
@@ -194,3 +195,36 @@ TEST_F(AppModelAutopilot, AFailedScanHandsOverToThePendingRun) {
 }
 
 } // namespace
+
+// Stored figures at the ends of their ranges: the age of the last run and the running total never wrap.
+TEST_F(AppModelAutopilot, StoredFiguresAtTheEndsOfTheirRangesDoNotWrap) {
+    make();
+    struct Case {
+        const char* name;
+        Wrenbase::Date lastRun;
+        double everyHours;
+        bool due;
+    };
+    const Case table[] = {
+        {"last run at the clock's start", Wrenbase::Date::min(), 6, true},
+        {"last run at the clock's end", Wrenbase::Date::max(), 6, false},
+        {"a schedule beyond any integer", Wrenbase::Date::min(), 1e300, false},
+    };
+    engine.capacity = 50'000'000'000;
+    for (const Case& c : table) {
+        settings->setAutopilotEveryHours(c.everyHours);
+        settings->setAutopilotLastRun(c.lastRun);
+        EXPECT_EQ(model->autopilotIsDue(), c.due) << c.name;
+    }
+}
+
+TEST_F(AppModelAutopilot, TheTotalFreedStopsAtItsLargestValue) {
+    auto& m = make();
+    settings->setCleaningMode(CleaningMode::full);
+    settings->setAutopilotTotalFreed(std::numeric_limits<std::int64_t>::max() - 10);
+    engine.capacities = {1'000'000'000, 1'001'000'000};
+    m.setCandidates({preselected("Library/Caches/old", CleanupKind::appCaches, clock - hours(5))});
+    runToEnd();
+    EXPECT_EQ(settings->autopilotLastFreed(), 1'000'000);
+    EXPECT_EQ(settings->autopilotTotalFreed(), std::numeric_limits<std::int64_t>::max());
+}

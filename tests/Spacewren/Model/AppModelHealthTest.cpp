@@ -105,6 +105,8 @@ TEST_F(AppModelHealth, DiskHealthAndBackupLines) {
     EXPECT_EQ(line(checks, "smart").state, State::fail);
     EXPECT_EQ(line(checks, "backup").state, State::ok);
     EXPECT_FALSE(line(checks, "backup").action);
+    EXPECT_EQ(line(checks, "backup").detail,
+              "The backup state is unknown: Spacewren can't read it on this computer.");
 
     const std::pair<seconds, State> ages[] = {{seconds(604'800), State::ok}, {seconds(604'801), State::warn}};
     for (auto [age, state] : ages) {

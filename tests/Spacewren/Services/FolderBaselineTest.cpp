@@ -215,3 +215,40 @@ TEST(FolderBaseline, WithoutAFileTheBaselineLivesInMemory) {
 }
 
 } // namespace
+
+namespace {
+
+// Stored dates and sizes at or beyond the ends of their ranges: dates are held at the clock's ends, and the
+// age and growth checks never wrap.
+TEST(FolderBaseline, FiguresBeyondTheirRangesNeverWrap) {
+    struct Case {
+        const char* date;
+        const char* size;
+        Date decoded;
+        bool renewed;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"-1e300", "1", Date::min(), true, true},
+        {"-12000000000", "1", Date::min(), true, true},
+        {"1e300", "1", Date::max(), false, false},
+        {"12000000000", "1", Date::max(), false, false},
+        {"-86400", "-9223372036854775808", reference - std::chrono::hours(24), true, false},
+    };
+    for (const Case& c : cases) {
+        BaselineFixture f;
+        std::string text =
+            std::string(R"({"date":)") + c.date + R"(,"sizes":{"/Users/name/a":)" + c.size + "}}";
+        auto stored = FolderBaseline::decode(text);
+        ASSERT_TRUE(stored) << c.date;
+        EXPECT_EQ(stored->date, c.decoded) << c.date;
+        TestSupport::writeFile(f.file, text);
+        auto map = f.makeMap();
+        ASSERT_TRUE(map->baseline()) << c.date;
+        EXPECT_EQ(map->growth(folderEntry("/Users/name/a", 3 * GB)).has_value(), c.grows) << c.date;
+        map->loadSizes({{"/Users/name/a", 2 * GB}});
+        EXPECT_EQ(map->baseline()->date == today, c.renewed) << c.date;
+    }
+}
+
+} // namespace

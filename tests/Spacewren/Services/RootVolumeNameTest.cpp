@@ -79,3 +79,64 @@ TEST(RootVolumeName, IsNeverEmptyAndStaysTheSame) {
 }
 
 } // namespace
+
+TEST(RootVolumeNameFallbacks, LabelThenModelThenHostName) {
+    struct Case {
+        std::optional<std::string> label;
+        std::optional<std::string> model;
+        QString hostName;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Data", "Samsung SSD 860", "box", "Data"},
+        {std::nullopt, "Samsung SSD 860", "box", "Samsung SSD 860"},
+        {" ", "Samsung SSD 860", "box", "Samsung SSD 860"},
+        {std::nullopt, std::nullopt, "box", "box"},
+        {std::nullopt, "", "box", "box"},
+        {std::nullopt, std::nullopt, "", "Computer"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Spacewren::volumeName(c.label, c.model, c.hostName), c.expected)
+            << c.expected.toStdString();
+    }
+    EXPECT_NE(Spacewren::rootVolumeName(), "Macintosh HD");
+}
+
+TEST(RootVolumeNameFallbacks, DriveModelFromTheSystemsDeviceTree) {
+    TestSupport::TempDir dir;
+    const std::filesystem::path sys = dir / "sys";
+    namespace fs = std::filesystem;
+    // sda holds partition sda2; nvme0n1 sits under the mapped device dm-0; sdb has no model.
+    fs::create_directories(sys / "devices/sda/sda2");
+    TestSupport::writeFile(sys / "devices/sda/sda2/partition", "2\n");
+    TestSupport::writeFile(sys / "devices/sda/device/model", "Samsung SSD 860     \n");
+    fs::create_directories(sys / "devices/nvme0n1/nvme0n1p3");
+    TestSupport::writeFile(sys / "devices/nvme0n1/nvme0n1p3/partition", "3\n");
+    TestSupport::writeFile(sys / "devices/nvme0n1/device/model", "KIOXIA EXCERIA\n");
+    fs::create_directories(sys / "devices/dm-0/slaves");
+    fs::create_directory_symlink("../../nvme0n1/nvme0n1p3", sys / "devices/dm-0/slaves/nvme0n1p3");
+    fs::create_directories(sys / "devices/sdb");
+    fs::create_directories(sys / "dev/block");
+    fs::create_directories(sys / "class/block");
+    fs::create_directory_symlink("../../devices/sda/sda2", sys / "dev/block/8:2");
+    fs::create_directory_symlink("../../devices/dm-0", sys / "dev/block/253:0");
+    fs::create_directory_symlink("../../devices/sdb", sys / "dev/block/8:16");
+    fs::create_directory_symlink("../../devices/dm-0", sys / "class/block/dm-0");
+    struct Case {
+        const char* mountinfo;
+        std::optional<std::string> model;
+    };
+    const Case cases[] = {
+        {"1 0 8:2 / / rw - ext4 /dev/sda2 rw\n", "Samsung SSD 860"},
+        {"1 0 253:0 / / rw - ext4 /dev/mapper/root rw\n", "KIOXIA EXCERIA"},
+        {"1 0 8:16 / / rw - ext4 /dev/sdb rw\n", std::nullopt},
+        // btrfs: a device number of its own, the device file names the disk.
+        {"1 0 0:31 / / rw - btrfs /dev/dm-0 rw\n", "KIOXIA EXCERIA"},
+        {"1 0 0:31 / / rw - overlay overlay rw\n", std::nullopt},
+        {"1 0 8:2 / /home rw - ext4 /dev/sda2 rw\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TestSupport::writeFile(dir / "mountinfo", c.mountinfo);
+        EXPECT_EQ(Spacewren::rootDriveModel(dir / "mountinfo", sys), c.model) << c.mountinfo;
+    }
+}

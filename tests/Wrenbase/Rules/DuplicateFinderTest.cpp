@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Wrenbase;
@@ -283,4 +286,70 @@ TEST(DuplicateFinder, RootsOnTwoFileSystemsWithEqualInodes) {
         GTEST_SKIP() << "the two tmpfs mounts did not reuse an inode number";
     }
     EXPECT_EQ(*status, 0);
+}
+
+// A file whose size changed after the walk is not a duplicate, and its digest never reads past that size.
+TEST(DuplicateFinder, AFileThatChangedSizeIsNoDuplicate) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::function<void(const std::filesystem::path&)> change;
+    };
+    const std::string grownBy(4096, 'g');
+    const Case cases[] = {
+        {"small grown", 10000, [&](const auto& path) { std::ofstream(path, std::ios::app) << grownBy; }},
+        {"large grown", 300000, [&](const auto& path) { std::ofstream(path, std::ios::app) << grownBy; }},
+        {"large shrunk", 300000, [](const auto& path) { std::filesystem::resize_file(path, 200000); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string data = pattern(c.size);
+        for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+            writeFile(dir / name, data);
+        }
+        auto entries = DuplicateFinder::collectEntries({dir.path()}, 1);
+        ASSERT_EQ(entries.size(), 3u) << c.name;
+        c.change(dir / "c.bin");
+        EXPECT_FALSE(DuplicateFinder::fullDigest(dir / "c.bin", {}, static_cast<std::int64_t>(c.size)))
+            << c.name;
+        EXPECT_FALSE(DuplicateFinder::partialDigest(dir / "c.bin", static_cast<std::int64_t>(c.size)))
+            << c.name;
+        EXPECT_EQ(DuplicateFinder::fullDigest(dir / "a.bin", {}, static_cast<std::int64_t>(c.size)),
+                  DuplicateFinder::fullDigest(dir / "a.bin"))
+            << c.name;
+        auto groups = DuplicateFinder::groupsInBucket(entries);
+        ASSERT_EQ(groups.size(), 1u) << c.name;
+        EXPECT_EQ(groups[0].files.size(), 2u) << c.name;
+        for (const auto& file : groups[0].files) {
+            EXPECT_NE(file.url.filename(), "c.bin") << c.name;
+        }
+    }
+}
+
+// A file that keeps growing while it is hashed: the search ends, and the file is in no group.
+TEST(DuplicateFinder, AFileThatKeepsGrowingEndsTheSearch) {
+    TempDir dir;
+    const std::string data = pattern(4 * 1024 * 1024);
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        writeFile(dir / name, data);
+    }
+    auto entries = DuplicateFinder::collectEntries({dir.path()}, 1);
+    ASSERT_EQ(entries.size(), 3u);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        std::ofstream out(dir / "c.bin", std::ios::app | std::ios::binary);
+        const std::string chunk(64 * 1024, 'w');
+        // Bounded, so a search that chases the file cannot fill the disk.
+        for (int i = 0; i < 4096 && !done.load(); ++i) {
+            out << chunk << std::flush;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto digest = DuplicateFinder::fullDigest(dir / "c.bin", {}, static_cast<std::int64_t>(data.size()));
+    auto groups = DuplicateFinder::groupsInBucket(entries);
+    done = true;
+    writer.join();
+    EXPECT_FALSE(digest);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].files.size(), 2u);
 }

@@ -135,6 +135,35 @@ TEST(GitIndex, ExpandedPathsAreBoundedByTheLimit) {
                      std::string(6, '\0');
     EXPECT_TRUE(GitIndex::trackedPaths(v2, 12));
     EXPECT_FALSE(GitIndex::trackedPaths(v2, 11));
-    // The reader's own cap holds by default.
-    EXPECT_EQ(GitIndex::sizeLimit, std::size_t{256} * 1024 * 1024);
+    // By default the bound follows the file's size: a few times the file, never past the ceiling.
+    EXPECT_FALSE(GitIndex::trackedPaths(bytes));
+    EXPECT_EQ(GitIndex::expansionLimit(bytes.size()), bytes.size() * 4 + 64 * 1024);
+    EXPECT_LT(GitIndex::expansionLimit(bytes.size()), expanded);
+    EXPECT_EQ(GitIndex::expansionLimit(GitIndex::sizeLimit), GitIndex::expansionCeiling);
+    EXPECT_EQ(GitIndex::expansionLimit(std::size_t{1} << 40), GitIndex::expansionCeiling);
+    EXPECT_LE(GitIndex::sizeLimit, std::size_t{64} * 1024 * 1024);
+}
+
+TEST(GitIndex, ARealSizedIndexFitsItsOwnBound) {
+    // Version 4 at its most compact for real trees: 20,000 entries of deep paths sharing most of their
+    // prefix.
+    constexpr std::size_t entries = 20000;
+    std::string bytes = header(4, entries);
+    std::string previous;
+    for (std::size_t i = 0; i < entries; ++i) {
+        std::string path = "src/module/submodule/component/" + std::to_string(i / 100) + "/file" +
+                           std::to_string(i) + ".cpp";
+        std::size_t shared = 0;
+        while (shared < previous.size() && shared < path.size() && previous[shared] == path[shared]) {
+            ++shared;
+        }
+        bytes += fixedPart();
+        bytes += static_cast<char>(previous.size() - shared); // one-byte varint: fewer than 128 bytes strip
+        bytes += path.substr(shared) + '\0';
+        previous = path;
+    }
+    auto paths = GitIndex::trackedPaths(bytes);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(paths->size(), entries);
+    EXPECT_EQ(paths->back(), previous);
 }
