@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/CandidatesPage.h"
 
+#include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -176,6 +177,7 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     list_->listModel().setSelection(&model_.selection());
     const QColor color = hexColor(sectionHex(section_));
     list_->listModel().setColorer([color](const Wrenbase::CleanupCandidate&) { return color; });
+    list_->listModel().setDissolve(5, sectionHex(section_));
     list_->setOnToggle([this](const std::string& id) { toggle(id); });
     list_->setOnToggleGroup([this](int group) {
         if (grouped_ && group >= 0 && group < static_cast<int>(grouped_->second.size())) {
@@ -242,6 +244,7 @@ void CandidatesPage::refresh() {
         bar_->setWorking(model_.isWorking());
         bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
 
+        const Content before = content_;
         content_ = Content::empty;
         if (!model_.hasScanned() && !model_.isScanning()) {
             content_ = Content::stopped;
@@ -251,6 +254,9 @@ void CandidatesPage::refresh() {
             content_ = Content::list;
         }
         body_->show(static_cast<int>(content_), stateView(content_));
+        if (content_ == Content::empty && before == Content::list) {
+            fadeIn(body_->stateView(), 0.35);
+        }
         body_->setWorking(model_.isWorking());
     } while (refreshAgain_);
     refreshing_ = false;
@@ -270,7 +276,8 @@ void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
         group.items = members;
         groups.push_back(std::move(group));
     }
-    list_->listModel().setGroups(std::move(groups));
+    // Rows and headers that leave break up into cells of the section colour as the list closes up.
+    list_->setGroups(std::move(groups), Timing::easeIn(0.7));
 }
 
 QWidget* CandidatesPage::contentView() const {

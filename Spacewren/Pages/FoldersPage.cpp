@@ -1,5 +1,8 @@
 #include "Spacewren/Pages/FoldersPage.h"
 
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ChipButton.h"
@@ -512,6 +515,14 @@ void FoldersPage::setFilter(Filter filter) {
         chips_[i]->setOn(allFilters[i] == filter_);
     }
     refresh();
+    springBody();
+}
+
+void FoldersPage::springBody() {
+    // A new filter or view comes in with the page's spring.
+    if (bodyWidget_ != nullptr && bodyWidget_->isVisible()) {
+        fadeIn(bodyWidget_, Timing::spring(0.5, 0.85));
+    }
 }
 
 void FoldersPage::setShowsMap(bool showsMap) {
@@ -522,6 +533,7 @@ void FoldersPage::setShowsMap(bool showsMap) {
     auto defaults = model_.settings().defaults();
     defaults.set(showsMapKey, showsMap_);
     refresh();
+    springBody();
 }
 
 void FoldersPage::askToTrash(const FolderEntry& entry) {

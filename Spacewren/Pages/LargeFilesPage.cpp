@@ -147,6 +147,8 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
         }
         return hexColor(fallbackHex);
     });
+    // A leaving row breaks up into cells of its own colour.
+    list_->listModel().setDissolve(5, std::nullopt);
     list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
         if (candidate.refusal) {
             return standingRefusalText(*candidate.refusal);
@@ -190,6 +192,9 @@ void LargeFilesPage::refresh() {
         tints_ = Tints{key, categoryTints(current)};
     }
     if (!ordered_ || ordered_->key != key || ordered_->order != order_) {
+        // A new order alone glides the rows to their places; a changed list plays its dissolves.
+        const Timing motion =
+            ordered_ && ordered_->key == key ? Timing::spring(0.5, 0.85, 400) : Timing::easeIn(0.7);
         ordered_ = orderedFiles(current, key, order_);
         CandidateListGroup group;
         group.items = ordered_->files;
@@ -198,7 +203,7 @@ void LargeFilesPage::refresh() {
         if (!group.items.empty()) {
             groups.push_back(std::move(group));
         }
-        list_->listModel().setGroups(std::move(groups));
+        list_->setGroups(std::move(groups), motion);
     }
     snapshot_ = CandidatesPage::makeSnapshot(current, model_.selection(), model_);
     list_->selectionUpdated();

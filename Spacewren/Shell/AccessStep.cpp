@@ -1,6 +1,9 @@
 #include "Spacewren/Shell/AccessStep.h"
 
 #include "Spacewren/Design/FadeEffect.h"
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PrivacySettings.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -206,6 +209,10 @@ void AccessStep::setGranted(bool granted) {
     granted_ = granted;
     poll_.stop();
     rebuildStatus();
+    // The new line comes in with a critically damped spring.
+    if (status_->isVisible()) {
+        fadeIn(status_, Timing::spring(0.5, 1));
+    }
     setFooter(makeFooter());
     // A change restarts the watch, which probes once more at once.
     QTimer::singleShot(0, this, &AccessStep::watchAccess);
