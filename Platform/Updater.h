@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace Platform {
 
@@ -23,8 +25,19 @@ class Updater {
     virtual void setAutomaticallyDownloadsUpdates(bool value) = 0;
     // A check the user started.
     virtual void checkForUpdates() = 0;
-    // Replaces the handler told of each change of the can-check state; an empty function removes it.
+    // Replaces the handler told of each change of the can-check state (and of what a check found); an empty
+    // function removes it.
     virtual void onCanCheckChange(std::function<void()> handler) = 0;
+
+    // Whether there is a release feed to check at all.
+    virtual bool hasFeed() const { return false; }
+    // What the last check found: the newer version, the verified download of it, or why it failed. An
+    // updater without a feed finds nothing.
+    virtual std::optional<std::string> availableVersion() const { return std::nullopt; }
+    virtual std::optional<std::filesystem::path> downloadedFile() const { return std::nullopt; }
+    virtual std::optional<std::string> lastError() const { return std::nullopt; }
+    // Gets the newer version: opens its download, or the folder holding the verified file.
+    virtual void getUpdate() {}
 };
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/ClockDate.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
 
@@ -273,9 +274,12 @@ std::optional<Identity> identityOf(const std::filesystem::path& file, bool& exis
         return std::nullopt;
     }
     exists = true;
-    return Identity{info.st_dev, info.st_ino, info.st_size,
-                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                    static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+    // Through the checked helper: a date after 2262 would overflow nanoseconds in 64 bits.
+    auto nanoseconds = [](const struct timespec& time) {
+        return clockDate(time.tv_sec, time.tv_nsec).time_since_epoch().count();
+    };
+    return Identity{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+                    nanoseconds(info.st_ctim)};
 }
 
 Contents parse(const std::filesystem::path& file, bool exists) {
@@ -288,7 +292,9 @@ Contents parse(const std::filesystem::path& file, bool exists) {
         contents.damaged = true;
         return contents;
     }
-    json root = json::parse(*text, nullptr, false);
+    // The JSON reader stops at a NUL and keeps what came before it; no valid file holds one.
+    json root = text->find('\0') != std::string::npos ? json(json::value_t::discarded)
+                                                      : json::parse(*text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         contents.damaged = true;
         contents.raw = std::move(*text);
@@ -551,6 +557,26 @@ bool UserDefaults::remove(std::string_view key) {
         values.erase(found);
         return true;
     });
+}
+
+std::optional<std::filesystem::path> UserDefaults::setAsideIfDamaged() const {
+    if (memory_) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    FolderLock lock(file_.parent_path());
+    std::lock_guard guard(cacheMutex);
+    const Contents& contents = current(file_);
+    if (!contents.damaged) {
+        return std::nullopt;
+    }
+    std::filesystem::path broken = file_;
+    broken += ".broken";
+    if (!lock.locked() || !setAside(file_, contents)) {
+        return std::filesystem::path();
+    }
+    return broken;
 }
 
 } // namespace Platform

@@ -89,6 +89,11 @@ class UserDefaults {
     bool set(std::string_view key, Value value);
     bool remove(std::string_view key);
 
+    // When the suite's file cannot be decoded (wholly or in part), copies it to "<suite>.json.broken" now,
+    // so the user can be told where it went, and answers that path; an empty path when no copy could be
+    // made; absent when the file is sound, missing, or the suite lives in memory.
+    std::optional<std::filesystem::path> setAsideIfDamaged() const;
+
   private:
     struct Memory;
 

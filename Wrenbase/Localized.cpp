@@ -1,5 +1,7 @@
 #include "Wrenbase/Localized.h"
 
+#include "Wrenbase/PlatformWords.h"
+
 #include <cctype>
 #include <libintl.h>
 #include <vector>
@@ -7,7 +9,7 @@
 namespace Wrenbase {
 
 std::string localized(const char* english, const char* /*comment*/) {
-    return dgettext("wrenbase", english);
+    return platformWords(dgettext("wrenbase", english));
 }
 
 namespace {

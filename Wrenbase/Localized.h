@@ -9,7 +9,7 @@
 namespace Wrenbase {
 
 // Looks up the core's user-facing text in its own message catalogue (gettext domain "wrenbase"), keyed by the
-// English text. The comment is for translators only.
+// English text, in this system's words (`platformWords`). The comment is for translators only.
 std::string localized(const char* english, const char* comment);
 
 // One value for a placeholder: "%@" takes text, "%lld" a count.

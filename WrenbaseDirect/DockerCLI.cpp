@@ -114,6 +114,10 @@ std::optional<std::int64_t> DockerCLI::parseSize(const std::string& text) {
 DockerUsage DockerCLI::parseUsage(const std::string& data) {
     DockerUsage usage;
     for (const auto& line : splitDropping(Wrenbase::replacingInvalidUTF8(data), '\n')) {
+        // The JSON reader stops at a NUL and keeps what came before it: such a row is damaged.
+        if (line.find('\0') != std::string::npos) {
+            continue;
+        }
         auto row = nlohmann::json::parse(line, nullptr, false);
         if (row.is_discarded() || !row.is_object()) {
             continue;

@@ -17,7 +17,10 @@ struct LsofOpenFiles : Wrenbase::OpenFilesProviding {
     // The names of the lister's name lines; absent when it cannot start, times out or fails.
     std::optional<std::set<std::string>> openFiles() const override;
 
-    bool operator==(const LsofOpenFiles&) const = default;
+    // The interface it implements has no equality, so a defaulted one would be deleted.
+    bool operator==(const LsofOpenFiles& other) const {
+        return executable == other.executable && userName == other.userName;
+    }
 };
 
 } // namespace WrenbaseDirect

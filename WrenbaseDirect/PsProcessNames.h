@@ -18,7 +18,10 @@ struct PsProcessNames : Wrenbase::CheckedProcessNamesProviding {
     // when the lister cannot start, times out or fails.
     std::optional<std::set<std::string>> checkedProcessNames() const override;
 
-    bool operator==(const PsProcessNames&) const = default;
+    // The interface it implements has no equality, so a defaulted one would be deleted.
+    bool operator==(const PsProcessNames& other) const {
+        return kernel == other.kernel && executable == other.executable;
+    }
 };
 
 } // namespace WrenbaseDirect

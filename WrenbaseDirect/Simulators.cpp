@@ -94,6 +94,10 @@ std::optional<std::int64_t> optionalInt64(const json& object, const char* key) {
 }
 
 std::optional<json> parseObject(const std::string& data) {
+    // The JSON reader stops at a NUL and keeps what came before it; no valid output holds one.
+    if (data.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     json document = json::parse(data, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;

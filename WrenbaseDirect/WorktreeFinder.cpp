@@ -29,7 +29,9 @@ constexpr std::size_t pointerFileLimit = 64 * 1024;
 
 // A repository's own configuration may name programs for git to run (a file-system monitor hook, hooks such
 // as post-index-change when status refreshes the index). A background scan runs none of them.
-const std::vector<std::string> hardening = {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null"};
+// --no-optional-locks keeps status from refreshing the index: a scan never writes into a repository.
+const std::vector<std::string> hardening = {"--no-optional-locks", "-c", "core.fsmonitor=false", "-c",
+                                            "core.hooksPath=/dev/null"};
 
 bool isFolder(const fs::path& path) {
     struct stat info {};

@@ -18,10 +18,12 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace Spacewren;
@@ -93,9 +95,15 @@ struct Fixture {
     }
 };
 
+// Made on first use and torn down by main() while the application still exists: widgets and the map's
+// pool work must end before QApplication does, never in static destruction after it.
+std::unique_ptr<Fixture> shared;
+
 Fixture& fixture() {
-    static Fixture shared;
-    return shared;
+    if (!shared) {
+        shared = std::make_unique<Fixture>();
+    }
+    return *shared;
 }
 
 // Opening the folder from nothing known: listing in the pool, sorting, the page's rows and its first paint.
@@ -154,5 +162,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (shared) {
+        shared->page.reset();
+        shared->model.reset();
+        shared->map.stopMeasuring();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        shared.reset();
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Spacewren/Design/CheckBox.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
@@ -23,6 +24,7 @@ CheckBox::CheckBox(State state, const QString& label, std::function<void()> acti
     setFixedSize(16, 16);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    makeCheckBoxesAccessible();
     setAccessibleName(label);
     setAccessibleDescription(accessibilityValue());
     animation_.setEasingCurve(QEasingCurve::OutQuad);

@@ -1,5 +1,7 @@
 #include "Spacewren/Design/CleanupItemList.h"
 
+#include "Spacewren/Design/Reveal.h"
+
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/QuietScrollBar.h"
@@ -46,8 +48,8 @@ class ListToggle : public QAbstractButton {
             SymbolRegistry::image("chevron.right", QSize(9, 9), color, devicePixelRatioF());
         painter.save();
         painter.translate(4.5, height() / 2.0);
-        if (list_->isOpen()) {
-            painter.rotate(90);
+        if (list_->chevronTurn() > 0) {
+            painter.rotate(90 * list_->chevronTurn());
         }
         painter.drawImage(QPointF(-4.5, -4.5), chevron);
         painter.restore();
@@ -153,6 +155,7 @@ CleanupItemList::CleanupItemList(std::vector<CleanupReport::Item> items, bool le
     }
     layout->addWidget(box_);
     box_->setVisible(isOpen());
+    chevron_.set(isOpen() ? 1 : 0);
 }
 
 QString CleanupItemList::toggleText() const {
@@ -196,7 +199,11 @@ void CleanupItemList::setExpanded(bool expanded) {
         return;
     }
     expanded_ = expanded;
-    box_->setVisible(isOpen());
+    // The list opens and closes with a spring and a fade; the chevron turns in the same move.
+    const double height = std::max(box_->height(), box_->sizeHint().height());
+    const Timing timing = Timing::spring(0.25, 0.85, height);
+    reveal(box_, isOpen(), timing);
+    chevron_.animate(isOpen() ? 1 : 0, timing);
     toggle_->update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/CleanupReport.h"
 
 #include <QWidget>
@@ -25,6 +27,8 @@ class CleanupItemList : public QWidget {
     bool isExpanded() const { return expanded_; }
     bool isOpen() const { return expanded_ || leftFirst_; }
     QAbstractButton* toggle() const { return toggle_; }
+    // How far the chevron has turned toward pointing down: 0 closed, 1 open.
+    double chevronTurn() const { return chevron_.value(); }
     QString toggleText() const;
     // The items in the order of their rows.
     std::vector<CleanupReport::Item> rowOrder() const;
@@ -41,6 +45,7 @@ class CleanupItemList : public QWidget {
     QAbstractButton* toggle_ = nullptr;
     QScrollArea* box_ = nullptr;
     QWidget* rowHolder_ = nullptr;
+    Transition chevron_{this, 0, [this](double) { update(); }};
 };
 
 } // namespace Spacewren

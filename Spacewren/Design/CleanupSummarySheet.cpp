@@ -88,12 +88,22 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
                                          "Cleanup report title; plural variants by item count", left),
                                       systemFont(20, QFont::DemiBold), Theme::text()),
                           0, Qt::AlignHCenter);
-        if (summary_.trashed >= 1) {
+        // The rest of the cleanup, both parts named: deleted for good and moved to the Trash.
+        QString rest;
+        if (summary_.freed >= 1 && summary_.trashed >= 1) {
+            rest = tr("The rest went: %1 deleted for good, %2 moved to the Trash.",
+                      "Cleanup report subtitle; two byte sizes")
+                       .arg(sizeText(summary_.freed), sizeText(summary_.trashed));
+        } else if (summary_.freed >= 1) {
+            rest = tr("The rest, %1, was deleted for good.", "Cleanup report subtitle; a byte size")
+                       .arg(sizeText(summary_.freed));
+        } else if (summary_.trashed >= 1) {
+            rest = tr("The rest, %1, went to the Trash.", "Cleanup report subtitle; a byte size")
+                       .arg(sizeText(summary_.trashed));
+        }
+        if (!rest.isEmpty()) {
             layout->addSpacing(4);
-            layout->addWidget(
-                wrapped(tr("The rest, %1, went to the Trash.", "Cleanup report subtitle; a byte size")
-                            .arg(sizeText(summary_.trashed)),
-                        systemFont(12.5), Theme::textTertiary()));
+            layout->addWidget(wrapped(rest, systemFont(12.5), Theme::textTertiary()));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Spacewren {
@@ -15,13 +16,6 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& c
     : QWidget(parent), text_(text), color_(color), mode_(mode) {
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    roll_.setStartValue(0.0);
-    roll_.setEndValue(1.0);
-    roll_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&roll_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toDouble();
-        update();
-    });
     setToolTipDuration(-1);
 }
 
@@ -32,16 +26,13 @@ void ElidedLabel::setText(const QString& text) {
     previous_ = text_;
     text_ = text;
     updateGeometry();
-    const int duration = Motion::reduceMotion(this) ? 0 : Motion::duration(this, 0.35);
     // Nothing rolls before the window is on screen: its first frame shows the text as it is.
     const QWindow* shown = window()->windowHandle();
-    if (numeric_ && duration > 0 && isVisible() && shown != nullptr && shown->isExposed()) {
-        roll_.stop();
-        roll_.setDuration(duration);
-        progress_ = 0;
-        roll_.start();
+    if (numeric_ && !Motion::reduceMotion(this) && isVisible() && shown != nullptr && shown->isExposed()) {
+        roll_.set(0);
+        roll_.animate(1, Timing::spring(rollResponse_, rollDamping_, height()));
     } else {
-        progress_ = 1;
+        roll_.set(1);
     }
     update();
 }
@@ -99,10 +90,12 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
         const double x = (align & Qt::AlignRight) ? width() - metrics.horizontalAdvance(shown) : 0;
         painter.drawText(QPointF(x, baseline + shift), shown);
     };
-    if (progress_ < 1) {
+    const double progress = roll_.value();
+    if (roll_.isRunning()) {
+        // A spring may carry the new text a little past its line before it settles.
         const double rise = metrics.height() * 0.6;
-        draw(previous_, -rise * progress_, 1 - progress_);
-        draw(text_, rise * (1 - progress_), progress_);
+        draw(previous_, -rise * progress, std::clamp(1 - progress, 0.0, 1.0));
+        draw(text_, rise * (1 - progress), std::clamp(progress, 0.0, 1.0));
     } else {
         draw(text_, 0, 1);
     }

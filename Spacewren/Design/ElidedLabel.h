@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
+
 #include <QColor>
-#include <QVariantAnimation>
 #include <QWidget>
 
 namespace Spacewren {
@@ -18,6 +19,11 @@ class ElidedLabel : public QWidget {
     void setText(const QString& text);
     void setColor(const QColor& color);
     void setNumericTransition(bool on) { numeric_ = on; }
+    // The spring the digits roll with (response 0.5 s, damping fraction 0.85 unless set).
+    void setRollSpring(double response, double dampingFraction) {
+        rollResponse_ = response;
+        rollDamping_ = dampingFraction;
+    }
     void setAlignment(Qt::Alignment alignment);
     // Keeps the text at its full width: it is never squeezed.
     void setIdealSize(bool ideal);
@@ -25,7 +31,6 @@ class ElidedLabel : public QWidget {
     const QString& text() const { return text_; }
     // The text as drawn at the current width.
     QString shownText() const;
-    bool isRolling() const { return roll_.state() == QAbstractAnimation::Running; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,8 +46,9 @@ class ElidedLabel : public QWidget {
     bool numeric_ = false;
     bool ideal_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft;
-    double progress_ = 1;
-    QVariantAnimation roll_;
+    double rollResponse_ = 0.5;
+    double rollDamping_ = 0.85;
+    Transition roll_{this, 1, [this](double) { update(); }};
 };
 
 } // namespace Spacewren

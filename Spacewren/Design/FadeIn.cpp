@@ -1,30 +1,39 @@
 #include "Spacewren/Design/FadeIn.h"
 
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/Transition.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
+#include <QPointer>
 #include <QWidget>
 
 namespace Spacewren {
 
 void fadeIn(QWidget* widget, double seconds) {
-    const int duration = Motion::duration(widget, seconds);
-    if (duration <= 0 || !widget->isVisible()) {
+    fadeIn(widget, Timing::easeInOut(seconds));
+}
+
+void fadeIn(QWidget* widget, const Timing& timing) {
+    if (Motion::animationsSuppressed(widget) || timing.length() <= 0 || !widget->isVisible()) {
         return;
     }
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0);
     widget->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-    animation->setDuration(duration);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QPointer<QGraphicsOpacityEffect> guarded(effect);
+    auto* fade = new Transition(widget, 0, [guarded](double value) {
+        if (guarded) {
+            guarded->setOpacity(std::min(1.0, value));
+        }
+    });
     // The effect goes once the widget is opaque again: it would only cost drawing time.
-    QObject::connect(animation, &QPropertyAnimation::finished, widget,
-                     [widget] { widget->setGraphicsEffect(nullptr); });
-    animation->start();
+    QObject::connect(fade, &Transition::finished, widget, [widget, guarded, fade] {
+        if (guarded && widget->graphicsEffect() == guarded) {
+            widget->setGraphicsEffect(nullptr);
+        }
+        fade->deleteLater();
+    });
+    fade->animate(1, timing);
 }
 
 } // namespace Spacewren

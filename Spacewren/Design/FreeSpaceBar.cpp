@@ -1,5 +1,6 @@
 #include "Spacewren/Design/FreeSpaceBar.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -13,6 +14,7 @@ namespace Spacewren {
 
 FreeSpaceBar::FreeSpaceBar(CleanupReport summary, QWidget* parent)
     : QWidget(parent), summary_(std::move(summary)) {
+    hideFromAccessibility(this);
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground, true);

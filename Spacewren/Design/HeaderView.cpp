@@ -1,5 +1,8 @@
 #include "Spacewren/Design/HeaderView.h"
 
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FadeIn.h"
@@ -11,6 +14,7 @@
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -244,7 +248,27 @@ void HeaderView::setOnStop(std::function<void()> onStop) {
 
 void HeaderView::setNotice(std::optional<QString> notice) {
     const bool arrives = notice && !notice_;
+    const bool leaves = !notice && notice_;
     notice_ = std::move(notice);
+    if (leaves && notice_label_->isVisible() && !Motion::animationsSuppressed(this)) {
+        // The notice fades out with its text still in place, then the line closes up.
+        auto* effect = new QGraphicsOpacityEffect(notice_label_);
+        notice_label_->setGraphicsEffect(effect);
+        auto* fade = new Transition(notice_label_, 1, [effect](double shown) { effect->setOpacity(shown); });
+        noticeFade_ = fade;
+        connect(fade, &Transition::finished, this, [this, fade] {
+            fade->deleteLater();
+            notice_label_->setGraphicsEffect(nullptr);
+            refreshStatus();
+        });
+        fade->animate(0, Timing::easeInOut(0.25));
+        refreshStatus();
+        return;
+    }
+    if (noticeFade_) {
+        delete noticeFade_;
+        notice_label_->setGraphicsEffect(nullptr);
+    }
     refreshStatus();
     if (arrives) {
         fadeIn(notice_label_, 0.25);
@@ -260,9 +284,13 @@ void HeaderView::refreshStatus() {
     } else {
         lines_->setCurrentWidget(idleLine_);
     }
-    notice_label_->setVisible(notice_.has_value());
-    notice_label_->setText(notice_ ? QStringLiteral("  ·  ") + *notice_ : QString());
-    notice_label_->setToolTip(notice_.value_or(QString()));
+    // A notice fading out keeps its text until it is gone.
+    const bool fading = noticeFade_ && noticeFade_->isRunning();
+    notice_label_->setVisible(notice_.has_value() || fading);
+    if (!fading) {
+        notice_label_->setText(notice_ ? QStringLiteral("  ·  ") + *notice_ : QString());
+        notice_label_->setToolTip(notice_.value_or(QString()));
+    }
     if (lines_->currentWidget() != before) {
         fadeIn(lines_->currentWidget(), 0.2);
     }

@@ -2,6 +2,7 @@
 
 #include "Wrenbase/Scan/VolumeUsage.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -96,6 +97,7 @@ class HeaderView : public QWidget {
     ElidedLabel* busyPath_ = nullptr;
     ElidedLabel* available_ = nullptr;
     class NoticeLabel* notice_label_ = nullptr;
+    QPointer<class Transition> noticeFade_;
 };
 
 } // namespace Spacewren

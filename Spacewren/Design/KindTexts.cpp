@@ -89,7 +89,9 @@ QString lastUsedText(std::optional<Wrenbase::Date> date, Wrenbase::Date now) {
         return tr("Used today");
     }
     if (days < 60) {
-        return tr("Used %n days ago", "Last used; plural variants by day count", static_cast<int>(days));
+        const int count = static_cast<int>(days);
+        return QCoreApplication::translate("KindTexts", "Used %n days ago",
+                                           "Last used; plural variants by day count", count);
     }
     const QString monthYear = QLocale().toString(used.date(), QStringLiteral("MMM yyyy"));
     return tr("Used %1", "Last used; placeholder is a month and year").arg(monthYear);

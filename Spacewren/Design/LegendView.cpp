@@ -1,4 +1,7 @@
 #include "Spacewren/Design/LegendView.h"
+#include "Spacewren/Design/FadeEffect.h"
+
+#include "Spacewren/Design/Transition.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/MotionPreference.h"
@@ -16,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -99,11 +104,14 @@ LegendCell::LegendCell(Category category, std::function<void()> onOpen, std::fun
     });
     layout->addWidget(grant_, 0, Qt::AlignVCenter);
     chevron_ = symbolLabel("chevron.right", 10, Theme::textTertiary(), 10);
-    auto* chevronOpacity = new QGraphicsOpacityEffect(chevron_);
-    chevronOpacity->setOpacity(0);
-    chevron_->setGraphicsEffect(chevronOpacity);
+    // Shown or not, it keeps its place. Not an opacity effect: that would nest inside the cell's own fade,
+    // and nested effects paint one device with two painters.
+    QSizePolicy keepsPlace = chevron_->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    chevron_->setSizePolicy(keepsPlace);
+    chevron_->hide();
     layout->addWidget(chevron_, 0, Qt::AlignVCenter);
-    auto* opacity = new QGraphicsOpacityEffect(this);
+    auto* opacity = new FadeEffect(this);
     opacity->setOpacity(1);
     setGraphicsEffect(opacity);
     setValues(std::nullopt, false, false);
@@ -125,7 +133,11 @@ void LegendCell::setValues(std::optional<std::int64_t> bytes, bool noAccess, boo
 }
 
 void LegendCell::setHighlight(bool focused, bool dimmed) {
-    focused_ = focused;
+    if (focused != focused_) {
+        const QColor before = shownBackground();
+        focused_ = focused;
+        moveFill(before, 0.18);
+    }
     if (dimmed != dimmed_) {
         dimmed_ = dimmed;
         auto* effect = static_cast<QGraphicsOpacityEffect*>(graphicsEffect());
@@ -147,8 +159,10 @@ void LegendCell::setHovering(bool hovering) {
     if (hovering == hovering_) {
         return;
     }
+    const QColor before = shownBackground();
     hovering_ = hovering;
-    static_cast<QGraphicsOpacityEffect*>(chevron_->graphicsEffect())->setOpacity(showsChevron() ? 1 : 0);
+    moveFill(before, 0.15);
+    chevron_->setVisible(showsChevron());
     update();
     if (onHover_) {
         onHover_(hovering);
@@ -182,8 +196,33 @@ QColor LegendCell::background() const {
     return QColor::fromRgbF(1, 1, 1, hovering_ && onOpen_ ? 0.045f : 0.0f);
 }
 
+QColor LegendCell::shownBackground() const {
+    const QColor to = background();
+    const double t = std::clamp(fill_.value(), 0.0, 1.0);
+    if (t >= 1) {
+        return to;
+    }
+    // Blended in premultiplied terms, so a clear end does not drag the colour toward black.
+    const double a = fillFrom_.alphaF() + (to.alphaF() - fillFrom_.alphaF()) * t;
+    if (a <= 0) {
+        return QColor::fromRgbF(1, 1, 1, 0);
+    }
+    auto channel = [&](double from, double target) {
+        return static_cast<float>((from * fillFrom_.alphaF() * (1 - t) + target * to.alphaF() * t) / a);
+    };
+    return QColor::fromRgbF(channel(fillFrom_.redF(), to.redF()), channel(fillFrom_.greenF(), to.greenF()),
+                            channel(fillFrom_.blueF(), to.blueF()), static_cast<float>(a));
+}
+
+void LegendCell::moveFill(const QColor& from, double seconds) {
+    fillFrom_ = from;
+    fill_.set(0);
+    fill_.animate(1, Timing::easeOut(seconds));
+    update();
+}
+
 void LegendCell::paintEvent(QPaintEvent*) {
-    const QColor fill = background();
+    const QColor fill = shownBackground();
     if (fill.alpha() == 0) {
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
+
 #include "Wrenbase/Scan/Category.h"
 
 #include <QColor>
@@ -43,8 +45,9 @@ class LegendCell : public QWidget {
     bool showsChevron() const { return hovering_ && static_cast<bool>(onOpen_); }
     bool isFocused() const { return focused_; }
     bool isDimmed() const { return dimmed_; }
-    // The fill behind the cell.
+    // The fill behind the cell, and the fill drawn now while it changes (hover 0.15 s, focus 0.18 s).
     QColor background() const;
+    QColor shownBackground() const;
     // The opacity of the whole cell.
     double cellOpacity() const { return dimmed_ ? 0.4 : 1.0; }
 
@@ -71,6 +74,10 @@ class LegendCell : public QWidget {
     ElidedLabel* size_ = nullptr;
     QuietButton* grant_ = nullptr;
     QLabel* chevron_ = nullptr;
+    QColor fillFrom_ = QColor::fromRgbF(1, 1, 1, 0);
+    Transition fill_{this, 1, [this](double) { update(); }};
+
+    void moveFill(const QColor& from, double seconds);
 };
 
 // The nine categories in three rows of three, with their sizes and marks; the category highlighted elsewhere

@@ -38,8 +38,8 @@ std::string milestoneSymbol(std::int64_t milestone) {
 QString milestoneText(std::int64_t bytes) {
     static const std::array<const char*, 5> units = {"KB", "MB", "GB", "TB", "PB"};
     if (bytes < 1000) {
-        return QCoreApplication::translate("Spacewren::MilestoneBadge", "%n bytes", nullptr,
-                                           static_cast<int>(std::max<std::int64_t>(bytes, 0)));
+        const int count = static_cast<int>(std::max<std::int64_t>(bytes, 0));
+        return QCoreApplication::translate("Spacewren::MilestoneBadge", "%n bytes", nullptr, count);
     }
     double value = static_cast<double>(bytes) / 1000.0;
     std::size_t unit = 0;

@@ -1,5 +1,6 @@
 #include "Spacewren/Design/MiniDiskBar.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/PixelBarLayout.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -55,6 +56,7 @@ void drawMiniBar(QPainter& painter, const std::map<Wrenbase::Category, std::int6
 MiniDiskBar::MiniDiskBar(std::map<Wrenbase::Category, std::int64_t> categories, std::int64_t totalBytes,
                          int rows, QWidget* parent)
     : QWidget(parent), categories_(std::move(categories)), totalBytes_(totalBytes), rows_(std::max(rows, 0)) {
+    hideFromAccessibility(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -1,5 +1,7 @@
 #include "Spacewren/Design/PixelBarView.h"
 
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -292,6 +294,14 @@ void PixelBarView::focusChanged(std::optional<Focus> before) {
     updateEmphasis();
     const double t = now();
     const double fade = Motion::animationsSuppressed(this) ? 0.0 : 0.15;
+    if (focus && before && labelFocus_ && labelOpacity_.value(t) > 0.001) {
+        // From one segment to another the shown label slides over rather than jumping.
+        const auto from = placedLabel(*labelFocus_);
+        const auto to = placedLabel(*focus);
+        if (from && to) {
+            labelSlide_ = {from->rect.left() + labelSlideOffset(t) - to->rect.left(), t, fade};
+        }
+    }
     if (focus) {
         labelFocus_ = focus;
     }
@@ -397,6 +407,14 @@ void PixelBarView::refreshAccessibility() {
     setAccessibleDescription(usageSummary());
 }
 
+double PixelBarView::labelSlideOffset(double time) const {
+    const double elapsed = time - labelSlide_.start;
+    if (!(labelSlide_.seconds > 0) || elapsed >= labelSlide_.seconds) {
+        return 0;
+    }
+    return labelSlide_.from * (1 - Timing::easeOut(labelSlide_.seconds).fraction(elapsed));
+}
+
 void PixelBarView::paintLabel(QPainter& painter, double t) const {
     const double opacity = labelOpacity_.value(t);
     if (opacity <= 0.001 || !labelFocus_) {
@@ -409,6 +427,7 @@ void PixelBarView::paintLabel(QPainter& painter, double t) const {
     }
     painter.save();
     painter.setOpacity(opacity);
+    painter.translate(labelSlideOffset(t), 0);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const QRectF rect = label->rect;

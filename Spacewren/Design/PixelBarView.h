@@ -76,6 +76,8 @@ class PixelBarView : public QWidget {
     QString focusDetail(const Focus& focus) const;
     QColor focusColor(const Focus& focus) const;
     std::optional<HoverLabel> hoverLabel() const;
+    // How far the label stands from its place at `time` while it slides to a new focus.
+    double labelSlideOffset(double time) const;
     QString usageSummary() const;
 
     // The pointer moved to `point` / left the view / clicked at `point`.
@@ -126,6 +128,12 @@ class PixelBarView : public QWidget {
     std::optional<Focus> hovered_;
     std::optional<Focus> labelFocus_; // the label shown, kept while it fades out
     WidthTransition labelOpacity_{0, 0, 0, 0};
+    // Moving from one focus to another, the label slides from where it stood: this many points at `start`.
+    struct LabelSlide {
+        double from = 0;
+        double start = 0;
+        double seconds = 0;
+    } labelSlide_;
     bool pressed_ = false;
     QTimer frameTimer_;
 };

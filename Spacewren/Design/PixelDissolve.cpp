@@ -5,12 +5,13 @@
 #include "Spacewren/Design/Theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QImage>
 
 #include <cmath>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Spacewren {
 
@@ -88,27 +89,47 @@ void paintDissolved(QPainter& painter, const QPixmap& content, QSizeF size, doub
     const QSize grid = dissolveGrid(size, cell);
     const int cols = grid.width();
     const int rows = grid.height();
+    if (cols == 0 || rows == 0) {
+        return; // no cells: the mask hides everything
+    }
     const auto table = dissolveThresholds(cols, rows);
     const double f = 1.06 * progress;
-    QPainterPath mask;
-    QPainterPath band;
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) {
-            const double threshold = (*table)[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
-                                              static_cast<std::size_t>(col)];
-            const QRectF square(col * cell, row * cell, cell, cell);
-            if (threshold >= f) {
-                mask.addRect(square);
-            } else if (f - 0.07 < threshold) {
-                band.addRect(square.adjusted(0.75, 0.75, -0.75, -0.75));
+    // The vanished cells are cut out of a copy of the content, a run of neighbours at a time: far cheaper
+    // than clipping to a path of every cell that stays.
+    QImage masked = content.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double sx = size.width() > 0 ? masked.width() / size.width() : 1;
+    const double sy = size.height() > 0 ? masked.height() / size.height() : 1;
+    std::vector<QRectF> band;
+    {
+        QPainter cut(&masked);
+        cut.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int row = 0; row < rows; ++row) {
+            const double* line = table->data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+            int runStart = -1;
+            for (int col = 0; col <= cols; ++col) {
+                const bool gone = col < cols && line[col] < f;
+                if (gone && runStart < 0) {
+                    runStart = col;
+                } else if (!gone && runStart >= 0) {
+                    cut.fillRect(QRectF(runStart * cell * sx, row * cell * sy, (col - runStart) * cell * sx,
+                                        cell * sy),
+                                 Qt::transparent);
+                    runStart = -1;
+                }
+                if (gone && f - 0.07 < line[col]) {
+                    band.emplace_back(col * cell + 0.75, row * cell + 0.75, cell - 1.5, cell - 1.5);
+                }
             }
         }
     }
-    painter.save();
-    painter.setClipPath(mask);
-    painter.drawPixmap(bounds, content, QRectF(content.rect()));
-    painter.restore();
-    painter.fillPath(band, withOpacity(blendedColor(hex, 0.55), (1 - progress) * 0.85));
+    painter.drawImage(bounds, masked);
+    if (!band.empty()) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(blendedColor(hex, 0.55), (1 - progress) * 0.85));
+        painter.drawRects(band.data(), static_cast<int>(band.size()));
+        painter.restore();
+    }
 }
 
 PixelDissolve::PixelDissolve(const QPixmap& content, double cell, std::uint32_t hex, QWidget* parent)

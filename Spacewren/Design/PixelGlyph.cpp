@@ -1,5 +1,6 @@
 #include "Spacewren/Design/PixelGlyph.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/Blur.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelBarRendering.h"
@@ -247,6 +248,7 @@ void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const Glyph
 PixelGlyph::PixelGlyph(std::string symbol, std::uint32_t hex, int grid, double cell, double gap,
                        bool scanning, int burst, bool showsGrid, QWidget* parent)
     : QWidget(parent), symbol_(std::move(symbol)), burst_(burst) {
+    hideFromAccessibility(this);
     frame_.hex = hex;
     frame_.grid = std::max(grid, 0);
     frame_.cell = cell;

@@ -1,5 +1,7 @@
 #include "Spacewren/Design/PixelMeter.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -10,7 +12,7 @@ namespace Spacewren {
 PixelMeter::PixelMeter(double fraction, const QColor& color, QWidget* parent)
     : QWidget(parent), fraction_(fraction), color_(color) {
     setFixedSize(sizeHint());
-    setAccessibleName(QString());
+    hideFromAccessibility(this);
     setFocusPolicy(Qt::NoFocus);
 }
 

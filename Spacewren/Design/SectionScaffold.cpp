@@ -63,12 +63,15 @@ SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> head
     texts->addWidget(smallTitle_);
     bigText_ = new ElidedLabel(title(section), systemFont(26, QFont::DemiBold), Theme::text());
     bigText_->setNumericTransition(true);
+    bigText_->setRollSpring(0.4, 0.85);
     texts->addWidget(bigText_);
     description_ = styledLabel(subtitle(section), systemFont(13), Theme::textTertiary());
     description_->setWordWrap(true);
     texts->addWidget(description_);
-    detail_ = styledLabel(QString(), systemFont(12, QFont::Medium), Theme::textSecondary());
-    detail_->setContentsMargins(0, 2, 0, 0);
+    // Its digits roll upward when the count changes.
+    detail_ = new ElidedLabel(QString(), systemFont(12, QFont::Medium), Theme::textSecondary());
+    detail_->setNumericTransition(true);
+    texts->addSpacing(2);
     texts->addWidget(detail_);
     header->addWidget(column, 1, Qt::AlignVCenter);
     layout->addLayout(header);

@@ -2,17 +2,16 @@
 
 #include "Spacewren/Services/AppSection.h"
 
+#include "Spacewren/Design/ElidedLabel.h"
+
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
-
-
 namespace Spacewren {
 
-class ElidedLabel;
 class PixelGlyph;
 
 // The frame of a section page: the section's glyph beside its title (or a large headline with the title as a
@@ -36,7 +35,7 @@ class SectionScaffold : public QWidget {
     QLabel* smallTitle() const { return smallTitle_; }
     ElidedLabel* bigText() const { return bigText_; }
     QLabel* description() const { return description_; }
-    QLabel* detailLabel() const { return detail_; }
+    ElidedLabel* detailLabel() const { return detail_; }
     QWidget* content() const { return content_; }
     // Absent without a bar.
     QWidget* barStrip() const { return barStrip_; }
@@ -49,7 +48,7 @@ class SectionScaffold : public QWidget {
     QLabel* smallTitle_ = nullptr;
     ElidedLabel* bigText_ = nullptr;
     QLabel* description_ = nullptr;
-    QLabel* detail_ = nullptr;
+    ElidedLabel* detail_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* barStrip_ = nullptr;
 };

@@ -21,8 +21,6 @@ class SwitchToggle : public QAbstractButton {
     void setOn(bool isOn);
     bool isOn() const { return on_; }
     const QColor& tint() const { return tint_; }
-    // 0 (off) … 1 (on): where the knob stands now.
-    double knobPosition() const { return position_; }
 
     QSize sizeHint() const override { return {32, 18}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

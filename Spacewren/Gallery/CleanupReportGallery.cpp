@@ -2,6 +2,7 @@
 // (list locked open, left items first), and the report of emptying the Trash.
 #include "Spacewren/Design/CleanupItemList.h"
 #include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"
@@ -47,15 +48,18 @@ CleanupReport freed() {
 }
 
 const Registration freedReport{"cleanup-report-freed", [] { return sheet(freed(), 0); }};
-const Registration milestoneReport{
-    "cleanup-report-milestone",
-    [] {
-        CleanupReport report = freed();
-        report.milestone = 50 * GB;
-        report.items = items(3);
-        return sheet(report, 52'300'000'000);
-    },
-    [](QWidget& view) { static_cast<CleanupSummarySheet&>(view).itemList()->toggle()->click(); }};
+const Registration milestoneReport{"cleanup-report-milestone",
+                                   [] {
+                                       CleanupReport report = freed();
+                                       report.milestone = 50 * GB;
+                                       report.items = items(3);
+                                       return sheet(report, 52'300'000'000);
+                                   },
+                                   [](QWidget& view) {
+                                       // The list as it stands once open, not in the middle of opening.
+                                       MotionPreference{.enabled = false}.apply(&view);
+                                       static_cast<CleanupSummarySheet&>(view).itemList()->toggle()->click();
+                                   }};
 const Registration leftReport{"cleanup-report-left-alone", [] {
                                   CleanupReport report;
                                   report.freeBefore = report.freeAfter = 41 * GB;

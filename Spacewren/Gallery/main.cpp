@@ -2,6 +2,7 @@
 //   spacewren-gallery --out DIR [--only SUBSTRING] [--list]
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
+#include "Spacewren/Services/AppTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    installTranslations(app);
     QString out;
     std::string only;
     bool list = false;

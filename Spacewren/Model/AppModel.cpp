@@ -80,6 +80,16 @@ AppModel::AppModel(DiskEngine& engine, AppSettings& settings, FolderMap* folderM
                           *hooks_.applicationSupportDirectory / "folder-baseline.json", std::nullopt, this);
     }
     volume_ = engine_.volumeUsage();
+    if (const auto& backup = settings_.settingsBackup()) {
+        setLastNotice(
+            backup->empty()
+                ? tr("Spacewren couldn't read its settings, so every setting is back to its default, and it "
+                     "couldn't save a copy of the old ones.")
+                : tr("Spacewren couldn't read its settings, so every setting is back to its default; the old "
+                     "ones were saved as %1.",
+                     "Notice at start-up; the file name of the copy")
+                      .arg(QFile::decodeName(backup->filename().c_str())));
+    }
     reloadHistory();
 }
 
@@ -263,12 +273,23 @@ void AppModel::regroup() {
     for (const auto& [section, members] : grouped) {
         std::int64_t sum = 0;
         for (const auto& candidate : members) {
-            sum += candidate.bytes;
+            // An item every removal refuses is no space that can go.
+            sum += candidate.refusal ? 0 : candidate.bytes;
         }
         bytes[section] = sum;
     }
     setGrouped(grouped);
     setGroupedBytes(bytes);
+    // A tick left from an earlier scan must not reach an item that every removal refuses.
+    IdentifierSet selection = selection_;
+    for (const auto& candidate : candidates_) {
+        if (candidate.refusal) {
+            selection.erase(candidate.id);
+        }
+    }
+    if (selection.size() != selection_.size()) {
+        setSelection(selection);
+    }
 }
 
 void AppModel::select(AppSection section) {

@@ -13,13 +13,19 @@ namespace Spacewren {
 namespace {
 
 // Touches the file system once per shown entry: runs in the thread pool.
+// The demo's Trash exists only in its log: an item it moved there can go back while its entry stands.
+bool demoCanPutBack(const Wrenbase::DeletionLogEntry& entry) {
+    return entry.status == Wrenbase::LogStatus::trashed && entry.mode == Wrenbase::LogMode::trash &&
+           entry.trashPath.has_value();
+}
+
 AppModel::FreedStatistics freedStatistics(Wrenbase::FreedTotal total, const DeletionLogEntries& recent,
-                                          const DeletionLogEntries& all, Wrenbase::Date now) {
+                                          const DeletionLogEntries& all, Wrenbase::Date now, bool demo) {
     AppModel::FreedStatistics statistics;
     total.add(all);
     statistics.total = std::move(total);
     for (const auto& entry : recent) {
-        if (Wrenbase::PutBack::canPutBack(entry)) {
+        if (demo ? demoCanPutBack(entry) : Wrenbase::PutBack::canPutBack(entry)) {
             statistics.restorable.insert(entry);
         }
     }
@@ -66,7 +72,8 @@ void AppModel::reloadHistory() {
                             DeletionLogEntries all =
                                 second.resultCount() > 0 ? second.result() : DeletionLogEntries{};
                             watchFuture(
-                                this, QtConcurrent::run(freedStatistics, oldTotal, recent, all, now()),
+                                this,
+                                QtConcurrent::run(freedStatistics, oldTotal, recent, all, now(), isDemo_),
                                 [this, generation, oldTotal, recent](const QFuture<FreedStatistics>& done) {
                                     applyHistory(generation, oldTotal, recent, done.result());
                                 });

@@ -33,6 +33,8 @@ QFuture<void> AppModel::putBack(const Wrenbase::DeletionLogEntry& entry) {
             sizes[Wrenbase::Category::trash] = std::max<std::int64_t>(trashBytes - entry.bytes, 0);
             sizes[category] += entry.bytes;
             setCategories(sizes);
+            // The folders it went back into are measured again, as after a removal.
+            folderMap_->applyPutBack({{path, entry.bytes}});
             setLastNotice(tr("Put back %1.", "Notice after restoring an item from the Trash; the item's name")
                               .arg(QFile::decodeName(path.filename().c_str())));
         } else {

@@ -203,8 +203,10 @@ void AppModel::finishRemoval(const std::shared_ptr<Removal>& run) {
 }
 
 void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
+    // What the removal freed is what it deleted for good (allocated sizes): the change in free space also
+    // holds every other writer on the disk. Where free space grew by more, that is said beside it.
     const std::int64_t difference = engine_.availableCapacity() - run->freeBefore;
-    const std::int64_t freed = std::max<std::int64_t>(difference, 0);
+    const std::int64_t freed = run->deletedBytes;
     endWork(run->trashedBytes + run->deletedBytes > 0);
 
     QStringList parts;
@@ -213,6 +215,11 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
     }
     if (run->deletedBytes > 0) {
         parts << tr("Freed %1 on disk.").arg(formatBytes(freed));
+        if (difference > freed) {
+            parts << tr("Free space grew by %1.", "Notice after a cleanup, when free space grew by more than "
+                                                  "what was deleted; a byte size")
+                         .arg(formatBytes(difference));
+        }
     }
     if (run->trashedBytes > 0) {
         parts << trashNotice(run->trashedBytes);
@@ -228,10 +235,9 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
     if (run->trashedBytes > 0) {
         offerDeleteNow(run->start);
     }
-    if (run->showSummary && ((run->deletedBytes > 0 && difference > 0) || run->leftAlone > 0)) {
-        setCleanupSummary(CleanupSummary{QUuid::createUuid(), run->deletedBytes > 0 ? freed : 0,
-                                         run->freeBefore, volume_.availableBytes, volume_.totalBytes,
-                                         run->trashedBytes, std::nullopt, run->reports});
+    if (run->showSummary && (run->deletedBytes > 0 || run->leftAlone > 0)) {
+        setCleanupSummary(CleanupSummary{QUuid::createUuid(), freed, run->freeBefore, volume_.availableBytes,
+                                         volume_.totalBytes, run->trashedBytes, std::nullopt, run->reports});
     }
     setIsRemoving(false);
     run->promise.addResult(RemovalOutcome{freed, run->trashedBytes + run->deletedBytes, run->removedIDs});

@@ -6,6 +6,9 @@
 #include "Wrenbase/Rules/SuggestionEngine.h"
 #include "Wrenbase/Scan/ScanSnapshot.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Spacewren {
 
 namespace {
@@ -129,7 +132,9 @@ void AppModel::refreshSuggestion() {
     Wrenbase::ScanSnapshot snapshot;
     snapshot.volume = volume_;
     snapshot.categories = categories_;
-    snapshot.candidates = candidates_;
+    // What every removal refuses is no space to suggest freeing.
+    std::copy_if(candidates_.begin(), candidates_.end(), std::back_inserter(snapshot.candidates),
+                 [](const Wrenbase::CleanupCandidate& candidate) { return !candidate.refusal; });
     snapshot.date = now();
     snapshot.unreadable = unreadable_;
     snapshot.partial = partial_;

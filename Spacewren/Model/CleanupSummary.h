@@ -13,7 +13,7 @@ namespace Spacewren {
 // The report of one cleanup, shown until the user dismisses it.
 struct CleanupSummary {
     QUuid id;               // new for every report
-    std::int64_t freed = 0; // free space gained when anything was deleted, else 0
+    std::int64_t freed = 0; // allocated bytes deleted for good
     std::int64_t freeBefore = 0;
     std::int64_t freeAfter = 0;            // the volume's free bytes when the work ended
     std::int64_t capacity = 0;             // the volume's total bytes then

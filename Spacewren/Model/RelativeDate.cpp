@@ -28,28 +28,28 @@ QString text(Wrenbase::Date date, Wrenbase::Date now) {
     if (age >= day && age < 2 * day) {
         return past ? tr("yesterday") : tr("tomorrow");
     }
-    // English ships without a table, so each count has its singular and its plural source text.
     struct Unit {
         std::int64_t seconds;
-        const char* agoOne;
-        const char* agoMany;
-        const char* aheadOne;
-        const char* aheadMany;
+        const char* ago;
+        const char* ahead;
     };
     static const Unit units[] = {
-        {year, "%n year ago", "%n years ago", "in %n year", "in %n years"},
-        {month, "%n month ago", "%n months ago", "in %n month", "in %n months"},
-        {week, "%n week ago", "%n weeks ago", "in %n week", "in %n weeks"},
-        {day, "%n day ago", "%n days ago", "in %n day", "in %n days"},
-        {hour, "%n hour ago", "%n hours ago", "in %n hour", "in %n hours"},
-        {minute, "%n minute ago", "%n minutes ago", "in %n minute", "in %n minutes"},
+        {year, QT_TRANSLATE_N_NOOP("RelativeDate", "%n years ago"),
+         QT_TRANSLATE_N_NOOP("RelativeDate", "in %n years")},
+        {month, QT_TRANSLATE_N_NOOP("RelativeDate", "%n months ago"),
+         QT_TRANSLATE_N_NOOP("RelativeDate", "in %n months")},
+        {week, QT_TRANSLATE_N_NOOP("RelativeDate", "%n weeks ago"),
+         QT_TRANSLATE_N_NOOP("RelativeDate", "in %n weeks")},
+        {day, QT_TRANSLATE_N_NOOP("RelativeDate", "%n days ago"),
+         QT_TRANSLATE_N_NOOP("RelativeDate", "in %n days")},
+        {hour, QT_TRANSLATE_N_NOOP("RelativeDate", "%n hours ago"),
+         QT_TRANSLATE_N_NOOP("RelativeDate", "in %n hours")},
+        {minute, QT_TRANSLATE_N_NOOP("RelativeDate", "%n minutes ago"),
+         QT_TRANSLATE_N_NOOP("RelativeDate", "in %n minutes")},
     };
     for (const Unit& unit : units) {
         if (age >= unit.seconds) {
-            const int count = static_cast<int>(age / unit.seconds);
-            const char* source = past ? (count == 1 ? unit.agoOne : unit.agoMany)
-                                      : (count == 1 ? unit.aheadOne : unit.aheadMany);
-            return tr(source, count);
+            return tr(past ? unit.ago : unit.ahead, static_cast<int>(age / unit.seconds));
         }
     }
     return tr("now");

@@ -61,6 +61,16 @@ QString appDisplayName(const std::string& owner, const ApplicationLookup& lookup
     return name;
 }
 
+QString standingRefusalText(std::string_view code) {
+    if (code == "kept") {
+        return tr("In your Always keep list");
+    }
+    if (code == "outsideRoots") {
+        return tr("Outside the folders Spacewren cleans");
+    }
+    return tr("Protected");
+}
+
 std::optional<QString> removalReasonText(std::string_view code, const ApplicationLookup& lookup) {
     constexpr std::string_view error = "error:";
     constexpr std::string_view ownerRunning = "ownerRunning:";

@@ -29,6 +29,10 @@ std::optional<QString> desktopProgramName(const std::string& desktopID,
 // the process's life; main thread only.
 QString appDisplayName(const std::string& owner, const ApplicationLookup& lookup = {});
 
+// Why a listed item can never go, from the reason code of a standing refusal (CleanupCandidate::refusal):
+// the short text that stands in a row in place of its rebuild cost.
+QString standingRefusalText(std::string_view code);
+
 // The user text of a logged reason code ("error:…", "ownerRunning:…" or a skip reason's name); absent for a
 // code it does not know.
 std::optional<QString> removalReasonText(std::string_view code, const ApplicationLookup& lookup = {});

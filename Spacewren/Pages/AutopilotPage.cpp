@@ -1,7 +1,10 @@
 #include "Spacewren/Pages/AutopilotPage.h"
 
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/ChipPicker.h"
+#include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SectionLabel.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -22,7 +25,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -159,13 +161,10 @@ QWidget* AutopilotPage::makeRules() {
                            [this](double value) { settings_.setAutopilotIdleHours(value); });
     column->addWidget(new SettingRow(tr("Only if untouched for"), rowHeight, idle_));
 
-    rulesFade_ = new QGraphicsOpacityEffect(rules_);
+    rulesFade_ = new FadeEffect(rules_);
     rules_->setGraphicsEffect(rulesFade_);
-    rulesAnimation_ = new QVariantAnimation(this);
-    // A spring of response 0.3 s that barely overshoots reads as a quick ease-out.
-    rulesAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(rulesAnimation_, &QVariantAnimation::valueChanged, rulesFade_,
-            [this](const QVariant& value) { rulesFade_->setOpacity(value.toDouble()); });
+    // 0 off, 1 on: the rules brighten and the card's outline takes the Autopilot colour in one spring.
+    onAmount_ = new Transition(this, 0, [this](double on) { showOnAmount(on); });
     return rules_;
 }
 
@@ -192,6 +191,22 @@ QWidget* AutopilotPage::makeNeverTouched() {
     return neverTouched_;
 }
 
+void AutopilotPage::showOnAmount(double on) {
+    rulesFade_->setOpacity(std::clamp(dimmedOpacity + (1 - dimmedOpacity) * on, 0.0, 1.0));
+    const QColor off = Theme::cardStroke();
+    const QColor lit = withOpacity(hexColor(autopilotHex), 0.5);
+    if (on <= 0) {
+        switchCard_->setStroke(off);
+    } else if (on >= 1) {
+        switchCard_->setStroke(lit);
+    } else {
+        auto mix = [on](float a, float b) { return static_cast<float>(a + (b - a) * std::min(on, 1.0)); };
+        switchCard_->setStroke(QColor::fromRgbF(mix(off.redF(), lit.redF()), mix(off.greenF(), lit.greenF()),
+                                                mix(off.blueF(), lit.blueF()),
+                                                mix(off.alphaF(), lit.alphaF())));
+    }
+}
+
 double AutopilotPage::rulesOpacity() const {
     return rulesFade_->opacity();
 }
@@ -211,19 +226,14 @@ void AutopilotPage::refresh() {
     scaffold_->setBurst(static_cast<int>(model_.cleanTick()));
 
     enabledSwitch_->setOn(on);
-    switchCard_->setStroke(on ? withOpacity(hexColor(autopilotHex), 0.5) : Theme::cardStroke());
     rules_->setEnabled(on);
     if (shownOn_ != on) {
-        const double target = on ? 1.0 : dimmedOpacity;
-        const int duration = shownOn_ ? Motion::duration(this, 0.3) : 0;
-        rulesAnimation_->stop();
-        if (duration <= 0) {
-            rulesFade_->setOpacity(target);
+        const double target = on ? 1.0 : 0.0;
+        if (shownOn_) {
+            onAmount_->animate(target, Timing::spring(0.3, 0.85));
         } else {
-            rulesAnimation_->setDuration(duration);
-            rulesAnimation_->setStartValue(rulesFade_->opacity());
-            rulesAnimation_->setEndValue(target);
-            rulesAnimation_->start();
+            onAmount_->set(target);
+            showOnAmount(target);
         }
         shownOn_ = on;
     }

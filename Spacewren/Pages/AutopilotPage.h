@@ -9,7 +9,6 @@
 
 class QAbstractButton;
 class QGraphicsOpacityEffect;
-class QVariantAnimation;
 
 namespace Spacewren {
 
@@ -20,6 +19,7 @@ class ChipPicker;
 class PageBar;
 class SectionScaffold;
 class SwitchToggle;
+class Transition;
 
 // The control panel of the Autopilot: its switch, when a run starts, what it cleans and leaves alone, the
 // last run and the lifetime total, and "Run now". Every control writes a setting; the page removes nothing
@@ -56,6 +56,7 @@ class AutopilotPage : public QWidget {
     QAbstractButton* runNowButton() const { return runNow_; }
 
   private:
+    void showOnAmount(double on);
     void refresh();
     QWidget* makeContent();
     QWidget* makeSwitchCard();
@@ -70,7 +71,7 @@ class AutopilotPage : public QWidget {
     SwitchToggle* developerSwitch_ = nullptr;
     QWidget* rules_ = nullptr;
     QGraphicsOpacityEffect* rulesFade_ = nullptr;
-    QVariantAnimation* rulesAnimation_ = nullptr;
+    Transition* onAmount_ = nullptr;
     ChipPicker* lowSpace_ = nullptr;
     ChipPicker* schedule_ = nullptr;
     ChipPicker* idle_ = nullptr;

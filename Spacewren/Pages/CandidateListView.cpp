@@ -1,10 +1,13 @@
 #include "Spacewren/Pages/CandidateListView.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ListGroupHeader.h"
+#include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/QuietScrollBar.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -21,6 +24,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 namespace Spacewren {
 
@@ -59,7 +64,41 @@ const RowFonts& fonts() {
 
 CandidateListModel::CandidateListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups) {
+namespace {
+
+// What a row stands for across changes of the list: its group's title for a header, else its candidate.
+std::string rowKey(const std::vector<CandidateListGroup>& groups, const CandidateListModel::Row& row) {
+    const CandidateListGroup& group = groups[static_cast<std::size_t>(row.group)];
+    if (row.item < 0) {
+        return "h:" + group.title.value_or(QString()).toStdString();
+    }
+    return "i:" + group.items[static_cast<std::size_t>(row.item)].id;
+}
+
+} // namespace
+
+void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups, std::optional<Timing> motion) {
+    finishMotion();
+    // Where the old rows stood, to let the change play from there.
+    struct Before {
+        std::string key;
+        int top = 0;
+        int height = 0;
+        Row row;
+    };
+    std::vector<Before> before;
+    std::vector<CandidateListGroup> oldGroups;
+    std::vector<std::size_t> oldTicks;
+    if (motion && motion->length() > 0 && !rows_.empty()) {
+        int top = 0;
+        for (const Row& row : rows_) {
+            before.push_back({rowKey(groups_, row), top, baseHeight(row), row});
+            top += baseHeight(row);
+        }
+        oldGroups = groups_;
+        oldTicks = tickedCounts_;
+    }
+
     beginResetModel();
     groups_ = std::move(groups);
     rows_.clear();
@@ -73,8 +112,134 @@ void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups) {
             rows_.push_back({static_cast<int>(g), static_cast<int>(i)});
         }
     }
+    if (!before.empty() && !rows_.empty()) {
+        std::unordered_map<std::string, int> now;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            now.emplace(rowKey(groups_, rows_[i]), static_cast<int>(i));
+        }
+        // Each leaving row takes its room above the next old row that stays, or below the last row.
+        std::vector<std::size_t> pending;
+        auto place = [&](int anchor, bool below) {
+            int offset = 0;
+            for (std::size_t index : pending) {
+                const Before& old = before[index];
+                const CandidateListGroup& group = oldGroups[static_cast<std::size_t>(old.row.group)];
+                LeavingRow leaving;
+                leaving.header = old.row.item < 0;
+                leaving.group.title = group.title;
+                leaving.group.bytes = group.bytes;
+                leaving.group.maxBytes = group.maxBytes;
+                if (!leaving.header) {
+                    leaving.group.items = {group.items[static_cast<std::size_t>(old.row.item)]};
+                    leaving.selected = isSelected(leaving.group.items.front().id);
+                    leaving.hex = dissolveHex(&leaving.group.items.front());
+                } else {
+                    const auto g = static_cast<std::size_t>(old.row.group);
+                    const std::size_t ticked = g < oldTicks.size() ? oldTicks[g] : 0;
+                    leaving.groupState = ticked == 0                    ? CheckBox::State::off
+                                         : ticked == group.items.size() ? CheckBox::State::on
+                                                                        : CheckBox::State::mixed;
+                    leaving.hex = dissolveHex(nullptr);
+                }
+                leaving.height = old.height;
+                leaving.anchor = anchor;
+                leaving.below = below;
+                leaving.offset = offset;
+                offset += old.height;
+                leaving_.push_back(std::move(leaving));
+            }
+            Row& row = rows_[static_cast<std::size_t>(anchor)];
+            (below ? row.gapBelow : row.gapAbove) += offset;
+            pending.clear();
+        };
+        std::unordered_map<std::string, int> oldTop;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            auto found = now.find(before[i].key);
+            if (found == now.end()) {
+                pending.push_back(i);
+                continue;
+            }
+            oldTop.emplace(before[i].key, before[i].top);
+            if (!pending.empty()) {
+                place(found->second, false);
+            }
+        }
+        if (!pending.empty()) {
+            place(static_cast<int>(rows_.size()) - 1, true);
+        }
+        // Rows that stay glide from where they stood; new ones come in from nothing.
+        int top = 0;
+        for (Row& row : rows_) {
+            top += row.gapAbove;
+            auto found = oldTop.find(rowKey(groups_, row));
+            if (found == oldTop.end()) {
+                row.entering = true;
+            } else {
+                row.shift = found->second - top;
+                top += baseHeight(row);
+            }
+            top += row.gapBelow;
+        }
+        motion_ = motion;
+        motionStart_ = Motion::now();
+    }
     endResetModel();
     selectionChanged();
+    if (motion_) {
+        emit motionStarted();
+    }
+}
+
+int CandidateListModel::baseHeight(const Row& row) {
+    return row.item < 0 ? CandidateRowDelegate::headerHeight : CandidateRowDelegate::rowHeight;
+}
+
+double CandidateListModel::motionFraction() const {
+    return motion_ ? motion_->fraction(Motion::now() - motionStart_) : 1.0;
+}
+
+std::uint32_t CandidateListModel::dissolveHex(const Wrenbase::CleanupCandidate* candidate) const {
+    if (dissolveHex_) {
+        return *dissolveHex_;
+    }
+    const QColor tint = candidate != nullptr ? color(*candidate) : Theme::textTertiary();
+    return static_cast<std::uint32_t>(tint.rgb()) & 0xFFFFFFu;
+}
+
+int CandidateListModel::rowHeight(int index) const {
+    const Row& r = row(index);
+    if (!motion_) {
+        return baseHeight(r);
+    }
+    const double f = motionFraction();
+    const double own = r.entering ? baseHeight(r) * std::clamp(f, 0.0, 1.0) : baseHeight(r);
+    return static_cast<int>(std::lround(own + (r.gapAbove + r.gapBelow) * std::max(0.0, 1 - f)));
+}
+
+int CandidateListModel::contentTop(int index) const {
+    const Row& r = row(index);
+    return motion_ ? static_cast<int>(std::lround(r.gapAbove * std::max(0.0, 1 - motionFraction()))) : 0;
+}
+
+int CandidateListModel::contentHeight(int index) const {
+    const Row& r = row(index);
+    if (!motion_ || !r.entering) {
+        return baseHeight(r);
+    }
+    return static_cast<int>(std::lround(baseHeight(r) * std::clamp(motionFraction(), 0.0, 1.0)));
+}
+
+void CandidateListModel::finishMotion() {
+    if (!motion_) {
+        return;
+    }
+    motion_.reset();
+    leaving_.clear();
+    for (Row& row : rows_) {
+        row.gapAbove = row.gapBelow = row.shift = 0;
+        row.entering = false;
+    }
+    emit layoutChanged();
 }
 
 void CandidateListModel::setSelection(const std::set<std::string>* selection) {
@@ -84,9 +249,11 @@ void CandidateListModel::setSelection(const std::set<std::string>* selection) {
 
 void CandidateListModel::selectionChanged() {
     tickedCounts_.assign(groups_.size(), 0);
+    tickableCounts_.assign(groups_.size(), 0);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         for (const auto& item : groups_[g].items) {
             tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
+            tickableCounts_[g] += isLocked(item) ? 0 : 1;
         }
     }
     if (!rows_.empty()) {
@@ -114,7 +281,8 @@ CheckBox::State CandidateListModel::groupState(int group) const {
     if (g >= tickedCounts_.size() || tickedCounts_[g] == 0) {
         return CheckBox::State::off;
     }
-    return tickedCounts_[g] == groups_[g].items.size() ? CheckBox::State::on : CheckBox::State::mixed;
+    // Locked rows are never ticked: a group is on when every row that can be ticked is.
+    return tickedCounts_[g] >= tickableCounts_[g] ? CheckBox::State::on : CheckBox::State::mixed;
 }
 
 int CandidateListModel::headerRow(int group) const {
@@ -150,8 +318,7 @@ QVariant CandidateListModel::data(const QModelIndex& index, int role) const {
 
 QSize CandidateRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const CandidateListModel*>(index.model());
-    const bool header = model->row(index.row()).item < 0;
-    return {option.rect.width(), header ? headerHeight : rowHeight};
+    return {option.rect.width(), model->rowHeight(index.row())};
 }
 
 QRectF CandidateRowDelegate::checkBoxRect(const QRect& row) {
@@ -163,69 +330,117 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const auto* model = static_cast<const CandidateListModel*>(index.model());
     const CandidateListModel::Row& row = model->row(index.row());
     const CandidateListGroup& group = model->groups()[static_cast<std::size_t>(row.group)];
-    const QRect rect = option.rect;
-    const RowFonts& f = fonts();
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setRenderHint(QPainter::TextAntialiasing, true);
-
-    if (row.item < 0) {
-        // The group header, as the shared group header draws it.
-        painter->fillRect(rect, Theme::window());
-        CheckBox::paint(*painter, checkBoxRect(rect).topLeft(), model->groupState(row.group),
-                        model->groupState(row.group) == CheckBox::State::off ? 0 : 1, true, ratio);
-        painter->setPen(Theme::textTertiary());
-        painter->setFont(f.label);
-        const QRect labelRect(rect.left() + 38, rect.top(), rect.width() / 2, rect.height());
-        painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          group.title.value_or(QString()).toUpper());
-        painter->setFont(f.groupSize);
-        painter->drawText(rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
-                          sizeText(group.bytes));
-        painter->restore();
+    const Wrenbase::CleanupCandidate* candidate = model->candidate(index.row());
+    const bool hovered = (option.state & QStyle::State_MouseOver) != 0;
+    auto draw = [&](QPainter& target, const QRect& rect) {
+        if (candidate == nullptr) {
+            paintHeader(target, rect, group, model->groupState(row.group));
+        } else {
+            paintCandidate(target, rect, group, *candidate, model->isSelected(candidate->id), hovered,
+                           model->color(*candidate), model->detail(*candidate), model->isLocked(*candidate));
+        }
+    };
+    if (!model->isMoving()) {
+        draw(*painter, option.rect);
         return;
     }
-
-    const Wrenbase::CleanupCandidate& candidate = group.items[static_cast<std::size_t>(row.item)];
-    if (option.state & QStyle::State_MouseOver) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.04f));
-        painter->drawRoundedRect(QRectF(rect), 8, 8);
+    const double f = model->motionFraction();
+    const int height = row.item < 0 ? headerHeight : rowHeight;
+    QRect rect(option.rect.left(), option.rect.top() + model->contentTop(index.row()), option.rect.width(),
+               height);
+    rect.translate(0, static_cast<int>(std::lround(row.shift * (1 - f))));
+    if (!row.entering) {
+        draw(*painter, rect);
+        return;
     }
-    const bool selected = model->isSelected(candidate.id);
-    CheckBox::paint(*painter, checkBoxRect(rect).topLeft(),
-                    selected ? CheckBox::State::on : CheckBox::State::off, selected ? 1 : 0, true, ratio);
+    // Coming in: the dissolve played backwards, inside the room the row has opened so far.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap content(QSize(rect.width(), rect.height()) * ratio);
+    content.setDevicePixelRatio(ratio);
+    content.fill(Qt::transparent);
+    {
+        QPainter inner(&content);
+        draw(inner, QRect(0, 0, rect.width(), rect.height()));
+    }
+    painter->save();
+    painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), model->contentHeight(index.row())));
+    painter->translate(rect.topLeft());
+    paintDissolved(*painter, content, QSizeF(rect.size()), std::clamp(1 - f, 0.0, 1.0), model->dissolveCell(),
+                   model->dissolveHex(candidate),
+                   option.widget ? Motion::reduceMotion(option.widget) : false);
+    painter->restore();
+}
 
+void CandidateRowDelegate::paintHeader(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
+                                       CheckBox::State state) {
+    const RowFonts& f = fonts();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // The group header, as the shared group header draws it.
+    painter.fillRect(rect, Theme::window());
+    CheckBox::paint(painter, checkBoxRect(rect).topLeft(), state, state == CheckBox::State::off ? 0 : 1, true,
+                    ratio);
+    painter.setPen(Theme::textTertiary());
+    painter.setFont(f.label);
+    const QRect labelRect(rect.left() + 38, rect.top(), rect.width() / 2, rect.height());
+    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, group.title.value_or(QString()).toUpper());
+    painter.setFont(f.groupSize);
+    painter.drawText(rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter, sizeText(group.bytes));
+    painter.restore();
+}
+
+void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
+                                          const CandidateListGroup& group,
+                                          const Wrenbase::CleanupCandidate& candidate, bool selected,
+                                          bool hovered, const QColor& color,
+                                          const std::optional<QString>& detail, bool locked) {
+    const RowFonts& f = fonts();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPainter* p = &painter;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    if (hovered) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor::fromRgbF(1, 1, 1, 0.04f));
+        p->drawRoundedRect(QRectF(rect), 8, 8);
+    }
+    // A row the guard will always refuse shows its tick box faded and disabled.
+    p->save();
+    p->setOpacity(locked ? 0.5 : 1.0);
+    CheckBox::paint(*p, checkBoxRect(rect).topLeft(), selected ? CheckBox::State::on : CheckBox::State::off,
+                    selected ? 1 : 0, !locked, ratio);
+    p->restore();
     const double middle = rect.top() + rect.height() / 2.0;
     const QString path = display(candidate.url);
     const QRectF iconRect(rect.left() + 38, middle - 11, 22, 22);
     const QIcon icon = cachedFileIcon(path);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QPixmap pixmap = icon.pixmap(QSize(64, 64));
-    painter->drawPixmap(iconRect, pixmap, QRectF(pixmap.rect()));
+    p->drawPixmap(iconRect, pixmap, QRectF(pixmap.rect()));
 
     // Right to left: size, meter, trailing text.
     int right = rect.right() - 10;
-    painter->setFont(f.size);
-    painter->setPen(Theme::text());
-    painter->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      sizeText(candidate.bytes));
+    p->setFont(f.size);
+    p->setPen(Theme::text());
+    p->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
+                sizeText(candidate.bytes));
     right -= 72 + 12;
     const double fraction =
         group.maxBytes < 1 ? 0 : static_cast<double>(candidate.bytes) / static_cast<double>(group.maxBytes);
-    PixelMeter::paint(*painter, QPointF(right - 62, middle - 4.5), fraction, model->color(candidate));
+    PixelMeter::paint(*p, QPointF(right - 62, middle - 4.5), fraction, color);
     right -= 62 + 12;
-    const std::optional<QString> detail = model->detail(candidate);
     const QString trailing = detail ? *detail : label(candidate.cost);
     const QColor trailingColor = !detail && candidate.cost == Wrenbase::RebuildCost::irreversible
                                      ? withOpacity(Theme::danger(), 0.9)
                                      : Theme::textTertiary();
-    painter->setFont(f.trailing);
+    p->setFont(f.trailing);
     const int trailingWidth = QFontMetrics(f.trailing).horizontalAdvance(trailing);
-    painter->setPen(trailingColor);
-    painter->drawText(QRect(right - trailingWidth, rect.top(), trailingWidth, rect.height()),
-                      Qt::AlignRight | Qt::AlignVCenter, trailing);
+    p->setPen(trailingColor);
+    p->drawText(QRect(right - trailingWidth, rect.top(), trailingWidth, rect.height()),
+                Qt::AlignRight | Qt::AlignVCenter, trailing);
     right -= trailingWidth + 12;
 
     const int left = rect.left() + 72;
@@ -237,16 +452,15 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetrics folderMetrics(f.folder);
     const int block = titleMetrics.height() + 2 + folderMetrics.height();
     const int top = rect.top() + (rect.height() - block) / 2;
-    painter->setFont(f.title);
-    painter->setPen(Theme::text());
-    painter->drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(name, Qt::ElideRight, width));
-    painter->setFont(f.folder);
-    painter->setPen(Theme::textTertiary());
-    painter->drawText(QRect(left, top + titleMetrics.height() + 2, width, folderMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      folderMetrics.elidedText(folder, Qt::ElideMiddle, width));
-    painter->restore();
+    p->setFont(f.title);
+    p->setPen(Theme::text());
+    p->drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                titleMetrics.elidedText(name, Qt::ElideRight, width));
+    p->setFont(f.folder);
+    p->setPen(Theme::textTertiary());
+    p->drawText(QRect(left, top + titleMetrics.height() + 2, width, folderMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, folderMetrics.elidedText(folder, Qt::ElideMiddle, width));
+    p->restore();
 }
 
 // ---- view ----
@@ -272,6 +486,115 @@ CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), deleg
     makeQuiet(verticalScrollBar());
     setViewportMargins(18, 0, 18, 0);
     connect(&model_, &QAbstractItemModel::modelReset, this, &CandidateListView::rowsChanged);
+    motionFrames_.setInterval(16);
+    connect(&motionFrames_, &QTimer::timeout, this, &CandidateListView::advanceMotion);
+    connect(&model_, &CandidateListModel::motionStarted, this, [this] { motionFrames_.start(); });
+    makeRowsAccessible(
+        this, {[this](int index) { return accessibleRow(index); }, [this](int index) { clickRow(index); }});
+}
+
+AccessibleRow CandidateListView::accessibleRow(int index) const {
+    AccessibleRow row;
+    row.kind = AccessibleRow::Kind::checkBox;
+    if (index < 0 || index >= model_.rowCount()) {
+        return row;
+    }
+    const CandidateListModel::Row& place = model_.row(index);
+    const CandidateListGroup& group = model_.groups()[static_cast<std::size_t>(place.group)];
+    if (place.item < 0) {
+        row.name = group.title.value_or(QString());
+        row.description = sizeText(group.bytes);
+        row.state = model_.groupState(place.group);
+        return row;
+    }
+    const Wrenbase::CleanupCandidate& candidate = group.items[static_cast<std::size_t>(place.item)];
+    row.name = candidate.title ? QString::fromStdString(*candidate.title) : display(candidate.url.filename());
+    const std::optional<QString> detail = model_.detail(candidate);
+    row.description =
+        QStringList{QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string())),
+                    detail ? *detail : label(candidate.cost), sizeText(candidate.bytes)}
+            .join(QStringLiteral(", "));
+    row.state = model_.isSelected(candidate.id) ? CheckBox::State::on : CheckBox::State::off;
+    return row;
+}
+
+void CandidateListView::setGroups(std::vector<CandidateListGroup> groups, std::optional<Timing> motion) {
+    // Nothing plays where nobody sees it, nor with animations off.
+    if (!isVisible() || Motion::animationsSuppressed(this)) {
+        motion.reset();
+    }
+    model_.setGroups(std::move(groups), motion);
+}
+
+QRect CandidateListView::contentRect(int index) const {
+    const QRect rect = visualRect(model_.index(index));
+    if (!model_.isMoving() || !rect.isValid()) {
+        return rect;
+    }
+    return {rect.left(), rect.top() + model_.contentTop(index), rect.width(), model_.contentHeight(index)};
+}
+
+void CandidateListView::advanceMotion() {
+    if (!model_.isMoving() || model_.motionFraction() >= 1) {
+        motionFrames_.stop();
+        model_.finishMotion();
+    } else {
+        doItemsLayout();
+    }
+    viewport()->update();
+    placePinnedHeader();
+}
+
+void CandidateListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (model_.isMoving() && !model_.leavingRows().empty()) {
+        QPainter painter(viewport());
+        paintLeavingRows(painter);
+    }
+}
+
+void CandidateListView::paintLeavingRows(QPainter& painter) {
+    const double f = model_.motionFraction();
+    const double remaining = std::max(0.0, 1 - f);
+    const double progress = std::clamp(f, 0.0, 1.0);
+    const bool reduce = Motion::reduceMotion(this);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    for (const CandidateListModel::LeavingRow& leaving : model_.leavingRows()) {
+        const QRect anchor = visualRect(model_.index(leaving.anchor));
+        if (!anchor.isValid()) {
+            continue;
+        }
+        int top = leaving.below ? anchor.top() + model_.contentTop(leaving.anchor) +
+                                      model_.contentHeight(leaving.anchor)
+                                : anchor.top();
+        top += static_cast<int>(std::lround(leaving.offset * remaining));
+        const int shown = static_cast<int>(std::lround(leaving.height * remaining));
+        if (shown <= 0 || top >= viewport()->height() || top + shown <= 0) {
+            continue;
+        }
+        const QSize size(anchor.width(), leaving.height);
+        if (leaving.snapshot.size() != size * ratio) {
+            leaving.snapshot = QPixmap(size * ratio);
+            leaving.snapshot.setDevicePixelRatio(ratio);
+            leaving.snapshot.fill(Qt::transparent);
+            QPainter inner(&leaving.snapshot);
+            const QRect rect(QPoint(0, 0), size);
+            if (leaving.header) {
+                CandidateRowDelegate::paintHeader(inner, rect, leaving.group, leaving.groupState);
+            } else {
+                const Wrenbase::CleanupCandidate& candidate = leaving.group.items.front();
+                CandidateRowDelegate::paintCandidate(inner, rect, leaving.group, candidate, leaving.selected,
+                                                     false, model_.color(candidate),
+                                                     model_.detail(candidate), model_.isLocked(candidate));
+            }
+        }
+        painter.save();
+        painter.setClipRect(QRect(anchor.left(), top, anchor.width(), shown));
+        painter.translate(anchor.left(), top);
+        paintDissolved(painter, leaving.snapshot, QSizeF(size), progress, model_.dissolveCell(), leaving.hex,
+                       reduce);
+        painter.restore();
+    }
 }
 
 CandidateListView::~CandidateListView() {
@@ -328,7 +651,7 @@ void CandidateListView::placePinnedHeader() {
     for (int next = group + 1; next < static_cast<int>(model_.groups().size()); ++next) {
         const int header = model_.headerRow(next);
         if (header >= 0) {
-            const QRect nextRect = visualRect(model_.index(header));
+            const QRect nextRect = contentRect(header);
             top = std::min(0, nextRect.top() - CandidateRowDelegate::headerHeight);
             break;
         }
@@ -353,7 +676,7 @@ void CandidateListView::clickRow(int index, QPoint point) {
     }
     const CandidateListModel::Row& row = model_.row(index);
     if (row.item < 0) {
-        const QRect rect = visualRect(model_.index(index));
+        const QRect rect = contentRect(index);
         if (point.isNull() ||
             CandidateRowDelegate::checkBoxRect(rect).adjusted(-4, -4, 4, 4).contains(point)) {
             if (onToggleGroup_) {
@@ -362,8 +685,9 @@ void CandidateListView::clickRow(int index, QPoint point) {
         }
         return;
     }
-    if (onToggle_) {
-        onToggle_(model_.candidate(index)->id);
+    const Wrenbase::CleanupCandidate* candidate = model_.candidate(index);
+    if (onToggle_ && !model_.isLocked(*candidate)) {
+        onToggle_(candidate->id);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ListGroupHeader.h"
+#include "Spacewren/Design/Transition.h"
 
 #include "Wrenbase/Scan/CleanupCandidate.h"
 
@@ -10,6 +12,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -38,20 +41,50 @@ class CandidateListModel : public QAbstractListModel {
     struct Row {
         int group = 0;
         int item = -1; // -1: the group's header
+        // While the list changes: room still held for rows that left just above (or below, for the last
+        // row), whether the row is coming in, and how far above its new place it stood before.
+        int gapAbove = 0;
+        int gapBelow = 0;
+        bool entering = false;
+        int shift = 0;
+    };
+    // A row that left the list, drawn dissolving in the room it leaves while the change plays.
+    struct LeavingRow {
+        CandidateListGroup group; // a header when `header`, else the one item it showed
+        bool header = false;
+        bool selected = false;
+        CheckBox::State groupState = CheckBox::State::off;
+        int height = 0;
+        int anchor = 0; // the row it stands above, or below when `below`
+        bool below = false;
+        int offset = 0; // from the top of the anchor's gap
+        std::uint32_t hex = 0;
+        mutable QPixmap snapshot;
     };
     using Colorer = std::function<QColor(const Wrenbase::CleanupCandidate&)>;
     using Detailer = std::function<std::optional<QString>(const Wrenbase::CleanupCandidate&)>;
 
     explicit CandidateListModel(QObject* parent = nullptr);
 
-    // Replaces every row.
-    void setGroups(std::vector<CandidateListGroup> groups);
+    // Replaces every row. With a `motion`, rows that leave dissolve, rows that come in dissolve backwards and
+    // rows that stay glide from their old places, all along that timing; without, the list changes at once.
+    void setGroups(std::vector<CandidateListGroup> groups, std::optional<Timing> motion = std::nullopt);
+    // The cells and colour of the dissolves: `hex` for every row and header, or each row's own colour.
+    void setDissolve(double cell, std::optional<std::uint32_t> hex) {
+        dissolveCell_ = cell;
+        dissolveHex_ = hex;
+    }
     // The set of ticked ids; it must outlive the model or be replaced. Call `selectionChanged` after it
     // changes.
     void setSelection(const std::set<std::string>* selection);
     void selectionChanged();
     void setColorer(Colorer colorer) { colorer_ = std::move(colorer); }
     void setDetailer(Detailer detailer) { detailer_ = std::move(detailer); }
+    // Rows that cannot be ticked: their box is dimmed and clicks leave them alone.
+    void setLocker(std::function<bool(const Wrenbase::CleanupCandidate&)> locker) {
+        locker_ = std::move(locker);
+    }
+    bool isLocked(const Wrenbase::CleanupCandidate& candidate) const { return locker_ && locker_(candidate); }
 
     const std::vector<CandidateListGroup>& groups() const { return groups_; }
     const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
@@ -66,14 +99,39 @@ class CandidateListModel : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // The change now playing: whether one plays, how far it is (0 to 1) and the rows that are leaving.
+    bool isMoving() const { return motion_.has_value(); }
+    double motionFraction() const;
+    const std::vector<LeavingRow>& leavingRows() const { return leaving_; }
+    double dissolveCell() const { return dissolveCell_; }
+    std::uint32_t dissolveHex(const Wrenbase::CleanupCandidate* candidate) const;
+    // The height a row takes now, and where its own drawing starts within it.
+    int rowHeight(int index) const;
+    int contentTop(int index) const;
+    int contentHeight(int index) const;
+    // Ends the change: the leaving rows go and every row stands in its place.
+    void finishMotion();
+
+  signals:
+    void motionStarted();
+
   private:
+    static int baseHeight(const Row& row);
+
     std::vector<CandidateListGroup> groups_;
     std::vector<Row> rows_;
     std::vector<int> headerRows_;
     std::vector<std::size_t> tickedCounts_;
+    std::vector<std::size_t> tickableCounts_;
     const std::set<std::string>* selection_ = nullptr;
     Colorer colorer_;
     Detailer detailer_;
+    std::function<bool(const Wrenbase::CleanupCandidate&)> locker_;
+    std::vector<LeavingRow> leaving_;
+    std::optional<Timing> motion_;
+    double motionStart_ = 0;
+    double dissolveCell_ = 5;
+    std::optional<std::uint32_t> dissolveHex_;
 };
 
 // Paints the rows of a `CandidateListModel` as the shared candidate row and group header draw them.
@@ -92,6 +150,12 @@ class CandidateRowDelegate : public QStyledItemDelegate {
 
     // Where a row's (or header's) check box sits within the row's rectangle.
     static QRectF checkBoxRect(const QRect& row);
+
+    static void paintHeader(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
+                            CheckBox::State state);
+    static void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
+                               const Wrenbase::CleanupCandidate& candidate, bool selected, bool hovered,
+                               const QColor& color, const std::optional<QString>& detail, bool locked = false);
 };
 
 // A list of cleanup candidates that builds only the rows in sight: ticks by click, the group's check box in
@@ -105,6 +169,8 @@ class CandidateListView : public QListView {
     ~CandidateListView() override;
 
     CandidateListModel& listModel() { return model_; }
+    // Replaces the rows, playing the change along `motion` while the list is in sight and animations are on.
+    void setGroups(std::vector<CandidateListGroup> groups, std::optional<Timing> motion);
 
     void setOnToggle(std::function<void(const std::string&)> onToggle) { onToggle_ = std::move(onToggle); }
     void setOnToggleGroup(std::function<void(int)> onToggleGroup) {
@@ -117,15 +183,24 @@ class CandidateListView : public QListView {
     // Refreshes the drawn ticks after the selection set changed.
     void selectionUpdated();
 
-    // The pinned header now shown (none without groups or rows), its group and its top edge in the viewport.
+    // The pinned header now shown (none without groups or rows) and its check box.
     ListGroupHeader* pinnedHeader() const { return pinned_; }
-    int pinnedGroup() const { return pinnedGroup_; }
     CheckBox* pinnedCheckBox() const { return pinnedBox_; }
+
+    // The rectangle row `index` draws in now (inside the room it takes while the list changes).
+    QRect contentRect(int index) const;
+    // Draws the rows leaving the list at this moment of the change; the frame clock calls it.
+    void paintLeavingRows(QPainter& painter);
+    // Takes the change's present moment; the frame clock calls it.
+    void advanceMotion();
 
     // Acts as a click at `index` would, at `point` within its row (the check box of a header takes it).
     void clickRow(int index, QPoint point = {});
     // The context menu of a candidate row.
     std::unique_ptr<class QMenu> contextMenu(int index);
+    // What assistive technology reads of a row: a check box named by the title (or the group's title), with
+    // the folder, the trailing text and the size (or the group's size) as its description.
+    AccessibleRow accessibleRow(int index) const;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -133,6 +208,7 @@ class CandidateListView : public QListView {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void rowsChanged();
 
@@ -148,6 +224,7 @@ class CandidateListView : public QListView {
     CheckBox* pinnedBox_ = nullptr;
     int pinnedGroup_ = -1;
     QPersistentModelIndex pressed_;
+    QTimer motionFrames_;
 };
 
 } // namespace Spacewren

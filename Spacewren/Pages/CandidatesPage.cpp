@@ -1,11 +1,13 @@
 #include "Spacewren/Pages/CandidatesPage.h"
 
+#include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Model/RemovalReasonText.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
@@ -42,7 +44,8 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
     snapshot.items = items;
     std::size_t deletedCount = 0;
     for (const auto& item : items) {
-        snapshot.totalBytes += item.bytes;
+        // What will always be refused is listed, but it is not space that can go.
+        snapshot.totalBytes += item.refusal ? 0 : item.bytes;
         if (!selectedIDs.contains(item.id)) {
             continue;
         }
@@ -157,14 +160,12 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
     if (snapshot.items.empty()) {
         return std::nullopt;
     }
-    // English ships without a table, so each count has its singular and its plural source text.
     const int count = static_cast<int>(snapshot.items.size());
     if (snapshot.selection.empty()) {
-        return tr(count == 1 ? "%n item · nothing selected" : "%n items · nothing selected",
-                  "Plural variants by item count", count);
+        return tr("%n items · nothing selected", "Plural variants by item count", count);
     }
-    return tr(count == 1 ? "%n item · %1 selected" : "%n items · %1 selected",
-              "Plural variants by item count; second placeholder is a byte size", count)
+    return tr("%n items · %1 selected", "Plural variants by item count; second placeholder is a byte size",
+              count)
         .arg(formatted(snapshot.selectedBytes));
 }
 
@@ -176,12 +177,21 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     list_->listModel().setSelection(&model_.selection());
     const QColor color = hexColor(sectionHex(section_));
     list_->listModel().setColorer([color](const Wrenbase::CleanupCandidate&) { return color; });
+    list_->listModel().setDissolve(5, sectionHex(section_));
     list_->setOnToggle([this](const std::string& id) { toggle(id); });
     list_->setOnToggleGroup([this](int group) {
         if (grouped_ && group >= 0 && group < static_cast<int>(grouped_->second.size())) {
             toggleGroup(grouped_->second[static_cast<std::size_t>(group)]);
         }
     });
+    list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
+        if (candidate.refusal) {
+            return standingRefusalText(*candidate.refusal);
+        }
+        return std::nullopt;
+    });
+    list_->listModel().setLocker(
+        [](const Wrenbase::CleanupCandidate& candidate) { return candidate.refusal.has_value(); });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
     body_ = new ListPageBody(list_);
@@ -234,6 +244,7 @@ void CandidatesPage::refresh() {
         bar_->setWorking(model_.isWorking());
         bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
 
+        const Content before = content_;
         content_ = Content::empty;
         if (!model_.hasScanned() && !model_.isScanning()) {
             content_ = Content::stopped;
@@ -243,6 +254,9 @@ void CandidatesPage::refresh() {
             content_ = Content::list;
         }
         body_->show(static_cast<int>(content_), stateView(content_));
+        if (content_ == Content::empty && before == Content::list) {
+            fadeIn(body_->stateView(), 0.35);
+        }
         body_->setWorking(model_.isWorking());
     } while (refreshAgain_);
     refreshing_ = false;
@@ -255,14 +269,15 @@ void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
         CandidateListGroup group;
         group.title = title(kind);
         for (const auto& member : members) {
-            group.bytes += member.bytes;
+            group.bytes += member.refusal ? 0 : member.bytes;
         }
         // Each group's bars are scaled to its largest item, which comes first.
         group.maxBytes = members.empty() ? 0 : members.front().bytes;
         group.items = members;
         groups.push_back(std::move(group));
     }
-    list_->listModel().setGroups(std::move(groups));
+    // Rows and headers that leave break up into cells of the section colour as the list closes up.
+    list_->setGroups(std::move(groups), Timing::easeIn(0.7));
 }
 
 QWidget* CandidatesPage::contentView() const {
@@ -327,10 +342,15 @@ void CandidatesPage::toggleSelection(AppModel& model, const std::string& id) {
 
 void CandidatesPage::toggleGroup(const Group& group) {
     IdentifierSet selection = model_.selection();
+    // Items that will always be refused cannot be ticked.
     const bool allOn =
-        !group.second.empty() && std::all_of(group.second.begin(), group.second.end(),
-                                             [&](const auto& c) { return selection.contains(c.id); });
+        std::any_of(group.second.begin(), group.second.end(), [](const auto& c) { return !c.refusal; }) &&
+        std::all_of(group.second.begin(), group.second.end(),
+                    [&](const auto& c) { return c.refusal || selection.contains(c.id); });
     for (const auto& candidate : group.second) {
+        if (candidate.refusal) {
+            continue;
+        }
         if (allOn) {
             selection.erase(candidate.id);
         } else {

@@ -31,11 +31,6 @@ namespace {
 
 constexpr std::uint32_t cloudHex = 0x8EA8FF;
 
-// English ships without a table, so a text with a count has a singular and a plural source.
-QString counted(const char* one, const char* many, std::int64_t count) {
-    return CloudPage::tr(count == 1 ? one : many, nullptr, static_cast<int>(count));
-}
-
 template <typename Item> std::int64_t summedBytes(const std::vector<Item>& items) {
     std::int64_t total = 0;
     for (const Item& item : items) {
@@ -189,10 +184,10 @@ QString CloudPage::attachmentSource(const std::filesystem::path& file, const std
 }
 
 QString CloudPage::countsText(std::size_t backups, std::size_t downloads, std::size_t attachments) {
-    const auto count = [](std::size_t n) { return static_cast<std::int64_t>(n); };
-    return QStringList{counted("%n backup", "%n backups", count(backups)),
-                       counted("%n iCloud download", "%n iCloud downloads", count(downloads)),
-                       counted("%n attachment", "%n attachments", count(attachments))}
+    const auto count = [](std::size_t n) { return static_cast<int>(n); };
+    return QStringList{tr("%n backups", nullptr, count(backups)),
+                       tr("%n iCloud downloads", nullptr, count(downloads)),
+                       tr("%n attachments", nullptr, count(attachments))}
         .join(QStringLiteral(" · "));
 }
 
@@ -211,8 +206,7 @@ QString CloudPage::removeButtonTitle(const std::vector<Wrenbase::CloudFile>& toR
 }
 
 QString CloudPage::moveDialogTitle(std::size_t count) {
-    return counted("Move %n device backup to the Trash?", "Move %n device backups to the Trash?",
-                   static_cast<std::int64_t>(count));
+    return tr("Move %n device backups to the Trash?", nullptr, static_cast<int>(count));
 }
 
 QString CloudPage::removeDialogTitle(std::int64_t bytes) {
@@ -223,9 +217,8 @@ QString CloudPage::removalNotice(std::int64_t removedBytes, std::int64_t leftAlo
     QString text = tr("Removed %1 of downloads. The files are still in iCloud Drive.")
                        .arg(AppModel::formatBytes(removedBytes));
     if (leftAlone > 0) {
-        text += QLatin1Char(' ') + counted("%n item was left alone because it is in use or protected.",
-                                           "%n items were left alone because they are in use or protected.",
-                                           leftAlone);
+        text += QLatin1Char(' ') + tr("%n items were left alone because they are in use or protected.",
+                                      nullptr, static_cast<int>(leftAlone));
     }
     return text;
 }

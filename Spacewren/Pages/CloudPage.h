@@ -95,7 +95,6 @@ class CloudPage : public QWidget {
     const std::set<std::string>& selectedBackups() const { return selectedBackups_; }
     const std::set<std::string>& selectedCloud() const { return selectedCloud_; }
     bool confirmBackups() const { return confirmBackups_; }
-    bool confirmDownloads() const { return confirmDownloads_; }
     const std::optional<QString>& notice() const { return notice_; }
     const std::optional<std::filesystem::path>& preview() const { return preview_; }
 

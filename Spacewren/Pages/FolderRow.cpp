@@ -221,6 +221,26 @@ std::unique_ptr<QMenu> FolderRow::makeContextMenu() const {
     return menu;
 }
 
+AccessibleRow FolderRow::accessibleRow() const {
+    AccessibleRow row;
+    row.kind = isReadableFolder() ? AccessibleRow::Kind::button : AccessibleRow::Kind::text;
+    row.name = QString::fromStdString(item_.name);
+    QStringList parts;
+    if (auto text = subtitle()) {
+        parts << *text;
+    }
+    if (auto text = growthText()) {
+        parts << *text;
+    }
+    if (!item_.isReadable) {
+        parts << noAccessText();
+    } else if (bytes_) {
+        parts << bytesText(*bytes_);
+    }
+    row.description = parts.join(QStringLiteral(", "));
+    return row;
+}
+
 QString FolderRow::accessibleText() const {
     QString text = QString::fromStdString(item_.name);
     if (!item_.isReadable) {

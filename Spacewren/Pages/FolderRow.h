@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Wrenbase/Date.h"
 #include "Wrenbase/Scan/FolderEntry.h"
 
@@ -72,6 +74,9 @@ class FolderRow {
     std::unique_ptr<QMenu> makeContextMenu() const;
     // The row as one accessible text.
     QString accessibleText() const;
+    // The row as assistive technology reads it: a button when it opens, named by the item, with the date,
+    // growth and size (or "No access") as its description.
+    AccessibleRow accessibleRow() const;
 
   private:
     Wrenbase::FolderEntry item_;

@@ -1,6 +1,10 @@
 #include "Spacewren/Pages/FoldersPage.h"
 
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ChipStyle.h"
 #include "Spacewren/Design/FolderTreemap.h"
@@ -316,6 +320,20 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
             row->click();
         }
     });
+    makeRowsAccessible(list_, {[this](int index) {
+                                   if (const FolderRow* row = rowsModel_->rowAt(index)) {
+                                       return row->accessibleRow();
+                                   }
+                                   AccessibleRow note;
+                                   note.name =
+                                       rowsModel_->data(rowsModel_->index(index), Qt::DisplayRole).toString();
+                                   return note;
+                               },
+                               [this](int index) {
+                                   if (const FolderRow* row = rowsModel_->rowAt(index)) {
+                                       row->click();
+                                   }
+                               }});
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = list_->indexAt(point);
         if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
@@ -497,6 +515,14 @@ void FoldersPage::setFilter(Filter filter) {
         chips_[i]->setOn(allFilters[i] == filter_);
     }
     refresh();
+    springBody();
+}
+
+void FoldersPage::springBody() {
+    // A new filter or view comes in with the page's spring.
+    if (bodyWidget_ != nullptr && bodyWidget_->isVisible()) {
+        fadeIn(bodyWidget_, Timing::spring(0.5, 0.85));
+    }
 }
 
 void FoldersPage::setShowsMap(bool showsMap) {
@@ -507,6 +533,7 @@ void FoldersPage::setShowsMap(bool showsMap) {
     auto defaults = model_.settings().defaults();
     defaults.set(showsMapKey, showsMap_);
     refresh();
+    springBody();
 }
 
 void FoldersPage::askToTrash(const FolderEntry& entry) {

@@ -102,6 +102,7 @@ class FoldersPage : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void springBody();
     void queueRefresh();
     void currentChanged();
     void navigate(const std::filesystem::path& url);

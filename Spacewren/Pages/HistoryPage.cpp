@@ -216,13 +216,16 @@ void HistoryPage::updatePinnedHeader() {
     list_->settle();
     // The pinned day is the last one whose header has gone above the top of the visible area.
     std::optional<int> day;
+    std::optional<int> nextTop; // where the next day's header stands, in sight
     for (int index = 0; index < list_->builtCount(); ++index) {
         const auto [itemDay, row] = items_[std::size_t(index)];
         if (row >= 0) {
             continue;
         }
         const QWidget* header = list_->item(index);
-        if (header->mapTo(list_->viewport(), QPoint(0, 0)).y() >= 0) {
+        const int top = header->mapTo(list_->viewport(), QPoint(0, 0)).y();
+        if (top >= 0) {
+            nextTop = top;
             break;
         }
         day = itemDay;
@@ -239,7 +242,9 @@ void HistoryPage::updatePinnedHeader() {
         }
     }
     if (pinned_) {
-        pinned_->setGeometry(18, 0, list_->viewport()->width() - 36, pinned_->height());
+        // The next day's header pushes the pinned one up as it arrives.
+        const int top = nextTop ? std::min(0, *nextTop - pinned_->height()) : 0;
+        pinned_->setGeometry(18, top, list_->viewport()->width() - 36, pinned_->height());
         pinned_->raise();
     }
 }

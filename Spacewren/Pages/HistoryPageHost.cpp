@@ -4,6 +4,8 @@
 #include "Spacewren/Pages/HistoryPage.h"
 #include "Spacewren/Pages/OpenTrashInFinder.h"
 
+#include "Wrenbase/Removal/InterruptedDeletion.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,7 +36,9 @@ HistoryPageHost::HistoryPageHost(AppModel& model, QWidget* parent) : QWidget(par
 HistoryPage* HistoryPageHost::makeHistoryPage(AppModel& model) {
     HistoryPage::Entries entries;
     for (const Wrenbase::DeletionLogEntry& entry : model.history()) {
-        if (entry.status != LogStatus::trashedWith && entry.status != LogStatus::deletedWith) {
+        // Companions go with their item; a deletion's start line with its outcome.
+        if (entry.status != LogStatus::trashedWith && entry.status != LogStatus::deletedWith &&
+            entry.status != Wrenbase::InterruptedDeletion::started) {
             entries.push_back(entry);
         }
     }

@@ -10,6 +10,8 @@
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/PageSymbol.h"
 
+#include "Wrenbase/Removal/InterruptedDeletion.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -67,6 +69,11 @@ HistoryRow::HistoryRow(DeletionLogEntry entry, std::function<void()> onPutBack, 
     time->setObjectName(QStringLiteral("time"));
     layout->addWidget(time, 0, Qt::AlignVCenter);
     layout->addWidget(new SizeColumn(entry_.bytes), 0, Qt::AlignVCenter);
+
+    // Read as one line by assistive technology: the title, then the status and folder, the time and size.
+    setAccessibleName(titleText(entry_));
+    setAccessibleDescription(QStringList{detailText(entry_), timeText(entry_), bytesText(entry_.bytes)}.join(
+        QStringLiteral(", ")));
 }
 
 HistoryRow::~HistoryRow() = default;
@@ -75,7 +82,7 @@ std::string HistoryRow::symbol(const DeletionLogEntry& entry) {
     if (entry.status == LogStatus::trashed) {
         return entry.mode == LogMode::emptyTrash ? "trash.fill" : "checkmark.circle.fill";
     }
-    if (entry.status == LogStatus::deleted) {
+    if (entry.status == LogStatus::deleted || entry.status == Wrenbase::InterruptedDeletion::partlyDone) {
         return "bolt.circle.fill";
     }
     if (entry.status == LogStatus::evicted) {
@@ -94,7 +101,7 @@ QColor HistoryRow::tint(const DeletionLogEntry& entry) {
     if (entry.status == LogStatus::trashed) {
         return entry.mode == LogMode::emptyTrash ? hexColor(0xE5484D) : Theme::success();
     }
-    if (entry.status == LogStatus::deleted) {
+    if (entry.status == LogStatus::deleted || entry.status == Wrenbase::InterruptedDeletion::partlyDone) {
         return hexColor(0xE9C941);
     }
     if (entry.status == LogStatus::evicted) {
@@ -112,6 +119,12 @@ QString HistoryRow::statusText(const DeletionLogEntry& entry) {
     }
     if (entry.status == LogStatus::skipped) {
         return tr("Left alone");
+    }
+    if (entry.status == Wrenbase::InterruptedDeletion::partlyDone) {
+        const auto left = Wrenbase::InterruptedDeletion::bytesLeft(entry);
+        return left ? tr("Partly deleted, %1 left", "History status: a deletion cut short; the size left")
+                          .arg(bytesText(*left))
+                    : tr("Partly deleted", "History status: a deletion cut short");
     }
     if (entry.status == LogStatus::evicted) {
         return tr("Download removed, still in iCloud");

@@ -1,5 +1,7 @@
 #include "Spacewren/Pages/LargeFilesPage.h"
 
+#include "Spacewren/Model/RemovalReasonText.h"
+
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ScanStoppedState.h"
@@ -107,14 +109,12 @@ std::optional<QString> LargeFilesPage::detail(const CandidatesPage::Snapshot& sn
     if (snapshot.items.empty()) {
         return std::nullopt;
     }
-    // English ships without a table, so each count has its singular and its plural source text.
     const int count = static_cast<int>(snapshot.items.size());
     if (snapshot.selection.empty()) {
-        return tr(count == 1 ? "%n file · nothing selected" : "%n files · nothing selected",
-                  "Plural variants by file count", count);
+        return tr("%n files · nothing selected", "Plural variants by file count", count);
     }
-    return tr(count == 1 ? "%n file · %1 selected" : "%n files · %1 selected",
-              "Plural variants by file count; second placeholder is a byte size", count)
+    return tr("%n files · %1 selected", "Plural variants by file count; second placeholder is a byte size",
+              count)
         .arg(formatted(snapshot.selectedBytes));
 }
 
@@ -147,9 +147,16 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
         }
         return hexColor(fallbackHex);
     });
+    // A leaving row breaks up into cells of its own colour.
+    list_->listModel().setDissolve(5, std::nullopt);
     list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
+        if (candidate.refusal) {
+            return standingRefusalText(*candidate.refusal);
+        }
         return lastUsedText(candidate.lastUsed);
     });
+    list_->listModel().setLocker(
+        [](const Wrenbase::CleanupCandidate& candidate) { return candidate.refusal.has_value(); });
     list_->setOnToggle([this](const std::string& id) { toggle(id); });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
@@ -185,6 +192,9 @@ void LargeFilesPage::refresh() {
         tints_ = Tints{key, categoryTints(current)};
     }
     if (!ordered_ || ordered_->key != key || ordered_->order != order_) {
+        // A new order alone glides the rows to their places; a changed list plays its dissolves.
+        const Timing motion =
+            ordered_ && ordered_->key == key ? Timing::spring(0.5, 0.85, 400) : Timing::easeIn(0.7);
         ordered_ = orderedFiles(current, key, order_);
         CandidateListGroup group;
         group.items = ordered_->files;
@@ -193,7 +203,7 @@ void LargeFilesPage::refresh() {
         if (!group.items.empty()) {
             groups.push_back(std::move(group));
         }
-        list_->listModel().setGroups(std::move(groups));
+        list_->setGroups(std::move(groups), motion);
     }
     snapshot_ = CandidatesPage::makeSnapshot(current, model_.selection(), model_);
     list_->selectionUpdated();

@@ -11,12 +11,14 @@
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QGraphicsDropShadowEffect>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -134,8 +136,16 @@ void QuickTile::setHovering(bool hovering) {
         return;
     }
     hovering_ = hovering;
-    shadow_->setEnabled(hovering_);
     corner_->setVisible(showsCorner());
+    // Fill, border and shadow follow the pointer over 0.18 s.
+    hover_.animate(hovering_ ? 1 : 0, Timing::easeOut(0.18));
+    showHover(hover_.value());
+}
+
+void QuickTile::showHover(double amount) {
+    const QColor accent = hexColor(sectionHex(section_));
+    shadow_->setEnabled(amount > 0);
+    shadow_->setColor(withOpacity(accent, 0.18 * amount));
     update();
 }
 
@@ -155,9 +165,15 @@ void QuickTile::paintEvent(QPaintEvent*) {
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(outer, 12, 12);
-    painter.fillPath(shape, withOpacity(Theme::card(), hovering_ ? 1.0 : 0.75));
-    painter.setPen(
-        QPen(hovering_ ? withOpacity(hexColor(sectionHex(section_)), 0.5) : Theme::cardStroke(), 1));
+    const double amount = std::clamp(hover_.value(), 0.0, 1.0);
+    painter.fillPath(shape, withOpacity(Theme::card(), 0.75 + 0.25 * amount));
+    // The border blends from the plain card stroke to the accent at half opacity.
+    const QColor from = Theme::cardStroke();
+    const QColor to = withOpacity(hexColor(sectionHex(section_)), 0.5);
+    auto mix = [amount](float a, float b) { return static_cast<float>(a + (b - a) * amount); };
+    painter.setPen(QPen(QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                                         mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF())),
+                        1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }

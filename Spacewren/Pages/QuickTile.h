@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Services/AppSection.h"
 
 #include <QAbstractButton>
@@ -46,6 +48,8 @@ class QuickTile : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
 
   private:
+    void showHover(double amount);
+
     AppSection section_;
     std::optional<std::int64_t> bytes_;
     bool measuring_ = false;
@@ -58,6 +62,7 @@ class QuickTile : public QAbstractButton {
     ElidedLabel* size_ = nullptr;
     QLabel* corner_ = nullptr;
     QGraphicsDropShadowEffect* shadow_ = nullptr;
+    Transition hover_{this, 0, [this](double amount) { showHover(amount); }};
 };
 
 } // namespace Spacewren

@@ -1,5 +1,7 @@
 #include "Spacewren/Pages/RecommendationCard.h"
 
+#include "Spacewren/Design/FadeIn.h"
+
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
@@ -18,6 +20,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace Spacewren {
 
@@ -129,9 +134,18 @@ void RecommendationCard::refresh() {
     QPalette palette = eyebrow_->palette();
     palette.setColor(QPalette::WindowText, accent);
     eyebrow_->setPalette(palette);
-    eyebrow_->setText(next.eyebrow);
-    headline_->setText(next.headline);
-    detail_->setText(next.detail);
+    // Changed texts come in over the card's 0.3 s ease-in-out.
+    const Timing change = Timing::easeInOut(0.3);
+    const bool shown = isVisible();
+    headline_->setText(next.headline); // its digits roll
+    for (auto [label, text] : {std::pair{eyebrow_, next.eyebrow}, std::pair{detail_, next.detail}}) {
+        if (label->text() != text) {
+            label->setText(text);
+            if (shown) {
+                fadeIn(label, change);
+            }
+        }
+    }
     detail_->setVisible(!next.detail.isEmpty());
     dots_->setColor(accent);
     dotsBox_->setVisible(next.slot == Slot::dots);
@@ -160,6 +174,11 @@ void RecommendationCard::refresh() {
             slotRow_->insertWidget(0, button_, 0, Qt::AlignVCenter);
         }
     }
+    if (next.accent != look_.accent && shown) {
+        washFrom_ = look_.accent;
+        wash_.set(0);
+        wash_.animate(1, change);
+    }
     look_ = next;
     update();
 }
@@ -173,7 +192,15 @@ void RecommendationCard::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, Theme::card());
     // The accent wash, from the leading edge to nothing.
     QLinearGradient wash(outer.topLeft(), outer.topRight());
-    wash.setColorAt(0, withOpacity(hexColor(look_.accent), 0.13));
+    const double t = std::clamp(wash_.value(), 0.0, 1.0);
+    const QColor from = hexColor(washFrom_);
+    const QColor to = hexColor(look_.accent);
+    const QColor accent =
+        t >= 1 ? to
+               : QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
+                                  static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
+                                  static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t));
+    wash.setColorAt(0, withOpacity(accent, 0.13));
     wash.setColorAt(1, Qt::transparent);
     painter.fillPath(shape, wash);
     painter.setPen(QPen(Theme::cardStroke(), 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
 #include "Spacewren/Services/AppSection.h"
 
 #include "Wrenbase/Rules/Suggestion.h"
@@ -65,6 +66,9 @@ class RecommendationCard : public QWidget {
 
     AppModel& model_;
     Look look_;
+    // The accent of the wash as it changes over 0.3 s.
+    std::uint32_t washFrom_ = 0;
+    Transition wash_{this, 1, [this](double) { update(); }};
     PixelGlyph* glyph_ = nullptr;
     QLabel* eyebrow_ = nullptr;
     ElidedLabel* headline_ = nullptr;

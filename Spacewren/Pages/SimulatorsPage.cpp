@@ -1,7 +1,9 @@
 #include "Spacewren/Pages/SimulatorsPage.h"
 
 #include "Spacewren/Design/ListGroupHeader.h"
+#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
+#include "Spacewren/Design/RowDissolve.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
@@ -18,11 +20,13 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <set>
 
 namespace Spacewren {
 
@@ -285,17 +289,17 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
                 freed = 0;
             }
             const QString size = AppModel::formatBytes(freed);
-            notice_ = failures > 0 ? text("Freed %1; %n items were refused by simctl.",
-                                          "Byte size, then plural variants by failure count", failures)
+            notice_ = failures > 0 ? tr("Freed %1; %n items were refused by simctl.",
+                                        "Byte size, then plural variants by failure count", failures)
                                          .arg(size)
                                    : text("Deleted %1.", "Placeholder is a byte size").arg(size);
         } else {
             // Stale lists would make everything look deleted: say nothing about the space.
             notice_ =
                 failures > 0
-                    ? text("%n items were refused by simctl. The simulators could not be listed again, so "
-                           "the space freed is unknown.",
-                           nullptr, failures)
+                    ? tr("%n items were refused by simctl. The simulators could not be listed again, so "
+                         "the space freed is unknown.",
+                         nullptr, failures)
                     : text("Deleted. The simulators could not be listed again, so the space freed is "
                            "unknown.");
         }
@@ -367,7 +371,11 @@ std::optional<QString> SimulatorsPage::detailText() const {
     const auto runtimes =
         static_cast<int>(model_.simulatorRuntimes().value_or(std::vector<SimulatorRuntime>{}).size());
     const char* note = "Plural variants for device and runtime counts; last placeholder is a byte size";
-    return text("%n devices", note, devices) + QStringLiteral(", ") + text("%n runtimes", note, runtimes) +
+    return tr("%n devices", "Plural variants for device and runtime counts; last placeholder is a byte size",
+              devices) +
+           QStringLiteral(", ") +
+           tr("%n runtimes", "Plural variants for device and runtime counts; last placeholder is a byte size",
+              runtimes) +
            QStringLiteral(" · ") + text("%1 selected", note).arg(AppModel::formatBytes(selectedBytes()));
 }
 
@@ -390,8 +398,8 @@ QString SimulatorsPage::confirmMessage() const {
     }
     QString message;
     if (inUse > 0) {
-        message = text("%n of them are still in use. ",
-                       "Plural variants by count; ends with a space before the next sentence", inUse);
+        message = tr("%n of them are still in use. ",
+                     "Plural variants by count; ends with a space before the next sentence", inUse);
     }
     return message + text("Their apps and data are deleted for good. This can't be undone.");
 }
@@ -409,6 +417,16 @@ std::vector<SimulatorRow*> SimulatorsPage::rows() const {
 }
 
 void SimulatorsPage::rebuildList() {
+    // Snapshots of what the list shows now: rows that leave dissolve out of the new list, new rows in.
+    std::vector<std::pair<std::string, QPixmap>> before;
+    const bool animate = shown_ != nullptr && !listItems_.empty() && shown_->isVisible() &&
+                         !Motion::animationsSuppressed(this);
+    if (animate) {
+        for (const auto& [key, widget] : listItems_) {
+            before.emplace_back(key, widget->grab());
+        }
+    }
+    listItems_.clear();
     if (shown_) {
         shown_->hide();
         shown_->deleteLater();
@@ -441,28 +459,119 @@ void SimulatorsPage::rebuildList() {
             const std::string id = values.identifier;
             auto* row = new SimulatorRow(std::move(values), largest, [this, id] { toggleSelection(id); });
             column->addWidget(row);
+            listItems_.emplace_back("r:" + id, row);
             rowsByID_[id] = row;
             rowOrder_.push_back(row);
         };
         if (!devices->empty()) {
             sectionTitles_ << text("Devices");
-            column->addWidget(new ListGroupHeader(text("Devices"), summed(*devices), nullptr));
+            auto* header = new ListGroupHeader(text("Devices"), summed(*devices), nullptr);
+            column->addWidget(header);
+            header->setObjectName(QStringLiteral("Devices"));
+            header->setProperty("title", text("Devices"));
+            header->setProperty("bytes", static_cast<qlonglong>(summed(*devices)));
+            listItems_.emplace_back("h:Devices", header);
             for (const auto& device : bySize(*devices)) {
                 add(SimulatorRow::device(device, model_.simulatorInUse(), model_.simulatorSelection(), now));
             }
         }
         if (!runtimes.empty()) {
             sectionTitles_ << text("Runtimes");
-            column->addWidget(new ListGroupHeader(text("Runtimes"), summed(runtimes), nullptr));
+            auto* header = new ListGroupHeader(text("Runtimes"), summed(runtimes), nullptr);
+            column->addWidget(header);
+            header->setObjectName(QStringLiteral("Runtimes"));
+            header->setProperty("title", text("Runtimes"));
+            header->setProperty("bytes", static_cast<qlonglong>(summed(runtimes)));
+            listItems_.emplace_back("h:Runtimes", header);
             for (const auto& runtime : bySize(runtimes)) {
                 add(SimulatorRow::runtime(runtime, model_.simulatorInUse(), model_.simulatorSelection(),
                                           now));
             }
         }
         column->addStretch(1);
-        shown_ = makeToolScrollArea(list);
+        auto* scroll = makeToolScrollArea(list);
+        shown_ = scroll;
+        if (animate) {
+            playListChange(column, before);
+        }
+        // The section headers stay pinned at the top while their rows scroll under them.
+        const auto pin = [this, scroll] { pinSectionHeader(scroll); };
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, scroll, pin);
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, pin);
     }
     contentLayout_->addWidget(shown_);
+}
+
+void SimulatorsPage::pinSectionHeader(QScrollArea* scroll) {
+    QWidget* viewport = scroll->viewport();
+    const ListGroupHeader* current = nullptr;
+    std::optional<int> nextTop;
+    for (const auto& [key, widget] : listItems_) {
+        if (!key.starts_with("h:")) {
+            continue;
+        }
+        const int top = widget->mapTo(viewport, QPoint(0, 0)).y();
+        if (top >= 0) {
+            nextTop = top;
+            break;
+        }
+        current = static_cast<const ListGroupHeader*>(widget);
+    }
+    auto* pinned = viewport->findChild<ListGroupHeader*>(QStringLiteral("pinnedSection"));
+    if (current == nullptr) {
+        delete pinned;
+        return;
+    }
+    if (pinned == nullptr || pinned->property("section").toString() != current->objectName()) {
+        delete pinned;
+        pinned = new ListGroupHeader(current->property("title").toString(),
+                                     current->property("bytes").toLongLong(), nullptr, viewport);
+        pinned->setObjectName(QStringLiteral("pinnedSection"));
+        pinned->setProperty("section", current->objectName());
+        // Opaque: the rows scrolling under it must not show through the viewport's clear ground.
+        pinned->setBackgroundRole(QPalette::Window);
+        pinned->show();
+    }
+    // The next section's header pushes the pinned one up as it arrives.
+    const int height = current->height();
+    const int top = nextTop ? std::min(0, *nextTop - height) : 0;
+    pinned->setGeometry(current->mapTo(viewport, QPoint(0, 0)).x(), top, current->width(), height);
+    pinned->raise();
+}
+
+void SimulatorsPage::playListChange(QVBoxLayout* column,
+                                    const std::vector<std::pair<std::string, QPixmap>>& before) {
+    const Timing timing = Timing::easeIn(0.6);
+    constexpr double cell = 5;
+    std::map<std::string, QWidget*> now(listItems_.begin(), listItems_.end());
+    std::set<std::string> was;
+    for (const auto& [key, snapshot] : before) {
+        was.insert(key);
+    }
+    // A leaving row keeps its place above the next old row that stays, or at the end.
+    std::vector<const QPixmap*> pending;
+    auto place = [&](int index) {
+        for (const QPixmap* snapshot : pending) {
+            LeavingRow::leave(column, index++, *snapshot, cell, accentHex, timing);
+        }
+        pending.clear();
+    };
+    for (const auto& [key, snapshot] : before) {
+        auto found = now.find(key);
+        if (found == now.end()) {
+            pending.push_back(&snapshot);
+        } else if (!pending.empty()) {
+            place(column->indexOf(found->second));
+        }
+    }
+    if (!pending.empty()) {
+        place(column->count() - 1); // before the closing stretch
+    }
+    for (const auto& [key, widget] : listItems_) {
+        if (!was.contains(key)) {
+            dissolveIn(widget, cell, accentHex, timing);
+        }
+    }
 }
 
 void SimulatorsPage::updateRows() {

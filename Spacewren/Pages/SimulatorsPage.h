@@ -6,6 +6,7 @@
 #include "WrenbaseDirect/SimulatorRuntime.h"
 
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,7 @@
 
 class QAbstractButton;
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Spacewren {
@@ -86,6 +88,8 @@ class SimulatorsPage : public QWidget {
 
   private:
     void rebuildList();
+    void pinSectionHeader(QScrollArea* scroll);
+    void playListChange(QVBoxLayout* column, const std::vector<std::pair<std::string, QPixmap>>& before);
     void updateRows();
     void finishDeletion(std::int64_t sizeBefore, int failures);
 
@@ -111,6 +115,8 @@ class SimulatorsPage : public QWidget {
     QStringList sectionTitles_;
     std::map<std::string, SimulatorRow*> rowsByID_;
     std::vector<SimulatorRow*> rowOrder_;
+    // The list's headers and rows top to bottom, each with what it stands for, to play the list's changes.
+    std::vector<std::pair<std::string, QWidget*>> listItems_;
     // What the shown list was built from.
     struct ListKey {
         OptionalSimulatorDevices devices;

@@ -209,7 +209,7 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
              "clock.arrow.circlepath",
              text("Time Machine snapshots"),
              0,
-             text("%n local snapshots. macOS deletes them on its own when space runs low.", nullptr, count),
+             tr("%n local snapshots. macOS deletes them on its own when space runs low.", nullptr, count),
              false,
              false,
              {action("Time Machine", Kind::openURL, timeMachineURL),
@@ -422,10 +422,10 @@ void SystemDataPage::deleteSnapshots() {
             const std::int64_t freed = model_.engine().availableCapacity() - before;
             const int count = static_cast<int>(names.size());
             if (deleted == count) {
-                finishOperation(text("Deleted %n snapshots, %1 freed.", nullptr, deleted)
+                finishOperation(tr("Deleted %n snapshots, %1 freed.", nullptr, deleted)
                                     .arg(bytesText(freed < 1 ? 0 : freed)));
             } else {
-                finishOperation(text("%n snapshots couldn't be deleted.", nullptr, count - deleted));
+                finishOperation(tr("%n snapshots couldn't be deleted.", nullptr, count - deleted));
             }
         });
     });
@@ -452,8 +452,8 @@ void SystemDataPage::shutdownSimulators() {
         measure([this] {
             const auto& report = model_.systemDataReport();
             if (report && report->bootedSimulators != 0) {
-                notice_ = text("%n simulators are still running.", nullptr,
-                               static_cast<int>(report->bootedSimulators));
+                notice_ = tr("%n simulators are still running.", nullptr,
+                             static_cast<int>(report->bootedSimulators));
             } else {
                 notice_ = text(
                     "Simulators shut down. Swap shrinks as macOS reuses the memory, or after a restart.");
@@ -481,7 +481,7 @@ void SystemDataPage::run(const Action& action) {
     case Action::Kind::deleteSnapshots: {
         const int count =
             model_.systemDataReport() ? static_cast<int>(model_.systemDataReport()->snapshots.size()) : 0;
-        confirm(text("Delete %n Time Machine snapshots?", nullptr, count),
+        confirm(tr("Delete %n Time Machine snapshots?", nullptr, count),
                 text("You won't be able to restore files from these hourly snapshots. Backups on your Time "
                      "Machine disk are not touched."),
                 text("Delete snapshots"), [this] { deleteSnapshots(); });

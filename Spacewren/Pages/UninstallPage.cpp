@@ -8,6 +8,7 @@
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/RowBackground.h"
+#include "Spacewren/Design/RowDissolve.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Spinner.h"
@@ -144,7 +145,7 @@ UninstallPage::AppList UninstallPage::shownApps(const AppList& own, const QStrin
 }
 
 QString UninstallPage::headline(std::size_t shownCount) {
-    return text("%n apps", "Plural variants by app count", static_cast<int>(shownCount));
+    return tr("%n apps", "Plural variants by app count", static_cast<int>(shownCount));
 }
 
 QString UninstallPage::summary(std::int64_t totalBytes) {
@@ -158,9 +159,9 @@ QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, s
     }
     const QString size = AppModel::formatBytes(selectedBytes);
     if (selectedCount > 1) {
-        return text("Move app and %n items (%1) to Trash",
-                    "Button; plural variants by item count, then a byte size",
-                    static_cast<int>(selectedCount - 1))
+        return tr("Move app and %n items (%1) to Trash",
+                  "Button; plural variants by item count, then a byte size",
+                  static_cast<int>(selectedCount - 1))
             .arg(size);
     }
     return text("Move app (%1) to Trash", "Button; placeholder is a byte size").arg(size);
@@ -171,8 +172,8 @@ QString UninstallPage::confirmTitle(const std::optional<QString>& chosenName, st
         return text("Move to Trash?");
     }
     const int leftovers = selectedCount > 0 ? static_cast<int>(selectedCount - 1) : 0;
-    return text("Move %1 and %n leftovers to the Trash?", "App name, then plural variants by leftover count",
-                leftovers)
+    return tr("Move %1 and %n leftovers to the Trash?", "App name, then plural variants by leftover count",
+              leftovers)
         .arg(*chosenName);
 }
 
@@ -399,6 +400,21 @@ void UninstallPage::uninstall() {
 }
 
 void UninstallPage::removeUninstalled(const InstalledApp& app) {
+    // The app's row and the detail header leave through their dissolves.
+    QPixmap rowSnapshot;
+    int rowIndex = -1;
+    auto row = appRows_.find(app.url.string());
+    if (row != appRows_.end() && row->second->isVisible()) {
+        rowSnapshot = row->second->grab();
+        rowIndex = appListLayout_->indexOf(row->second);
+    }
+    QPixmap headerSnapshot;
+    QRect headerPlace;
+    QWidget* detailHost = detailLayout_->parentWidget();
+    if (detailHeader_ != nullptr && detailHeader_->isVisible()) {
+        headerSnapshot = detailHeader_->grab();
+        headerPlace = QRect(detailHeader_->mapTo(detailHost, QPoint(0, 0)), detailHeader_->size());
+    }
     if (auto list = apps_.get()) {
         std::erase_if(*list, [&](const InstalledApp& other) { return other.url == app.url; });
         apps_.set(list);
@@ -406,6 +422,13 @@ void UninstallPage::removeUninstalled(const InstalledApp& app) {
     chosen_.reset();
     candidates_.clear();
     refresh();
+    const Timing timing = Timing::easeIn(0.6);
+    if (rowIndex >= 0) {
+        LeavingRow::leave(appListLayout_, rowIndex, rowSnapshot, 4, accentHex, timing);
+    }
+    if (!headerSnapshot.isNull()) {
+        LeavingRow::leaveOver(detailHost, headerPlace, headerSnapshot, 6, accentHex, timing);
+    }
 }
 
 std::vector<QWidget*> UninstallPage::visibleAppRows() const {
@@ -463,6 +486,7 @@ void UninstallPage::rebuildDetail() {
         detail_->deleteLater();
     }
     candidateRows_.clear();
+    detailHeader_ = nullptr;
     if (!chosen_) {
         detail_ = new SectionEmptyState("cursorarrow.click.2", accentHex,
                                         text("Choose an app to see everything it keeps on your Mac."), false);
@@ -474,7 +498,8 @@ void UninstallPage::rebuildDetail() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
+    detailHeader_ = new QWidget;
+    auto* header = new QHBoxLayout(detailHeader_);
     header->setContentsMargins(20, 14, 20, 14);
     header->setSpacing(14);
     header->addWidget(new FileIcon(pathText(chosen_->url), 44), 0, Qt::AlignVCenter);
@@ -484,7 +509,7 @@ void UninstallPage::rebuildDetail() {
                                      Theme::text()));
     texts->addWidget(styledLabel(lastUsedText(chosen_->lastUsed), systemFont(12), Theme::textTertiary()));
     header->addLayout(texts, 1);
-    column->addLayout(header);
+    column->addWidget(detailHeader_);
 
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);

@@ -134,6 +134,7 @@ class UninstallPage : public QWidget {
     QVBoxLayout* appListLayout_ = nullptr;
     QVBoxLayout* detailLayout_ = nullptr;
     QWidget* detail_ = nullptr;
+    QWidget* detailHeader_ = nullptr;
     BarNote* barNote_ = nullptr;
     PixelDots* dots_ = nullptr;
     QAbstractButton* moveButton_ = nullptr;

@@ -144,6 +144,8 @@ AppSettings::AppSettings(UserDefaults defaults, const KeepListLoader& loader, Ke
                          const std::filesystem::path& home, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)), onKeepChange_(std::move(saver)) {
     const UserDefaults& d = defaults_;
+    // A damaged file reads as empty: keep a copy now, so the user can be told where it went.
+    settingsBackup_ = d.setAsideIfDamaged();
     largeFileMinGB_ = snapLargeFileMinGB(readDouble(d, "largeFileMinGB").value_or(0.5));
     lowSpaceGB_ = clamp(readDouble(d, "lowSpaceGB").value_or(10), 2, 100);
     fillRateAlertGB_ = clamp(readDouble(d, "fillRateAlertGB").value_or(5), 0, 50);

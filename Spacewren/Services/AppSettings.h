@@ -93,6 +93,9 @@ class AppSettings : public QObject {
     // Where the loader copies a list it cannot read ("keep.json.broken"); empty when no copy is ever made.
     const std::filesystem::path& keepListBackup() const { return keepListBackup_; }
     void setKeepListBackup(std::filesystem::path location) { keepListBackup_ = std::move(location); }
+    // Set when the settings file could not be read at start-up and every setting began from its default:
+    // the copy of the damaged file, empty when none could be made.
+    const std::optional<std::filesystem::path>& settingsBackup() const { return settingsBackup_; }
     Spacewren::CleaningMode cleaningMode() const { return cleaningMode_; }
     double trashKeepDays() const { return trashKeepDays_; }
     const std::set<std::string>& disabledProtections() const { return disabledProtections_; }
@@ -169,6 +172,7 @@ class AppSettings : public QObject {
     bool keepListUnreadable_ = false;
     bool keepListSaveFailed_ = false;
     std::filesystem::path keepListBackup_;
+    std::optional<std::filesystem::path> settingsBackup_;
     Spacewren::CleaningMode cleaningMode_ = CleaningMode::safe;
     double trashKeepDays_ = 0;
     std::set<std::string> disabledProtections_;

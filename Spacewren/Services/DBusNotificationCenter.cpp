@@ -52,8 +52,11 @@ void DBusNotificationCenter::send(const std::string& identifier, const QString& 
     Shown& shown = shown_[identifier];
     shown.waiting = true;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call << QStringLiteral("Spacewren") << shown.id << QString() << title << body
-         << QStringList{QStringLiteral("default"), tr("Open")} << QVariantMap() << -1;
+    // The installed icon and desktop entry let the desktop name the application and bring it up.
+    const QString application = QStringLiteral("app.spacewren.Spacewren");
+    call << QStringLiteral("Spacewren") << shown.id << application << title << body
+         << QStringList{QStringLiteral("default"), tr("Open")}
+         << QVariantMap{{QStringLiteral("desktop-entry"), application}} << -1;
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, identifier](QDBusPendingCallWatcher* finished) { replied(identifier, finished); });

@@ -1,5 +1,7 @@
 #include "Spacewren/Services/DemoEngine.h"
 
+#include "Platform/Trash.h"
+
 #include "Spacewren/Services/DemoData.h"
 #include "Spacewren/Services/DemoDataExtras.h"
 #include "Spacewren/Services/ExpandHome.h"
@@ -224,7 +226,11 @@ QFuture<Wrenbase::RemovalResult> DemoEngine::remove(const std::vector<CleanupCan
             entries.push_back(DeletionLogEntry{
                 date, deleting ? Wrenbase::LogMode::delete_ : Wrenbase::LogMode::trash, candidate.bytes,
                 deleting ? Wrenbase::LogStatus::deleted : Wrenbase::LogStatus::trashed,
-                candidate.url.native(), std::nullopt, std::nullopt});
+                candidate.url.native(),
+                deleting ? std::nullopt
+                         : std::optional<std::string>(
+                               (Platform::trashFolder(home_) / candidate.url.filename()).native()),
+                std::nullopt});
         }
         (deleting ? freedBytes_ : trashBytes_) += total;
         log_.insert(log_.begin(), entries.begin(), entries.end());

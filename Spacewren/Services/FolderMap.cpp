@@ -1,6 +1,8 @@
 #include "Spacewren/Services/FolderMap.h"
 
 #include "Platform/ClockDate.h"
+#include "Wrenbase/Removal/FreedSpace.h"
+
 #include "Platform/URLPaths.h"
 #include "Spacewren/Services/ObservedValue.h"
 #include "Spacewren/Services/WatchFuture.h"
@@ -205,6 +207,53 @@ void FolderMap::applyRemoval(const std::vector<RemovedItem>& removed) {
     }
     for (const std::string& path : listed) {
         rebuildListing(path);
+    }
+}
+
+void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
+    bool sizesChanged = false;
+    bool listingsChanged = false;
+    bool currentForgotten = false;
+    const std::string current = pathKey(current_);
+    for (const auto& [url, bytes] : restored) {
+        const std::string path = pathKey(url);
+        const std::string parent = pathKey(fs::path(path).parent_path());
+        // What was known inside the item dates from before it left: measure it again.
+        sizesChanged = eraseSubtree(sizes_, path) || sizesChanged;
+        listingsChanged = eraseSubtree(listings_, path) || listingsChanged;
+        eraseSubtree(sorted_, path);
+        eraseSubtree(totals_, path);
+        eraseSubtree(unmeasurable_, path);
+        eraseSubtree(closed_, path);
+        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            std::string ancestor = slash == 0 ? std::string("/") : path.substr(0, slash);
+            if (auto known = sizes_.find(ancestor); known != sizes_.end() && bytes > 0) {
+                known->second = Wrenbase::FreedSpace::addingBytes(known->second, bytes);
+                sizesChanged = true;
+            }
+        }
+        // The folder it went back into is listed again.
+        listingsChanged = listings_.erase(parent) > 0 || listingsChanged;
+        currentForgotten = currentForgotten || parent == current || isAtOrUnder(current, path);
+    }
+    if (sizesChanged) {
+        emit this->sizesChanged();
+    }
+    if (listingsChanged) {
+        emit this->listingsChanged();
+    }
+    childIndex_.reset();
+    std::vector<std::string> listed;
+    listed.reserve(sorted_.size());
+    for (const auto& element : sorted_) {
+        listed.push_back(element.first);
+    }
+    for (const std::string& path : listed) {
+        rebuildListing(path);
+    }
+    if (isShown_ && currentForgotten) {
+        openFolder(current_);
     }
 }
 

@@ -100,6 +100,10 @@ class FolderMap : public QObject {
     void loadSizes(FolderSizes folders);
     // Forgets what a removal took away and lowers the sizes of the known folders above it.
     void applyRemoval(const std::vector<RemovedItem>& removed);
+    // Takes in items put back from the Trash: raises the known folders above each by its bytes and forgets
+    // what is known of the item and of its folder's listing, so both are listed and measured afresh (at once
+    // when the page shows that folder).
+    void applyPutBack(const std::vector<RemovedItem>& restored);
     // Shows `url`: lists it unless cached, then measures its unsized readable children.
     void openFolder(const std::filesystem::path& url);
     // Cancels the running open task and its walks.

@@ -8,6 +8,7 @@
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
 #include "Platform/VolumeTrash.h"
+#include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Removal/WorkspaceRunningApps.h"
 #include "Wrenbase/Rules/ScanCoordinator.h"
 #include "Wrenbase/Rules/ScanSettings.h"
@@ -193,6 +194,15 @@ LiveEngine::scanExtras(const Uninstaller& uninstaller, double idleHours,
     return extras;
 }
 
+void LiveEngine::markStandingRefusals(std::vector<CleanupCandidate>& candidates, const SafetyGuard& guard) {
+    for (CleanupCandidate& candidate : candidates) {
+        if (std::optional<SkipReason> refusal = guard.standingRefusal(candidate)) {
+            candidate.preselected = false;
+            candidate.refusal = refusal->code();
+        }
+    }
+}
+
 namespace {
 
 // The size of the user's Trash folders on volumes other than the home's; 0 when there are none or they
@@ -234,37 +244,41 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
         return scanExtras(uninstaller, idleHours, projectRoots, tempRoots, xcodeSelect, token);
     };
     ScanCoordinator coordinator(env_.home, scanSettings, FileScanner{}, trashSize, extras);
+    std::vector<std::string> keep = settings_.keepPaths();
+    std::vector<Protection> protections = Protections::active(settings_.disabledProtections());
 
-    QThreadPool::globalInstance()->start(
-        [coordinator = std::move(coordinator), root = env_.volume, sink, home = env_.home, volumesCounted] {
-            try {
-                // The Trash of the other volumes is part of the Trash the user empties, not of this volume.
-                const std::int64_t otherVolumes = otherVolumesTrashBytes(home);
-                auto withOtherVolumes = [&](std::int64_t bytes) {
-                    return volumesCounted->load() ? bytes : bytes + otherVolumes;
-                };
-                ScanSnapshot snapshot = coordinator.runScan(
-                    root,
-                    [&](const ScanEvent& event) {
-                        const auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
-                        if (size != nullptr && size->category == Wrenbase::Category::trash) {
-                            sink.send(ScanEvent{
-                                ScanEvent::CategorySize{size->category, withOtherVolumes(size->bytes)}});
-                        } else {
-                            sink.send(event);
-                        }
-                    },
-                    sink.stopToken());
-                if (auto trash = snapshot.categories.find(Wrenbase::Category::trash);
-                    trash != snapshot.categories.end()) {
-                    trash->second = withOtherVolumes(trash->second);
-                }
-                sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});
-                sink.finish();
-            } catch (...) {
-                sink.fail(std::current_exception());
+    QThreadPool::globalInstance()->start([coordinator = std::move(coordinator), root = env_.volume, sink,
+                                          home = env_.home, volumesCounted, keep = std::move(keep),
+                                          protections = std::move(protections)] {
+        try {
+            // The Trash of the other volumes is part of the Trash the user empties, not of this volume.
+            const std::int64_t otherVolumes = otherVolumesTrashBytes(home);
+            auto withOtherVolumes = [&](std::int64_t bytes) {
+                return volumesCounted->load() ? bytes : bytes + otherVolumes;
+            };
+            ScanSnapshot snapshot = coordinator.runScan(
+                root,
+                [&](const ScanEvent& event) {
+                    const auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
+                    if (size != nullptr && size->category == Wrenbase::Category::trash) {
+                        sink.send(ScanEvent{
+                            ScanEvent::CategorySize{size->category, withOtherVolumes(size->bytes)}});
+                    } else {
+                        sink.send(event);
+                    }
+                },
+                sink.stopToken());
+            if (auto trash = snapshot.categories.find(Wrenbase::Category::trash);
+                trash != snapshot.categories.end()) {
+                trash->second = withOtherVolumes(trash->second);
             }
-        });
+            markStandingRefusals(snapshot.candidates, SafetyGuard(home, keep, protections, nullptr, nullptr));
+            sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});
+            sink.finish();
+        } catch (...) {
+            sink.fail(std::current_exception());
+        }
+    });
     return stream;
 }
 

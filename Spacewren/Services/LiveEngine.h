@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -147,6 +148,11 @@ class LiveEngine : public DiskEngine {
                const std::optional<std::vector<WrenbaseDirect::TempFilesFinder::Root>>& tempRoots,
                const std::string& xcodeSelect, std::stop_token token);
 
+    // Marks every candidate that the guard's path tests refuse (outside the roots, protected, kept): it is
+    // not preselected and carries the reason, so that it is listed but never ticked or counted.
+    static void markStandingRefusals(std::vector<Wrenbase::CleanupCandidate>& candidates,
+                                     const Wrenbase::SafetyGuard& guard);
+
     // The project roots of the settings as folders: a leading "~" becomes the home, then standardised.
     static std::vector<std::filesystem::path> projectRootFolders(const std::vector<std::string>& roots,
                                                                  const std::filesystem::path& home);
@@ -159,6 +165,9 @@ class LiveEngine : public DiskEngine {
     WrenbaseDirect::Uninstaller uninstaller_;
     std::shared_ptr<const Wrenbase::Trashing> trasher_;
     Wrenbase::VolumeUsage lastVolume_;
+    // Deletions cut short before this engine started are settled once, by the first history query.
+    Wrenbase::Date started_ = std::chrono::system_clock::now();
+    std::shared_ptr<std::once_flag> settled_ = std::make_shared<std::once_flag>();
 };
 
 } // namespace Spacewren

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Services/DetachedTask.h"
 
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Removal/PutBack.h"
 #include "Wrenbase/Rules/DuplicateFinder.h"
 #include "Wrenbase/Rules/ScanSettings.h"
@@ -34,7 +35,12 @@ QFuture<DiskEngine::Purged> LiveEngine::purgeTrashed(PurgePredicate predicate) {
 }
 
 QFuture<std::vector<DeletionLogEntry>> LiveEngine::history(int limit) {
-    return DetachedTask::run([log = log_, limit] { return log.recent(limit); }, DetachedTask::userInitiated);
+    return DetachedTask::run(
+        [log = log_, limit, settled = settled_, started = started_] {
+            std::call_once(*settled, [&] { InterruptedDeletion::settle(log, started); });
+            return log.recent(limit);
+        },
+        DetachedTask::userInitiated);
 }
 
 QFuture<void> LiveEngine::putBack(const DeletionLogEntry& entry,

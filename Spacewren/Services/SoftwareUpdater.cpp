@@ -1,13 +1,34 @@
 #include "Spacewren/Services/SoftwareUpdater.h"
 
+#include "Spacewren/Services/FeedUpdater.h"
+
 #include "Platform/FeedlessUpdater.h"
 #include "Platform/UserDefaults.h"
 
+#include <QDesktopServices>
+#include <QStandardPaths>
+
 namespace Spacewren {
 
+QUrl SoftwareUpdater::buildFeed() {
+    return QUrl(QStringLiteral(SPACEWREN_UPDATE_FEED), QUrl::StrictMode);
+}
+
 SoftwareUpdater& SoftwareUpdater::shared() {
-    static SoftwareUpdater* instance =
-        new SoftwareUpdater(std::make_unique<Platform::FeedlessUpdater>(Platform::UserDefaults::standard()));
+    static SoftwareUpdater* instance = [] {
+        const QUrl feed = buildFeed();
+        if (feed.isEmpty()) {
+            return new SoftwareUpdater(
+                std::make_unique<Platform::FeedlessUpdater>(Platform::UserDefaults::standard()));
+        }
+        FeedUpdater::Options options;
+        options.feed = feed;
+        options.currentVersion = QStringLiteral(SPACEWREN_VERSION);
+        options.downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString();
+        options.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        return new SoftwareUpdater(
+            std::make_unique<FeedUpdater>(Platform::UserDefaults::standard(), options));
+    }();
     return *instance;
 }
 
@@ -16,6 +37,7 @@ SoftwareUpdater::SoftwareUpdater(std::unique_ptr<Platform::Updater> updater, QOb
     checksAutomatically_ = updater_->automaticallyChecksForUpdates();
     downloadsAutomatically_ = updater_->automaticallyDownloadsUpdates();
     lastCheck_ = updater_->lastUpdateCheckDate();
+    hasFeed_ = updater_->hasFeed();
     updater_->onCanCheckChange([this] { updaterChanged(); });
     updaterChanged(); // the initial value
 }
@@ -35,6 +57,29 @@ void SoftwareUpdater::updaterChanged() {
         lastCheck_ = lastCheck;
         emit lastCheckChanged();
     }
+    const QString version = QString::fromStdString(updater_->availableVersion().value_or(""));
+    const auto file = updater_->downloadedFile();
+    const QString downloaded = file ? QString::fromStdString(file->string()) : QString();
+    const QString error = QString::fromStdString(updater_->lastError().value_or(""));
+    if (version == availableVersion_ && downloaded == downloadedFile_ && error == lastError_) {
+        return;
+    }
+    const bool found = !version.isEmpty() && version != availableVersion_;
+    const bool verified = !downloaded.isEmpty() && downloaded != downloadedFile_;
+    availableVersion_ = version;
+    downloadedFile_ = downloaded;
+    lastError_ = error;
+    emit findingsChanged();
+    if (found) {
+        emit updateFound(version);
+    }
+    if (verified) {
+        emit updateDownloaded(version, downloaded);
+    }
+}
+
+void SoftwareUpdater::getUpdate() {
+    updater_->getUpdate();
 }
 
 // Stores the switch (telling observers only of a change) and writes it to the updater in any case.

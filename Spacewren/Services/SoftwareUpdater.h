@@ -3,6 +3,8 @@
 #include "Platform/Updater.h"
 
 #include <QObject>
+#include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -14,8 +16,9 @@ namespace Spacewren {
 // together whenever its can-check state changes. Setting a switch tells observers only of a change but always
 // writes the value to the updater. Main thread only.
 //
-// This build has no update feed (Platform::FeedlessUpdater): it cannot check, so `canCheckForUpdates` stays
-// false and checking does nothing.
+// A build made with SPACEWREN_UPDATE_FEED checks that release feed (FeedUpdater); a build without one cannot
+// check (Platform::FeedlessUpdater), so `canCheckForUpdates` stays false and checking does nothing. What a
+// check found (a newer version, its verified download, or why it failed) is copied with the rest.
 class SoftwareUpdater : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
@@ -32,6 +35,8 @@ class SoftwareUpdater : public QObject {
 
     // Copies the updater's switches and last check, then its can-check state.
     explicit SoftwareUpdater(std::unique_ptr<Platform::Updater> updater, QObject* parent = nullptr);
+    // The release feed this build was made with (SPACEWREN_UPDATE_FEED); empty when none.
+    static QUrl buildFeed();
     ~SoftwareUpdater() override;
 
     bool canCheckForUpdates() const { return canCheckForUpdates_; }
@@ -45,11 +50,25 @@ class SoftwareUpdater : public QObject {
     // Starts a check the user asked for.
     void checkForUpdates();
 
+    // The newer version found by the last check, its verified download, and why the last check or download
+    // failed; empty when none.
+    const QString& availableVersion() const { return availableVersion_; }
+    const QString& downloadedFile() const { return downloadedFile_; }
+    const QString& lastError() const { return lastError_; }
+    // Whether this build has an update feed at all.
+    bool hasFeed() const { return hasFeed_; }
+    // Opens the newer version's download, or the folder of its verified file.
+    void getUpdate();
+
   signals:
     void canCheckForUpdatesChanged();
     void lastCheckChanged();
     void checksAutomaticallyChanged();
     void downloadsAutomaticallyChanged();
+    void findingsChanged();
+    // A newer version was found, or its download was verified.
+    void updateFound(const QString& version);
+    void updateDownloaded(const QString& version, const QString& file);
 
   private:
     void updaterChanged();
@@ -61,6 +80,10 @@ class SoftwareUpdater : public QObject {
     std::optional<Platform::Updater::Date> lastCheck_;
     bool checksAutomatically_ = false;
     bool downloadsAutomatically_ = false;
+    QString availableVersion_;
+    QString downloadedFile_;
+    QString lastError_;
+    bool hasFeed_ = false;
 };
 
 } // namespace Spacewren

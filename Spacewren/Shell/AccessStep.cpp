@@ -1,5 +1,9 @@
 #include "Spacewren/Shell/AccessStep.h"
 
+#include "Spacewren/Design/FadeEffect.h"
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PrivacySettings.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -131,9 +135,9 @@ AccessStep::AccessStep(AppSettings& settings, std::function<void()> footerBack, 
                        std::function<void()> onDone, QWidget* parent)
     : StepLayout(
           tr("One permission"), tr("Turn on Full Disk Access."),
-          tr("macOS hides Mail, Messages, Safari data and the Trash from every app by default, and asks "
-             "again for Desktop, Documents and Downloads. One switch replaces all of those prompts. "
-             "Spacewren reads sizes; nothing leaves your Mac."),
+          // Linux has no such gate: the step says what is true here.
+          tr("Linux hides no folder of yours from the apps you run: Spacewren sees what your user account "
+             "can read. Spacewren reads sizes; nothing leaves your Mac."),
           nullptr, nullptr, parent),
       settings_(settings), footerBack_(std::move(footerBack)), stepCount_(stepCount), stepIndex_(stepIndex),
       onDone_(std::move(onDone)), openSettings_([] { openPrivacySettings(false); }) {
@@ -147,11 +151,10 @@ AccessStep::AccessStep(AppSettings& settings, std::function<void()> footerBack, 
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(instruction(1, tr("Click Open System Settings.")));
-    column->addWidget(instruction(
-        2,
-        tr("Turn on Spacewren in the list. If it isn't there, drag the icon on the right into the list.")));
-    column->addWidget(instruction(3, tr("Come back here. Spacewren notices on its own, no restart needed.")));
+    column->addWidget(instruction(1, tr("Nothing to turn on: Linux has no Full Disk Access switch.")));
+    column->addWidget(instruction(2, tr("Spacewren reads every folder your user account can read.")));
+    column->addWidget(
+        instruction(3, tr("Folders your account can't read stay closed, and their sizes show as unknown.")));
     status_ = new QWidget;
     status_->setContentsMargins(0, 8, 0, 0);
     new QHBoxLayout(status_);
@@ -162,7 +165,7 @@ AccessStep::AccessStep(AppSettings& settings, std::function<void()> footerBack, 
     row->addWidget(left, 0, Qt::AlignTop | Qt::AlignLeft);
 
     tile_ = new IconTile;
-    tile_->setGraphicsEffect(new QGraphicsOpacityEffect(tile_));
+    tile_->setGraphicsEffect(new FadeEffect(tile_));
     row->addWidget(tile_, 0, Qt::AlignTop);
     row->addStretch(1);
     setContent(content);
@@ -206,6 +209,10 @@ void AccessStep::setGranted(bool granted) {
     granted_ = granted;
     poll_.stop();
     rebuildStatus();
+    // The new line comes in with a critically damped spring.
+    if (status_->isVisible()) {
+        fadeIn(status_, Timing::spring(0.5, 1));
+    }
     setFooter(makeFooter());
     // A change restarts the watch, which probes once more at once.
     QTimer::singleShot(0, this, &AccessStep::watchAccess);

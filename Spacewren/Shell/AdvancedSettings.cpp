@@ -1,5 +1,8 @@
 #include "Spacewren/Shell/AdvancedSettings.h"
 
+#include "Spacewren/Design/Reveal.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/PathListEditor.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -20,6 +23,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -112,7 +117,9 @@ class ProtectionRow : public QWidget {
         showsPaths_ = shows;
         pathsButton_->setText(shows ? AdvancedSettings::tr("Hide folders")
                                     : AdvancedSettings::tr("Show folders"));
-        paths_->setVisible(shows);
+        // A critically damped spring opens and closes the folder list.
+        reveal(paths_, shows,
+               Timing::spring(0.2, 1, std::max(paths_->height(), paths_->sizeHint().height())));
     }
 
     ToggleSwitch* toggleSwitch() const { return switch_; }
@@ -191,9 +198,7 @@ QString AdvancedSettings::disabledCountText(int count) {
     if (count < 1) {
         return {};
     }
-    // English ships without a table, so each form has its own source text.
-    return count == 1 ? tr("%n protection off", "Plural variants by count of disabled protections", count)
-                      : tr("%n protections off", "Plural variants by count of disabled protections", count);
+    return tr("%n protections off", "Plural variants by count of disabled protections", count);
 }
 
 QString AdvancedSettings::confirmationTitle(const Protection& protection) {
@@ -218,7 +223,17 @@ void AdvancedSettings::setExpanded(bool expanded) {
     expanded_ = expanded;
     auto defaults = settings_.defaults();
     defaults.set(expandedKey, expanded_);
-    rebuildGroups();
+    // The groups open and close with a critically damped spring; closing keeps the rows until they are gone.
+    const bool wasShown = groups_->isVisible();
+    const int closingHeight = groups_->height();
+    if (expanded_) {
+        rebuildGroups();
+        groups_->setVisible(wasShown);
+        reveal(groups_, true, Timing::spring(0.28, 1, std::max(groups_->sizeHint().height(), 1)));
+    } else {
+        rows_.clear();
+        reveal(groups_, false, Timing::spring(0.28, 1, closingHeight));
+    }
     refresh();
 }
 

@@ -5,9 +5,11 @@
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Design/Reveal.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Design/Transition.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
@@ -32,6 +34,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Spacewren {
 
@@ -61,8 +64,31 @@ void paintPanel(QWidget* widget, double radius) {
     painter.drawRoundedRect(outline, radius, radius);
 }
 
-QGraphicsDropShadowEffect* shadow(double opacity, double radius, double down, QWidget* owner) {
-    auto* effect = new QGraphicsDropShadowEffect(owner);
+// A floating panel's shadow that can also fade the panel with it: one widget takes only one effect.
+class FadingShadow : public QGraphicsDropShadowEffect {
+  public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+  protected:
+    void draw(QPainter* painter) override {
+        painter->save();
+        painter->setOpacity(painter->opacity() * std::clamp(opacity_, 0.0, 1.0));
+        QGraphicsDropShadowEffect::draw(painter);
+        painter->restore();
+    }
+
+  private:
+    double opacity_ = 1;
+};
+
+FadingShadow* shadow(double opacity, double radius, double down, QWidget* owner) {
+    auto* effect = new FadingShadow(owner);
     effect->setColor(QColor(0, 0, 0, static_cast<int>(opacity * 255)));
     effect->setBlurRadius(radius * 2);
     effect->setOffset(0, down);
@@ -139,22 +165,6 @@ class NoticeToast : public QWidget {
     QLabel* text_;
     QAbstractButton* button_;
 };
-
-// Moves the toast up or down only: it stays centred whatever its width becomes meanwhile.
-QVariantAnimation* slideToast(QWidget* toast, int toY) {
-    auto* slide = new QVariantAnimation(toast);
-    slide->setDuration(Motion::duration(toast, MainView::noticeSeconds));
-    slide->setEasingCurve(QEasingCurve::InOutQuad);
-    if (slide->duration() == 0) {
-        toast->move(toast->x(), toY);
-    }
-    slide->setStartValue(toast->y());
-    slide->setEndValue(toY);
-    QObject::connect(slide, &QVariantAnimation::valueChanged, toast,
-                     [toast](const QVariant& y) { toast->move(toast->x(), y.toInt()); });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-    return slide;
-}
 
 // The raised, rounded panel the onboarding flow sits on.
 class OnboardingCard : public QWidget {
@@ -318,7 +328,7 @@ void MainView::rebuildContent() {
     }
     content_->show();
     if (wantsPages) {
-        fadeIn(content_, 0.32);
+        fadeIn(content_, Timing::spring(0.32, 1));
     }
     if (card_) {
         card_->raise();
@@ -382,12 +392,31 @@ void MainView::refreshToast() {
         toast->show();
         toast->raise();
         toast_ = toast;
-        slideToast(toast, toastTop);
+        slideToast(toast, true);
     } else if (!wanted && toast_) {
         QWidget* toast = toast_;
         toast_ = nullptr;
-        auto* slide = slideToast(toast, -toast->height());
-        connect(slide, &QAbstractAnimation::finished, toast, &QObject::deleteLater);
+        slideToast(toast, false);
+    }
+}
+
+void MainView::slideToast(QWidget* toast, bool in) {
+    // The toast comes down from the top edge as it fades in, and goes back up fading out.
+    auto* effect = static_cast<FadingShadow*>(toast->graphicsEffect());
+    auto* slide = new Transition(toast, in ? 0 : 1, [toast, effect](double shown) {
+        effect->setOpacity(shown);
+        const int hidden = -toast->height();
+        toast->move(toast->x(), static_cast<int>(std::lround(hidden + (toastTop - hidden) * shown)));
+    });
+    slide->setObjectName(QStringLiteral("toastSlide"));
+    if (in) {
+        effect->setOpacity(0);
+    } else {
+        connect(slide, &Transition::finished, toast, &QObject::deleteLater);
+    }
+    slide->animate(in ? 1 : 0, Timing::easeInOut(noticeSeconds));
+    if (!in && !slide->isRunning()) {
+        toast->deleteLater();
     }
 }
 
@@ -444,7 +473,11 @@ void MainView::buildCard(Onboarding onboarding) {
     layoutOverlays();
     card->show();
     card->raise();
-    fadeIn(card, 0.32);
+    // Faded through its own shadow effect, which a plain fade would replace.
+    auto* effect = static_cast<FadingShadow*>(card->graphicsEffect());
+    auto* fade = new Transition(card, 0, [effect](double shown) { effect->setOpacity(shown); });
+    effect->setOpacity(0);
+    fade->animate(1, Timing::spring(0.32, 1));
 }
 
 void MainView::burnCard() {
@@ -571,16 +604,22 @@ void MainView::refreshSheet() {
         sheet_ = sheet;
     }
     // A new report replaces the one shown.
+    const auto* before = sheet_->findChild<CleanupSummarySheet*>();
+    const bool plaqueBefore = before == nullptr || before->milestonePlaque() != nullptr;
     for (QWidget* old : sheet_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         delete old;
     }
     AppModel* model = &model_;
-    sheet_->layout()->addWidget(new CleanupSummarySheet(report(*summary),
-                                                        model_.settings().freedTotal().bytes,
-                                                        [model] { model->setCleanupSummary(std::nullopt); }));
+    auto* content = new CleanupSummarySheet(report(*summary), model_.settings().freedTotal().bytes,
+                                            [model] { model->setCleanupSummary(std::nullopt); });
+    sheet_->layout()->addWidget(content);
     MotionPreference{.enabled = model_.settings().animationsEnabled(),
                      .systemReduceMotion = DesktopReduceMotion::shared().reduceMotion()}
         .apply(sheet_);
+    // A milestone reached while the report is open comes in with a fade and a slight grow.
+    if (!plaqueBefore && content->milestonePlaque() != nullptr) {
+        fadeScaleIn(content->milestonePlaque(), 0.96, Timing::spring(0.3, 1));
+    }
     sheet_->adjustSize();
     if (!sheet_->isVisible()) {
         sheet_->open();

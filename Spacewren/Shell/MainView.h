@@ -70,6 +70,7 @@ class MainView : public QWidget {
     void showSection();
     void layoutOverlays();
     void refreshToast();
+    void slideToast(QWidget* toast, bool in);
     void onboardingChanged();
     void buildCard(Onboarding onboarding);
     void burnCard();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
 
 namespace Spacewren {
@@ -57,6 +58,13 @@ void MainWindow::buildMenus() {
         connect(&model_, changed, this, &MainWindow::refreshCommands);
     }
     refreshCommands();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
 }
 
 void MainWindow::refreshCommands() {

@@ -12,8 +12,8 @@ namespace Spacewren {
 class AppModel;
 class MainView;
 
-// The one main window: `MainView` with the application's menus. Closing it only hides it; the tray icon
-// brings it back.
+// The one main window: `MainView` with the application's menus. Closing it only hides it; the application
+// decides whether to go on running.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -30,6 +30,13 @@ class MainWindow : public QMainWindow {
     QAction& stopAction() const { return *stop_; }
     QAction& showWelcomeAction() const { return *showWelcome_; }
     QMenu& goMenu() const { return *goMenu_; }
+
+  signals:
+    // The user closed the window (it is only hidden).
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildMenus();

@@ -1,5 +1,6 @@
 #include "Spacewren/Shell/MenuBarExtra.h"
 
+#include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Model/AppModel.h"
@@ -118,8 +119,13 @@ QWidget* MenuBarExtra::panel() const {
 
 void MenuBarExtra::refreshLabel() {
     const MenuBarLabel current = label();
-    const QImage image = SymbolRegistry::image(current.symbol(), QSize(22, 22), Qt::white, 2);
-    icon_->setIcon(QIcon(QPixmap::fromImage(image)));
+    // The application's own icon, until free space runs low: then the warning drive.
+    if (current.isLow()) {
+        const QImage image = SymbolRegistry::image(current.symbol(), QSize(22, 22), Qt::white, 2);
+        icon_->setIcon(QIcon(QPixmap::fromImage(image)));
+    } else {
+        icon_->setIcon(applicationIcon());
+    }
     icon_->setToolTip(current.text());
 }
 

@@ -1,5 +1,8 @@
 #include "Spacewren/Shell/MenuBarView.h"
 
+#include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/BrandLabel.h"
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/ElidedLabel.h"
@@ -234,6 +237,12 @@ MenuBarView::MenuBarView(AppModel& model, std::function<void()> onOpen, QWidget*
         connect(&model_, signal, this, &MenuBarView::refreshSummary);
     }
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarView::refreshSummary);
+    // A scan starting or ending brings the changed status in with the panel's spring.
+    connect(&model_, &AppModel::isScanningChanged, this, [this] {
+        if (chipView_->isVisible()) {
+            fadeIn(chipView_, Timing::spring(0.3, 0.85));
+        }
+    });
     for (auto signal :
          {&AppModel::categoriesChanged, &AppModel::groupedChanged, &AppModel::groupedBytesChanged,
           &AppModel::hasScannedChanged, &AppModel::isScanningChanged, &AppModel::isWorkingChanged,

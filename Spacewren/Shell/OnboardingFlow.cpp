@@ -1,5 +1,8 @@
 #include "Spacewren/Shell/OnboardingFlow.h"
 
+#include "Spacewren/Design/FadeEffect.h"
+#include "Spacewren/Design/Transition.h"
+
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Shell/AccessStep.h"
@@ -14,7 +17,6 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QShortcut>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -27,7 +29,7 @@ constexpr double slide = 40;
 void setOpacity(QWidget* widget, double opacity) {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     if (effect == nullptr) {
-        effect = new QGraphicsOpacityEffect(widget);
+        effect = new FadeEffect(widget);
         widget->setGraphicsEffect(effect);
     }
     effect->setOpacity(opacity);
@@ -161,7 +163,7 @@ StepLayout* OnboardingFlow::makePage() {
 
 void OnboardingFlow::setStep(Step step) {
     if (transition_ != nullptr) {
-        transition_->stop();
+        transition_->set(1);
         transition_->deleteLater();
         transition_ = nullptr;
     }
@@ -169,35 +171,31 @@ void OnboardingFlow::setStep(Step step) {
     retire(leaving_);
     leaving_ = page_;
     leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int previous = position(step_);
     step_ = step;
     page_ = makePage();
+    if (auto* dots = page_->findChild<StepIndicator*>()) {
+        dots->animateFrom(previous);
+    }
     page_->setGeometry(rect());
     page_->show();
 
-    const int duration = Motion::duration(this, 0.35);
-    if (duration == 0) {
+    if (Motion::animationsSuppressed(this)) {
         retire(leaving_);
         return;
     }
     // Reduced motion keeps the fade and drops the slide.
     const double distance = Motion::reduceMotion(this) ? 0 : slide;
     const double direction = forward_ ? 1 : -1;
-    transition_ = new QVariantAnimation(this);
-    transition_->setStartValue(0.0);
-    transition_->setEndValue(1.0);
-    transition_->setDuration(duration);
-    transition_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(transition_, &QVariantAnimation::valueChanged, this,
-            [this, distance, direction](const QVariant& v) {
-                const double t = v.toDouble();
-                page_->move(static_cast<int>(direction * distance * (1 - t)), 0);
-                setOpacity(page_, t);
-                if (leaving_ != nullptr) {
-                    leaving_->move(static_cast<int>(-direction * distance * t), 0);
-                    setOpacity(leaving_, 1 - t);
-                }
-            });
-    connect(transition_, &QVariantAnimation::finished, this, [this] {
+    transition_ = new Transition(this, 0, [this, distance, direction](double t) {
+        page_->move(static_cast<int>(direction * distance * (1 - t)), 0);
+        setOpacity(page_, std::min(t, 1.0));
+        if (leaving_ != nullptr) {
+            leaving_->move(static_cast<int>(-direction * distance * t), 0);
+            setOpacity(leaving_, std::max(0.0, 1 - t));
+        }
+    });
+    connect(transition_, &Transition::finished, this, [this] {
         page_->move(0, 0);
         page_->setGraphicsEffect(nullptr);
         retire(leaving_);
@@ -205,7 +203,8 @@ void OnboardingFlow::setStep(Step step) {
         transition_ = nullptr;
     });
     setOpacity(page_, 0);
-    transition_->start();
+    // A critically damped spring, measured over the width the pages slide.
+    transition_->animate(1, Timing::spring(0.35, 1, std::max(distance, 100.0)));
 }
 
 void OnboardingFlow::resizeEvent(QResizeEvent* event) {

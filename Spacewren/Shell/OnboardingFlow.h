@@ -8,12 +8,11 @@
 #include <optional>
 #include <vector>
 
-class QVariantAnimation;
-
 namespace Spacewren {
 
 class AppSettings;
 class StepLayout;
+class Transition;
 
 // The onboarding card's content: the pages of one variant (welcome, safety, access, ready; or access alone)
 // with their footers, moving forward and back with a short slide. Finishing stores that onboarding was
@@ -66,7 +65,7 @@ class OnboardingFlow : public QWidget {
     bool forward_ = true;
     StepLayout* page_ = nullptr;
     QWidget* leaving_ = nullptr;
-    QVariantAnimation* transition_ = nullptr;
+    Transition* transition_ = nullptr;
 };
 
 } // namespace Spacewren

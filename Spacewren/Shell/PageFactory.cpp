@@ -13,7 +13,6 @@
 #include "Spacewren/Pages/SystemDataPage.h"
 #include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Pages/UninstallPage.h"
-#include "Spacewren/Shell/PlaceholderPage.h"
 #include "Spacewren/Shell/SettingsPage.h"
 
 namespace Spacewren {
@@ -80,8 +79,7 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
         return new SettingsPage(
             model.settings(), [&model] { model.setOnboarding(Onboarding::full); }, parent);
     }
-    (void)model;
-    return makePlaceholderPage(section, parent);
+    __builtin_unreachable(); // every section has its case above
 }
 
 } // namespace Spacewren

@@ -7,6 +7,7 @@
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/AdvancedSettings.h"
+#include "Spacewren/Shell/BackgroundDuty.h"
 #include "Spacewren/Shell/ChosenPaths.h"
 #include "Spacewren/Shell/FormSection.h"
 #include "Spacewren/Shell/OptionPicker.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -81,6 +83,7 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
     fillRate_ = new ValueStepper(settings_.fillRateAlertGB(), 0, 50, &SettingsPage::fillRateText,
                                  [this](double value) { settings_.setFillRateAlertGB(value); });
     alerts->addLabelledRow(tr("Warn when the disk fills faster than"), fillRate_);
+    alerts_ = alerts;
     layout->addWidget(alerts);
 
     // Scanning
@@ -142,7 +145,8 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
 
     for (auto signal : {&AppSettings::lowSpaceGBChanged, &AppSettings::fillRateAlertGBChanged,
                         &AppSettings::largeFileMinGBChanged, &AppSettings::cleaningModeChanged,
-                        &AppSettings::trashKeepDaysChanged, &AppSettings::animationsEnabledChanged}) {
+                        &AppSettings::trashKeepDaysChanged, &AppSettings::animationsEnabledChanged,
+                        &AppSettings::autopilotEnabledChanged}) {
         connect(&settings_, signal, this, &SettingsPage::refresh);
     }
     connect(&settings_, &AppSettings::projectRootsChanged, this, &SettingsPage::rebuildProjects);
@@ -172,9 +176,7 @@ QString SettingsPage::keepPeriodLabel(double days) {
         return tr("Never", "Trash keep period: leave items until the user empties the Trash");
     }
     const int count = whole(days);
-    // English ships without a table, so each form has its own source text.
-    return count == 1 ? tr("After %n day", "Trash keep period; plural variants by day count", count)
-                      : tr("After %n days", "Trash keep period; plural variants by day count", count);
+    return tr("After %n days", "Trash keep period; plural variants by day count", count);
 }
 
 QString SettingsPage::cleaningFooter(CleaningMode mode) {
@@ -207,6 +209,23 @@ void SettingsPage::refresh() {
     keepDays_->setCurrentIndex(keepDays_->findData(settings_.trashKeepDays()));
     animations_->setOn(settings_.animationsEnabled());
     cleaning_->setFooter(cleaningFooter(settings_.cleaningMode()));
+    alerts_->setFooter(closingText(QSystemTrayIcon::isSystemTrayAvailable(), hasBackgroundDuty(settings_)));
+}
+
+QString SettingsPage::closingText(bool hasTray, bool hasDuty) {
+    if (hasTray) {
+        return tr("Closing the window keeps Spacewren in the tray: quit it from there or from the Spacewren "
+                  "menu.");
+    }
+    if (hasDuty) {
+        return tr(
+            "This desktop has no tray: closing the window keeps Spacewren running for Autopilot, alerts "
+            "and the Trash. Open Spacewren again to bring the window back; quit it from the Spacewren "
+            "menu.");
+    }
+    return tr(
+        "This desktop has no tray: with Autopilot, fill-rate alerts and emptying the Trash off, closing "
+        "the window quits Spacewren.");
 }
 
 void SettingsPage::rebuildProjects() {

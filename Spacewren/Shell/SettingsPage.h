@@ -40,6 +40,9 @@ class SettingsPage : public QWidget {
     static QString sizeLabel(double gigabytes);
     static QString keepPeriodLabel(double days);
     static QString cleaningFooter(CleaningMode mode);
+    // What closing the window does: with a tray it stays there; without one it keeps running only for a
+    // background duty.
+    static QString closingText(bool hasTray, bool hasDuty);
 
     // The choices of the two pickers, in order.
     static const std::vector<double>& largeFileChoices();
@@ -53,6 +56,7 @@ class SettingsPage : public QWidget {
     QComboBox* keepPicker() const { return keepDays_; }
     ToggleSwitch* animationsSwitch() const { return animations_; }
     FormSection* cleaningSection() const { return cleaning_; }
+    FormSection* alertsSection() const { return alerts_; }
     UpdateSettings* updateSettings() const { return updates_; }
     AdvancedSettings* advancedSettings() const { return advanced_; }
     QAbstractButton* showSetupButton() const { return showSetup_; }
@@ -71,6 +75,7 @@ class SettingsPage : public QWidget {
     SegmentedPicker* mode_;
     QComboBox* keepDays_;
     FormSection* cleaning_;
+    FormSection* alerts_;
     ToggleSwitch* animations_;
     UpdateSettings* updates_;
     AdvancedSettings* advanced_;

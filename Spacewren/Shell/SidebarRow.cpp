@@ -11,6 +11,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Spacewren {
 
 namespace {
@@ -81,6 +84,15 @@ QString SidebarRow::sizeText() const {
 }
 
 void SidebarRow::setState(bool isSelected, std::optional<std::int64_t> bytes, bool measuring) {
+    if (isSelected != isSelected_) {
+        // The title changes weight and colour in the sidebar's spring, as the highlight moves.
+        const double target = isSelected ? 1 : 0;
+        if (isVisible()) {
+            titleSelection_.animate(target, Timing::spring(0.28, 0.85, 20));
+        } else {
+            titleSelection_.set(target);
+        }
+    }
     isSelected_ = isSelected;
     bytes_ = bytes;
     measuring_ = measuring;
@@ -97,8 +109,7 @@ void SidebarRow::setHovering(bool hovering) {
 }
 
 void SidebarRow::restyle() {
-    title_->setLabelFont(systemFont(13.5, isSelected_ ? QFont::Medium : QFont::Normal));
-    title_->setColor(isSelected_ ? Theme::text() : Theme::textSecondary());
+    styleTitle(titleSelection_.value());
     const Trailing shown = trailing();
     dots_->setVisible(shown == Trailing::dots);
     size_->setVisible(shown == Trailing::size);
@@ -107,6 +118,19 @@ void SidebarRow::restyle() {
     }
     size_->setColor(isSelected_ ? Theme::textSecondary() : Theme::textTertiary());
     update();
+}
+
+void SidebarRow::styleTitle(double selection) {
+    const double s = std::clamp(selection, 0.0, 1.0);
+    const int normal = QFont::Normal;
+    const int medium = QFont::Medium;
+    const int weight = static_cast<int>(std::lround(normal + (medium - normal) * s));
+    title_->setLabelFont(systemFont(13.5, static_cast<QFont::Weight>(weight)));
+    const QColor from = Theme::textSecondary();
+    const QColor to = Theme::text();
+    title_->setColor(QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * s),
+                                      static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * s),
+                                      static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * s)));
 }
 
 QSize SidebarRow::sizeHint() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
 #include "Spacewren/Services/AppSection.h"
 
 #include <QAbstractButton>
@@ -50,8 +51,12 @@ class SidebarRow : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
     void nextCheckState() override {}
 
+    // How far the title has moved to its selected look: weight and colour, 0 (not selected) to 1.
+    double titleSelection() const { return titleSelection_.value(); }
+
   private:
     void restyle();
+    void styleTitle(double selection);
 
     AppSection section_;
     std::function<void()> action_;
@@ -62,6 +67,7 @@ class SidebarRow : public QAbstractButton {
     FittingLabel* title_;
     ElidedLabel* size_;
     PixelDots* dots_;
+    Transition titleSelection_{this, 0, [this](double selection) { styleTitle(selection); }};
 };
 
 } // namespace Spacewren

@@ -29,8 +29,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Spacewren {
+
+namespace {
+
+// The spring the whole column moves with when the section changes.
+constexpr double sidebarResponse = 0.28;
+constexpr double sidebarDamping = 0.85;
+
+} // namespace
 
 namespace {
 
@@ -160,14 +169,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
     column->addWidget(padded(buildFooter(), 20, 14, 20, 18));
 
-    slide_.setStartValue(0.0);
-    slide_.setEndValue(1.0);
-    slide_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toDouble();
-        update();
-    });
-    connect(&slide_, &QVariantAnimation::finished, this, [this] {
+    connect(&slide_, &Transition::finished, this, [this] {
         from_.reset();
         update();
     });
@@ -338,22 +340,24 @@ std::optional<QRectF> SidebarView::highlightRect() const {
     if (!target) {
         return std::nullopt;
     }
-    return from_ ? lerp(*from_, *target, progress_) : *target;
+    return from_ ? lerp(*from_, *target, slide_.value()) : *target;
 }
 
 void SidebarView::moveHighlight() {
     const auto before = highlightRect();
     highlighted_ = rowFor(model_.section()) != nullptr ? std::optional(model_.section()) : std::nullopt;
-    slide_.stop();
+    slide_.set(1);
     from_.reset();
-    progress_ = 1;
-    const int duration = Motion::duration(this, 0.32);
     const auto target = highlightTarget();
-    if (before && target && *before != *target && duration > 0 && isVisible()) {
+    if (before && target && *before != *target && isVisible()) {
         from_ = before;
-        progress_ = 0;
-        slide_.setDuration(duration);
-        slide_.start();
+        slide_.set(0);
+        // One spring for the whole column, so the highlight lands as the titles change.
+        const double distance = std::abs(target->center().y() - before->center().y());
+        slide_.animate(1, Timing::spring(sidebarResponse, sidebarDamping, distance));
+        if (!slide_.isRunning()) {
+            from_.reset();
+        }
     }
     update();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
 #include "Spacewren/Services/AppSection.h"
 
 #include "Wrenbase/Scan/Distribution.h"
 
 #include <QRectF>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <map>
@@ -56,7 +56,7 @@ class SidebarView : public QWidget {
     // selected.
     std::optional<QRectF> highlightRect() const;
     std::optional<QRectF> highlightTarget() const;
-    bool isHighlightMoving() const { return slide_.state() == QAbstractAnimation::Running; }
+    bool isHighlightMoving() const { return slide_.isRunning(); }
     std::optional<AppSection> highlightedSection() const { return highlighted_; }
 
     QAbstractButton* accessReminder() const { return reminder_; }
@@ -94,11 +94,10 @@ class SidebarView : public QWidget {
     ElidedLabel* free_ = nullptr;
 
     std::optional<AppSection> highlighted_;
-    // The highlight leaves `from_` and reaches the selected row as `progress_` goes from 0 to 1; the row's
+    // The highlight leaves `from_` and reaches the selected row as `slide_` goes from 0 to 1; the row's
     // place is read live, so the highlight stays on it through scrolling and resizing.
     std::optional<QRectF> from_;
-    double progress_ = 1;
-    QVariantAnimation slide_;
+    Transition slide_{this, 1, [this](double) { update(); }};
 };
 
 } // namespace Spacewren

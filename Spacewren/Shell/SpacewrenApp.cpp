@@ -2,11 +2,13 @@
 
 #include "Spacewren/Design/PrivacySettings.h"
 #include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Services/DBusNotificationCenter.h"
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/LiveEngine.h"
 #include "Spacewren/Services/SoftwareUpdater.h"
+#include "Spacewren/Shell/BackgroundDuty.h"
 #include "Spacewren/Shell/FullDiskAccess.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
@@ -15,6 +17,7 @@
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <memory>
@@ -55,7 +58,13 @@ StartupServices completed(StartupServices services) {
         services.hasFullDiskAccess = [] { return hasFullDiskAccess(); };
     }
     if (!services.startUpdater) {
-        services.startUpdater = [] { SoftwareUpdater::shared(); };
+        services.startUpdater = [] { return &SoftwareUpdater::shared(); };
+    }
+    if (!services.hasSystemTray) {
+        services.hasSystemTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    }
+    if (!services.quit) {
+        services.quit = [] { QCoreApplication::quit(); };
     }
     if (!services.now) {
         services.now = [] { return std::chrono::system_clock::now(); };
@@ -150,7 +159,19 @@ void SpacewrenApp::startLive() {
     makeModel(nullptr);
     model_->setOnboarding(
         initialOnboarding(*settings_, *defaults_, services_.hasFullDiskAccess, services_.now()));
-    services_.startUpdater();
+    // A newer version, and its verified download, are told as a notification that opens the settings.
+    SoftwareUpdater* updater = services_.startUpdater();
+    if (updater == nullptr) {
+        return;
+    }
+    connect(updater, &SoftwareUpdater::updateFound, this, [this](const QString& version) {
+        notificationCenter_->deliver("update", tr("Spacewren %1 is available").arg(version),
+                                     tr("Open Spacewren to get it."));
+    });
+    connect(updater, &SoftwareUpdater::updateDownloaded, this, [this](const QString& version) {
+        notificationCenter_->deliver("update", tr("Spacewren %1 is downloaded").arg(version),
+                                     tr("It is in your Downloads folder, checked against the update feed."));
+    });
 }
 
 void SpacewrenApp::makeModel(FolderMap* folderMap) {
@@ -170,7 +191,27 @@ void SpacewrenApp::makeModel(FolderMap* folderMap) {
     if (!hooks.applicationSupportDirectory && !arguments_.demo) {
         hooks.applicationSupportDirectory = applicationFolder_;
     }
+    if (!hooks.notificationCenter) {
+        hooks.notificationCenter = std::make_shared<DBusNotificationCenter>();
+    }
+    notificationCenter_ = hooks.notificationCenter;
+    connect(notificationCenter_.get(), &NotificationCenter::activated, this,
+            [this](const QString& identifier) { openMainWindow(sectionForNotification(identifier)); });
     model_ = std::make_unique<AppModel>(*engine_, *settings_, folderMap, std::move(hooks));
+}
+
+std::optional<AppSection> SpacewrenApp::sectionForNotification(const QString& identifier) {
+    if (identifier == QLatin1String("low-space")) {
+        return AppSection::overview;
+    }
+    // "Open Spacewren to see what is growing": the folders show each one's growth.
+    if (identifier == QLatin1String("fill-rate")) {
+        return AppSection::folders;
+    }
+    if (identifier == QLatin1String("update")) {
+        return AppSection::settings;
+    }
+    return std::nullopt;
 }
 
 void SpacewrenApp::runAutoplay() {
@@ -218,6 +259,7 @@ void SpacewrenApp::searchDuplicatesPastTheFirstScan() {
 void SpacewrenApp::showScenes() {
     if (!mainWindow_) {
         mainWindow_ = new MainWindow(*model_, arguments_);
+        connect(mainWindow_, &MainWindow::closed, this, &SpacewrenApp::mainWindowClosed);
     }
     if (!menuBarExtra_) {
         menuBarExtra_ = std::make_unique<MenuBarExtra>(
@@ -232,10 +274,23 @@ void SpacewrenApp::openMainWindow(std::optional<AppSection> section) {
     }
     if (!mainWindow_) {
         mainWindow_ = new MainWindow(*model_, arguments_);
+        connect(mainWindow_, &MainWindow::closed, this, &SpacewrenApp::mainWindowClosed);
     }
     mainWindow_->showNormal();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+}
+
+void SpacewrenApp::openRequestedWindow(const QString& page) {
+    openMainWindow(appSectionFromRaw(page.toStdString()));
+}
+
+// With a tray icon the closed window comes back from there. Without one the application stays only for a
+// background duty; a relaunch, the launcher or a notification then brings the window back.
+void SpacewrenApp::mainWindowClosed() {
+    if (!services_.hasSystemTray() && !hasBackgroundDuty(*settings_)) {
+        services_.quit();
+    }
 }
 
 } // namespace Spacewren

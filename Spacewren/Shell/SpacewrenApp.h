@@ -20,6 +20,7 @@
 namespace Spacewren {
 
 class MenuBarExtra;
+class SoftwareUpdater;
 
 // What start-up takes from the system. Every member left empty gets the real one; tests replace them.
 struct StartupServices {
@@ -34,8 +35,11 @@ struct StartupServices {
     std::function<std::shared_ptr<const FolderSource>(const std::filesystem::path& home)>
         makeDemoFolderSource;
     std::function<bool()> hasFullDiskAccess;
-    // Starts the software updater.
-    std::function<void()> startUpdater;
+    // Starts the software updater; what it finds is told as a notification (none for a null updater).
+    std::function<SoftwareUpdater*()> startUpdater;
+    // Whether the desktop shows tray icons; ends the application.
+    std::function<bool()> hasSystemTray;
+    std::function<void()> quit;
     std::function<Wrenbase::Date()> now;
     // The real home folder.
     std::optional<std::filesystem::path> home;
@@ -82,6 +86,11 @@ class SpacewrenApp : public QObject {
 
     // Brings the main window forward, opening it when closed, on `section` when given.
     void openMainWindow(std::optional<AppSection> section);
+    // The same for a page named by another launch or the desktop: a section's case name, else none.
+    void openRequestedWindow(const QString& page);
+
+    // The section a notification is about, by its identifier.
+    static std::optional<AppSection> sectionForNotification(const QString& identifier);
 
     // The demo's scripted tasks. Each waits, then acts on the model; neither reports anything.
     void runAutoplay();
@@ -97,6 +106,7 @@ class SpacewrenApp : public QObject {
     void startDemo();
     void startLive();
     void makeModel(FolderMap* folderMap);
+    void mainWindowClosed();
 
     LaunchArguments arguments_;
     StartupServices services_;
@@ -109,6 +119,7 @@ class SpacewrenApp : public QObject {
     std::unique_ptr<AppModel> model_;
     QPointer<MainWindow> mainWindow_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
+    std::shared_ptr<NotificationCenter> notificationCenter_;
 };
 
 } // namespace Spacewren

@@ -1,15 +1,18 @@
 #include "Spacewren/Shell/SpacewrenMain.h"
 
+#include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Services/AppTranslations.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
+#include "Spacewren/Services/SingleInstance.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPalette>
 #include <QSaveFile>
 #include <QStyleFactory>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -67,22 +70,51 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path) {
     poll->start(100);
 }
 
+// The text after the first argument that begins with "--page=", handed to a running application.
+QString requestedPage(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.startsWith(QLatin1String("--page="))) {
+            return argument.mid(7);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int runSpacewren(int argc, char** argv) {
     QApplication app(argc, argv);
+    installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
-    QApplication::setDesktopFileName(QStringLiteral("spacewren"));
+    QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
     applyDarkScheme(app);
     QuitOnSignal quitOnSignal;
 
-    SpacewrenApp application(LaunchArguments::parse(QCoreApplication::arguments()));
-    application.showScenes();
-    // The tray icon keeps the application reachable with its window closed; without a tray, closing the
-    // window ends it.
-    QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
-
+    QApplication::setWindowIcon(applicationIcon());
+    const LaunchArguments arguments = LaunchArguments::parse(QCoreApplication::arguments());
     const QString screenshot = qEnvironmentVariable("SPACEWREN_SCREENSHOT");
+
+    // One application per user: a second launch hands its page to the first and stops. The demo and the
+    // screenshot runs are showcases that may run side by side.
+    SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultRuntimeFolder());
+    if (!arguments.demo && screenshot.isEmpty()) {
+        switch (instance.claim(requestedPage(QCoreApplication::arguments()))) {
+        case SingleInstance::Claim::first:
+            break;
+        case SingleInstance::Claim::handedOver:
+            return 0;
+        case SingleInstance::Claim::failed:
+            std::fprintf(stderr, "spacewren: another Spacewren is running but does not answer\n");
+            return 1;
+        }
+    }
+
+    SpacewrenApp application(arguments);
+    QObject::connect(&instance, &SingleInstance::activated, &application, &SpacewrenApp::openRequestedWindow);
+    application.showScenes();
+    // The application decides on each close whether to go on (SpacewrenApp::mainWindowClosed).
+    QApplication::setQuitOnLastWindowClosed(false);
+
     if (!screenshot.isEmpty()) {
         screenshotWhenSettled(application, screenshot);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/Transition.h"
+
 #include <QWidget>
 
 namespace Spacewren {
@@ -15,8 +17,10 @@ class StepIndicator : public QWidget {
     int current() const { return current_; }
     // Drawn at all: more than one step.
     bool isDrawn() const { return count_ > 1; }
-    // The x-extent of each dot, left to right.
+    // The x-extent of each dot, left to right, as drawn now.
     std::vector<QRectF> dotRects() const;
+    // Plays the move of the long dot from `previous` to the current step, with a critically damped spring.
+    void animateFrom(int previous);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -27,6 +31,8 @@ class StepIndicator : public QWidget {
   private:
     int count_;
     int current_;
+    int previous_ = -1;
+    Transition move_{this, 1, [this](double) { update(); }};
 };
 
 } // namespace Spacewren

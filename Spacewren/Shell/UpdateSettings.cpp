@@ -33,14 +33,26 @@ UpdateSettings::UpdateSettings(SoftwareUpdater& updater, QWidget* parent)
     QWidget* row = addLabelledRow(QString(), checkNow_);
     lastCheck_ = row->findChild<QLabel*>();
 
-    setFooter(tr("When automatic checks are on, Spacewren asks its update server once a day for the newest "
-                 "version. It sends only the app's version, nothing about your Mac or your files.") +
-              QStringLiteral("\n") +
-              tr("This build has no update server, so it cannot check for updates: Check Now stays off."));
+    auto* get = new PillButton(tr("Get Update"));
+    get->setFont(systemFont(13, QFont::Medium));
+    getUpdate_ = get;
+    connect(getUpdate_, &QAbstractButton::clicked, this, [this] { updater_.getUpdate(); });
+    foundRow_ = addLabelledRow(QString(), getUpdate_);
+    found_ = foundRow_->findChild<QLabel*>();
+
+    QString footer =
+        tr("When automatic checks are on, Spacewren asks its update server once a day for the newest "
+           "version. It sends only the app's version, nothing about your computer or your files.");
+    if (!updater.hasFeed()) {
+        footer += QStringLiteral("\n") +
+                  tr("This build has no update server, so it cannot check for updates: Check Now stays off.");
+    }
+    setFooter(footer);
 
     for (auto signal :
          {&SoftwareUpdater::checksAutomaticallyChanged, &SoftwareUpdater::downloadsAutomaticallyChanged,
-          &SoftwareUpdater::canCheckForUpdatesChanged, &SoftwareUpdater::lastCheckChanged}) {
+          &SoftwareUpdater::canCheckForUpdatesChanged, &SoftwareUpdater::lastCheckChanged,
+          &SoftwareUpdater::findingsChanged}) {
         connect(&updater_, signal, this, &UpdateSettings::refresh);
     }
     refresh();
@@ -63,6 +75,24 @@ void UpdateSettings::refresh() {
         last = *updater_.lastCheck();
     }
     lastCheck_->setText(lastCheckText(last, std::chrono::system_clock::now()));
+    const QString found =
+        foundText(updater_.availableVersion(), !updater_.downloadedFile().isEmpty(), updater_.lastError());
+    found_->setText(found);
+    getUpdate_->setVisible(!updater_.availableVersion().isEmpty());
+    foundRow_->setVisible(!found.isEmpty());
+}
+
+QString UpdateSettings::foundText(const QString& version, bool downloaded, const QString& error) {
+    if (!error.isEmpty()) {
+        return error;
+    }
+    if (version.isEmpty()) {
+        return {};
+    }
+    if (downloaded) {
+        return tr("Spacewren %1 is in your Downloads folder, checked against the update feed.").arg(version);
+    }
+    return tr("Spacewren %1 is available.").arg(version);
 }
 
 } // namespace Spacewren

@@ -15,7 +15,7 @@ class SoftwareUpdater;
 class ToggleSwitch;
 
 // The update section of the settings: the two automatic switches, the last check and "Check Now", all
-// through the shared updater. This build has no update feed, and the section says so.
+// through the shared updater, and what the last check found. A build without an update feed says so.
 class UpdateSettings : public FormSection {
     Q_OBJECT
 
@@ -24,11 +24,15 @@ class UpdateSettings : public FormSection {
 
     // "Not checked yet", or "Last checked" and how long ago `lastCheck` was before `now`.
     static QString lastCheckText(const std::optional<Wrenbase::Date>& lastCheck, Wrenbase::Date now);
+    // The newer version found and whether it is downloaded, or why the last check failed; empty for none.
+    static QString foundText(const QString& version, bool downloaded, const QString& error);
 
     ToggleSwitch* checksSwitch() const { return checks_; }
     ToggleSwitch* downloadsSwitch() const { return downloads_; }
     QAbstractButton* checkNowButton() const { return checkNow_; }
     QLabel* lastCheckLabel() const { return lastCheck_; }
+    QLabel* foundLabel() const { return found_; }
+    QAbstractButton* getUpdateButton() const { return getUpdate_; }
 
   private:
     void refresh();
@@ -38,6 +42,9 @@ class UpdateSettings : public FormSection {
     ToggleSwitch* downloads_;
     QAbstractButton* checkNow_;
     QLabel* lastCheck_;
+    QAbstractButton* getUpdate_;
+    QWidget* foundRow_;
+    QLabel* found_;
 };
 
 } // namespace Spacewren

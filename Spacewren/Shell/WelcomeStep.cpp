@@ -1,5 +1,6 @@
 #include "Spacewren/Shell/WelcomeStep.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/PixelBarRendering.h"
 #include "Spacewren/Design/PixelBarView.h"
 #include "Spacewren/Design/PixelGlyph.h"
@@ -78,7 +79,7 @@ QWidget* content() {
     bar->setTotalBytes(360);
     bar->setSeed(7);
     bar->setRows(16);
-    bar->setAccessibleName(QString());
+    hideFromAccessibility(bar);
     // Nothing here hovers, so the band the bar keeps for its hover label stays empty: show the cells only.
     auto* window = new BarWindow(bar);
     window->setMaximumWidth(560);

@@ -1,12 +1,16 @@
 #include "Wrenbase/Removal/FreedSpace.h"
 
+#include "Wrenbase/Removal/InterruptedDeletion.h"
+
 #include <limits>
 #include <map>
 
 namespace Wrenbase::FreedSpace {
 
 std::int64_t freedBytes(const DeletionLogEntry& entry) {
+    // An interrupted deletion, once settled, frees what it removed before it stopped.
     bool counts = entry.status == LogStatus::deleted || entry.status == LogStatus::evicted ||
+                  entry.status == InterruptedDeletion::partlyDone ||
                   (entry.status == LogStatus::trashed && entry.mode == LogMode::emptyTrash);
     return counts && entry.bytes > 0 ? entry.bytes : 0;
 }

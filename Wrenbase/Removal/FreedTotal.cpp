@@ -91,6 +91,10 @@ std::string FreedTotal::toJSON() const {
 }
 
 std::optional<FreedTotal> FreedTotal::fromJSON(std::string_view text) {
+    // The JSON reader stops at a NUL and keeps what came before it; no valid text holds one.
+    if (text.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
     json object = json::parse(text, nullptr, false);
     if (object.is_discarded() || !object.is_object()) {
         return std::nullopt;

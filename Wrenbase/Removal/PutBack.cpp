@@ -20,12 +20,62 @@ bool somethingAt(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool allDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A Trash folder's own "files" folder: home Trash ("Trash"), a volume's ".Trash-UID" or ".Trash/UID".
+bool isTrashFilesFolder(const std::filesystem::path& folder) {
+    if (folder.filename() != "files") {
+        return false;
+    }
+    const std::string trash = folder.parent_path().filename().native();
+    if (trash == "Trash") {
+        return true;
+    }
+    if (trash.starts_with(".Trash-")) {
+        return allDigits(trash.substr(7));
+    }
+    return allDigits(trash) && folder.parent_path().parent_path().filename() == ".Trash";
+}
+
+// Why a log entry's trash path names no item that this entry put in the Trash: it must be written plainly,
+// be a direct child of a Trash's "files" folder, and have a .trashinfo whose original path is the entry's
+// path. A damaged or cut log line can then never move a Trash folder or someone else's item.
+std::optional<std::string> notTrashedItem(const DeletionLogEntry& entry) {
+    const std::filesystem::path item(*entry.trashPath);
+    if (item.is_relative() || Platform::standardizedPath(item) != item || item.filename() == ".." ||
+        !isTrashFilesFolder(item.parent_path())) {
+        return localized("The history names no item in the Trash for it.",
+                         "Put back refused: the logged Trash path is not an item of a Trash");
+    }
+    std::optional<Platform::TrashInfo> info = Platform::readTrashInfo(item);
+    if (!info || info->originalPath != Platform::standardizedPath(entry.path)) {
+        return localized("The Trash has no record that the item came from where the history says.",
+                         "Put back refused: the item's Trash record is missing or names another place");
+    }
+    return std::nullopt;
+}
+
+// True when the member can go back now: its item is in the Trash as logged and its place is free.
+bool movable(const DeletionLogEntry& member) {
+    return member.trashPath && somethingAt(*member.trashPath) && !somethingAt(member.path) &&
+           !notTrashedItem(member);
+}
+
 PutBackError notRestorable() {
     return PutBackError(
         PutBackError::Kind::notRestorable,
         localized("The item can't be put back: it is no longer in the Trash, or something else "
                   "is now where it was.",
                   "Put back of an item that is gone from the Trash or whose place is taken"));
+}
+
+PutBackError notInTrash(const std::string& why) {
+    return PutBackError(
+        PutBackError::Kind::notInTrash,
+        formatText(localized("The item can't be put back: %@", "Put back refused; %@ is the reason"), {why}));
 }
 
 std::string nameOf(const std::string& path) {
@@ -93,14 +143,17 @@ std::vector<DeletionLogEntry> batchOf(const std::vector<DeletionLogEntry>& histo
 } // namespace
 
 bool canPutBack(const DeletionLogEntry& entry) {
-    return entry.status == LogStatus::trashed && entry.trashPath && somethingAt(*entry.trashPath) &&
-           !somethingAt(entry.path);
+    return entry.status == LogStatus::trashed && movable(entry);
 }
 
 RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionLogEntry>& history,
                       const DeletionLog& log) {
-    if (!canPutBack(entry)) {
+    if (entry.status != LogStatus::trashed || !entry.trashPath || !somethingAt(*entry.trashPath) ||
+        somethingAt(entry.path)) {
         throw notRestorable();
+    }
+    if (std::optional<std::string> why = notTrashedItem(entry)) {
+        throw notInTrash(*why);
     }
     auto found = std::find(history.begin(), history.end(), entry);
     if (found == history.end()) {
@@ -108,7 +161,7 @@ RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionL
     }
     std::vector<DeletionLogEntry> recorded;
     for (const auto& member : batchOf(history, static_cast<std::size_t>(found - history.begin()))) {
-        if (!member.trashPath || !somethingAt(*member.trashPath) || somethingAt(member.path)) {
+        if (!movable(member)) {
             continue;
         }
         try {

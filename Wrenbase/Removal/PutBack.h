@@ -15,6 +15,7 @@ class PutBackError : public std::runtime_error {
     enum class Kind {
         notRestorable, // the item is not in the Trash any more, its place is taken, or it is not in the
                        // history
+        notInTrash,    // the logged Trash path is no item of a Trash, or its Trash record names another place
         cannotCreateFolder,
         otherFileSystem, // the original place is on another file system than the Trash: never copied
         cannotMove,
@@ -35,7 +36,8 @@ class PutBackError : public std::runtime_error {
 namespace PutBack {
 
 // True for an item moved to the Trash ("trashed") that is still at its trash path while nothing stands at
-// its former path.
+// its former path. The trash path must be a direct child of a Trash's "files" folder whose .trashinfo
+// records the entry's path as the original one.
 bool canPutBack(const DeletionLogEntry& entry);
 
 struct RestoreResult {

@@ -3,6 +3,7 @@
 #include "Platform/AnchoredFolder.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/URLPaths.h"
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Scan/FileStamp.h"
 
 #include <chrono>
@@ -137,11 +138,13 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     };
     // Removes one item in the call's mode, relative to its open folder; the Trash path when there is one.
     // Throws the system's error.
-    auto removeItem = [&](const std::filesystem::path& url,
-                          const Platform::AnchoredFolder& folder) -> std::optional<std::string> {
+    auto removeItem = [&](const std::filesystem::path& url, const Platform::AnchoredFolder& folder,
+                          std::int64_t bytes) -> std::optional<std::string> {
         std::string name = Platform::standardizedPath(url).filename().native();
         const Platform::FileIdentity& expected = anchors.at(url.native()).item;
         if (mode == RemovalMode::delete_) {
+            // Logged before it begins, so a deletion cut short by a crash is found and settled later.
+            append(bytes, InterruptedDeletion::started, url, std::nullopt, std::nullopt);
             Platform::deletePermanentlyAt(folder.folder.get(), name, url, expected);
             return std::nullopt;
         }
@@ -184,7 +187,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
 
         std::optional<std::string> trashPath;
         try {
-            trashPath = removeItem(url, *folder);
+            trashPath = removeItem(url, *folder, candidate.bytes);
         } catch (const std::exception& error) {
             result.failed.push_back(candidate);
             append(candidate.bytes, LogStatus::failed, url, std::nullopt,
@@ -208,7 +211,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
                 continue;
             }
             try {
-                std::optional<std::string> companionTrashPath = removeItem(companion, *companionFolder);
+                std::optional<std::string> companionTrashPath = removeItem(companion, *companionFolder, 0);
                 append(0, removedWith, companion, companionTrashPath, std::nullopt);
             } catch (const std::exception& error) {
                 append(0, LogStatus::failed, companion, std::nullopt, std::string("error:") + error.what());

@@ -2,10 +2,12 @@
 
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/HashCombine.h"
 #include "Wrenbase/Removal/CheckedProcessNamesProviding.h"
 #include "Wrenbase/Removal/SystemProcessNames.h"
 #include "Wrenbase/Rules/AppSupportCaches.h"
+#include "Wrenbase/Rules/CleanupRules.h"
 #include "Wrenbase/Scan/FileStamp.h"
 #include "Wrenbase/Scan/PathUtils.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -45,11 +47,34 @@ template <typename Table> bool contains(const Table& table, std::string_view tex
     return std::find(table.begin(), table.end(), text) != table.end();
 }
 
+// The text after `prefix` when `text` is that folder or lies in it.
+std::optional<std::string> below(const std::string& text, std::string_view prefix) {
+    if (text == prefix) {
+        return std::string();
+    }
+    if (startsWith(text, std::string(prefix) + "/")) {
+        return text.substr(prefix.size());
+    }
+    return std::nullopt;
+}
+
 // "~" is the home folder, "~/x" lies in it; any other text stays. The user's Trash, named in the tables by
-// its macOS place, is the freedesktop Trash of the home here.
+// its macOS place, is the freedesktop Trash of the home here, and the desktop's base folders are where the
+// user's variables put them.
 std::string homeExpanded(const std::string& text, const fs::path& home) {
-    if (text == "~/.Trash" || startsWith(text, "~/.Trash/")) {
-        return Platform::trashFolder(home).native() + text.substr(8);
+    if (auto rest = below(text, "~/.Trash")) {
+        return Platform::trashFolder(home).native() + *rest;
+    }
+    const std::pair<std::string_view, fs::path (*)(const fs::path&)> baseFolders[] = {
+        {"~/.cache", Platform::cacheFolder},
+        {"~/.config", Platform::configFolder},
+        {"~/.local/share", Platform::dataFolder},
+        {"~/.local/state", Platform::stateFolder},
+    };
+    for (const auto& [prefix, folder] : baseFolders) {
+        if (auto rest = below(text, prefix)) {
+            return folder(home).native() + *rest;
+        }
     }
     if (text == "~") {
         return home.native();
@@ -238,6 +263,10 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     }
     daemonFolders.push_back(PathUtils::canonicalComponents(homeExpanded("~/Library/Caches", homeFolder)));
     daemonFolders.push_back(PathUtils::canonicalComponents(homeExpanded("~/Library/Logs", homeFolder)));
+    // Linux: the user cache folder, and the state folder whose program folders hold their logs.
+    daemonFolders.push_back(PathUtils::canonicalComponents(Platform::cacheFolder(homeFolder)));
+    stateFolder = PathUtils::canonicalComponents(Platform::stateFolder(homeFolder));
+    daemonFolders.push_back(stateFolder);
 }
 
 SafetyGuard::Snapshot SafetyGuard::snapshot() const {
@@ -279,8 +308,14 @@ SafetyGuard::Partition SafetyGuard::partition(const std::vector<CleanupCandidate
     return result;
 }
 
-std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, const Snapshot& facts) const {
+std::optional<SkipReason> SafetyGuard::standingRefusal(const CleanupCandidate& candidate) const {
     std::vector<Components> paths;
+    return pathRefusal(candidate, paths);
+}
+
+std::optional<SkipReason> SafetyGuard::pathRefusal(const CleanupCandidate& candidate,
+                                                   std::vector<Components>& paths) const {
+    paths.clear();
     paths.push_back(PathUtils::canonicalComponents(candidate.url));
     for (const fs::path& companion : candidate.companions) {
         paths.push_back(PathUtils::canonicalComponents(companion));
@@ -298,6 +333,14 @@ std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, 
                 return SkipReason::kept();
             }
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, const Snapshot& facts) const {
+    std::vector<Components> paths;
+    if (auto refusal = pathRefusal(candidate, paths)) {
+        return refusal;
     }
     const Components& item = paths.front();
 
@@ -454,6 +497,12 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
         return !(path.size() == at + 3 && path[at + 1] == "worktrees");
     }
     if (AppSupportCaches::isChromiumCacheFolder(path)) {
+        return false;
+    }
+    // A program's log folder or log file in the user state folder, which the settings folders' rule covers.
+    if (liesStrictlyIn(path, stateFolder) && path.size() == stateFolder.size() + 2 &&
+        (contains(CleanupRules::stateLogFolderNames, path.back()) ||
+         (path.back().size() > 4 && endsWith(path.back(), ".log")))) {
         return false;
     }
     for (const DenyEntry& entry : deny) {

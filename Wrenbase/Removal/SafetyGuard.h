@@ -75,6 +75,7 @@ struct SafetyGuard {
     std::vector<Components> photoLibraries;
     std::vector<ToolFolder> toolFolders;
     std::vector<Components> daemonFolders;
+    Components stateFolder; // the user state folder, whose programs' log folders may be cleaned
     std::shared_ptr<const RunningAppsProviding> runningApps;
     std::shared_ptr<const ProcessNamesProviding> processes;
     std::shared_ptr<const OpenFilesProviding> openFiles; // none: nothing counts as open
@@ -93,6 +94,10 @@ struct SafetyGuard {
 
     // Absent when the candidate may be removed, else the one reason of the first test that refuses it.
     std::optional<SkipReason> check(const CleanupCandidate& candidate, const Snapshot& snapshot) const;
+
+    // The refusal that does not depend on the moment: outside the roots, protected or kept. Such a candidate
+    // is refused at every removal as long as the protections in force and the keep list stay as they are.
+    std::optional<SkipReason> standingRefusal(const CleanupCandidate& candidate) const;
 
     // Whether the protections refuse the path P (canonical components) for a candidate with this owner and
     // kind.
@@ -197,6 +202,11 @@ struct SafetyGuard {
     };
 
     static constexpr std::string_view modelBundleCacheName = "com.apple.e5rt.e5bundlecache";
+
+  private:
+    // The path tests of the candidate and its companions; `paths` receives their canonical components.
+    std::optional<SkipReason> pathRefusal(const CleanupCandidate& candidate,
+                                          std::vector<Components>& paths) const;
 };
 
 } // namespace Wrenbase

@@ -89,6 +89,10 @@ bool collectFiles(const std::string& folder, std::vector<std::string>& files) {
 
 std::optional<AIModelsFinder::OllamaManifest>
 AIModelsFinder::OllamaManifest::decode(const std::string& text) {
+    // The JSON reader stops at a NUL and keeps what came before it; no valid manifest holds one.
+    if (text.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;

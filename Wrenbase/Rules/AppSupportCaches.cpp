@@ -1,9 +1,13 @@
 #include "Wrenbase/Rules/AppSupportCaches.h"
 
+#include "Platform/ApplicationURLs.h"
 #include "Platform/DirectoryListing.h"
+#include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/Scan/PathUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sys/stat.h>
 #include <utf8proc.h>
@@ -101,11 +105,50 @@ AppSupportCaches::AppSupportCaches(fs::path home, std::optional<std::vector<fs::
     } else {
         this->applications = {fs::path("/Applications"), this->home / "Applications"};
     }
+    desktopFolders = Platform::desktopDataFolders();
+}
+
+// The leaf of a group key: its last "/"-separated non-empty part, or the whole key when it has none.
+static std::string leafOf(const std::string& key) {
+    std::string leaf = key;
+    std::size_t end = key.size();
+    while (end > 0) {
+        std::size_t slash = key.rfind('/', end - 1);
+        std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+        if (start < end) {
+            leaf = key.substr(start, end - start);
+            break;
+        }
+        if (slash == std::string::npos || slash == 0) {
+            break;
+        }
+        end = slash;
+    }
+    return leaf;
 }
 
 std::vector<CleanupCandidate> AppSupportCaches::find(std::stop_token token) const {
-    fs::path support = home / "Library/Application Support";
     Groups groups;
+    collectSupportFolder(home / "Library/Application Support", groups, token);
+    InstalledIndex installed = installedApps(applications);
+    std::vector<CleanupCandidate> result;
+    for (const auto& entry : groups) {
+        if (auto found = candidate(entry.first, groups, installed)) {
+            result.push_back(std::move(*found));
+        }
+    }
+    Groups settings;
+    collectSupportFolder(Platform::configFolder(home), settings, token);
+    for (const auto& entry : settings) {
+        if (auto found = linuxCandidate(entry.first, settings)) {
+            result.push_back(std::move(*found));
+        }
+    }
+    return result;
+}
+
+void AppSupportCaches::collectSupportFolder(const fs::path& support, Groups& groups,
+                                            const std::stop_token& token) {
     for (const auto& folder : PathUtils::childrenWithKeys(support)) {
         if (token.stop_requested()) {
             break;
@@ -123,14 +166,35 @@ std::vector<CleanupCandidate> AppSupportCaches::find(std::stop_token token) cons
             collectCacheFolders(folder, 1, name, groups, token);
         }
     }
-    InstalledIndex installed = installedApps(applications);
-    std::vector<CleanupCandidate> result;
-    for (const auto& entry : groups) {
-        if (auto found = candidate(entry.first, groups, installed)) {
-            result.push_back(std::move(*found));
-        }
+}
+
+std::optional<CleanupCandidate> AppSupportCaches::linuxCandidate(const std::string& key,
+                                                                 const Groups& groups) const {
+    auto found = groups.find(key);
+    if (found == groups.end() || found->second.empty()) {
+        return std::nullopt;
     }
-    return result;
+    std::vector<fs::path> folders = found->second;
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::string leaf = leafOf(key);
+
+    // The owner is the program's desktop ID, so that the running-program check can match it.
+    std::optional<std::string> owner;
+    std::string desktopID = std::string(lookUp(linuxDesktopIDs, key).value_or(leaf));
+    auto entries = Platform::applicationURLs(desktopID, desktopFolders);
+    if (!entries.empty()) {
+        owner = entries.front().stem().native();
+    } else if (PathUtils::looksLikeBundleID(leaf)) {
+        owner = leaf;
+    }
+    std::string title =
+        std::string(lookUp(linuxDisplayNames, leaf).value_or(lookUp(displayNames, leaf).value_or(leaf)));
+    fs::path url = folders.front();
+    std::vector<fs::path> companions(folders.begin() + 1, folders.end());
+    bool preselected = owner.has_value();
+    return CleanupCandidate(url, 0, CleanupKind::appCaches, RebuildCost::automatic, std::nullopt,
+                            std::move(owner), preselected, std::move(title), std::move(companions));
 }
 
 void AppSupportCaches::collectCacheFolders(const fs::path& folder, int depth, const std::string& key,
@@ -177,20 +241,7 @@ std::optional<CleanupCandidate> AppSupportCaches::candidate(const std::string& k
     std::sort(folders.begin(), folders.end(),
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
 
-    std::string leaf = key;
-    std::size_t end = key.size();
-    while (end > 0) {
-        std::size_t slash = key.rfind('/', end - 1);
-        std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-        if (start < end) {
-            leaf = key.substr(start, end - start);
-            break;
-        }
-        if (slash == std::string::npos || slash == 0) {
-            break;
-        }
-        end = slash;
-    }
+    std::string leaf = leafOf(key);
 
     std::optional<std::string> owner;
     if (auto known = lookUp(bundleIDs, key)) {
@@ -308,9 +359,26 @@ std::optional<std::string> AppSupportCaches::installedAppName(const std::string&
     return found->second.stem().native();
 }
 
+// Whether the folded components lie in a user settings folder: a ".config" folder, or $XDG_CONFIG_HOME.
+static bool inSettingsFolder(const std::vector<std::string>& components) {
+    if (std::find(components.begin(), components.end(), ".config") != components.end()) {
+        return true;
+    }
+    const char* variable = std::getenv("XDG_CONFIG_HOME");
+    if (variable == nullptr || variable[0] != '/') {
+        return false;
+    }
+    std::vector<std::string> folder = Platform::standardizedComponents(variable);
+    for (auto& component : folder) {
+        component = PathUtils::foldedName(component);
+    }
+    return folder.size() < components.size() && std::equal(folder.begin(), folder.end(), components.begin());
+}
+
 bool AppSupportCaches::isChromiumCacheFolder(const std::vector<std::string>& components) {
-    if (std::find(components.begin(), components.end(), "application support") == components.end() ||
-        components.empty()) {
+    if (components.empty() ||
+        (std::find(components.begin(), components.end(), "application support") == components.end() &&
+         !inSettingsFolder(components))) {
         return false;
     }
     const std::string& last = components.back();

@@ -22,6 +22,9 @@ struct AppSupportCaches {
     std::filesystem::path home;
     // Where installed applications are looked up, in order.
     std::vector<std::filesystem::path> applications;
+    // The desktop's data folders, whose desktop entries name the programs that own the caches kept in the
+    // user's settings folder. Default: Platform::desktopDataFolders().
+    std::vector<std::filesystem::path> desktopFolders;
 
     // Without application folders: "/Applications", then home + "Applications".
     explicit AppSupportCaches(std::filesystem::path home,
@@ -56,6 +59,22 @@ struct AppSupportCaches {
         {"obsidian", "Obsidian"},
         {"notion", "Notion"},
     }};
+    // The same for the application folders of the user's settings folder, keyed by their Linux names.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> linuxDisplayNames = {{
+        {"google-chrome", "Google Chrome"},
+        {"google-chrome-beta", "Google Chrome Beta"},
+        {"chromium", "Chromium"},
+        {"microsoft-edge", "Microsoft Edge"},
+        {"vivaldi", "Vivaldi"},
+        {"Signal", "Signal"},
+    }};
+    // Group key in the user's settings folder to the desktop ID of its program, where the two differ in
+    // more than letter case.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> linuxDesktopIDs = {{
+        {"Signal", "signal-desktop"},
+        {"Element", "element-desktop"},
+        {"Microsoft/Microsoft Teams", "teams"},
+    }};
     // Group key to the owning application's bundle identifier.
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> bundleIDs = {{
         {"Google/Chrome", "com.google.Chrome"},
@@ -81,7 +100,9 @@ struct AppSupportCaches {
     // Groups smaller than this are not worth offering.
     static constexpr std::int64_t minimumBytes = 5'000'000;
 
-    // One candidate per application folder that holds cache folders, ordered by group key. Never throws; a
+    // One candidate per application folder that holds cache folders, ordered by group key: those of
+    // ~/Library/Application Support, then those of the user's settings folder ($XDG_CONFIG_HOME, else
+    // ~/.config), where Electron applications and Chromium browsers keep them on Linux. Never throws; a
     // stop request ends the walk quietly with what was collected so far.
     std::vector<CleanupCandidate> find(std::stop_token token = {}) const;
 
@@ -93,6 +114,9 @@ struct AppSupportCaches {
     using Groups = std::map<std::string, std::vector<std::filesystem::path>>;
     using InstalledIndex = std::map<std::string, std::filesystem::path>;
 
+    static void collectSupportFolder(const std::filesystem::path& support, Groups& groups,
+                                     const std::stop_token& token);
+    std::optional<CleanupCandidate> linuxCandidate(const std::string& key, const Groups& groups) const;
     static void collectCacheFolders(const std::filesystem::path& folder, int depth, const std::string& key,
                                     Groups& groups, const std::stop_token& token);
     static std::optional<CleanupCandidate> candidate(const std::string& key, const Groups& groups,

@@ -1,8 +1,10 @@
 #include "Wrenbase/Rules/CleanupRules.h"
 
 #include "Platform/DirectoryListing.h"
+#include "Platform/ProcessTable.h"
 #include "Platform/PropertyList.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/Removal/SafetyGuard.h"
 #include "Wrenbase/Scan/PathUtils.h"
 
@@ -75,7 +77,8 @@ std::vector<CleanupCandidate> CleanupRules::candidates() const {
     for (auto& spec : specs(date)) {
         std::optional<std::string> owner;
         if (spec.ownsAppCacheName) {
-            owner = ownerBundleID(spec.url.filename().native());
+            std::string name = spec.ownerName.value_or(spec.url.filename().native());
+            owner = spec.programOwned ? programOwner(name) : ownerBundleID(name);
         }
         CleanupCandidate candidate(spec.url, 0, spec.kind, spec.cost, spec.lastUsed, std::move(owner),
                                    spec.preselected);
@@ -97,10 +100,30 @@ std::optional<std::string> CleanupRules::ownerBundleID(std::string_view folderNa
     return std::nullopt;
 }
 
+std::optional<std::string> CleanupRules::programOwner(std::string_view folderName) {
+    if (auto owner = ownerBundleID(folderName)) {
+        return owner;
+    }
+    bool letter = false;
+    for (char c : folderName) {
+        bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        bool other = (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '+';
+        if (!alpha && !other) {
+            return std::nullopt;
+        }
+        letter = letter || alpha;
+    }
+    if (!letter || folderName.starts_with(".")) {
+        return std::nullopt;
+    }
+    return std::string(folderName);
+}
+
 std::vector<CleanupRules::Spec> CleanupRules::specs(Date now) const {
     fs::path library = home / "Library";
     std::vector<Spec> all = libraryCacheAndLogSpecs(library);
-    for (auto&& part : {developerSpecs(library, now), installerSpecs(library, now), oldToolVersionSpecs()}) {
+    for (auto&& part : {userCacheAndLogSpecs(), developerSpecs(library, now), installerSpecs(library, now),
+                        oldToolVersionSpecs()}) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
@@ -131,6 +154,44 @@ std::vector<CleanupRules::Spec> CleanupRules::libraryCacheAndLogSpecs(const fs::
     for (const auto& entry : contentsOf(library / "Logs")) {
         specs.push_back(
             Spec{entry, CleanupKind::logs, RebuildCost::automatic, true, std::nullopt, true, std::nullopt});
+    }
+    return specs;
+}
+
+std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs() const {
+    std::vector<Spec> specs;
+    for (const auto& entry : contentsOf(Platform::cacheFolder(home))) {
+        std::string name = entry.filename().native();
+        if (contains(cacheFolderOwnRules, name) ||
+            SafetyGuard::isModelBundleCache(PathUtils::canonicalComponents(entry))) {
+            continue;
+        }
+        Spec spec{entry,       CleanupKind::appCaches, RebuildCost::automatic, true, std::nullopt, true,
+                  std::nullopt};
+        spec.programOwned = true;
+        specs.push_back(std::move(spec));
+    }
+    for (const auto& entry : contentsOf(home)) {
+        if (entry.filename().native().starts_with(sessionLogPrefix) && !isFolder(entry)) {
+            specs.push_back(Spec{entry, CleanupKind::logs, RebuildCost::automatic, true, std::nullopt, true,
+                                 std::nullopt});
+        }
+    }
+    for (const auto& program : PathUtils::childrenWithKeys(Platform::stateFolder(home))) {
+        for (const auto& entry : contentsOf(program)) {
+            std::string name = entry.filename().native();
+            bool folder = isFolder(entry);
+            bool logs = folder ? contains(stateLogFolderNames, name)
+                               : name.size() > 4 && name.ends_with(".log") && attributesOf(entry).has_value();
+            if (!logs) {
+                continue;
+            }
+            Spec spec{entry, CleanupKind::logs, RebuildCost::automatic, true, std::nullopt,
+                      true,  std::nullopt};
+            spec.ownerName = program.filename().native();
+            spec.programOwned = true;
+            specs.push_back(std::move(spec));
+        }
     }
     return specs;
 }
@@ -194,18 +255,30 @@ std::vector<CleanupRules::Spec> CleanupRules::installerSpecs(const fs::path& lib
     }
     add(contentsOf(library / "iTunes/iPhone Software Updates"));
 
+    const fs::path downloads = home / "Downloads";
+    std::optional<std::vector<std::string>> running; // read once, when a downloaded AppImage is idle
     std::vector<Spec> specs;
     for (const auto& entry : entries) {
         std::string extension = entry.extension().native();
         if (!extension.empty()) {
             extension = PathUtils::foldedName(extension.substr(1));
         }
-        bool installer = contains(installerExtensions, extension);
+        bool appImage = extension == appImageExtension && entry.parent_path() == downloads;
+        bool installer = contains(installerExtensions, extension) ||
+                         contains(linuxInstallerExtensions, extension) || appImage;
         bool partial = contains(partialDownloadExtensions, extension);
         if (!installer && !partial) {
             continue;
         }
         auto newest = newestModification(entry);
+        if (appImage && idleFor(newest, now, packageIdle)) {
+            if (!running) {
+                running = runningExecutables();
+            }
+            if (std::find(running->begin(), running->end(), realPathOr(entry)) != running->end()) {
+                continue;
+            }
+        }
         if (idleFor(newest, now, packageIdle)) {
             specs.push_back(Spec{entry, partial ? CleanupKind::tempFiles : CleanupKind::installers,
                                  RebuildCost::redownload, false, newest, partial, std::nullopt});
@@ -299,6 +372,22 @@ bool CleanupRules::isOrphanedDerivedData(const fs::path& folder) {
 bool CleanupRules::isFolder(const fs::path& url) {
     auto attributes = attributesOf(url);
     return attributes && attributes->isFolder;
+}
+
+std::vector<std::string> CleanupRules::runningExecutables() const {
+    std::vector<std::string> paths;
+    for (pid_t pid : Platform::processIdentifiers(processTable).value_or(std::vector<pid_t>{})) {
+        if (auto executable = Platform::processExecutable(processTable, pid)) {
+            std::string text = executable->native();
+            // The kernel marks an executable replaced on disk.
+            constexpr std::string_view deleted = " (deleted)";
+            if (text.ends_with(deleted)) {
+                text.resize(text.size() - deleted.size());
+            }
+            paths.push_back(realPathOr(text));
+        }
+    }
+    return paths;
 }
 
 } // namespace Wrenbase

@@ -25,10 +25,17 @@ struct CleanupRules {
     std::function<Date()> now = [] { return std::chrono::system_clock::now(); };
     // Where "Install macOS" applications are looked for.
     std::filesystem::path applications = "/Applications";
+    // The process table, asked whether a downloaded AppImage is running.
+    std::filesystem::path processTable = "/proc";
 
     // Compared with the lower-cased path extension.
     static constexpr std::array<std::string_view, 6> installerExtensions = {"dmg", "pkg", "mpkg",
                                                                             "xip", "iso", "ipsw"};
+    // The package and installer files of Linux desktops, offered like the installers above.
+    static constexpr std::array<std::string_view, 6> linuxInstallerExtensions = {
+        "deb", "rpm", "flatpakref", "flatpakrepo", "snap", "run"};
+    // A self-contained program: an installer only in Downloads, when it is not running.
+    static constexpr std::string_view appImageExtension = "appimage";
     static constexpr std::array<std::string_view, 4> partialDownloadExtensions = {"crdownload", "part",
                                                                                   "download", "opdownload"};
     // Folder name to the bundle-identifier prefix of its owner.
@@ -56,6 +63,14 @@ struct CleanupRules {
         ".cache/pip",    ".yarn/berry/cache", ".bun/install/cache",    "go/pkg/mod/cache/download",
     };
     static constexpr std::string_view libraryPackageCache = "Caches/Yarn";
+    // Children of the user cache folder that other rules and finders offer (package caches, models,
+    // compiler caches); the caches rule leaves them to those.
+    static constexpr std::array<std::string_view, 4> cacheFolderOwnRules = {"pip", "uv", "huggingface",
+                                                                            "clang"};
+    // Inside an application folder of the user state folder: the folders that hold its logs.
+    static constexpr std::array<std::string_view, 2> stateLogFolderNames = {"log", "logs"};
+    // Files directly in the home folder that hold the log of the desktop session.
+    static constexpr std::string_view sessionLogPrefix = ".xsession-errors";
     // Each names the folder "Xcode/<platform> DeviceSupport" inside the Developer folder.
     static constexpr std::array<std::string_view, 5> deviceSupportPlatforms = {"iOS", "watchOS", "tvOS",
                                                                                "visionOS", "macOS"};
@@ -79,6 +94,9 @@ struct CleanupRules {
 
     // The folder name itself when it is bundle-identifier-shaped, else its vendor's prefix, else absent.
     static std::optional<std::string> ownerBundleID(std::string_view folderName);
+    // The owner of a folder in the user cache or state folder: as ownerBundleID, else the name itself when it
+    // can name a program (its desktop ID or command name), else absent.
+    static std::optional<std::string> programOwner(std::string_view folderName);
 
   private:
     struct Spec {
@@ -89,16 +107,28 @@ struct CleanupRules {
         std::optional<Date> lastUsed;
         bool preselected = false;
         std::optional<double> minimumIdle;
+        // The name the owner comes from when it is not the item's own (a log folder inside its program's).
+        std::optional<std::string> ownerName;
+        // Owned by a program named after its folder in the cache or state folder.
+        bool programOwned = false;
+
+        Spec(std::filesystem::path url, CleanupKind kind, RebuildCost cost, bool ownsAppCacheName,
+             std::optional<Date> lastUsed, bool preselected, std::optional<double> minimumIdle)
+            : url(std::move(url)), kind(kind), cost(cost), ownsAppCacheName(ownsAppCacheName),
+              lastUsed(lastUsed), preselected(preselected), minimumIdle(minimumIdle) {}
     };
 
     std::vector<Spec> specs(Date now) const;
     std::vector<Spec> libraryCacheAndLogSpecs(const std::filesystem::path& library) const;
+    std::vector<Spec> userCacheAndLogSpecs() const;
     std::vector<Spec> developerSpecs(const std::filesystem::path& library, Date now) const;
     std::vector<Spec> installerSpecs(const std::filesystem::path& library, Date now) const;
     std::vector<Spec> oldToolVersionSpecs() const;
     static std::optional<Date> newestModification(const std::filesystem::path& url);
     static bool isOrphanedDerivedData(const std::filesystem::path& folder);
     static bool isFolder(const std::filesystem::path& url);
+    // The real paths of the executables that the user's processes run.
+    std::vector<std::string> runningExecutables() const;
 };
 
 } // namespace Wrenbase

@@ -2,6 +2,7 @@
 
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 
 #include <algorithm>
 #include <array>
@@ -18,12 +19,14 @@ struct RootRow {
     Category category;
 };
 
-constexpr std::array<RootRow, 23> rootTable{{
+// The Linux rows follow the table's own; "~/.cache" is the Linux user cache folder, so it roots the caches
+// (a root of two categories would be walked twice).
+constexpr std::array<RootRow, 30> rootTable{{
     {"/Applications", Category::apps},
     {"~/Applications", Category::apps},
     {"~/Library/Developer", Category::developer},
     {"~/.npm", Category::developer},
-    {"~/.cache", Category::developer},
+    {"~/.cache", Category::caches},
     {"~/.cargo", Category::developer},
     {"~/.rustup", Category::developer},
     {"~/.gradle", Category::developer},
@@ -42,6 +45,14 @@ constexpr std::array<RootRow, 23> rootTable{{
     {"~/Library/Caches", Category::caches},
     {"~/Library/Logs", Category::caches},
     {"~/.Trash", Category::trash},
+    // Linux
+    {"~/.var/app", Category::apps},
+    {"~/.local/share/flatpak", Category::apps},
+    {"~/snap", Category::apps},
+    {"~/Videos", Category::movies},
+    {"~/Templates", Category::documents},
+    {"~/Public", Category::documents},
+    {"~/.local/share/Steam", Category::apps},
 }};
 
 constexpr std::string_view userTrash = "~/.Trash";
@@ -55,6 +66,10 @@ CategoryClassifier::CategoryClassifier(std::filesystem::path homeFolder) : home(
         if (row.path == userTrash) {
             // The user's Trash of this system is the freedesktop one in the home's data folder.
             url = Platform::trashFolder(home);
+        } else if (row.path == "~/.cache") {
+            url = Platform::cacheFolder(home);
+        } else if (row.path.starts_with("~/.local/share/")) {
+            url = Platform::dataFolder(home) / std::filesystem::path(row.path.substr(15));
         } else if (row.path.starts_with("~/")) {
             url = home / std::filesystem::path(row.path.substr(2));
         } else {

@@ -43,5 +43,6 @@ std::hash<Wrenbase::CleanupCandidate>::operator()(const Wrenbase::CleanupCandida
     hashValue(seed, c.stamp);
     hashValue(seed, ticks(c.newestChange));
     hashValue(seed, c.minimumIdle);
+    hashValue(seed, c.refusal);
     return seed;
 }

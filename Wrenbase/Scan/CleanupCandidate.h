@@ -29,6 +29,9 @@ struct CleanupCandidate {
     std::optional<FileStamp> stamp;
     std::optional<Date> newestChange;
     std::optional<double> minimumIdle; // seconds
+    // The reason code of a refusal that every removal would give under the protections and keep list of
+    // the scan ("denylisted", "kept", "outsideRoots"): such an item is listed but never ticked or counted.
+    std::optional<std::string> refusal;
 
     CleanupCandidate() = default;
     CleanupCandidate(std::filesystem::path url, std::int64_t bytes, CleanupKind kind, RebuildCost cost,

@@ -144,6 +144,7 @@ TEST(UserDefaults, UndecodableFileReadsEmptyAndIsSetAsideBeforeTheFirstWrite) {
         {"not an object", "[1, 2]", 0},
         {"untyped value", "{\"good\": {\"bool\": true}, \"bad\": 5}", 1},
         {"wrong payload", "{\"good\": {\"text\": \"t\"}, \"bad\": {\"data\": \"!!\"}}", 1},
+        {"NUL after a sound object", std::string("{\"good\": {\"bool\": true}}\0{\"more\"", 31), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,4 +238,35 @@ TEST(UserDefaults, SuiteInMemoryWritesNoFileAndSharesValuesBetweenCopies) {
     EXPECT_FALSE(UserDefaults::inMemory().object("kept"));
     EXPECT_FALSE(UserDefaults::standard().object("kept"));
     EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(UserDefaults, ADamagedFileIsSetAsideOnRequestAndNamed) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents; // absent: no file
+        bool damaged;
+    };
+    std::vector<Case> cases = {
+        {"no file", std::nullopt, false},
+        {"sound", "{\"a\": {\"integer\": 1}}", false},
+        {"not JSON", "{\"a\": ", true},
+        {"NUL inside", std::string("{}\0", 3), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.contents) {
+            writeFile(dir / "settings.json", *c.contents);
+        }
+        auto copy = UserDefaults::standard(dir.path()).setAsideIfDamaged();
+        if (!c.damaged) {
+            EXPECT_FALSE(copy);
+            EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.broken"));
+            continue;
+        }
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(*copy, dir / "settings.json.broken");
+        EXPECT_EQ(readFile(*copy), *c.contents);
+    }
+    EXPECT_FALSE(UserDefaults::inMemory().setAsideIfDamaged());
 }

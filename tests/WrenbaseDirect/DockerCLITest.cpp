@@ -104,3 +104,9 @@ TEST(DockerCLI, FindsTheClientUnderHome) {
         EXPECT_EQ(found->executable, places[2]);
     }
 }
+
+TEST(DockerCLI, ARowWithANulIsDamaged) {
+    const std::string row = "{\"Type\":\"Images\",\"Size\":\"2GB\",\"Reclaimable\":\"1GB\"}";
+    EXPECT_EQ(DockerCLI::parseUsage(row + "\n").lines.size(), 1u);
+    EXPECT_EQ(DockerCLI::parseUsage(row + std::string(1, '\0') + "junk\n").lines.size(), 0u);
+}

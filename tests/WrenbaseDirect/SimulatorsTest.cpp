@@ -225,3 +225,10 @@ TEST(Simulators, AListThatCannotBeReadIsAbsentNotEmpty) {
     EXPECT_EQ(absent.listedDevices(), std::vector<SimulatorDevice>{});
     EXPECT_EQ(absent.listedRuntimes(), std::vector<SimulatorRuntime>{});
 }
+
+TEST(Simulators, ANulMakesAListUndecodable) {
+    const std::string empty = R"({"devices": {}})";
+    EXPECT_TRUE(Simulators::decodeDevices(empty));
+    EXPECT_EQ(Simulators::decodeDevices(empty + std::string(1, '\0') + "junk"), std::nullopt);
+    EXPECT_EQ(Simulators::decodeRuntimes(R"({"runtimes": []})" + std::string(1, '\0')), std::nullopt);
+}

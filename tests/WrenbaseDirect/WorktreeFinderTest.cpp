@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace WrenbaseDirect;
@@ -185,7 +186,9 @@ TEST(WorktreeFinder, BaseBranchesAreAskedOncePerRepository) {
         std::string line = text.substr(start, end - start);
         start = end + 1;
         ++calls;
-        EXPECT_TRUE(line.starts_with("-c core.fsmonitor=false -c core.hooksPath=/dev/null ")) << line;
+        EXPECT_TRUE(
+            line.starts_with("--no-optional-locks -c core.fsmonitor=false -c core.hooksPath=/dev/null "))
+            << line;
         forEachRef += line.find(" for-each-ref ") != std::string::npos;
         symbolicRef += line.find(" symbolic-ref ") != std::string::npos;
     }
@@ -249,4 +252,31 @@ TEST(WorktreeFinder, LocatesGit) {
         // Without a developer folder, the system's own git.
         EXPECT_EQ(WorktreeFinder::locateGit((dir / "missing").native()), fs::path("/usr/bin/git"));
     }
+}
+
+namespace {
+
+// Every file under `root` with its modification time (nanoseconds) and bytes.
+std::map<std::string, std::pair<std::int64_t, std::string>> snapshot(const fs::path& root) {
+    std::map<std::string, std::pair<std::int64_t, std::string>> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        std::int64_t mtime = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        out[entry.path().native()] = {mtime,
+                                      S_ISREG(info.st_mode) ? TestSupport::readFile(entry.path()) : ""};
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(WorktreeFinder, ACheckWritesNothingUnderGit) {
+    Projects p;
+    p.add("merged", "merged");
+    // Dates older than the index records: a plain status would refresh and rewrite each worktree's index.
+    p.age();
+    const auto before = snapshot(p.repository / ".git");
+    EXPECT_EQ(titles(p.finder().find()), (std::vector<std::string>{"shop · merged"}));
+    EXPECT_EQ(snapshot(p.repository / ".git"), before);
 }

@@ -71,7 +71,7 @@ TEST(CandidateRow, ContextMenuRevealsAndKeepsAlsoWhenLocked) {
     Row row(candidate("/tmp/Caches/com.example", 5 * MB, RebuildCost::automatic), 10 * MB, true, true);
     std::unique_ptr<QMenu> menu = row.view->makeContextMenu();
     ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in File Manager"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Always keep"));
     menu->actions()[0]->trigger();
     EXPECT_EQ(workspace.revealed, QStringList{QStringLiteral("/tmp/Caches/com.example")});
@@ -82,7 +82,7 @@ TEST(CandidateRow, ContextMenuRevealsAndKeepsAlsoWhenLocked) {
     Row noKeep(candidate("/tmp/a", 1, RebuildCost::automatic), 1, false, false);
     menu = noKeep.view->makeContextMenu();
     ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in File Manager"));
 }
 
 TEST(CandidateRow, TextsColoursAndMeter) {

@@ -128,7 +128,9 @@ TEST(FolderTreemap, TheFirst120EntriesGetTilesAndTheRestOneGreyRemainderTile) {
             restBytes += 1000 + i;
         }
         EXPECT_EQ(rest->name(), FolderTreemap::remainderText(count - 120, restBytes));
-        EXPECT_TRUE(rest->name().startsWith(QString::number(count - 120) + QStringLiteral(" more items · ")))
+        EXPECT_TRUE(rest->name().startsWith(
+            QString::number(count - 120) +
+            (count - 120 == 1 ? QStringLiteral(" more item · ") : QStringLiteral(" more items · "))))
             << rest->name().toStdString();
         EXPECT_FALSE(rest->bytes());
         EXPECT_EQ(rest->hex(), 0x8B8D8Fu);
@@ -155,10 +157,10 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     TreemapTile* locked = tiles[2];
 
     EXPECT_EQ(menuTitles(*folder->makeContextMenu()),
-              (QStringList{"Open", "Reveal in Finder", "-", "Always keep", "Move to Trash…"}));
+              (QStringList{"Open", "Reveal in File Manager", "-", "Always keep", "Move to Trash…"}));
     for (TreemapTile* tile : {file, locked}) {
         EXPECT_EQ(menuTitles(*tile->makeContextMenu()),
-                  (QStringList{"Reveal in Finder", "-", "Always keep", "Move to Trash…"}));
+                  (QStringList{"Reveal in File Manager", "-", "Always keep", "Move to Trash…"}));
         EXPECT_FALSE(tile->canOpen());
         EXPECT_FALSE(tile->showsMiniature());
     }
@@ -170,7 +172,7 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     EXPECT_EQ(f.opened, std::vector<std::filesystem::path>{"/h/docs"});
 
     auto menu = file->makeContextMenu();
-    action(*menu, "Reveal in Finder")->trigger();
+    action(*menu, "Reveal in File Manager")->trigger();
     action(*menu, "Always keep")->trigger();
     action(*menu, "Move to Trash…")->trigger();
     EXPECT_EQ(workspace.revealed, QStringList{"/h/movie.mov"});

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/FreeSpaceBar.h"
 #include "Spacewren/Design/FreedProgressCard.h"
 #include "Spacewren/Design/MilestoneBadge.h"
+#include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/WeeklyFreedChart.h"
@@ -35,7 +36,9 @@ std::vector<Week> weeks(const std::vector<std::int64_t>& bytes) {
     return result;
 }
 
+// Shown as the report sheet is, with animations off: each click's outcome is there at once.
 template <typename View> void show(View& view) {
+    MotionPreference{.enabled = false}.apply(&view);
     view.setAttribute(Qt::WA_DontShowOnScreen, true);
     view.show();
 }

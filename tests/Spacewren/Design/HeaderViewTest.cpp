@@ -96,7 +96,7 @@ TEST(HeaderView, StopOrRescan) {
     EXPECT_TRUE(stop->buttonEnabled());
     EXPECT_TRUE(stop->buttonSpins());
     EXPECT_EQ(stop->button()->text(), QStringLiteral("Stop"));
-    EXPECT_EQ(stop->buttonToolTip(), QStringLiteral("Stop (⌘.)"));
+    EXPECT_EQ(stop->buttonToolTip(), QStringLiteral("Stop (Ctrl+.)"));
     QTest::mouseClick(stop->button(), Qt::LeftButton);
     EXPECT_EQ(stops, 1);
 

@@ -79,7 +79,7 @@ TEST_F(AppModelHealth, FreeSpaceAtItsThresholds) {
     m.setVolume({500'000'000'000, 8'000'000'000});
     const auto low = line(m.healthChecks(), "space");
     EXPECT_EQ(low.detail,
-              "Only 8.0 GB free. macOS slows down and updates fail when the disk is this full. Click "
+              "Only 8.0 GB free. The system slows down and updates fail when the disk is this full. Click "
               "to see junk you can remove.");
     low.action();
     EXPECT_EQ(m.section(), AppSection::junk);

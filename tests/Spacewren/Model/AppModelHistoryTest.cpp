@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include "Platform/Trash.h"
+
 #include <QThreadPool>
 
 using namespace Spacewren;
@@ -116,17 +118,19 @@ TEST_F(AppModelHistory, TheReportLearnsOfItsMilestoneWithTheTotalThatCrossedIt) 
 }
 
 TEST_F(AppModelHistory, AnEntryWhoseTrashCopyIsGoneIsNotRestorable) {
-    TestSupport::writeFile(home / "trash/kept", "x");
+    // A real move to the Trash, with the record that names where the item came from.
+    TestSupport::writeFile(home / "orig/kept", "x");
+    const auto inTrash = Platform::moveToTrash(home / "orig/kept", home.path());
     DeletionLogEntry present{clock,
                              Wrenbase::LogMode::trash,
                              1,
                              Wrenbase::LogStatus::trashed,
                              (home / "orig/kept").string(),
-                             (home / "trash/kept").string(),
+                             inTrash.string(),
                              std::nullopt};
     DeletionLogEntry gone = present;
     gone.path = (home / "orig/gone").string();
-    gone.trashPath = (home / "trash/gone").string();
+    gone.trashPath = (inTrash.parent_path() / "gone").string();
     engine.historyOp.answer = DeletionLogEntries{present, gone};
     auto& m = make();
     ASSERT_TRUE(waitFor([&] { return m.history().size() == 2; }));

@@ -251,13 +251,31 @@ TEST_F(AppModelRemoval, RemovingOnlyEmptyItemsRemovesNothing) {
     EXPECT_FALSE(m.cleanupSummary());
 }
 
-TEST_F(AppModelRemoval, FreeSpaceThatDidNotGrowIsReportedAsZero) {
-    auto& m = make();
-    engine.capacities = {1'000'000, 900'000};
-    auto outcome = run(files(1, CleanupKind::appCaches, 5'000'000));
-    EXPECT_EQ(outcome.freed, 0);
-    EXPECT_EQ(notice(m), "Freed 0 KB on disk.");
-    EXPECT_FALSE(m.cleanupSummary());
+TEST_F(AppModelRemoval, TheFreedFigureIsWhatWasDeletedWhateverElseWritesToTheDisk) {
+    struct Case {
+        const char* name;
+        std::int64_t freeBefore;
+        std::int64_t freeAfter;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"another writer filled more than was deleted", 100'000'000, 90'000'000, "Freed 23 MB on disk."},
+        {"another writer filled some of it", 100'000'000, 110'000'000, "Freed 23 MB on disk."},
+        {"free space unchanged", 100'000'000, 100'000'000, "Freed 23 MB on disk."},
+        {"free space grew by more", 100'000'000, 130'000'000,
+         "Freed 23 MB on disk. Free space grew by 30 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& m = make();
+        engine.capacities = {c.freeBefore, c.freeAfter};
+        auto outcome = run(files(1, CleanupKind::appCaches, 23'000'000));
+        EXPECT_EQ(outcome.freed, 23'000'000);
+        EXPECT_EQ(notice(m), c.notice);
+        ASSERT_TRUE(m.cleanupSummary());
+        EXPECT_EQ(m.cleanupSummary()->freed, 23'000'000);
+        EXPECT_EQ(m.cleanupSummary()->freeBefore, c.freeBefore);
+    }
 }
 
 TEST_F(AppModelRemoval, AScanRefusesTheRemovalWithItsNotice) {

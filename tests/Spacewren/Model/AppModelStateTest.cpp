@@ -152,3 +152,17 @@ TEST_F(AppModelState, FinishingTheOnboarding) {
 }
 
 } // namespace
+
+TEST_F(AppModelState, ASettingsFileThatCouldNotBeReadIsToldOnceNamingTheCopy) {
+    TestSupport::TempDir folder;
+    TestSupport::writeFile(folder / "settings.json", "{\"onboardingCompleted\": ");
+    settings = std::make_unique<Spacewren::AppSettings>(
+        Platform::UserDefaults::standard(folder.path()), [] { return std::vector<std::string>{}; },
+        [](const std::vector<std::string>&) {}, home.path());
+    auto& m = make();
+    ASSERT_TRUE(m.lastNotice());
+    EXPECT_EQ(m.lastNotice()->toStdString(),
+              "Spacewren couldn't read its settings, so every setting is back to "
+              "its default; the old ones were saved as settings.json.broken.");
+    EXPECT_TRUE(std::filesystem::exists(folder / "settings.json.broken"));
+}

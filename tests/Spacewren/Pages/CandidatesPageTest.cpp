@@ -347,7 +347,7 @@ TEST_F(CandidatesPageTest, AlwaysKeepFromTheRowMenu) {
     ASSERT_NE(menu, nullptr);
     const auto actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Reveal in File Manager"));
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Always keep"));
     actions[1]->trigger();
     EXPECT_EQ(ids(shown->items()), (std::vector<std::string>{a.id}));
@@ -369,3 +369,32 @@ TEST_F(CandidatesPageTest, Screenshot) {
 }
 
 } // namespace
+
+// An item every removal would refuse is listed with its reason, never ticked and not counted.
+TEST_F(CandidatesPageTest, RefusedItemsAreListedButNeitherTickedNorCounted) {
+    const CleanupCandidate a = file(".cache/a", 300'000, CleanupKind::appCaches);
+    CleanupCandidate tool = file(".cache/ms-playwright", 1'000'000, CleanupKind::appCaches);
+    tool.refusal = "denylisted";
+    CleanupCandidate kept = file(".cache/kept", 2'000'000, CleanupKind::appCaches);
+    kept.refusal = "kept";
+    scanned({a, tool, kept});
+    EXPECT_EQ(model->groupedBytes().at(AppSection::junk), 300'000);
+    auto shown = page();
+    shown->show();
+    EXPECT_EQ(headlineOf(*shown), QStringLiteral("300 KB"));
+    CandidateListView* list = shown->list();
+    CandidateListModel& rows = list->listModel();
+    ASSERT_EQ(rows.rowCount(), 4); // header, kept, tool, a (largest first)
+    EXPECT_EQ(rows.groups().front().bytes, 300'000);
+    EXPECT_EQ(rows.detail(kept), QStringLiteral("In your Always keep list"));
+    EXPECT_EQ(rows.detail(tool), QStringLiteral("Protected"));
+    EXPECT_EQ(rows.detail(a), std::nullopt);
+    // A click on a refused row changes nothing; the group's box ticks what can go.
+    list->clickRow(2);
+    EXPECT_TRUE(model->selection().empty());
+    list->clickRow(rows.headerRow(0));
+    EXPECT_EQ(model->selection(), (IdentifierSet{a.id}));
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
+    list->clickRow(rows.headerRow(0));
+    EXPECT_TRUE(model->selection().empty());
+}

@@ -182,7 +182,8 @@ TEST_F(CloudPageTest, FirstVisitLoadsTheThreeListsSideBySideAndStoresThemInOrder
     EXPECT_EQ(headline(), bytes(6'000));
     EXPECT_EQ(detail(), "2 backups · 1 iCloud download · 0 attachments");
     EXPECT_FALSE(p.scaffold()->glyph()->frame().scanning);
-    EXPECT_EQ(p.sectionTitles(), (QStringList{"iPhone and iPad backups", "iCloud Drive files on this Mac"}));
+    EXPECT_EQ(p.sectionTitles(),
+              (QStringList{"iPhone and iPad backups", "iCloud Drive files on this computer"}));
     ASSERT_EQ(p.backupRows().size(), 2u);
     EXPECT_EQ(p.backupRows()[0]->title(), "Phone");
     EXPECT_EQ(p.accessNotice(), nullptr);
@@ -199,11 +200,10 @@ TEST_F(CloudPageTest, LongListsStopAtTheirLimitsAndAttachmentsNameTheirSource) {
     answer({}, files("/drive", 61), attachments);
     auto& p = show();
     EXPECT_EQ(p.sectionTitles(),
-              (QStringList{"iCloud Drive files on this Mac", "Messages and Mail attachments"}));
+              (QStringList{"iCloud Drive files on this computer", "Messages and Mail attachments"}));
     EXPECT_EQ(p.downloadRows().size(), 60u);
     EXPECT_EQ(p.attachmentRows().size(), 40u);
-    EXPECT_EQ(p.restNotes(),
-              (QStringList{"1 more items · " + bytes(1'060), "1 more items · " + bytes(1'040)}));
+    EXPECT_EQ(p.restNotes(), (QStringList{"1 more item · " + bytes(1'060), "1 more item · " + bytes(1'040)}));
     EXPECT_EQ(p.attachmentRows()[0]->source(), "Mail");
     EXPECT_EQ(p.attachmentRows()[1]->source(), "Messages");
 
@@ -317,7 +317,8 @@ TEST_F(CloudPageTest, RemovingDownloadsReportsWhatWasLeftAlone) {
     }
     p.toggleDownload("/drive/a");
     p.removeButton()->click();
-    EXPECT_EQ(p.confirmation()->text(), "Remove " + bytes(6'000) + " of iCloud downloads from this Mac?");
+    EXPECT_EQ(p.confirmation()->text(),
+              "Remove " + bytes(6'000) + " of iCloud downloads from this computer?");
 
     // Nothing could be removed and both are still listed.
     engine.evictICloudDownloadsOp.answer = std::int64_t{0};
@@ -393,7 +394,7 @@ TEST_F(CloudPageTest, AnUnreadableBackupsFolderShowsTheAccessNoticeInsteadOfTheE
     model->setCloudDownloads(std::vector<CloudFile>{file("/drive/a", 10)});
     settle();
     EXPECT_NE(p.accessNotice(), nullptr);
-    EXPECT_EQ(p.sectionTitles(), QStringList{"iCloud Drive files on this Mac"});
+    EXPECT_EQ(p.sectionTitles(), QStringList{"iCloud Drive files on this computer"});
     // A later fetch that succeeds clears the flag; three empty lists then show the empty state.
     model->setCloudDownloads(std::vector<CloudFile>{});
     engine.deviceBackupsOp.answer = std::vector<DeviceBackup>{};
@@ -428,7 +429,7 @@ TEST_F(CloudPageTest, QuickLookAndShowInFinder) {
     ASSERT_EQ(p.attachmentRows().size(), 1u);
     auto* row = p.attachmentRows()[0];
     EXPECT_EQ(row->previewButton()->toolTip(), "Quick Look");
-    EXPECT_EQ(row->revealButton()->accessibleName(), "Show in Finder");
+    EXPECT_EQ(row->revealButton()->accessibleName(), "Show in File Manager");
     QTest::mouseClick(row->previewButton(), Qt::LeftButton);
     EXPECT_EQ(previews, std::vector<QString>{"/att/movie.mov"});
     EXPECT_EQ(p.preview(), std::optional<std::filesystem::path>("/att/movie.mov"));

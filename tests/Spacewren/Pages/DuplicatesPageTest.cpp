@@ -101,7 +101,7 @@ TEST(DuplicateCard, LabelsNamesAndFolders) {
     TestSupport::RecordingWorkspace workspace;
     std::unique_ptr<QMenu> menu = card.makeContextMenu(2);
     ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reveal in File Manager"));
     menu->actions()[1]->trigger();
     EXPECT_EQ(kept, std::vector<std::string>{g.files[2].url.string()});
     EXPECT_EQ(toggled.size(), 2u);
@@ -209,7 +209,7 @@ TEST_F(DuplicatesPageFixture, KeeperRulesAndMovingCopies) {
     settle();
     EXPECT_EQ(settings->keepPaths(), std::vector<std::string>{three.files[2].url.string()});
     EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(p.moveButton()->text(), QStringLiteral("Move 1 copies to Trash"));
+    EXPECT_EQ(p.moveButton()->text(), QStringLiteral("Move 1 copy to Trash"));
 
     // Moving: the chosen copy goes to the Trash through the model, kept copy untouched.
     engine.removeScript = TestSupport::ScriptedEngine::removingAll();

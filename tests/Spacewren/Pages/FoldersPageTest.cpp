@@ -162,8 +162,8 @@ TEST(FolderRow, ReadableFoldersOpenOthersDoNot) {
     };
     const Case cases[] = {
         {entry("Library", FileKind::folder, std::nullopt), true, "Open"},
-        {entry("notes.txt", FileKind::document), false, "Reveal in Finder"},
-        {entry("Mail", FileKind::folder, std::nullopt, false), false, "Reveal in Finder"},
+        {entry("notes.txt", FileKind::document), false, "Reveal in File Manager"},
+        {entry("Mail", FileKind::folder, std::nullopt, false), false, "Reveal in File Manager"},
     };
     for (const Case& c : cases) {
         int opened = 0;

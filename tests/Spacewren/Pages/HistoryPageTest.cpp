@@ -127,6 +127,10 @@ TEST(HistoryPage, DaysNewestFirstWithTitlesAndMovedBytes) {
 TEST(HistoryPage, PutBackFollowsTheRestorableSetOrTheTrash) {
     TestSupport::TempDir dir;
     TestSupport::writeFile(dir / "Trash/files/report.pdf", "x");
+    // A real Trash item has its record naming where it came from.
+    TestSupport::writeFile(dir / "Trash/info/report.pdf.trashinfo",
+                           "[Trash Info]\nPath=" + (dir / "report.pdf").string() +
+                               "\nDeletionDate=2025-03-14T09:26:53\n");
     const auto now = std::chrono::system_clock::now();
     DeletionLogEntry inTrash =
         entry(now, LogMode::trash, LogStatus::trashed, 10, (dir / "report.pdf").string());

@@ -62,7 +62,7 @@ TEST_F(OverviewPageTest, RecommendationCardLooks) {
         {"developer suggestion, some folders closed", false, false, true, developer, true, 0x5BDB75,
          "hammer.fill", "Recommended", "12.0 GB can go", "A sentence.", Slot::perform, "Review"},
         {"tidy", false, false, true, tidy, false, 0x5BDB75, "checkmark.seal.fill", "All clear",
-         "Your Mac looks tidy", "A sentence.", Slot::none, ""},
+         "Your computer looks tidy", "A sentence.", Slot::none, ""},
         {"closed folders, nothing to do", false, false, true, tidy, true, 0xF0883E, "lock.fill",
          "Recommended", "Some folders were closed", "A sentence.", Slot::grantAccess,
          "Turn On Full Disk Access"},

@@ -61,7 +61,7 @@ class PageFixture : public ModelFixture {
         return scaffold.bigText()->text();
     }
     static std::optional<QString> detailOf(Spacewren::SectionScaffold& scaffold) {
-        QLabel* label = scaffold.detailLabel();
+        auto* label = scaffold.detailLabel();
         return label->isVisibleTo(&scaffold) ? std::optional(label->text()) : std::nullopt;
     }
 

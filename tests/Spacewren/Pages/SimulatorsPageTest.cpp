@@ -172,7 +172,7 @@ TEST_F(SimulatorsPageTest, FirstLoadBadgesPrunesAndPreselectsTheAbandonedDevices
     EXPECT_EQ(model->simulatorSelection(), (IdentifierSet{"R1", "broken", "old", "recent"}));
     EXPECT_TRUE(page.rows()[2]->checkBox()->state() == CheckBox::State::on);
     EXPECT_EQ(page.confirmMessage(),
-              QStringLiteral("1 of them are still in use. Their apps and data are deleted for "
+              QStringLiteral("1 of them is still in use. Their apps and data are deleted for "
                              "good. This can't be undone."));
 }
 
@@ -186,9 +186,9 @@ TEST_F(SimulatorsPageTest, EmptyStatesSayWhetherXcodeIsThere) {
         ASSERT_TRUE(waitFor([&] { return model->simulatorDevices().has_value(); }));
         settle();
         EXPECT_EQ(page.emptyText(),
-                  available ? QStringLiteral("No simulators on this Mac.")
+                  available ? QStringLiteral("No simulators on this computer.")
                             : QStringLiteral("Simulators come with Xcode, which isn't installed on "
-                                             "this Mac."));
+                                             "this computer."));
         EXPECT_FALSE(page.scaffold()->detailLabel()->isVisible());
         EXPECT_EQ(page.deleteButton()->text(), QStringLiteral("Delete"));
         EXPECT_FALSE(page.deleteButton()->isEnabled());
@@ -219,7 +219,7 @@ TEST_F(SimulatorsPageTest, DeletionReportsWhatTheReloadedListsNoLongerHold) {
     EXPECT_EQ(engine.deleteSimulatorRuntimeOp.calls.size(), 1u);
     EXPECT_EQ(
         *page.notice(),
-        QStringLiteral("Freed %1; 1 items were refused by simctl.").arg(AppModel::formatBytes(7'000'000)));
+        QStringLiteral("Freed %1; 1 item was refused by simctl.").arg(AppModel::formatBytes(7'000'000)));
     EXPECT_TRUE(model->simulatorSelection().empty());
     EXPECT_EQ(page.burst(), 1);
 }
@@ -258,7 +258,7 @@ TEST_F(SimulatorsPageTest, AListingThatFailsAfterDeletingReportsNoFreedAmount) {
          QStringLiteral("Deleted. The simulators could not be listed again, so the space freed is unknown.")},
         {std::make_exception_ptr(SimulatorError({"A"})),
          QStringLiteral(
-             "1 items were refused by simctl. The simulators could not be listed again, so the space freed "
+             "1 item was refused by simctl. The simulators could not be listed again, so the space freed "
              "is unknown.")},
     };
     for (const auto& c : cases) {

@@ -159,7 +159,7 @@ TEST_F(TrashPageTest, StatesFollowTheMeasuredSizeAccessAndEdition) {
          {},
          TrashPage::Content::openInFinder,
          AppModel::formatBytes(5'000),
-         "Open the Trash in Finder to see what's inside.",
+         "Open the Trash in File Manager to see what's inside.",
          false,
          true},
     };
@@ -173,8 +173,9 @@ TEST_F(TrashPageTest, StatesFollowTheMeasuredSizeAccessAndEdition) {
         EXPECT_EQ(headline(), c.headline) << c.name;
         EXPECT_TRUE(contentTexts().contains(c.text))
             << c.name << ": " << contentTexts().join("|").toStdString();
-        EXPECT_EQ(detail(),
-                  c.trash.value_or(0) >= 1 ? "Emptying the Trash gives this space back to macOS." : "<none>")
+        EXPECT_EQ(detail(), c.trash.value_or(0) >= 1
+                                ? "Emptying the Trash gives this space back to the system."
+                                : "<none>")
             << c.name;
         EXPECT_EQ(page->scaffold()->glyph()->frame().scanning, c.glyphScans) << c.name;
         ASSERT_NE(page->emptyButton(), nullptr);
@@ -195,7 +196,8 @@ TEST_F(TrashPageTest, TheAppStoreEditionCannotSeeOrEmptyTheTrash) {
     auto& p = show();
     EXPECT_EQ(headline(), "Not visible");
     EXPECT_EQ(p.content(), TrashPage::Content::notMeasured);
-    EXPECT_TRUE(contentTexts().contains("The App Store version can't see the Trash. Open it in Finder."));
+    EXPECT_TRUE(
+        contentTexts().contains("The App Store version can't see the Trash. Open it in File Manager."));
     EXPECT_EQ(p.emptyButton(), nullptr);
     EXPECT_EQ(p.bar()->note()->text(),
               "Empty the Trash from the Dock: right-click the Trash and choose Empty Trash.");
@@ -208,6 +210,13 @@ TEST_F(TrashPageTest, PutBackGoesThroughTheEngineAndTheRowLeavesWhenItIsNoLonger
     std::filesystem::create_directories(trash);
     std::ofstream(trash / "a.dmg") << "a";
     std::ofstream(trash / "b.mov") << "b";
+    // Each with the record naming where it came from.
+    std::filesystem::create_directories(trash.parent_path() / "info");
+    for (const auto& [name, origin] :
+         {std::pair{"a.dmg", "Downloads/a.dmg"}, std::pair{"b.mov", "Movies/b.mov"}}) {
+        std::ofstream(trash.parent_path() / "info" / (std::string(name) + ".trashinfo"))
+            << "[Trash Info]\nPath=" << (home / origin).string() << "\nDeletionDate=2025-03-14T09:26:53\n";
+    }
     const DeletionLogEntry a{clock - hours(1),
                              LogMode::trash,
                              4'000,
@@ -319,7 +328,7 @@ TEST_F(TrashPageTest, OpenInFinderShowOlderAndALongList) {
     engine.openTrashResult = false;
     QTest::mouseClick(p.openButton(), Qt::LeftButton);
     EXPECT_EQ(engine.openTrashCalls, 1);
-    EXPECT_EQ(notice(*model), "Finder couldn't open the Trash.");
+    EXPECT_EQ(notice(*model), "File Manager couldn't open the Trash.");
 }
 
 } // namespace

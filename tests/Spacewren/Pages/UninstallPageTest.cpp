@@ -134,7 +134,7 @@ class UninstallPageTest : public ModelFixture {
         ASSERT_TRUE(page().moveButton()->isEnabled());
         page().moveButton()->click();
         ASSERT_TRUE(waitFor([&] { return page().confirmation() != nullptr; }));
-        EXPECT_EQ(page().confirmation()->text(), QStringLiteral("Move Figma and 1 leftovers to the Trash?"));
+        EXPECT_EQ(page().confirmation()->text(), QStringLiteral("Move Figma and 1 leftover to the Trash?"));
         acceptToolConfirmation(page().confirmation());
     }
 };
@@ -153,7 +153,7 @@ TEST_F(UninstallPageTest, LoadsTheListOnceAndOpensAnAppWithTheEnginesPreselectio
 
     page().searchField()->setText(QStringLiteral("fig"));
     EXPECT_EQ(page().visibleAppRows().size(), 1u);
-    EXPECT_EQ(page().scaffold()->bigText()->text(), QStringLiteral("1 apps"));
+    EXPECT_EQ(page().scaffold()->bigText()->text(), QStringLiteral("1 app"));
     QTest::mouseClick(page().visibleAppRows()[0], Qt::LeftButton);
     ASSERT_TRUE(page().chosen().has_value());
     EXPECT_EQ(page().chosen()->name, "Figma");
@@ -164,7 +164,7 @@ TEST_F(UninstallPageTest, LoadsTheListOnceAndOpensAnAppWithTheEnginesPreselectio
     ASSERT_TRUE(waitFor([&] { return page().candidateRows().size() == 3; }));
     EXPECT_EQ(page().excluded(), std::set<std::string>{figmaCandidates()[2].id});
     EXPECT_EQ(page().moveButton()->text(),
-              QStringLiteral("Move app and 1 items (%1) to Trash").arg(AppModel::formatBytes(690)));
+              QStringLiteral("Move app and 1 item (%1) to Trash").arg(AppModel::formatBytes(690)));
     // The bundle cannot be unticked; a leftover can.
     QTest::mouseClick(page().candidateRows()[0], Qt::LeftButton);
     QTest::mouseClick(page().candidateRows()[2], Qt::LeftButton);

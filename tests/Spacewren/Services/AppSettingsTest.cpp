@@ -385,3 +385,21 @@ TEST(CleaningMode, RawValues) {
     EXPECT_EQ(cleaningModeFromRaw("FULL"), std::nullopt);
     EXPECT_EQ(allCleaningModes[0], CleaningMode::safe);
 }
+
+TEST(AppSettings, ADamagedSettingsFileIsCopiedAsideAndNamedOnce) {
+    TempDir dir;
+    const std::string damaged("{\"onboardingCompleted\": {\"bool\": true}}\0junk", 44);
+    TestSupport::writeFile(dir / "settings.json", damaged);
+    {
+        auto settings = make(UserDefaults::standard(dir.path()));
+        ASSERT_TRUE(settings.settingsBackup());
+        EXPECT_EQ(*settings.settingsBackup(), dir / "settings.json.broken");
+        EXPECT_EQ(TestSupport::readFile(dir / "settings.json.broken"), damaged);
+        EXPECT_FALSE(settings.onboardingCompleted());
+        settings.setOnboardingCompleted(true);
+    }
+    // The first write replaced the damaged file: the next start has nothing to tell.
+    auto reopened = make(UserDefaults::standard(dir.path()));
+    EXPECT_FALSE(reopened.settingsBackup());
+    EXPECT_TRUE(reopened.onboardingCompleted());
+}

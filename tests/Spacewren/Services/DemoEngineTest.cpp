@@ -257,10 +257,12 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
     EXPECT_EQ(f.engine.trashBytes(), 10'600'000'000);
     auto log = valueOf(f.engine.history(100));
     ASSERT_EQ(log.size(), 13u);
+    // Each names a place in the Trash, so the history can offer to put it back.
+    const std::string trash = "/Users/maren/.local/share/Trash/files/";
     EXPECT_EQ(log[0], (DeletionLogEntry{f.clock, LogMode::trash, 6'000'000'000, LogStatus::trashed,
-                                        "/Users/maren/Movies/a.mov", std::nullopt, std::nullopt}));
+                                        "/Users/maren/Movies/a.mov", trash + "a.mov", std::nullopt}));
     EXPECT_EQ(log[1], (DeletionLogEntry{f.clock, LogMode::trash, 4'000'000'000, LogStatus::trashed,
-                                        "/Users/maren/Movies/b.mov", std::nullopt, std::nullopt}));
+                                        "/Users/maren/Movies/b.mov", trash + "b.mov", std::nullopt}));
     EXPECT_EQ(std::vector<DeletionLogEntry>(log.begin() + 2, log.end()), launchLog);
 
     // The next scan lists the same candidates and the grown Trash.

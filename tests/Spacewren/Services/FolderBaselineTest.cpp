@@ -62,9 +62,21 @@ TEST(FolderBaseline, FileFormat) {
     EXPECT_EQ(decoded->date, reference - std::chrono::hours(24));
     EXPECT_EQ(decoded->sizes, (FolderSizes{{"/x", 5}}));
 
-    // A path that is not UTF-8 cannot be a JSON name: it is left out, the rest is kept.
-    FolderBaseline odd{reference, {{"/bad\xff", 1}, {"/good", 2}}};
-    EXPECT_EQ(FolderBaseline::decode(odd.encode())->sizes, (FolderSizes{{"/good", 2}}));
+    // A path that is not UTF-8 cannot be a JSON name as it is: it is kept in an escaped form that reads back
+    // byte for byte, and never mistaken for a path that looks like that form.
+    FolderBaseline odd{reference,
+                       {{"/bad\xff", 1},
+                        {"/good", 2},
+                        {"/caf\xe9 100%/\x01", 3},
+                        {"/\xc3", 4},
+                        {"escaped:/looks%41like", 5}}};
+    auto back = FolderBaseline::decode(odd.encode());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->sizes, odd.sizes);
+    EXPECT_EQ(nlohmann::json::parse(odd.encode())["sizes"].size(), 5u);
+    // A damaged escape makes the file damaged, not a wrong path.
+    EXPECT_FALSE(FolderBaseline::decode(R"({"date":1,"sizes":{"escaped:/a%4":1}})"));
+    EXPECT_FALSE(FolderBaseline::decode(R"({"date":1,"sizes":{"escaped:/a%zz":1}})"));
 }
 
 TEST(FolderBaseline, ADamagedFileGivesNoBaselineAndIsReplacedAfterTheNextScan) {
@@ -100,6 +112,10 @@ TEST(FolderBaseline, ADamagedFileGivesNoBaselineAndIsReplacedAfterTheNextScan) {
              TestSupport::writeFile(file, std::string(FolderBaseline::fileSizeLimit, ' ') + valid);
          }},
         {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directories(file); }},
+        {"a NUL after a valid file",
+         [&](const fs::path& file, const fs::path&) {
+             TestSupport::writeFile(file, valid + std::string(1, '\0'));
+         }},
     };
     for (const Case& c : cases) {
         BaselineFixture f;

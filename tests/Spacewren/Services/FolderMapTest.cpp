@@ -167,6 +167,30 @@ TEST(FolderMap, RemovalFreesTheKnownSizeElseTheListedSizeElseTheGivenOne) {
     EXPECT_EQ(f.map.totals().at("/r"), 1);
 }
 
+TEST(FolderMap, PutBackRaisesKnownAncestorsAndListsItsFolderAgain) {
+    MapFixture f;
+    f.list("/r", std::vector{folderEntry("/r/other", 1)});
+    f.map.loadSizes({{"/r", 1000}, {"/", 5000}, {"/r/back/old", 7}, {"/rx", 3}});
+    f.open("/r");
+    f.map.setShown(true);
+    const int listed = f.source.state->listCalls;
+
+    // The item is back in the shown folder: its stale inner sizes go, the folders above grow, and the
+    // folder is listed again so the item's row appears and is measured.
+    f.list("/r", std::vector{folderEntry("/r/other", 1), folderEntry("/r/back", 300)});
+    f.map.applyPutBack({{"/r/back", 300}});
+    EXPECT_EQ(f.map.sizes(), (FolderSizes{{"/r", 1300}, {"/", 5300}, {"/rx", 3}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.listings().contains("/r"); }, 30000));
+    EXPECT_EQ(f.source.state->listCalls, listed + 1);
+    EXPECT_EQ(f.map.listings().at("/r").size(), 2u);
+
+    // Hidden, or into a folder not shown: the listing is only forgotten, to be read on the next open.
+    f.map.setShown(false);
+    f.map.applyPutBack({{"/r/back2", 0}});
+    EXPECT_FALSE(f.map.listings().contains("/r"));
+    EXPECT_EQ(f.map.sizes().at("/r"), 1300);
+}
+
 TEST(FolderMap, InvalidateSubtreeForgetsOnlyThatSubtreeAndOpensItAgain) {
     MapFixture f;
     f.list("/a/b", std::vector<FolderEntry>{});

@@ -7,6 +7,7 @@
 
 #include "Platform/Trash.h"
 #include "Platform/UserDefaults.h"
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Removal/PutBack.h"
 #include "Wrenbase/Removal/SkipReason.h"
 #include "Wrenbase/Scan/FileStamp.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 using namespace Spacewren;
@@ -168,6 +170,10 @@ TEST(LiveEngine, ScanTrashRemovalHistoryPutBackAndPurgeOnATemporaryHome) {
     runWithHome(home, "gio trash '" + other.native() + "'");
     ASSERT_FALSE(fs::exists(other));
     ASSERT_THAT(listedInTrash(home), testing::ElementsAre(other.native()));
+    // Caches that every removal would refuse: a protected tool install and a kept folder.
+    writeFileOfSize(home / ".cache/ms-playwright/chromium-1/chrome", 4096);
+    writeFileOfSize(home / ".cache/kept-tool/x", 4096);
+    fixture.settings.setKeepPaths({"~/.cache/kept-tool"});
 
     LiveEngine engine(fixture.settings, fixture.environment);
 
@@ -190,6 +196,18 @@ TEST(LiveEngine, ScanTrashRemovalHistoryPutBackAndPurgeOnATemporaryHome) {
     }
     ASSERT_TRUE(snapshot.has_value()) << "the scan did not finish";
     EXPECT_GE(snapshot->categories.at(Category::trash), 200'000);
+    // They are listed unticked with the reason; the editor's cache is not marked.
+    std::map<std::string, std::optional<std::string>> refusals;
+    for (const auto& found : snapshot->candidates) {
+        refusals[fs::relative(found.url, home).native()] = found.refusal;
+        if (found.refusal) {
+            EXPECT_FALSE(found.preselected) << found.url;
+        }
+    }
+    EXPECT_EQ(refusals[".cache/ms-playwright"], "denylisted");
+    EXPECT_EQ(refusals[".cache/kept-tool"], "kept");
+    ASSERT_TRUE(refusals.contains("Library/Caches/com.example.editor"));
+    EXPECT_EQ(refusals["Library/Caches/com.example.editor"], std::nullopt);
     EXPECT_GT(snapshot->volume.totalBytes, 0);
 
     // Removal to the freedesktop Trash, as other programs see it.
@@ -491,4 +509,26 @@ TEST(LiveEngine, SimulatorListsFailWhenTheToolCannotListAndAreEmptyWithoutIt) {
     LiveEngine without(fixture.settings, fixture.environment);
     EXPECT_TRUE(await(without.simulatorDevices()).empty());
     EXPECT_TRUE(await(without.simulatorRuntimes()).empty());
+}
+
+TEST(LiveEngine, TheFirstHistoryQuerySettlesADeletionCutShortBeforeTheStartOnce) {
+    EngineHome fixture;
+    writeFileOfSize(fixture.home / ".cache/left/a", 8192);
+    const Wrenbase::DeletionLog log(fixture.support / "deletions.log");
+    const auto before = std::chrono::system_clock::now() - std::chrono::minutes(5);
+    // What a process killed during its deletion leaves: the start line and no outcome.
+    log.append({Wrenbase::DeletionLogEntry{
+        before, LogMode::delete_, 1'000'000, Wrenbase::InterruptedDeletion::started,
+        (fixture.home / ".cache/left").native(), std::nullopt, std::nullopt}});
+
+    LiveEngine engine(fixture.settings, fixture.environment);
+    auto entries = await(engine.history(10));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].status, Wrenbase::InterruptedDeletion::partlyDone);
+    EXPECT_EQ(Wrenbase::InterruptedDeletion::bytesLeft(entries[0]),
+              Wrenbase::InterruptedDeletion::allocatedBytes((fixture.home / ".cache/left").native()));
+    // Later queries and a second start add nothing.
+    EXPECT_EQ(await(engine.history(10)).size(), 2u);
+    LiveEngine restarted(fixture.settings, fixture.environment);
+    EXPECT_EQ(await(restarted.history(10)).size(), 2u);
 }

@@ -4,8 +4,8 @@
 #include "Spacewren/Shell/OnboardingFooter.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -82,14 +82,14 @@ TEST_F(AccessStepTest, MissingAccessWaitsThenNoticesTheGrantByPolling) {
     EXPECT_FALSE(step->granted());
     EXPECT_TRUE(step->isPolling());
     EXPECT_EQ(step->statusLabel()->text(), "Not turned on yet.");
-    EXPECT_EQ(buttons(), (QStringList{"Continue without", "Open System Settings"}));
-    EXPECT_EQ(step->footer()->defaultButton()->text(), "Open System Settings");
+    EXPECT_EQ(buttons(), (QStringList{"Continue without", "Open Settings"}));
+    EXPECT_EQ(step->footer()->defaultButton()->text(), "Open Settings");
     EXPECT_DOUBLE_EQ(tileOpacity(), 1);
 
     step->footer()->defaultButton()->click();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(step->openedSettings());
-    EXPECT_EQ(step->statusLabel()->text(), "Waiting for the switch in System Settings…");
+    EXPECT_EQ(step->statusLabel()->text(), "Waiting for the switch in Settings…");
     EXPECT_TRUE(defaults.object(AccessStep::declinedAtKey)) << "the record goes only when access is seen";
 
     access = true;

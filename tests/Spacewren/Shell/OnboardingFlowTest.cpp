@@ -77,7 +77,7 @@ TEST_F(OnboardingFlowTest, FullFlowMovesThroughItsStepsAndFinishesOnScan) {
         EXPECT_EQ(finished, 0);
     }
     EXPECT_FALSE(settings.onboardingCompleted());
-    press("Scan my Mac");
+    press("Scan my computer");
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(settings.onboardingCompleted());
     EXPECT_EQ(defaults.boolean("onboardingCompleted"), true);
@@ -94,7 +94,7 @@ TEST_F(OnboardingFlowTest, EachPageOffersBackAndSkipOnlyWhereTheyApply) {
         {Step::welcome, false, true, "Continue"},
         {Step::safety, true, false, "Continue"},
         {Step::access, true, false, "Continue"},
-        {Step::ready, true, false, "Scan my Mac"},
+        {Step::ready, true, false, "Scan my computer"},
     };
     for (const auto& page : pages) {
         make(full, page.step);
@@ -147,7 +147,7 @@ TEST_F(OnboardingFlowTest, AStartingStepTheVariantLacksSitsAtPositionZero) {
     make({Step::access}, Step::ready);
     flow->goBack();
     EXPECT_EQ(flow->step(), Step::ready);
-    press("Scan my Mac");
+    press("Scan my computer");
     EXPECT_EQ(finished, 1);
 
     make({Step::access}, Step::safety);
@@ -180,7 +180,7 @@ TEST_F(OnboardingFlowTest, SafetyPageListsEightShieldsInFourRowsOfTwo) {
     auto* page = qobject_cast<SafetyStep*>(flow->page());
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->shields().size(), 8U);
-    EXPECT_EQ(page->shields().front().title, "macOS, keychains and keys");
+    EXPECT_EQ(page->shields().front().title, "The system, keychains and keys");
     EXPECT_EQ(page->shields().back().symbol, "globe");
     flow->show();
     QCoreApplication::processEvents();

@@ -239,6 +239,18 @@ TEST_F(SettingsPageTest, UpdateSectionFollowsTheUpdater) {
     EXPECT_TRUE(updates.footerLabel()->text().contains("cannot check for updates"));
 }
 
+TEST(SettingsPageTexts, SayWhatClosingTheWindowDoesAndWhatTheUpdaterFound) {
+    EXPECT_TRUE(SettingsPage::closingText(true, false).contains("keeps Spacewren in the tray"));
+    EXPECT_TRUE(SettingsPage::closingText(false, true).contains("keeps Spacewren running"));
+    EXPECT_TRUE(SettingsPage::closingText(false, false).contains("closing the window quits Spacewren"));
+
+    EXPECT_EQ(UpdateSettings::foundText("", false, ""), "");
+    EXPECT_EQ(UpdateSettings::foundText("0.3", false, ""), "Spacewren 0.3 is available.");
+    EXPECT_TRUE(UpdateSettings::foundText("0.3", true, "").contains("in your Downloads folder"));
+    EXPECT_EQ(UpdateSettings::foundText("0.3", false, "The update feed is malformed."),
+              "The update feed is malformed.");
+}
+
 TEST_F(SettingsPageTest, ShowSetupAgainRunsItsAction) {
     make();
     page->showSetupButton()->click();

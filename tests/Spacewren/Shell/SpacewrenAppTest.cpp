@@ -98,7 +98,10 @@ class SpacewrenAppTest : public ::testing::Test {
             events.push_back("access");
             return access;
         };
-        services.startUpdater = [this] { events.push_back("updater"); };
+        services.startUpdater = [this]() -> SoftwareUpdater* {
+            events.push_back("updater");
+            return nullptr;
+        };
         services.now = [this] { return now; };
         services.home = home.path();
         services.modelHooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();

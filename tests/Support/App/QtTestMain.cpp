@@ -1,3 +1,5 @@
+#include "Spacewren/Services/AppTranslations.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -12,6 +14,9 @@ int main(int argc, char** argv) {
         return 1;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
+    // The tests read the texts as the application shows them: singulars and this system's words.
+    if (!Spacewren::installTranslations(app))
+        return 1;
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -96,3 +96,9 @@ TEST(FreedTotal, ReadingJSON) {
         EXPECT_EQ(FreedTotal::fromJSON(c.json), c.total) << c.json;
     }
 }
+
+TEST(FreedTotal, ANulMakesTheStoredTotalUnreadable) {
+    const FreedTotal total{5, std::nullopt, std::nullopt};
+    EXPECT_EQ(FreedTotal::fromJSON(total.toJSON()), total);
+    EXPECT_EQ(FreedTotal::fromJSON(total.toJSON() + std::string(1, '\0') + "junk"), std::nullopt);
+}

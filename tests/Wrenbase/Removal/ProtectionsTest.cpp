@@ -85,9 +85,13 @@ TEST(Protections, TableRowsGroupsAndFlags) {
     EXPECT_EQ(owned, (std::vector<std::string>{"loginItems", "preferences"}));
     EXPECT_EQ(all[10].allowedKinds, std::set<CleanupKind>{CleanupKind::deviceBackup});
     EXPECT_EQ(all[12].title, "Claude");
-    EXPECT_EQ(all[2].paths, std::vector<std::string>{"~/.Trash"});
+    // The macOS places lead each row; the Linux places follow them.
+    auto leading = [](const std::vector<std::string>& paths, std::size_t count) {
+        return std::vector<std::string>(paths.begin(), paths.begin() + std::min(count, paths.size()));
+    };
+    EXPECT_EQ(leading(all[2].paths, 1), std::vector<std::string>{"~/.Trash"});
     EXPECT_EQ(all[5].paths.front(), "~/Library/Caches/com.apple.FontRegistry*");
-    EXPECT_EQ(all[0].paths, (std::vector<std::string>{"/System", "/usr", "/bin", "/sbin"}));
+    EXPECT_EQ(leading(all[0].paths, 4), (std::vector<std::string>{"/System", "/usr", "/bin", "/sbin"}));
 }
 
 TEST(Protections, ActiveKeepsLockedRulesAndTableOrder) {
@@ -128,7 +132,7 @@ TEST(Protections, GroupRawValuesOrderAndTitles) {
     EXPECT_EQ(protectionGroupFromRaw("personal"), Group::personal);
     EXPECT_FALSE(protectionGroupFromRaw("Personal"));
     EXPECT_FALSE(protectionGroupFromRaw(""));
-    EXPECT_EQ(title(Group::system), "macOS and your accounts");
+    EXPECT_EQ(title(Group::system), "The system and your accounts");
     EXPECT_EQ(title(Group::aiTools), "AI tools");
     EXPECT_EQ(title(Group::browsers), "Browsers");
 }

@@ -3,6 +3,10 @@
 #include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
+#include <algorithm>
+#include <functional>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace Wrenbase;
@@ -276,4 +280,100 @@ TEST_F(PutBackTest, OriginOnAnotherFileSystemIsAnErrorNotACopy) {
         GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
     }
     EXPECT_EQ(*status, 0);
+}
+
+namespace {
+
+// Every path under `root` with its kind, so a test can see that nothing moved.
+std::vector<std::string> treeOf(const std::filesystem::path& root) {
+    std::vector<std::string> out;
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        out.push_back(it->path().native() + (it->is_directory() ? "/" : ""));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(PutBackTest, ALineCutInsideItsTrashPathIsNeverPutBack) {
+    auto item = trashed("Movies/big-video.mp4");
+    // A second item keeps the Trash's "files" folder non-empty, as it usually is.
+    trashed("Movies/other.mp4");
+    const std::filesystem::path trash = Platform::trashFolder(home()).parent_path();
+    const auto before = treeOf(home());
+    const std::string full = *item.trashPath;
+
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        auto cut = item;
+        cut.trashPath = full.substr(0, length);
+        auto history = logged({cut});
+        EXPECT_FALSE(PutBack::canPutBack(cut)) << *cut.trashPath;
+        EXPECT_THROW(PutBack::restore(cut, history, log), PutBackError) << *cut.trashPath;
+    }
+    EXPECT_EQ(treeOf(home()), before);
+    EXPECT_TRUE(std::filesystem::is_directory(trash / "files"));
+}
+
+TEST_F(PutBackTest, OnlyAnItemOfATrashWithAMatchingRecordGoesBack) {
+    struct Case {
+        const char* name;
+        std::function<void(DeletionLogEntry&)> change;
+    };
+    std::vector<Case> cases = {
+        {"Trash record removed",
+         [](DeletionLogEntry& e) { std::filesystem::remove(Platform::trashInfoPath(*e.trashPath)); }},
+        {"Trash record names another place",
+         [&](DeletionLogEntry& e) { e.path = origin("Elsewhere/big-video.mp4"); }},
+        {"written with a detour",
+         [](DeletionLogEntry& e) {
+             auto p = std::filesystem::path(*e.trashPath);
+             e.trashPath = (p.parent_path() / "." / p.filename()).native();
+         }},
+        {"look-alike files folder outside a Trash",
+         [&](DeletionLogEntry& e) {
+             writeFile(home() / "Projects" / "files" / "big-video.mp4", "x");
+             writeFile(home() / "Projects" / "info" / "big-video.mp4.trashinfo",
+                       "[Trash Info]\nPath=" + e.path + "\nDeletionDate=2025-03-14T09:26:53\n");
+             e.trashPath = (home() / "Projects" / "files" / "big-video.mp4").native();
+         }},
+        {"relative trash path", [](DeletionLogEntry& e) { e.trashPath = "files/big-video.mp4"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = trashed("Movies/big-video.mp4");
+        c.change(item);
+        auto history = logged({item});
+        EXPECT_FALSE(PutBack::canPutBack(item));
+        try {
+            PutBack::restore(item, history, log);
+            ADD_FAILURE() << "put back";
+        } catch (const PutBackError& error) {
+            EXPECT_NE(std::string(error.what()), "");
+        }
+        EXPECT_FALSE(back("Movies/big-video.mp4"));
+        std::filesystem::remove_all(home());
+    }
+}
+
+TEST_F(PutBackTest, AVolumeTrashItemGoesBackAndLosesItsRecord) {
+    // A volume's own Trash, as the move would make it at a mount's top folder.
+    const std::filesystem::path files = dir.path() / ("other/.Trash-" + std::to_string(::getuid())) / "files";
+    writeFile(files / "item", "x");
+    writeFile(files.parent_path() / "info" / "item.trashinfo",
+              "[Trash Info]\nPath=/" + (dir.path() / "other" / "Work" / "item").relative_path().native() +
+                  "\nDeletionDate=2025-03-14T09:26:53\n");
+    DeletionLogEntry item{removalDate,
+                          LogMode::trash,
+                          1,
+                          LogStatus::trashed,
+                          (dir.path() / "other" / "Work" / "item").native(),
+                          (files / "item").native(),
+                          std::nullopt};
+    auto history = logged({item});
+    ASSERT_TRUE(PutBack::canPutBack(item));
+    PutBack::restore(item, history, log);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "other" / "Work" / "item"));
+    EXPECT_FALSE(std::filesystem::exists(files.parent_path() / "info" / "item.trashinfo"));
 }

@@ -1,3 +1,4 @@
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Removal/Remover.h"
 
 #include "Platform/Trash.h"
@@ -130,7 +131,8 @@ TEST_P(RemoverParentSwapRace, NeverTouchesTheDecoyAndLogsEveryRefusal) {
     auto entriesFor = [&](const fs::path& path) {
         std::vector<DeletionLogEntry> found;
         for (const DeletionLogEntry& entry : entries) {
-            if (entry.path == path.native()) {
+            // A deletion for good writes its start line first; the outcome is the line that counts here.
+            if (entry.path == path.native() && entry.status != InterruptedDeletion::started) {
                 found.push_back(entry);
             }
         }

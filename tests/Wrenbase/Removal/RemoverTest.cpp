@@ -166,7 +166,10 @@ TEST(Remover, DeletesForGood) {
 
     EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{candidate});
     expectEntries(f.entries(),
-                  {{"deleted", candidate.url, 50}, {"deleted-with", f.caches / "com.example.app.log", 0}},
+                  {{"deleting", candidate.url, 50},
+                   {"deleted", candidate.url, 50},
+                   {"deleting", f.caches / "com.example.app.log", 0},
+                   {"deleted-with", f.caches / "com.example.app.log", 0}},
                   "delete");
     EXPECT_FALSE(fs::exists(candidate.url));
     EXPECT_FALSE(fs::exists(f.caches / "com.example.app.log"));
@@ -277,7 +280,9 @@ TEST(Remover, CompanionsThatChangedOrFailAreOnlyLogged) {
     EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{candidate});
     EXPECT_TRUE(result.skipped.empty());
     expectEntries(f.entries(),
-                  {{"deleted", candidate.url, 10}, {"skipped", f.caches / "swapped", 0, "changed"}},
+                  {{"deleting", candidate.url, 10},
+                   {"deleted", candidate.url, 10},
+                   {"skipped", f.caches / "swapped", 0, "changed"}},
                   "delete");
     EXPECT_EQ(readFile(f.caches / "swapped"), "new");
 }
@@ -313,8 +318,9 @@ TEST(Remover, UnwritableLogStillRemovesEverything) {
     EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()},
                                                         {missing, SkipReason::notFound()},
                                                         {b, SkipReason::notFound()}}));
-    // refused, a, a's companion, b, missing, b again
-    EXPECT_EQ(result.logFailures, 6);
+    // refused, a (start and outcome), a's companion (start and outcome), b (start and outcome), missing,
+    // b again
+    EXPECT_EQ(result.logFailures, 9);
     EXPECT_FALSE(fs::exists(f.caches / "a"));
     EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
     EXPECT_FALSE(fs::exists(f.caches / "b"));
@@ -340,9 +346,10 @@ TEST(Remover, MountInsideAFolderSurvivesADelete) {
         if (result.failed != std::vector<CleanupCandidate>{candidate} || !result.trashed.empty()) {
             verdict += "not counted as failed; ";
         }
-        if (entries.size() != 1 || entries[0].status.rawValue != "failed" || !entries[0].reason ||
-            entries[0].reason->rfind("error:", 0) != 0 ||
-            entries[0].reason->find("mounted") == std::string::npos) {
+        if (entries.size() != 2 || entries[0].status.rawValue != "deleting" ||
+            entries[1].status.rawValue != "failed" || !entries[1].reason ||
+            entries[1].reason->rfind("error:", 0) != 0 ||
+            entries[1].reason->find("mounted") == std::string::npos) {
             verdict += "log entry wrong; ";
         }
         if (readFile(mountPoint / "other-disk") != "precious" || readFile(folder / "cache.db") != "x") {

@@ -417,3 +417,174 @@ TEST(SafetyGuard, StaticTests) {
     }
     EXPECT_NE(SkipReason::ownerRunning("a"), SkipReason::ownerRunning("b"));
 }
+
+namespace {
+
+// A Linux-shaped home: no Library, the desktop's base folders under the home.
+void buildLinuxHome(const fs::path& home) {
+    for (const char* file : {
+             ".cache/mozilla/firefox/x",
+             ".cache/spotify/Data/x",
+             ".cache/ms-playwright/chromium-1/x",
+             ".cache/Cypress/13/x",
+             ".cache/camoufox/x",
+             ".cache/pypoetry/virtualenvs/app-py3.11/x",
+             ".cache/pypoetry/cache/x",
+             ".cache/JetBrains/IntelliJIdea2024.1/index/x",
+             ".cache/tracker3/files/meta.db",
+             ".cache/evolution/mail/x",
+             ".cache/thumbnails/large/x.png",
+             ".config/Code/Cache/x",
+             ".config/Code/GPUCache/x",
+             ".config/Code/Local Storage/leveldb/x",
+             ".config/Code/User/settings.json",
+             ".config/google-chrome/Local State",
+             ".config/google-chrome/Default/GPUCache/x",
+             ".config/google-chrome/Default/Cookies",
+             ".config/autostart/org.example.Tool.desktop",
+             ".local/state/wireplumber/logs/x",
+             ".local/state/nvim/lsp.log",
+             ".local/state/nvim/shada/main.shada",
+             ".local/share/keyrings/login.keyring",
+             ".local/share/Trash/info/old.txt.trashinfo",
+             ".gnupg/pubring.kbx",
+             ".ssh/id_ed25519",
+             ".pki/nssdb/cert9.db",
+             ".mozilla/firefox/abc.default/places.sqlite",
+             ".thunderbird/abc.default/Mail/x",
+             ".xsession-errors",
+             "Downloads/tool.deb",
+         }) {
+        writeFile(home / file, "x");
+    }
+    writeFile(Platform::trashFolder(home) / "old.txt", "x");
+}
+
+} // namespace
+
+TEST(SafetyGuardLinuxHome, Verdicts) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    buildLinuxHome(home);
+    ScopedEnvironment cache("XDG_CACHE_HOME", nullptr);
+    ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnvironment state("XDG_STATE_HOME", nullptr);
+    const Case cases[] = {
+        {.name = "a browser cache", .path = ".cache/mozilla"},
+        {.name = "thumbnails rebuild", .path = ".cache/thumbnails"},
+        {.name = "the cache folder itself", .path = ".cache", .expected = SkipReason::denylisted()},
+        {.name = "a cache folder of a running program",
+         .path = ".cache/spotify",
+         .names = std::set<std::string>{"spotify"},
+         .expected = SkipReason::ownerRunning("spotify")},
+        {.name = "a cache folder whose owner runs as a desktop program",
+         .path = ".cache/spotify",
+         .owner = "spotify",
+         .running = {"spotify"},
+         .expected = SkipReason::ownerRunning("spotify")},
+        {.name = "cache folder, process list unreadable",
+         .path = ".cache/mozilla",
+         .names = std::nullopt,
+         .expected = SkipReason::safetyUnavailable()},
+        {.name = "Playwright's browsers",
+         .path = ".cache/ms-playwright",
+         .expected = SkipReason::denylisted()},
+        {.name = "Cypress", .path = ".cache/Cypress", .expected = SkipReason::denylisted()},
+        {.name = "camoufox", .path = ".cache/camoufox", .expected = SkipReason::denylisted()},
+        {.name = "Poetry environments",
+         .path = ".cache/pypoetry/virtualenvs",
+         .kind = CleanupKind::developerJunk,
+         .expected = SkipReason::denylisted()},
+        {.name = "Poetry's cache holding its environments",
+         .path = ".cache/pypoetry",
+         .expected = SkipReason::denylisted()},
+        {.name = "Poetry's download cache", .path = ".cache/pypoetry/cache"},
+        {.name = "JetBrains indexes", .path = ".cache/JetBrains", .expected = SkipReason::denylisted()},
+        {.name = "the desktop search index", .path = ".cache/tracker3", .expected = SkipReason::denylisted()},
+        {.name = "offline mail", .path = ".cache/evolution", .expected = SkipReason::denylisted()},
+        {.name = "Electron cache", .path = ".config/Code/Cache"},
+        {.name = "Electron local storage",
+         .path = ".config/Code/Local Storage",
+         .expected = SkipReason::denylisted()},
+        {.name = "editor settings", .path = ".config/Code/User", .expected = SkipReason::denylisted()},
+        {.name = "browser cache in a profile", .path = ".config/google-chrome/Default/GPUCache"},
+        {.name = "browser cookies",
+         .path = ".config/google-chrome/Default/Cookies",
+         .expected = SkipReason::denylisted()},
+        {.name = "an autostart entry of its owner",
+         .path = ".config/autostart/org.example.Tool.desktop",
+         .kind = CleanupKind::appLeftovers,
+         .owner = "org.example.Tool",
+         .expected = SkipReason::denylisted()}, // the settings folder's rule still covers it
+        {.name = "a program's log folder",
+         .path = ".local/state/wireplumber/logs",
+         .kind = CleanupKind::logs},
+        {.name = "a program's log file", .path = ".local/state/nvim/lsp.log", .kind = CleanupKind::logs},
+        {.name = "a log folder of a running program",
+         .path = ".local/state/wireplumber/logs",
+         .kind = CleanupKind::logs,
+         .names = std::set<std::string>{"wireplumber"},
+         .expected = SkipReason::ownerRunning("wireplumber")},
+        {.name = "other state of a program",
+         .path = ".local/state/nvim/shada",
+         .kind = CleanupKind::logs,
+         .expected = SkipReason::denylisted()},
+        {.name = "the session log", .path = ".xsession-errors", .kind = CleanupKind::logs},
+        {.name = "keyrings", .path = ".local/share/keyrings", .expected = SkipReason::denylisted()},
+        {.name = "GPG keys", .path = ".gnupg/pubring.kbx", .expected = SkipReason::denylisted()},
+        {.name = "SSH keys", .path = ".ssh", .expected = SkipReason::denylisted()},
+        {.name = "certificates", .path = ".pki/nssdb", .expected = SkipReason::denylisted()},
+        {.name = "a Firefox profile",
+         .path = ".mozilla/firefox/abc.default",
+         .expected = SkipReason::denylisted()},
+        {.name = "Thunderbird mail", .path = ".thunderbird", .expected = SkipReason::denylisted()},
+        {.name = "an item in the Trash",
+         .path = Platform::trashFolder(home) / "old.txt",
+         .expected = SkipReason::denylisted()},
+        {.name = "the Trash's records",
+         .path = ".local/share/Trash/info/old.txt.trashinfo",
+         .expected = SkipReason::denylisted()},
+        {.name = "a downloaded package", .path = "Downloads/tool.deb", .kind = CleanupKind::installers},
+    };
+    auto at = [&](const std::string& path) { return path.front() == '/' ? fs::path(path) : home / path; };
+    for (const Case& c : cases) {
+        SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(c.running),
+                          std::make_shared<FakeCheckedProcessNames>(c.names),
+                          std::make_shared<FakeOpenFiles>(c.open));
+        CleanupCandidate candidate(at(c.path), 10, c.kind, RebuildCost::automatic, std::nullopt, c.owner);
+        auto verdict = guard.check(candidate, guard.snapshot());
+        EXPECT_EQ(verdict.has_value(), c.expected.has_value())
+            << c.name << (verdict ? ": " + verdict->code() : "");
+        if (verdict && c.expected) {
+            EXPECT_EQ(verdict->code(), c.expected->code()) << c.name;
+        }
+    }
+}
+
+TEST(SafetyGuardLinuxHome, StandingRefusalsIgnoreTheMoment) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    buildLinuxHome(home);
+    // Every fact of the moment says no: the standing refusal looks only at places, protections and keeps.
+    SafetyGuard guard(home, {"~/.cache/mozilla"}, Protections::active({}),
+                      std::make_shared<FakeRunningApps>(std::set<std::string>{"spotify"}),
+                      std::make_shared<FakeCheckedProcessNames>(std::nullopt),
+                      std::make_shared<FakeOpenFiles>(std::nullopt));
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {".cache/spotify", std::nullopt},   {".cache/mozilla", "kept"},
+        {".cache/mozilla/firefox", "kept"}, {".cache/ms-playwright", "denylisted"},
+        {"/etc/passwd", "outsideRoots"},
+    };
+    for (const auto& [path, expected] : cases) {
+        fs::path url = path[0] == '/' ? fs::path(path) : home / path;
+        CleanupCandidate candidate(url, 1, CleanupKind::appCaches, RebuildCost::automatic, std::nullopt,
+                                   "spotify");
+        auto refusal = guard.standingRefusal(candidate);
+        EXPECT_EQ(refusal ? std::optional<std::string>(refusal->code()) : std::nullopt, expected) << path;
+    }
+    // A switched-off rule no longer refuses.
+    SafetyGuard relaxed(home, {}, Protections::active({"installedInCaches"}), nullptr, nullptr);
+    EXPECT_EQ(relaxed.standingRefusal(CleanupCandidate(home / ".cache/ms-playwright", 1,
+                                                       CleanupKind::appCaches, RebuildCost::automatic)),
+              std::nullopt);
+}

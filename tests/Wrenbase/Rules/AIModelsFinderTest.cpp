@@ -167,6 +167,7 @@ TEST(AIModelsFinder, OllamaUnreadableManifestOffersNothing) {
         {"layers of the wrong type", "{\"layers\":\"sha256:shared\"}"},
         {"digest of the wrong type", "{\"layers\":[{\"digest\":42}]}"},
         {"digest outside the blobs folder", manifest({"sha256:shared", "../../../Documents/thesis"})},
+        {"a NUL after a manifest", manifest({}) + std::string(1, '\0') + manifest({"sha256:shared"})},
     };
     for (const auto& c : cases) {
         TempDir home;

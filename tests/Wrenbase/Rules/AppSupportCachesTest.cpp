@@ -1,4 +1,5 @@
 #include "Wrenbase/Rules/AppSupportCaches.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Scan/PathUtils.h"
 
@@ -245,4 +246,74 @@ TEST(AppSupportCaches, RecognisesChromiumCacheFolders) {
             << c.path;
     }
     EXPECT_FALSE(AppSupportCaches::isChromiumCacheFolder({}));
+}
+
+// Electron applications and Chromium browsers on Linux keep their caches in the user's settings folder.
+TEST(AppSupportCachesLinuxHome, SettingsFolderApplications) {
+    TempDir dir;
+    ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    const fs::path settings = dir / ".config";
+    for (const char* folder :
+         {"Code/Cache", "Code/Code Cache", "Code/GPUCache", "Code/CachedData", "Code/Local Storage/leveldb",
+          "Code/IndexedDB", "Code/User/workspaceStorage", "google-chrome/Default/GPUCache",
+          "google-chrome/Default/Service Worker/CacheStorage",
+          "google-chrome/Default/Service Worker/Database", "google-chrome/GrShaderCache", "Signal/GPUCache",
+          "SomeTool/Cache", "SomeTool/GPUCache", "plain/Cache"}) {
+        fs::create_directories(settings / folder);
+    }
+    writeFile(settings / "google-chrome/Local State", "{}");
+    // The desktop knows the editor, Chrome and Signal by their desktop IDs.
+    const fs::path desktop = dir / "share";
+    for (const char* entry : {"code.desktop", "google-chrome.desktop", "signal-desktop.desktop"}) {
+        writeFile(desktop / "applications" / entry, "[Desktop Entry]\n");
+    }
+    AppSupportCaches finder(dir.path(), std::vector<fs::path>{});
+    finder.desktopFolders = {desktop};
+    auto found = finder.find();
+
+    ASSERT_EQ(found.size(), 4u);
+    const CleanupCandidate* code = byTitle(found, "Visual Studio Code");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->url, settings / "Code/Cache");
+    EXPECT_EQ(code->companions,
+              (std::vector<fs::path>{settings / "Code/CachedData", settings / "Code/Code Cache",
+                                     settings / "Code/GPUCache"}));
+    EXPECT_EQ(code->ownerBundleID, "code");
+    EXPECT_TRUE(code->preselected);
+
+    const CleanupCandidate* chrome = byTitle(found, "Google Chrome");
+    ASSERT_NE(chrome, nullptr);
+    EXPECT_EQ(chrome->url, settings / "google-chrome/Default/GPUCache");
+    EXPECT_EQ(chrome->companions,
+              (std::vector<fs::path>{settings / "google-chrome/Default/Service Worker/CacheStorage",
+                                     settings / "google-chrome/GrShaderCache"}));
+    EXPECT_EQ(chrome->ownerBundleID, "google-chrome");
+
+    const CleanupCandidate* signal = byTitle(found, "Signal");
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(signal->ownerBundleID, "signal-desktop");
+
+    // No desktop entry names it: offered, not ticked.
+    const CleanupCandidate* tool = byTitle(found, "SomeTool");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->ownerBundleID, std::nullopt);
+    EXPECT_FALSE(tool->preselected);
+
+    for (const auto& candidate : found) {
+        EXPECT_EQ(candidate.kind, CleanupKind::appCaches);
+        EXPECT_EQ(candidate.cost, RebuildCost::automatic);
+        // Every collected folder stays cleanable under the guard's browser-profile exemption.
+        for (const auto& folder : [&] {
+                 auto all = candidate.companions;
+                 all.push_back(candidate.url);
+                 return all;
+             }()) {
+            EXPECT_TRUE(AppSupportCaches::isChromiumCacheFolder(PathUtils::canonicalComponents(folder)))
+                << folder;
+        }
+    }
+    EXPECT_FALSE(AppSupportCaches::isChromiumCacheFolder(
+        PathUtils::canonicalComponents(settings / "Code/Local Storage")));
+    EXPECT_FALSE(
+        AppSupportCaches::isChromiumCacheFolder(PathUtils::canonicalComponents(settings / "plain/Cache")));
 }

@@ -1,5 +1,10 @@
 #include "Wrenbase/Rules/CleanupRules.h"
+#include "Support/ChildProcess.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
+
+#include <csignal>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -341,5 +346,120 @@ TEST(CleanupRules, SupersededAgentVersions) {
         }
         std::sort(offered.begin(), offered.end());
         EXPECT_EQ(offered, c.offered);
+    }
+}
+
+TEST(CleanupRulesLinuxHome, UserCacheFolder) {
+    Home home;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", nullptr);
+    fs::path cache = home.dir / ".cache";
+    for (const char* name :
+         {"mozilla/", "spotify/", "org.gnome.Maps/", "google-chrome/", "pip/", "uv/", "huggingface/",
+          "clang/", "ms-playwright/", "Some Tool/", "event-sound-cache.tdb"}) {
+        home.item(cache / name, now);
+    }
+    home.item(cache / "stale/", now - 400 * day);
+
+    auto caches = ofKind(home, home.candidates(), CleanupKind::appCaches);
+    // pip and uv are package caches, huggingface an AI model store and clang the compiler's temporary
+    // files: their own rules offer them. Protected places are still listed (the scan marks them).
+    EXPECT_EQ(keys(caches), (Names{".cache/Some Tool", ".cache/event-sound-cache.tdb", ".cache/google-chrome",
+                                   ".cache/mozilla", ".cache/ms-playwright", ".cache/org.gnome.Maps",
+                                   ".cache/spotify", ".cache/stale"}));
+    for (const auto& [path, candidate] : caches) {
+        EXPECT_EQ(candidate.cost, RebuildCost::automatic) << path;
+        EXPECT_TRUE(candidate.preselected) << path;
+        EXPECT_FALSE(candidate.minimumIdle || candidate.lastUsed || candidate.title) << path;
+    }
+    // The owner is what the running-program check matches: a desktop ID or the program's name.
+    const std::pair<const char*, std::optional<std::string>> owners[] = {
+        {".cache/spotify", "spotify"},
+        {".cache/google-chrome", "google-chrome"},
+        {".cache/org.gnome.Maps", "org.gnome.Maps"},
+        {".cache/Some Tool", std::nullopt},
+    };
+    for (const auto& [path, owner] : owners) {
+        EXPECT_EQ(caches.at(path).ownerBundleID, owner) << path;
+    }
+}
+
+TEST(CleanupRulesLinuxHome, SessionAndStateLogs) {
+    Home home;
+    ScopedEnvironment stateHome("XDG_STATE_HOME", nullptr);
+    fs::path state = home.dir / ".local/state";
+    home.item(home.dir / ".xsession-errors", now);
+    home.item(home.dir / ".xsession-errors.old", now - 30 * day);
+    home.item(home.dir / ".xsession-errors-folder/", now);
+    home.item(state / "wireplumber/logs/", now);
+    home.item(state / "nvim/log/", now);
+    home.item(state / "nvim/lsp.log", now);
+    home.item(state / "nvim/shada/", now);
+    home.item(state / "nvim/undo.log/", now); // a folder, not a log file
+    home.item(state / "loose.log", now);      // not inside a program's folder
+
+    auto logs = ofKind(home, home.candidates(), CleanupKind::logs);
+    EXPECT_EQ(keys(logs),
+              (Names{".local/state/nvim/log", ".local/state/nvim/lsp.log", ".local/state/wireplumber/logs",
+                     ".xsession-errors", ".xsession-errors.old"}));
+    for (const auto& [path, candidate] : logs) {
+        EXPECT_EQ(candidate.cost, RebuildCost::automatic) << path;
+        EXPECT_TRUE(candidate.preselected) << path;
+        EXPECT_FALSE(candidate.minimumIdle) << path;
+    }
+    EXPECT_EQ(logs.at(".local/state/wireplumber/logs").ownerBundleID, "wireplumber");
+    EXPECT_EQ(logs.at(".local/state/nvim/lsp.log").ownerBundleID, "nvim");
+    EXPECT_EQ(logs.at(".xsession-errors").ownerBundleID, std::nullopt);
+}
+
+TEST(CleanupRulesLinuxHome, PackagesAndAppImages) {
+    Home home;
+    struct Case {
+        const char* path;
+        Date date;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"Downloads/tool_1.0_amd64.deb", now - 8 * day, true},
+        {"Downloads/tool-1.0.x86_64.RPM", now - 30 * day, true},
+        {"Downloads/fresh.deb", now - 2 * day, false},
+        {"Downloads/org.example.App.flatpakref", now - 8 * day, true},
+        {"Downloads/flathub.flatpakrepo", now - 8 * day, true},
+        {"Downloads/app.snap", now - 8 * day, true},
+        {"Desktop/driver.run", now - 8 * day, true},
+        {"Downloads/Old.AppImage", now - 8 * day, true},
+        {"Downloads/New.AppImage", now - 1 * day, false},
+        {"Desktop/Tool.AppImage", now - 80 * day, false}, // only Downloads holds installers of this kind
+        {"Downloads/Running.AppImage", now - 80 * day, false},
+    };
+    for (const auto& c : cases) {
+        home.item(home.dir / c.path, c.date);
+    }
+    // A program runs from the old AppImage: its executable is that file.
+    fs::path running = home.dir / "Downloads/Running.AppImage";
+    fs::copy_file("/bin/sleep", running, fs::copy_options::overwrite_existing);
+    fs::permissions(running, fs::perms::owner_all);
+    setModified(running, now - 80 * day);
+    pid_t child = startChild([&] {
+        ::execl(running.c_str(), "Running.AppImage", "30", static_cast<char*>(nullptr));
+        return 127;
+    });
+    // Wait until the child runs the AppImage rather than the test's own image.
+    for (int i = 0; i < 200 && fs::read_symlink("/proc/" + std::to_string(child) + "/exe") != running; ++i) {
+        ::usleep(10'000);
+    }
+
+    auto all = home.candidates();
+    ::kill(child, SIGKILL);
+    waitForExitCode(child);
+    for (const auto& c : cases) {
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const auto& candidate) { return candidate.url == home.dir / c.path; });
+        ASSERT_EQ(it != all.end(), c.offered) << c.path;
+        if (c.offered) {
+            EXPECT_EQ(it->kind, CleanupKind::installers) << c.path;
+            EXPECT_EQ(it->cost, RebuildCost::redownload) << c.path;
+            EXPECT_FALSE(it->preselected) << c.path;
+            EXPECT_EQ(it->lastUsed, c.date) << c.path;
+        }
     }
 }

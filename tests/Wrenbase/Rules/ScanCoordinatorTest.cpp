@@ -1,6 +1,7 @@
 #include "Wrenbase/Rules/ScanCoordinator.h"
 #include "Platform/Trash.h"
 #include "Support/ChildProcess.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/CategoryClassifier.h"
@@ -139,7 +140,7 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     writeFile(home / "Projects/web/package.json", "{}");
     writeFileOfSize(home / "Projects/web/node_modules/left-pad/index.js", 30 * 1024);
     setModifiedTree(home / "Projects", daysAgo);
-    // A model in the Hugging Face store (below ~/.cache, a developer root).
+    // A model in the Hugging Face store (below ~/.cache, the user cache folder).
     writeFileOfSize(home / ".cache/huggingface/hub/models--acme--tiny/blobs/b1", 60 * 1024);
     // A large file nobody opened for two years.
     writeFileOfSize(home / "Documents/archive.bin", 3 << 20);
@@ -186,8 +187,9 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     }
     EXPECT_EQ(trashAsked, 0); // the Trash pass measured its content
     EXPECT_EQ(snapshot.categories.at(Category::trash), FileScanner{}.size(trash));
-    EXPECT_EQ(snapshot.categories.at(Category::caches),
-              FileScanner{}.size(home / "Library/Caches") + FileScanner{}.size(home / "Library/Logs"));
+    EXPECT_EQ(snapshot.categories.at(Category::caches), FileScanner{}.size(home / "Library/Caches") +
+                                                            FileScanner{}.size(home / "Library/Logs") +
+                                                            FileScanner{}.size(home / ".cache"));
     EXPECT_EQ(snapshot.categories.at(Category::music), FileScanner{}.size(home / "Music"));
     EXPECT_EQ(snapshot.categories.at(Category::systemData),
               CategoryClassifier::systemDataBytes(snapshot.volume.totalBytes, snapshot.volume.availableBytes,
@@ -478,5 +480,116 @@ TEST(ScanCoordinator, DestroyingTheStreamStopsIt) {
     auto error = ended.get_future().get();
     if (error) {
         EXPECT_THROW(std::rethrow_exception(error), Cancelled);
+    }
+}
+
+namespace {
+
+// Allocated bytes of the files below a folder as du counts them (folders themselves hold no data).
+std::int64_t diskUsage(const fs::path& folder) {
+    const std::string command =
+        "find '" + folder.native() + "' -type f -print0 | du -B1 -c --files0-from=- 2>/dev/null | tail -n 1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    long long bytes = -1;
+    if (std::fscanf(pipe, "%lld", &bytes) != 1) {
+        bytes = -1;
+    }
+    ::pclose(pipe);
+    return bytes;
+}
+
+} // namespace
+
+// A Linux-shaped home (no Library) scanned end to end: what the rules offer, and what the bar measures.
+TEST(ScanCoordinatorLinuxHome, OffersWhatTheRulesSayAndMeasuresTheRoots) {
+    TempDir dir;
+    const fs::path home = dir.path();
+    const Date old = std::chrono::system_clock::now() - 24h * 30;
+    // No desktop entries: the machine's own installed programs must not decide what is ticked.
+    ScopedEnvironment dataHome("XDG_DATA_HOME", (dir / "no-data").c_str());
+    ScopedEnvironment dataDirs("XDG_DATA_DIRS", (dir / "no-data").c_str());
+    writeFileOfSize(home / ".cache/mozilla/firefox/cache2/entries/a", 300 * 1024);
+    writeFileOfSize(home / ".cache/pip/http/b", 40 * 1024);
+    setModifiedTree(home / ".cache/pip", old);
+    writeFileOfSize(home / ".cache/ms-playwright/chromium-1/chrome", 90 * 1024);
+    writeFileOfSize(home / ".cache/fresh-tool/c", 8 * 1024);
+    writeFileOfSize(home / ".cache/old-tool/d", 8 * 1024);
+    setModifiedTree(home / ".cache/old-tool", longAgo);
+    writeFileOfSize(home / ".cache/spotify/Data/e", 16 * 1024);
+    writeFileOfSize(home / ".config/Code/Cache/data", 5'200'000);
+    fs::create_directories(home / ".config/Code/GPUCache");
+    writeFileOfSize(home / ".config/Code/Local Storage/leveldb/f", 4096);
+    writeFileOfSize(home / ".local/state/wireplumber/logs/g.log", 4096);
+    writeFileOfSize(home / "Downloads/old.deb", 20 * 1024);
+    writeFileOfSize(home / "Downloads/old.rpm", 20 * 1024);
+    writeFileOfSize(home / "Downloads/new.deb", 20 * 1024);
+    writeFileOfSize(home / "Downloads/Old.AppImage", 20 * 1024);
+    writeFileOfSize(home / "Downloads/New.AppImage", 20 * 1024);
+    for (const char* file : {"Downloads/old.deb", "Downloads/old.rpm", "Downloads/Old.AppImage"}) {
+        setModified(home / file, old);
+    }
+    writeFileOfSize(home / "Videos/clip.webm", 64 * 1024);
+    writeFileOfSize(home / ".var/app/org.gnome.Maps/data/h", 12 * 1024);
+    writeFileOfSize(Platform::trashFolder(home) / "gone.txt", 4096);
+
+    Recorder recorder;
+    ScanSnapshot snapshot = coordinator(home).runScan(home, recorder.emit());
+
+    std::map<std::string, const CleanupCandidate*> offered;
+    for (const auto& candidate : snapshot.candidates) {
+        offered[fs::relative(candidate.url, home).native()] = &candidate;
+    }
+    struct Expected {
+        CleanupKind kind;
+        RebuildCost cost;
+        bool preselected;
+    };
+    const std::map<std::string, Expected> expected = {
+        {".cache/mozilla", {CleanupKind::appCaches, RebuildCost::automatic, true}},
+        {".cache/ms-playwright", {CleanupKind::appCaches, RebuildCost::automatic, true}},
+        {".cache/fresh-tool", {CleanupKind::appCaches, RebuildCost::automatic, true}},
+        {".cache/old-tool", {CleanupKind::appCaches, RebuildCost::automatic, true}},
+        {".cache/spotify", {CleanupKind::appCaches, RebuildCost::automatic, true}},
+        {".cache/pip", {CleanupKind::developerJunk, RebuildCost::redownload, true}},
+        {".config/Code/Cache", {CleanupKind::appCaches, RebuildCost::automatic, false}},
+        {".local/state/wireplumber/logs", {CleanupKind::logs, RebuildCost::automatic, true}},
+        {"Downloads/old.deb", {CleanupKind::installers, RebuildCost::redownload, false}},
+        {"Downloads/old.rpm", {CleanupKind::installers, RebuildCost::redownload, false}},
+        {"Downloads/Old.AppImage", {CleanupKind::installers, RebuildCost::redownload, false}},
+    };
+    std::vector<std::string> offeredPaths, expectedPaths;
+    for (const auto& [path, candidate] : offered) {
+        offeredPaths.push_back(path);
+    }
+    for (const auto& [path, what] : expected) {
+        expectedPaths.push_back(path);
+    }
+    EXPECT_EQ(offeredPaths, expectedPaths);
+    for (const auto& [path, what] : expected) {
+        if (!offered.contains(path)) {
+            continue;
+        }
+        const CleanupCandidate& candidate = *offered.at(path);
+        EXPECT_EQ(candidate.kind, what.kind) << path;
+        EXPECT_EQ(candidate.cost, what.cost) << path;
+        // The editor's desktop entry is missing here, so its caches are offered unticked.
+        EXPECT_EQ(candidate.preselected, what.preselected) << path;
+    }
+    CategoryClassifier classifier(home);
+    EXPECT_EQ(classifier.classify(home / ".cache/mozilla"), Category::caches);
+    EXPECT_EQ(classifier.classify(home / ".var/app/org.gnome.Maps"), Category::apps);
+
+    // The bar's categories are what du says of their roots.
+    const std::pair<Category, fs::path> roots[] = {
+        {Category::caches, home / ".cache"},
+        {Category::movies, home / "Videos"},
+        {Category::apps, home / ".var/app"},
+        {Category::trash, Platform::trashFolder(home)},
+    };
+    for (const auto& [category, root] : roots) {
+        EXPECT_EQ(snapshot.categories.at(category), diskUsage(root)) << toRaw(category);
     }
 }

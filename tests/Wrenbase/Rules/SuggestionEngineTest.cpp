@@ -162,11 +162,11 @@ TEST(SuggestionEngine, MessagesAndTitles) {
          Distribution::direct,
          "3 large files you haven't opened in a year take 3.0 GB.",
          "Review"},
-        {std::nullopt, {}, Distribution::direct, "Your Mac looks tidy.", std::nullopt},
+        {std::nullopt, {}, Distribution::direct, "Your computer looks tidy.", std::nullopt},
         {0,
          {{K::appCaches, 999'999'999, true}},
          Distribution::appStore,
-         "Your Mac looks tidy.",
+         "Your computer looks tidy.",
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -183,7 +183,7 @@ TEST(SuggestionEngine, MessagesAndTitles) {
 
 TEST(SuggestionEngine, NothingEligible) {
     EXPECT_EQ(SuggestionEngine::suggest(ScanSnapshot{}, Distribution::direct, english),
-              (Suggestion{CleanupKind::appCaches, 0, "Your Mac looks tidy.", std::nullopt}));
+              (Suggestion{CleanupKind::appCaches, 0, "Your computer looks tidy.", std::nullopt}));
 
     EXPECT_EQ(
         SuggestionEngine::suggest(snapshot(std::nullopt, {}, {Category::photos, Category::documents}),

@@ -18,7 +18,7 @@ TEST(CategoryClassifier, BuildsTheRootTableUnderTheHome) {
         {home / "Applications", Category::apps},
         {home / "Library/Developer", Category::developer},
         {home / ".npm", Category::developer},
-        {home / ".cache", Category::developer},
+        {home / ".cache", Category::caches},
         {home / ".cargo", Category::developer},
         {home / ".rustup", Category::developer},
         {home / ".gradle", Category::developer},
@@ -37,6 +37,13 @@ TEST(CategoryClassifier, BuildsTheRootTableUnderTheHome) {
         {home / "Library/Caches", Category::caches},
         {home / "Library/Logs", Category::caches},
         {Platform::trashFolder(home), Category::trash},
+        {home / ".var/app", Category::apps},
+        {home / ".local/share/flatpak", Category::apps},
+        {home / "snap", Category::apps},
+        {home / "Videos", Category::movies},
+        {home / "Templates", Category::documents},
+        {home / "Public", Category::documents},
+        {home / ".local/share/Steam", Category::apps},
     };
     EXPECT_EQ(classifier.home, home);
     EXPECT_EQ(classifier.roots, expected);
@@ -67,6 +74,15 @@ TEST(CategoryClassifier, ClassifiesByLongestWholeComponentRoot) {
         {"/Users/ann/Music/../Movies/./clip.mov", Category::movies},
         {"/Users/ann/Library/Logs/../Caches/x", Category::caches},
         {"/Users/ann/Pictures/Caf\xff", Category::photos}, // bytes compare as they are
+        // A Linux home.
+        {"/Users/ann/.cache/mozilla/firefox", Category::caches},
+        {"/Users/ann/.cache", Category::caches},
+        {"/Users/ann/.var/app/org.gnome.Maps/cache", Category::apps},
+        {"/Users/ann/.local/share/flatpak/app/x", Category::apps},
+        {"/Users/ann/Videos/clip.webm", Category::movies},
+        {"/Users/ann/.local/share/Trash/files/old.txt", Category::trash},
+        {"/Users/ann/.local/share/Trash2/x", std::nullopt},
+        {"/Users/ann/.config/Code/Cache", std::nullopt},
         {"/", std::nullopt},
         {"/Users", std::nullopt},
         {"relative/path", std::nullopt},

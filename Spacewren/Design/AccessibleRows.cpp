@@ -1,0 +1,274 @@
+#include "Spacewren/Design/AccessibleRows.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+
+namespace Spacewren {
+
+namespace {
+
+constexpr const char* hiddenProperty = "spacewrenHiddenFromAccessibility";
+
+QHash<const QObject*, AccessibleRowSource>& sources() {
+    static QHash<const QObject*, AccessibleRowSource> all;
+    return all;
+}
+
+QString stateText(CheckBox::State state) {
+    switch (state) {
+    case CheckBox::State::on:
+        return CheckBox::tr("checked", "Check box accessibility value");
+    case CheckBox::State::off:
+        return CheckBox::tr("unchecked", "Check box accessibility value");
+    case CheckBox::State::mixed:
+        return CheckBox::tr("mixed", "Check box accessibility value: partly selected");
+    }
+    return {};
+}
+
+QAccessible::State checkState(QAccessible::State state, CheckBox::State box) {
+    state.checkable = true;
+    state.checked = box == CheckBox::State::on;
+    state.checkStateMixed = box == CheckBox::State::mixed;
+    return state;
+}
+
+// One painted row: a check box, a button or a line of text, with the toggle or press action.
+class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    RowItem(QAbstractItemView* view, int row) : view_(view), row_(row) {}
+
+    bool isValid() const override {
+        return view_ && view_->model() && row_ < view_->model()->rowCount() && sources().contains(view_);
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text kind) const override {
+        if (!isValid()) {
+            return {};
+        }
+        const AccessibleRow row = describe();
+        switch (kind) {
+        case QAccessible::Name:
+            return row.name;
+        case QAccessible::Description:
+            return row.description;
+        case QAccessible::Value:
+            return row.kind == AccessibleRow::Kind::checkBox ? stateText(row.state) : QString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) {
+            return {};
+        }
+        const QRect local = view_->visualRect(view_->model()->index(row_, 0));
+        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override {
+        if (!isValid()) {
+            return QAccessible::NoRole;
+        }
+        switch (describe().kind) {
+        case AccessibleRow::Kind::checkBox:
+            return QAccessible::CheckBox;
+        case AccessibleRow::Kind::button:
+            return QAccessible::Button;
+        case AccessibleRow::Kind::text:
+            return QAccessible::StaticText;
+        }
+        return QAccessible::StaticText;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const QRect shown = view_->viewport()->rect();
+        state.offscreen = !shown.intersects(view_->visualRect(view_->model()->index(row_, 0)));
+        const AccessibleRow row = describe();
+        return row.kind == AccessibleRow::Kind::checkBox ? checkState(state, row.state) : state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!isValid()) {
+            return {};
+        }
+        switch (describe().kind) {
+        case AccessibleRow::Kind::checkBox:
+            return {toggleAction()};
+        case AccessibleRow::Kind::button:
+            return {pressAction()};
+        case AccessibleRow::Kind::text:
+            return {};
+        }
+        return {};
+    }
+    void doAction(const QString& name) override {
+        if (isValid() && actionNames().contains(name)) {
+            const AccessibleRowSource& source = sources()[view_];
+            if (source.activate) {
+                source.activate(row_);
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    AccessibleRow describe() const { return sources()[view_].row(row_); }
+
+    QPointer<QAbstractItemView> view_;
+    int row_;
+};
+
+// The list: its rows are its children, made on demand and registered once each.
+class RowList : public QAccessibleWidget {
+  public:
+    explicit RowList(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+
+    int childCount() const override {
+        const QAbstractItemModel* model = view()->model();
+        return model ? model->rowCount() : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        auto& items = const_cast<RowList*>(this)->items_;
+        if (index >= items.size()) {
+            items.resize(index + 1, 0);
+        }
+        if (items[index] == 0 || QAccessible::accessibleInterface(items[index]) == nullptr) {
+            items[index] = QAccessible::registerAccessibleInterface(new RowItem(view(), index));
+        }
+        return QAccessible::accessibleInterface(items[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < items_.size(); ++i) {
+            if (items_[i] != 0 && QAccessible::accessibleInterface(items_[i]) == child) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint point = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(point);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+    ~RowList() override {
+        for (QAccessible::Id id : items_) {
+            if (id != 0 && QAccessible::accessibleInterface(id) != nullptr) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+    }
+
+  private:
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    QList<QAccessible::Id> items_;
+};
+
+// A decorative view: no name, no children, never shown to assistive technology.
+class Hidden : public QAccessibleWidget {
+  public:
+    explicit Hidden(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+// The shared check box: a check box with its state, toggled by its action.
+class CheckBoxItem : public QAccessibleWidget {
+  public:
+    explicit CheckBoxItem(CheckBox* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+    QAccessible::State state() const override {
+        return checkState(QAccessibleWidget::state(), static_cast<CheckBox*>(widget())->state());
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return stateText(static_cast<CheckBox*>(widget())->state());
+        }
+        if (kind == QAccessible::Description) {
+            return {};
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() && widget()->isEnabled()) {
+            static_cast<CheckBox*>(widget())->click();
+        }
+    }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (object->property(hiddenProperty).toBool()) {
+        return new Hidden(widget);
+    }
+    if (sources().contains(object)) {
+        return new RowList(static_cast<QAbstractItemView*>(widget));
+    }
+    if (className == QLatin1String("Spacewren::CheckBox")) {
+        return new CheckBoxItem(static_cast<CheckBox*>(widget));
+    }
+    return nullptr;
+}
+
+void installFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source) {
+    installFactory();
+    sources().insert(view, std::move(source));
+    QObject::connect(view, &QObject::destroyed, [view] { sources().remove(view); });
+}
+
+void makeCheckBoxesAccessible() {
+    installFactory();
+}
+
+void hideFromAccessibility(QWidget* widget) {
+    installFactory();
+    widget->setProperty(hiddenProperty, true);
+}
+
+bool isHiddenFromAccessibility(const QWidget* widget) {
+    return widget->property(hiddenProperty).toBool();
+}
+
+} // namespace Spacewren

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Spacewren/Design/CheckBox.h"
+
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemView;
+class QWidget;
+
+namespace Spacewren {
+
+// What assistive technology hears of one row that a list paints itself: its title, the rest of its line
+// (folder, detail, size) and, for a row with a tick, the tick's state.
+struct AccessibleRow {
+    enum class Kind { checkBox, button, text };
+    Kind kind = Kind::text;
+    QString name;
+    QString description;
+    CheckBox::State state = CheckBox::State::off;
+};
+
+// The rows of a painted list, read when assistive technology asks; `activate` toggles a check-box row and
+// presses a button row.
+struct AccessibleRowSource {
+    std::function<AccessibleRow(int row)> row;
+    std::function<void(int row)> activate;
+};
+
+// Gives the rows of `view` (one per row of its model) to assistive technology as items of their own, in
+// place of the bare display texts the view would offer.
+void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source);
+
+// Lets assistive technology read the shared check box as a check box with its state and toggle action.
+void makeCheckBoxesAccessible();
+
+// Takes a purely decorative view (a meter, a glyph, a bar of cells) out of what assistive technology reads.
+void hideFromAccessibility(QWidget* widget);
+// Whether `widget` was taken out.
+bool isHiddenFromAccessibility(const QWidget* widget);
+
+} // namespace Spacewren

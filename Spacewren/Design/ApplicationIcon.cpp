@@ -1,0 +1,17 @@
+#include "Spacewren/Design/ApplicationIcon.h"
+
+#include <QString>
+
+// The resource's registration function lives in the global namespace.
+static void registerApplicationIcon() {
+    Q_INIT_RESOURCE(ApplicationIcon);
+}
+
+namespace Spacewren {
+
+QIcon applicationIcon() {
+    registerApplicationIcon();
+    return QIcon(QStringLiteral(":/spacewren/app.spacewren.Spacewren.svg"));
+}
+
+} // namespace Spacewren

@@ -1,0 +1,76 @@
+#include "Wrenbase/PlatformWords.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace Wrenbase {
+
+namespace {
+
+bool isWordByte(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// Replaces every whole-word `word` for which `keep` says no; `replacement` may depend on where it stands.
+template <typename Keep, typename Replacement>
+void replaceWord(std::string& text, std::string_view word, Keep keep, Replacement replacement) {
+    std::size_t at = 0;
+    while ((at = text.find(word, at)) != std::string::npos) {
+        const std::size_t end = at + word.size();
+        const bool whole =
+            (at == 0 || !isWordByte(text[at - 1])) && (end == text.size() || !isWordByte(text[end]));
+        if (!whole || keep(text, at, end)) {
+            at = end;
+            continue;
+        }
+        const std::string with = replacement(text, at);
+        text.replace(at, word.size(), with);
+        at += with.size();
+    }
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+// Whether position `at` opens a sentence: nothing but spaces before it, or the end of one just before.
+bool opensSentence(const std::string& text, std::size_t at) {
+    std::size_t i = at;
+    while (i > 0 && text[i - 1] == ' ') {
+        --i;
+    }
+    if (i == 0) {
+        return true;
+    }
+    const char before = text[i - 1];
+    return i < at && (before == '.' || before == '!' || before == '?');
+}
+
+} // namespace
+
+std::string platformWords(std::string text) {
+    // Phrases first, so that the single words below do not make them clumsy.
+    replaceAll(text, "macOS privacy protection", "the system's privacy protection");
+    replaceAll(text, "macOS Reduce motion", "the system's Reduce motion");
+    replaceAll(text, "System Settings", "Settings");
+    const auto never = [](const std::string&, std::size_t, std::size_t) { return false; };
+    replaceWord(text, "Mac", never, [](const std::string&, std::size_t) { return std::string("computer"); });
+    replaceWord(text, "Finder", never,
+                [](const std::string&, std::size_t) { return std::string("File Manager"); });
+    // A shortcut as the desktop writes it: "⌘R" becomes "Ctrl+R".
+    replaceAll(text, "\u2318", "Ctrl+");
+    // The system's own updates exist only there and keep their name.
+    const auto update = [](const std::string& text, std::size_t, std::size_t end) {
+        return text.compare(end, 7, " update") == 0;
+    };
+    replaceWord(text, "macOS", update, [](const std::string& text, std::size_t at) {
+        return std::string(opensSentence(text, at) ? "The system" : "the system");
+    });
+    return text;
+}
+
+} // namespace Wrenbase

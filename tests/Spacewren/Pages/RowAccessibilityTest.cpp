@@ -1,0 +1,216 @@
+// What a screen reader hears of the painted rows: each row is an item of its own with its title, the rest of
+// its line and, where it has a tick, a check box's state and toggle action. Decorations say nothing.
+#include "PageFixture.h"
+
+#include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/PixelGlyph.h"
+#include "Spacewren/Design/PixelMeter.h"
+#include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/CandidatesPage.h"
+#include "Spacewren/Pages/FoldersPage.h"
+#include "Spacewren/Pages/LargeFilesPage.h"
+#include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Services/LiveFolderSource.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QTest>
+
+using namespace Spacewren;
+using Wrenbase::CleanupCandidate;
+using Wrenbase::CleanupKind;
+using Wrenbase::RebuildCost;
+
+namespace {
+
+class RowAccessibility : public TestSupport::PageFixture {
+  protected:
+    static QAccessibleInterface* rowOf(QWidget& list, int index) {
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
+        return view == nullptr ? nullptr : view->child(index);
+    }
+    static void toggle(QAccessibleInterface* row) {
+        ASSERT_NE(row->actionInterface(), nullptr);
+        ASSERT_EQ(row->actionInterface()->actionNames(),
+                  QStringList{QAccessibleActionInterface::toggleAction()});
+        row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    // Clicks the middle of a row, as a pointer would.
+    static void click(CandidateListView& list, int index) {
+        const QRect rect = list.visualRect(list.listModel().index(index));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+// Every interface under `root` that assistive technology is shown.
+void collectShown(QAccessibleInterface* root, QList<QObject*>& objects) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr || child->state().invisible) {
+            continue;
+        }
+        objects << child->object();
+        collectShown(child, objects);
+    }
+}
+
+} // namespace
+
+TEST_F(RowAccessibility, ACandidateRowIsACheckBoxWithItsTitlePlaceSizeAndTick) {
+    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
+    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
+    scanned({cache, log});
+    auto page = pageOver<CandidatesPage>(AppSection::junk);
+    page->show();
+    settle();
+    CandidateListView& list = *page->list();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::List);
+    ASSERT_EQ(view->childCount(), list.listModel().rowCount());
+
+    int itemRow = -1;
+    for (int i = 0; i < list.listModel().rowCount(); ++i) {
+        if (list.listModel().candidate(i) != nullptr && list.listModel().candidate(i)->id == cache.id) {
+            itemRow = i;
+        }
+    }
+    ASSERT_GE(itemRow, 0);
+    QAccessibleInterface* row = rowOf(list, itemRow);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::CheckBox);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("data"));
+    const QString description = row->text(QAccessible::Description);
+    EXPECT_TRUE(description.contains(QStringLiteral("com.example"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("Rebuilds itself"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("3 MB"))) << description.toStdString();
+    EXPECT_TRUE(row->state().checkable);
+    EXPECT_FALSE(row->state().checked);
+    EXPECT_EQ(row->text(QAccessible::Value), QStringLiteral("unchecked"));
+    EXPECT_FALSE(row->rect().isEmpty());
+
+    // A click ticks the row and the reader hears it; the toggle action unticks it again.
+    click(list, itemRow);
+    EXPECT_TRUE(model->selection().contains(cache.id));
+    EXPECT_TRUE(row->state().checked);
+    EXPECT_EQ(row->text(QAccessible::Value), QStringLiteral("checked"));
+    toggle(row);
+    EXPECT_FALSE(model->selection().contains(cache.id));
+    EXPECT_FALSE(row->state().checked);
+
+    // The group's header is the group's check box, partly ticked while only some of its rows are.
+    const int header = list.listModel().headerRow(list.listModel().row(itemRow).group);
+    ASSERT_GE(header, 0);
+    QAccessibleInterface* group = rowOf(list, header);
+    EXPECT_EQ(group->role(), QAccessible::CheckBox);
+    EXPECT_FALSE(group->text(QAccessible::Name).isEmpty());
+    toggle(row);
+    if (list.listModel().groups()[std::size_t(list.listModel().row(itemRow).group)].items.size() > 1) {
+        EXPECT_TRUE(group->state().checkStateMixed);
+    } else {
+        EXPECT_TRUE(group->state().checked);
+    }
+    // The meter is painted into the row: the row has no parts of its own to read.
+    EXPECT_EQ(row->childCount(), 0);
+}
+
+TEST_F(RowAccessibility, ALargeFileRowReadsItsLastUseAndTick) {
+    CleanupCandidate movie =
+        file("Movies/holiday.mov", 2'000'000'000, CleanupKind::largeFiles, RebuildCost::irreversible);
+    movie.lastUsed = std::chrono::system_clock::now() - std::chrono::hours(24 * 3 + 1);
+    scanned({movie});
+    auto page = pageOver<LargeFilesPage>();
+    page->show();
+    settle();
+    QAccessibleInterface* row = rowOf(*page->list(), 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::CheckBox);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("holiday.mov"));
+    EXPECT_TRUE(row->text(QAccessible::Description).contains(QStringLiteral("Used 3 days ago")))
+        << row->text(QAccessible::Description).toStdString();
+    EXPECT_TRUE(row->text(QAccessible::Description).contains(QStringLiteral("2.0 GB")));
+    EXPECT_FALSE(row->state().checked);
+    click(*page->list(), 0);
+    EXPECT_TRUE(row->state().checked);
+    toggle(row);
+    EXPECT_FALSE(row->state().checked);
+    EXPECT_TRUE(model->selection().empty());
+}
+
+TEST_F(RowAccessibility, AFolderRowIsAButtonWhenItOpensAndTextOtherwise) {
+    TestSupport::writeFileOfSize(home / "Projects/notes.txt", 40'000);
+    TestSupport::writeFileOfSize(home / "movie.mov", 20'000);
+    FolderMap map(home.path(), std::make_shared<LiveFolderSource>(), std::nullopt, std::nullopt);
+    model = std::make_unique<AppModel>(engine, *settings, &map, hooks());
+    // The model goes before the map it reads, the page before both.
+    struct ModelFirst {
+        std::unique_ptr<AppModel>& model;
+        ~ModelFirst() { model.reset(); }
+    } modelFirst{model};
+    settle();
+    FoldersPage page(*model, map);
+    page.resize(851, 740);
+    page.setAttribute(Qt::WA_DontShowOnScreen, true);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return map.sorted().contains(FolderMap::pathKey(map.current())) && map.measuring().empty() &&
+                   page.body() == FoldersPage::Body::rows;
+        },
+        120'000));
+    settle();
+    ASSERT_EQ(page.rows().size(), 2u);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page.listView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* row = view->child(i);
+        const FolderRow& shown = page.rows()[std::size_t(i)];
+        EXPECT_EQ(row->text(QAccessible::Name).toStdString(), shown.item().name);
+        EXPECT_FALSE(row->state().checkable);
+        if (shown.isReadableFolder()) {
+            EXPECT_EQ(row->role(), QAccessible::Button);
+            EXPECT_EQ(row->actionInterface()->actionNames(),
+                      QStringList{QAccessibleActionInterface::pressAction()});
+        } else {
+            EXPECT_EQ(row->role(), QAccessible::StaticText);
+            EXPECT_TRUE(row->actionInterface()->actionNames().isEmpty());
+        }
+        EXPECT_TRUE(row->text(QAccessible::Description).contains(QStringLiteral("Modified ")));
+    }
+    // Pressing the folder's row opens it.
+    const int folder = page.rows()[0].isReadableFolder() ? 0 : 1;
+    view->child(folder)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.current() == home / "Projects"; }, 30'000));
+    page.hide();
+}
+
+TEST(RowAccessibilityDecorations, TheMeterAndTheGlyphAreNotShownToAssistiveTechnology) {
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* meter = new PixelMeter(0.5, Qt::red);
+    auto* glyph = new PixelGlyph("trash.fill", 0xE5484D, 18, 4, 1.4, false, 0, false);
+    auto* box = new CheckBox(CheckBox::State::on, QStringLiteral("Caches"), [] {});
+    layout->addWidget(meter);
+    layout->addWidget(glyph);
+    layout->addWidget(box);
+    host.setAttribute(Qt::WA_DontShowOnScreen, true);
+    host.show();
+    QList<QObject*> shown;
+    collectShown(QAccessible::queryAccessibleInterface(&host), shown);
+    EXPECT_FALSE(shown.contains(meter));
+    EXPECT_FALSE(shown.contains(glyph));
+    EXPECT_TRUE(shown.contains(box));
+    EXPECT_TRUE(isHiddenFromAccessibility(meter));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Name).isEmpty());
+
+    // The shared check box reads as one, with its state.
+    QAccessibleInterface* check = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(check->role(), QAccessible::CheckBox);
+    EXPECT_EQ(check->text(QAccessible::Name), QStringLiteral("Caches"));
+    EXPECT_TRUE(check->state().checked);
+    box->setState(CheckBox::State::mixed);
+    EXPECT_TRUE(check->state().checkStateMixed);
+    EXPECT_EQ(check->text(QAccessible::Value), QStringLiteral("mixed"));
+}
