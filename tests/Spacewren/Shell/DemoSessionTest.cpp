@@ -94,7 +94,7 @@ class DemoSession : public ::testing::Test {
             return std::make_shared<DemoFolderSource>(home, 0.02);
         };
         services.hasFullDiskAccess = [] { return true; };
-        services.startUpdater = [] {};
+        services.startUpdater = []() -> SoftwareUpdater* { return nullptr; };
         services.home = home.path();
         services.modelHooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();
         services.modelHooks.settleDelay = std::chrono::milliseconds(0);
