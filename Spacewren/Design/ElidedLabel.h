@@ -29,6 +29,8 @@ class ElidedLabel : public QWidget {
     void setIdealSize(bool ideal);
 
     const QString& text() const { return text_; }
+    // Whether a new text is rolling in now.
+    bool isRolling() const { return roll_.isRunning(); }
     // The text as drawn at the current width.
     QString shownText() const;
 
