@@ -233,8 +233,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (object->property(hiddenProperty).toBool()) {
         return new Hidden(widget);
     }
-    if (sources().contains(object)) {
-        return new RowList(static_cast<QAbstractItemView*>(widget));
+    // A view being destroyed is only a QWidget by now: qobject_cast tells, a plain cast would not.
+    if (auto* view = qobject_cast<QAbstractItemView*>(object); view != nullptr && sources().contains(object)) {
+        return new RowList(view);
     }
     if (className == QLatin1String("Spacewren::CheckBox")) {
         return new CheckBoxItem(static_cast<CheckBox*>(widget));

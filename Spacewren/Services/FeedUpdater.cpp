@@ -31,11 +31,15 @@ QString failure(QNetworkReply& reply, const QString& what) {
     if (reply.property("tooLarge").toBool()) {
         return what;
     }
-    if (reply.error() == QNetworkReply::TooManyRedirectsError) {
+    // Counted as well as reported: a loop cut off mid-hop can end in another error.
+    const bool failed = reply.error() != QNetworkReply::NoError;
+    if (reply.error() == QNetworkReply::TooManyRedirectsError ||
+        (failed && reply.property("hops").toInt() >= reply.property("maximumHops").toInt() &&
+         reply.property("hops").toInt() > 0)) {
         return text("The update server redirects too often.");
     }
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && status != 200) {
+    if (status >= 400) {
         return text("The update server answered with an error (%1).").arg(status);
     }
     if (reply.error() != QNetworkReply::NoError) {
@@ -151,8 +155,10 @@ QNetworkReply* FeedUpdater::get(const QUrl& url, std::chrono::milliseconds limit
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Spacewren/%1").arg(options_.currentVersion));
     QNetworkReply* reply = network_->get(request);
+    reply->setProperty("maximumHops", options_.maximumRedirects);
     // Each hop is checked as the first address was: never from HTTPS down to plain HTTP elsewhere.
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
+        reply->setProperty("hops", reply->property("hops").toInt() + 1);
         if (ReleaseFeed::isAllowed(to)) {
             emit reply->redirectAllowed();
         } else {
