@@ -31,14 +31,15 @@ QString failure(QNetworkReply& reply, const QString& what) {
     if (reply.property("tooLarge").toBool()) {
         return what;
     }
-    // Counted as well as reported: a loop cut off mid-hop can end in another error.
+    // Counted as well as reported: a loop cut off mid-hop can end in another error, or in the last redirect
+    // itself handed over as the answer.
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool failed = reply.error() != QNetworkReply::NoError;
-    if (reply.error() == QNetworkReply::TooManyRedirectsError ||
-        (failed && reply.property("hops").toInt() >= reply.property("maximumHops").toInt() &&
-         reply.property("hops").toInt() > 0)) {
+    const int hops = reply.property("hops").toInt();
+    if (reply.error() == QNetworkReply::TooManyRedirectsError || (status >= 300 && status < 400) ||
+        (failed && hops > 0 && hops >= reply.property("maximumHops").toInt())) {
         return text("The update server redirects too often.");
     }
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400) {
         return text("The update server answered with an error (%1).").arg(status);
     }

@@ -193,21 +193,7 @@ void FolderMap::applyRemoval(const std::vector<RemovedItem>& removed) {
                 listingsChanged;
         }
     }
-    if (sizesChanged) {
-        emit this->sizesChanged();
-    }
-    if (listingsChanged) {
-        emit this->listingsChanged();
-    }
-    childIndex_.reset();
-    std::vector<std::string> listed;
-    listed.reserve(sorted_.size());
-    for (const auto& element : sorted_) {
-        listed.push_back(element.first);
-    }
-    for (const std::string& path : listed) {
-        rebuildListing(path);
-    }
+    settleChange(sizesChanged, listingsChanged);
 }
 
 void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
@@ -237,21 +223,7 @@ void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
         listingsChanged = listings_.erase(parent) > 0 || listingsChanged;
         currentForgotten = currentForgotten || parent == current || isAtOrUnder(current, path);
     }
-    if (sizesChanged) {
-        emit this->sizesChanged();
-    }
-    if (listingsChanged) {
-        emit this->listingsChanged();
-    }
-    childIndex_.reset();
-    std::vector<std::string> listed;
-    listed.reserve(sorted_.size());
-    for (const auto& element : sorted_) {
-        listed.push_back(element.first);
-    }
-    for (const std::string& path : listed) {
-        rebuildListing(path);
-    }
+    settleChange(sizesChanged, listingsChanged);
     if (isShown_ && currentForgotten) {
         openFolder(current_);
     }
@@ -282,6 +254,24 @@ void FolderMap::invalidateSubtree(const fs::path& url) {
 }
 
 // MARK: - Display lists
+
+void FolderMap::settleChange(bool sizesChanged, bool listingsChanged) {
+    if (sizesChanged) {
+        emit this->sizesChanged();
+    }
+    if (listingsChanged) {
+        emit this->listingsChanged();
+    }
+    childIndex_.reset();
+    std::vector<std::string> listed;
+    listed.reserve(sorted_.size());
+    for (const auto& element : sorted_) {
+        listed.push_back(element.first);
+    }
+    for (const std::string& path : listed) {
+        rebuildListing(path);
+    }
+}
 
 void FolderMap::rebuildListing(const std::string& path) {
     auto listing = listings_.find(path);

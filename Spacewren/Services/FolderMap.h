@@ -145,6 +145,8 @@ class FolderMap : public QObject {
   private:
     struct OpenTask;
 
+    // Tells what changed and sorts every listing again after items left or came back.
+    void settleChange(bool sizesChanged, bool listingsChanged);
     void rebuildListing(const std::string& path);
     void saveBaseline();
     Wrenbase::Date now() const;

@@ -1,5 +1,6 @@
 #include "Spacewren/Services/DesktopReduceMotion.h"
 
+#include "Support/App/PrivateBus.h"
 #include "Support/TempDir.h"
 
 #include <QDBusConnection>
@@ -61,21 +62,7 @@ const QString kde = "org.kde.kdeglobals.KDE";
 // A private session bus for one test.
 class DesktopReduceMotionOnABus : public testing::Test {
   protected:
-    void SetUp() override {
-        std::ofstream(dir / "bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:path="
-            << (dir / "bus").native()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n";
-        daemon.start("dbus-daemon", {"--config-file=" + QString::fromStdString((dir / "bus.conf").native()),
-                                     "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 30000);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
+    void SetUp() override { ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start"; }
 
     void serve(QObject* portal) {
         QDBusConnection server = QDBusConnection::connectToBus(address, "portal-server");
@@ -97,13 +84,11 @@ class DesktopReduceMotionOnABus : public testing::Test {
     void TearDown() override {
         QDBusConnection::disconnectFromBus("portal-server");
         QDBusConnection::disconnectFromBus("portal-client");
-        daemon.terminate();
-        daemon.waitForFinished(30000);
     }
 
     TestSupport::TempDir dir;
-    QProcess daemon;
-    QString address;
+    TestSupport::PrivateBus bus;
+    const QString address = bus.address();
 };
 
 } // namespace
