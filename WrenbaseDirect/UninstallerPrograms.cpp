@@ -77,10 +77,11 @@ std::string identifierOf(std::string_view name) {
     std::string id;
     for (char c : name) {
         bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
+        // A run of dots stands as one.
+        if (c == '.' && !id.empty() && id.back() == '.') {
+            continue;
+        }
         id += plain ? c : '-';
-    }
-    while (id.find("..") != std::string::npos) {
-        id.replace(id.find(".."), 2, ".");
     }
     return id;
 }

@@ -36,7 +36,8 @@ QString failure(QNetworkReply& reply, const QString& what) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool failed = reply.error() != QNetworkReply::NoError;
     const int hops = reply.property("hops").toInt();
-    if (reply.error() == QNetworkReply::TooManyRedirectsError || (status >= 300 && status < 400) ||
+    if (reply.property("tooManyHops").toBool() || reply.error() == QNetworkReply::TooManyRedirectsError ||
+        (status >= 300 && status < 400) ||
         (failed && hops > 0 && hops >= reply.property("maximumHops").toInt())) {
         return text("The update server redirects too often.");
     }
@@ -152,15 +153,21 @@ void FeedUpdater::checkIfDue() {
 
 QNetworkReply* FeedUpdater::get(const QUrl& url, std::chrono::milliseconds limit) {
     QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(options_.maximumRedirects);
+    // The hops are counted here too, one past the limit, so a loop ends the same way whatever state the
+    // transfer is in when it is cut off.
+    request.setMaximumRedirectsAllowed(options_.maximumRedirects + 1);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Spacewren/%1").arg(options_.currentVersion));
     QNetworkReply* reply = network_->get(request);
     reply->setProperty("maximumHops", options_.maximumRedirects);
     // Each hop is checked as the first address was: never from HTTPS down to plain HTTP elsewhere.
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
-        reply->setProperty("hops", reply->property("hops").toInt() + 1);
-        if (ReleaseFeed::isAllowed(to)) {
+        const int hops = reply->property("hops").toInt() + 1;
+        reply->setProperty("hops", hops);
+        if (hops > reply->property("maximumHops").toInt()) {
+            reply->setProperty("tooManyHops", true);
+            reply->abort();
+        } else if (ReleaseFeed::isAllowed(to)) {
             emit reply->redirectAllowed();
         } else {
             reply->setProperty("refused", true);
