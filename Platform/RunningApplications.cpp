@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace Platform {
@@ -40,6 +42,21 @@ constexpr std::array<std::string_view, 20> launchers = {
     "ruby", "node",    "java", "sudo", "pkexec", "xdg-open", "gio", "gtk-launch", "wine",    "mono",
 };
 
+// The pieces of `text` between separators (a last piece without one included).
+std::vector<std::string_view> pieces(const std::string& text, char separator) {
+    std::vector<std::string_view> found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        found.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+    return found;
+}
+
 // The application named in a Flatpak instance's "/.flatpak-info".
 std::optional<std::string> flatpakApplication(const std::filesystem::path& table, pid_t pid) {
     auto info = readRegularFile(table / std::to_string(pid) / "root/.flatpak-info", 64 * 1024);
@@ -47,14 +64,7 @@ std::optional<std::string> flatpakApplication(const std::filesystem::path& table
         return std::nullopt;
     }
     bool inApplication = false;
-    std::size_t start = 0;
-    while (start < info->size()) {
-        std::size_t end = info->find('\n', start);
-        if (end == std::string::npos) {
-            end = info->size();
-        }
-        std::string_view line(info->data() + start, end - start);
-        start = end + 1;
+    for (std::string_view line : pieces(*info, '\n')) {
         if (line.starts_with("[")) {
             inApplication = line == "[Application]";
         } else if (inApplication && line.starts_with("name=") && line.size() > 5) {
@@ -77,14 +87,7 @@ std::optional<std::filesystem::path> appImage(const std::filesystem::path& table
     if (!environment) {
         return std::nullopt;
     }
-    std::size_t start = 0;
-    while (start < environment->size()) {
-        std::size_t end = environment->find('\0', start);
-        if (end == std::string::npos) {
-            end = environment->size();
-        }
-        std::string_view item(environment->data() + start, end - start);
-        start = end + 1;
+    for (std::string_view item : pieces(*environment, '\0')) {
         if (item.starts_with("APPIMAGE=/")) {
             return std::filesystem::path(item.substr(9));
         }
