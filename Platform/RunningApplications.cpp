@@ -8,8 +8,8 @@
 #include <array>
 #include <map>
 #include <string_view>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 
