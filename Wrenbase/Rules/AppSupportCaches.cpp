@@ -18,6 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The cache folders found for one key, in path order; none when the key found nothing.
+std::optional<std::vector<fs::path>>
+sortedFolders(const std::string& key, const std::map<std::string, std::vector<fs::path>>& groups) {
+    auto found = groups.find(key);
+    if (found == groups.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    std::vector<fs::path> folders = found->second;
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    return folders;
+}
+
 // Info.plist files are small; a bigger one (or a link, FIFO or device in its place) is not read.
 constexpr std::size_t infoPlistLimit = 1024 * 1024;
 
@@ -170,13 +183,11 @@ void AppSupportCaches::collectSupportFolder(const fs::path& support, Groups& gro
 
 std::optional<CleanupCandidate> AppSupportCaches::linuxCandidate(const std::string& key,
                                                                  const Groups& groups) const {
-    auto found = groups.find(key);
-    if (found == groups.end() || found->second.empty()) {
+    std::optional<std::vector<fs::path>> sorted = sortedFolders(key, groups);
+    if (!sorted) {
         return std::nullopt;
     }
-    std::vector<fs::path> folders = found->second;
-    std::sort(folders.begin(), folders.end(),
-              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::vector<fs::path> folders = std::move(*sorted);
     std::string leaf = leafOf(key);
 
     // The owner is the program's desktop ID, so that the running-program check can match it.
@@ -233,13 +244,11 @@ void AppSupportCaches::collectCacheFolders(const fs::path& folder, int depth, co
 
 std::optional<CleanupCandidate> AppSupportCaches::candidate(const std::string& key, const Groups& groups,
                                                             const InstalledIndex& installed) {
-    auto found = groups.find(key);
-    if (found == groups.end() || found->second.empty()) {
+    std::optional<std::vector<fs::path>> sorted = sortedFolders(key, groups);
+    if (!sorted) {
         return std::nullopt;
     }
-    std::vector<fs::path> folders = found->second;
-    std::sort(folders.begin(), folders.end(),
-              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::vector<fs::path> folders = std::move(*sorted);
 
     std::string leaf = leafOf(key);
 
