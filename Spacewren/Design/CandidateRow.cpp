@@ -48,7 +48,7 @@ CandidateRow::CandidateRow(Wrenbase::CleanupCandidate candidate, bool isSelected
     checkBox_->setEnabled(!locked_);
     layout->addWidget(checkBox_, 0, Qt::AlignVCenter);
 
-    layout->addWidget(new FileIcon(display(candidate_.url), 22), 0, Qt::AlignVCenter);
+    layout->addWidget(new FileIcon(display(candidate_.url), 22, candidate_.fileKind), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

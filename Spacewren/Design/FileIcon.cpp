@@ -9,19 +9,21 @@
 
 namespace Spacewren {
 
-QIcon cachedFileIcon(const QString& path) {
-    static QHash<QString, QIcon> cache;
-    auto found = cache.constFind(path);
+QIcon cachedFileIcon(const QString& path, std::optional<Wrenbase::FileKind> reported) {
+    static QHash<std::pair<QString, int>, QIcon> cache;
+    const std::pair<QString, int> key{path, reported ? static_cast<int>(*reported) : -1};
+    auto found = cache.constFind(key);
     if (found != cache.constEnd()) {
         return *found;
     }
-    QIcon icon = Workspace::shared().iconForFile(path);
-    cache.insert(path, icon);
+    QIcon icon = Workspace::shared().iconForFile(path, reported);
+    cache.insert(key, icon);
     return icon;
 }
 
-FileIcon::FileIcon(const QString& path, double size, QWidget* parent)
-    : QWidget(parent), path_(path), size_(size) {
+FileIcon::FileIcon(const QString& path, double size, std::optional<Wrenbase::FileKind> reported,
+                   QWidget* parent)
+    : QWidget(parent), path_(path), size_(size), reported_(reported) {
     setFixedSize(sizeHint());
 }
 
@@ -33,7 +35,7 @@ QSize FileIcon::sizeHint() const {
 void FileIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QIcon icon = cachedFileIcon(path_);
+    const QIcon icon = cachedFileIcon(path_, reported_);
     const qreal ratio = devicePixelRatioF();
     const int pixels = static_cast<int>(std::ceil(size_ * ratio));
     // The largest rendition available, scaled down smoothly to fill the square.

@@ -13,6 +13,8 @@ namespace Spacewren {
 
 namespace {
 
+using Wrenbase::FileKind;
+
 // The desktop: URLs through the desktop's handlers, revealing through the freedesktop file-manager
 // interface, icons from the MIME database and the icon theme.
 class DesktopWorkspace : public Workspace {
@@ -29,6 +31,10 @@ class DesktopWorkspace : public Workspace {
         QIcon::setThemeSearchPaths(paths);
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor")) {
             QIcon::setThemeName(QStringLiteral("Adwaita"));
+        }
+        // A desktop theme without folder or file-type icons borrows them from the installed one.
+        if (QIcon::themeName() != QStringLiteral("Adwaita")) {
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         }
     }
 
@@ -52,18 +58,78 @@ class DesktopWorkspace : public Workspace {
         }
     }
 
-    QIcon iconForFile(const QString& path) override {
+    QIcon iconForFile(const QString& path, std::optional<FileKind> reported) override {
         const QFileInfo info(path);
-        if (info.isDir()) {
-            return QIcon::fromTheme(QStringLiteral("folder"));
+        if (reported == FileKind::app || isProgram(info)) {
+            return kindIcon(FileKind::app);
         }
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-        for (const QString& name : {type.iconName(), type.genericIconName()}) {
-            if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
-                return QIcon::fromTheme(name);
+        const bool readable = info.exists();
+        if (readable && info.isDir()) {
+            return kindIcon(FileKind::folder);
+        }
+        // A path that cannot be read still names its type, unless the engine knows it is a folder.
+        if (readable || reported != FileKind::folder) {
+            const QMimeDatabase types;
+            const QMimeType type = readable ? types.mimeTypeForFile(info)
+                                            : types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+            if (std::optional<QIcon> icon = typeIcon(type)) {
+                return *icon;
             }
         }
-        return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+        if (reported) {
+            return kindIcon(*reported);
+        }
+        return themed(unknownTypeIcon);
+    }
+
+  private:
+    // The freedesktop icon of a file whose type nothing tells: the blank document.
+    static constexpr const char* unknownTypeIcon = "application-x-generic";
+
+    static QIcon themed(const QString& name) { return QIcon::fromTheme(name); }
+
+    // Application bundles, desktop entries and AppImages start a program.
+    static bool isProgram(const QFileInfo& info) {
+        const QString suffix = info.suffix().toLower();
+        return suffix == QStringLiteral("app") || suffix == QStringLiteral("desktop") ||
+               suffix == QStringLiteral("appimage");
+    }
+
+    // The type's own icon, else its family's; none for an unknown type or one the theme draws blank.
+    static std::optional<QIcon> typeIcon(const QMimeType& type) {
+        if (!type.isValid() || type.isDefault()) {
+            return std::nullopt;
+        }
+        for (const QString& name : {type.iconName(), type.genericIconName()}) {
+            if (!name.isEmpty() && name != QLatin1String(unknownTypeIcon) && QIcon::hasThemeIcon(name)) {
+                return themed(name);
+            }
+        }
+        return std::nullopt;
+    }
+
+    static QIcon kindIcon(FileKind kind) {
+        switch (kind) {
+        case FileKind::folder:
+            return themed(QStringLiteral("folder"));
+        case FileKind::app:
+            return themed(QStringLiteral("application-x-executable"));
+        case FileKind::video:
+            return themed(QStringLiteral("video-x-generic"));
+        case FileKind::image:
+            return themed(QStringLiteral("image-x-generic"));
+        case FileKind::audio:
+            return themed(QStringLiteral("audio-x-generic"));
+        case FileKind::archive:
+            return themed(QStringLiteral("package-x-generic"));
+        case FileKind::diskImage:
+            return themed(QStringLiteral("media-optical"));
+        case FileKind::document:
+            return themed(QStringLiteral("x-office-document"));
+        case FileKind::other:
+            break;
+        }
+        return themed(unknownTypeIcon);
     }
 };
 

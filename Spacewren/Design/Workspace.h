@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Wrenbase/Scan/FileKind.h"
+
 #include <QIcon>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace Spacewren {
 
@@ -16,8 +20,10 @@ class Workspace {
     virtual bool openURL(const QUrl& url) = 0;
     // Shows the file manager with `path` selected (its folder opened where no file manager can select).
     virtual void revealFile(const QString& path) = 0;
-    // The icon of the file or folder at `path`, as the file manager draws it.
-    virtual QIcon iconForFile(const QString& path) = 0;
+    // The icon of the file or folder at `path`, as the file manager draws it. `reported` is what the engine
+    // knows the item to be (a folder, an app, a kind of file); it decides where the path cannot be read or
+    // its type is unknown.
+    virtual QIcon iconForFile(const QString& path, std::optional<Wrenbase::FileKind> reported) = 0;
     // The application's own icon.
     virtual QIcon applicationIcon() = 0;
 

@@ -416,7 +416,7 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
     const double middle = rect.top() + rect.height() / 2.0;
     const QString path = display(candidate.url);
     const QRectF iconRect(rect.left() + 38, middle - 11, 22, 22);
-    const QIcon icon = cachedFileIcon(path);
+    const QIcon icon = cachedFileIcon(path, candidate.fileKind);
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QPixmap pixmap = icon.pixmap(QSize(64, 64));
     p->drawPixmap(iconRect, pixmap, QRectF(pixmap.rect()));

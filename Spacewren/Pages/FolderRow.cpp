@@ -151,7 +151,7 @@ void FolderRow::paint(QPainter& painter, const QRect& rect, bool hovered, double
         painter.drawRoundedRect(QRectF(rect), 8, 8);
     }
     const Geometry g = geometry(rect);
-    cachedFileIcon(displayPath(item_.url)).paint(&painter, g.icon);
+    cachedFileIcon(displayPath(item_.url), item_.kind).paint(&painter, g.icon);
 
     painter.setFont(systemFont(14));
     painter.setPen(Theme::text());

@@ -2,6 +2,7 @@
 
 #include "Platform/UserDatabase.h"
 #include "Spacewren/Services/ExpandHome.h"
+#include "Wrenbase/Scan/FolderBrowser.h"
 
 #include <array>
 #include <cstdlib>
@@ -17,6 +18,8 @@ using Wrenbase::Date;
 using Wrenbase::DeletionLogEntry;
 using Wrenbase::DuplicateFile;
 using Wrenbase::DuplicateGroup;
+using Wrenbase::FileKind;
+using Wrenbase::FolderBrowser;
 using Wrenbase::RebuildCost;
 
 namespace {
@@ -30,7 +33,8 @@ struct CandidateRow {
     CleanupKind kind;
     RebuildCost cost;
     bool preselected;
-    std::int64_t age; // seconds since last use
+    std::int64_t age;   // seconds since last use
+    bool folder = true; // else a file
 };
 
 constexpr std::array<CandidateRow, 18> candidateRows{{
@@ -59,14 +63,15 @@ constexpr std::array<CandidateRow, 18> candidateRows{{
     {"~/Documents/Code/old-landing/node_modules", 1'100'000'000, CleanupKind::developerJunk,
      RebuildCost::redownload, false, 3'456'000},
     {"~/Downloads/Xcode_26.4.xip", 3'100'000'000, CleanupKind::installers, RebuildCost::redownload, true,
-     5'184'000},
-    {"~/Downloads/Figma.dmg", 400'000'000, CleanupKind::installers, RebuildCost::redownload, true, 2'592'000},
+     5'184'000, false},
+    {"~/Downloads/Figma.dmg", 400'000'000, CleanupKind::installers, RebuildCost::redownload, true, 2'592'000,
+     false},
     {"~/Movies/Screen recording 2025-03-02.mov", 18'200'000'000, CleanupKind::largeFiles,
-     RebuildCost::irreversible, false, 36'288'000},
+     RebuildCost::irreversible, false, 36'288'000, false},
     {"~/Documents/Backups/iphone-2024.zip", 14'900'000'000, CleanupKind::largeFiles,
-     RebuildCost::irreversible, false, 51'840'000},
+     RebuildCost::irreversible, false, 51'840'000, false},
     {"~/Downloads/ubuntu-22.04.iso", 4'700'000'000, CleanupKind::largeFiles, RebuildCost::irreversible, false,
-     43'200'000},
+     43'200'000, false},
 }};
 
 // Bytes removed in each of the fifteen weeks before launch, week 1 first.
@@ -125,8 +130,11 @@ std::vector<CleanupCandidate> demoCandidates(const std::filesystem::path& home, 
     std::vector<CleanupCandidate> candidates;
     candidates.reserve(candidateRows.size());
     for (const CandidateRow& row : candidateRows) {
-        candidates.emplace_back(expandHome(row.path, home), row.bytes, row.kind, row.cost,
-                                now - seconds(row.age), std::nullopt, row.preselected);
+        CleanupCandidate& candidate =
+            candidates.emplace_back(expandHome(row.path, home), row.bytes, row.kind, row.cost,
+                                    now - seconds(row.age), std::nullopt, row.preselected);
+        candidate.fileKind =
+            row.folder ? FileKind::folder : FolderBrowser::fileKind(candidate.url, false, false);
     }
     return candidates;
 }

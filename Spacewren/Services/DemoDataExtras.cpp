@@ -93,18 +93,22 @@ std::vector<InstalledApp> demoApps(Date now) {
 
 std::vector<CleanupCandidate> demoUninstallCandidates(const InstalledApp& app,
                                                       const std::filesystem::path& home) {
-    auto leftover = [&](std::filesystem::path url, std::int64_t bytes) {
-        return CleanupCandidate(std::move(url), bytes, Wrenbase::CleanupKind::appLeftovers,
-                                Wrenbase::RebuildCost::irreversible, std::nullopt, app.bundleID, true);
+    using Wrenbase::FileKind;
+    auto leftover = [&](std::filesystem::path url, std::int64_t bytes, FileKind kind) {
+        CleanupCandidate candidate(std::move(url), bytes, Wrenbase::CleanupKind::appLeftovers,
+                                   Wrenbase::RebuildCost::irreversible, std::nullopt, app.bundleID, true);
+        candidate.fileKind = kind;
+        return candidate;
     };
     const std::string library = "~/Library/";
     return {
-        leftover(app.url, app.bytes),
-        leftover(expandHome(library + "Application Support/" + app.name, home), 90'000'000),
-        leftover(expandHome(library + "Caches/" + app.bundleID, home), 45'000'000),
-        leftover(expandHome(library + "Preferences/" + app.bundleID + ".plist", home), 30'000'000),
+        leftover(app.url, app.bytes, FileKind::app),
+        leftover(expandHome(library + "Application Support/" + app.name, home), 90'000'000, FileKind::folder),
+        leftover(expandHome(library + "Caches/" + app.bundleID, home), 45'000'000, FileKind::folder),
+        leftover(expandHome(library + "Preferences/" + app.bundleID + ".plist", home), 30'000'000,
+                 FileKind::document),
         leftover(expandHome(library + "Saved Application State/" + app.bundleID + ".savedState", home),
-                 22'500'000),
+                 22'500'000, FileKind::folder),
     };
 }
 

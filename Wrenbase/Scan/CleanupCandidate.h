@@ -3,6 +3,7 @@
 #include "Wrenbase/Date.h"
 #include "Wrenbase/HashCombine.h"
 #include "Wrenbase/Scan/CleanupKind.h"
+#include "Wrenbase/Scan/FileKind.h"
 #include "Wrenbase/Scan/FileStamp.h"
 #include "Wrenbase/Scan/RebuildCost.h"
 
@@ -32,6 +33,9 @@ struct CleanupCandidate {
     // The reason code of a refusal that every removal would give under the protections and keep list of
     // the scan ("denylisted", "kept", "outsideRoots"): such an item is listed but never ticked or counted.
     std::optional<std::string> refusal;
+    // What its producer knows the item to be (a folder, an app, a kind of file), for showing an item whose
+    // path cannot be read; absent when not reported.
+    std::optional<FileKind> fileKind;
 
     CleanupCandidate() = default;
     CleanupCandidate(std::filesystem::path url, std::int64_t bytes, CleanupKind kind, RebuildCost cost,

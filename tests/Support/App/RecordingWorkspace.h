@@ -17,6 +17,7 @@ class RecordingWorkspace : public Spacewren::Workspace {
     std::vector<QUrl> opened;
     QStringList revealed;
     QStringList iconRequests;
+    std::vector<std::optional<Wrenbase::FileKind>> iconKinds; // the reported kind of each request
     // How many openURL calls fail before one succeeds (-1: all fail).
     int failuresBeforeSuccess = 0;
 
@@ -25,8 +26,9 @@ class RecordingWorkspace : public Spacewren::Workspace {
         return failuresBeforeSuccess >= 0 && static_cast<int>(opened.size()) > failuresBeforeSuccess;
     }
     void revealFile(const QString& path) override { revealed << path; }
-    QIcon iconForFile(const QString& path) override {
+    QIcon iconForFile(const QString& path, std::optional<Wrenbase::FileKind> reported) override {
         iconRequests << path;
+        iconKinds.push_back(reported);
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::red);
         return QIcon(pixmap);
