@@ -70,6 +70,11 @@ Suggestion suggest(const ScanSnapshot& snapshot, Distribution distribution, cons
     std::int64_t installers = bytesOfKinds(candidates, {CleanupKind::installers}, false);
     std::int64_t leftovers = bytesOfKinds(candidates, {CleanupKind::appLeftovers}, false);
     std::int64_t large = bytesOfKinds(candidates, {CleanupKind::largeFiles}, false);
+    // What caches take on disk, as the category legend shows it beside the card; the card's headline names
+    // the part that can go. Without that figure (or below what can go) the amount stands for both.
+    auto cacheCategory = snapshot.categories.find(Category::caches);
+    std::int64_t cachesUsing =
+        cacheCategory == snapshot.categories.end() ? caches : std::max(cacheCategory->second, caches);
     auto count =
         static_cast<std::int64_t>(std::count_if(candidates.begin(), candidates.end(), [](const auto& c) {
             return c.kind == CleanupKind::largeFiles;
@@ -86,7 +91,7 @@ Suggestion suggest(const ScanSnapshot& snapshot, Distribution distribution, cons
                                                     : localized("Open Trash", "Button")),
         option(CleanupKind::appCaches, caches, 1'000'000'000, false,
                formatText(localized("Caches are using %@. Apps rebuild them when they need them.", ""),
-                          {size(caches)}),
+                          {size(cachesUsing)}),
                localized("Clear caches", "Button")),
         option(CleanupKind::tempFiles, temp, 1'000'000'000, false,
                formatText(localized("Temporary files are using %@. Most tools recreate them.", ""),

@@ -181,6 +181,35 @@ TEST(SuggestionEngine, MessagesAndTitles) {
                   " of things you've already deleted.");
 }
 
+// The card's headline counts what can go; its sentence says what caches take, the figure the category legend
+// beside it shows.
+TEST(SuggestionEngine, CachesSentenceTellsWhatCachesTake) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> category;
+        std::int64_t preselected;
+        std::string figure;
+    };
+    const Case cases[] = {
+        {"the category holds more than can go", 46'000'000'000, 45'600'000'000, "46.0 GB"},
+        {"no category size", std::nullopt, 45'600'000'000, "45.6 GB"},
+        {"a category smaller than what can go", 1'000'000'000, 1'500'000'000, "1.5 GB"},
+    };
+    for (const Case& c : cases) {
+        ScanSnapshot s = snapshot(std::nullopt, {{CleanupKind::appCaches, c.preselected, true},
+                                                 {CleanupKind::appCaches, 900'000'000, false}});
+        if (c.category) {
+            s.categories[Category::caches] = *c.category;
+        }
+        const Suggestion suggestion = SuggestionEngine::suggest(s, Distribution::direct, english);
+        EXPECT_EQ(suggestion.kind, CleanupKind::appCaches) << c.what;
+        EXPECT_EQ(suggestion.bytes, c.preselected) << c.what;
+        EXPECT_EQ(suggestion.message,
+                  "Caches are using " + c.figure + ". Apps rebuild them when they need them.")
+            << c.what;
+    }
+}
+
 TEST(SuggestionEngine, NothingEligible) {
     EXPECT_EQ(SuggestionEngine::suggest(ScanSnapshot{}, Distribution::direct, english),
               (Suggestion{CleanupKind::appCaches, 0, "Your computer looks tidy.", std::nullopt}));
