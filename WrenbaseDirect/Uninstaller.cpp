@@ -301,6 +301,7 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
         result.emplace_back(app.url, app.bytes, CleanupKind::appLeftovers, RebuildCost::irreversible,
                             app.lastUsed, app.bundleID, true);
     bundle.stamp = Wrenbase::FileStamp::read(app.url);
+    bundle.fileKind = Wrenbase::FileKind::app;
 
     std::vector<InstalledApp> others;
     for (const auto& [url, info] : allApps()) {

@@ -60,21 +60,25 @@ class DesktopWorkspace : public Workspace {
 
     QIcon iconForFile(const QString& path, std::optional<FileKind> reported) override {
         const QFileInfo info(path);
-        if (reported == FileKind::app || isProgram(info)) {
+        const bool readable = info.exists();
+        if (reported == FileKind::app) {
             return kindIcon(FileKind::app);
         }
-        const bool readable = info.exists();
         if (readable && info.isDir()) {
+            return kindIcon(isBundle(info) ? FileKind::app : FileKind::folder);
+        }
+        if (!readable && reported == FileKind::folder) {
             return kindIcon(FileKind::folder);
         }
-        // A path that cannot be read still names its type, unless the engine knows it is a folder.
-        if (readable || reported != FileKind::folder) {
-            const QMimeDatabase types;
-            const QMimeType type = readable ? types.mimeTypeForFile(info)
-                                            : types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-            if (std::optional<QIcon> icon = typeIcon(type)) {
-                return *icon;
-            }
+        if (isBundle(info) || isProgram(info)) {
+            return kindIcon(FileKind::app);
+        }
+        // A path that cannot be read still names its type.
+        const QMimeDatabase types;
+        const QMimeType type = readable ? types.mimeTypeForFile(info)
+                                        : types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        if (std::optional<QIcon> icon = typeIcon(type)) {
+            return *icon;
         }
         if (reported) {
             return kindIcon(*reported);
@@ -88,11 +92,13 @@ class DesktopWorkspace : public Workspace {
 
     static QIcon themed(const QString& name) { return QIcon::fromTheme(name); }
 
-    // Application bundles, desktop entries and AppImages start a program.
+    // An application bundle is a folder that is an app.
+    static bool isBundle(const QFileInfo& info) { return info.suffix().toLower() == QStringLiteral("app"); }
+
+    // Desktop entries and AppImages are files that start a program.
     static bool isProgram(const QFileInfo& info) {
         const QString suffix = info.suffix().toLower();
-        return suffix == QStringLiteral("app") || suffix == QStringLiteral("desktop") ||
-               suffix == QStringLiteral("appimage");
+        return suffix == QStringLiteral("desktop") || suffix == QStringLiteral("appimage");
     }
 
     // The type's own icon, else its family's; none for an unknown type or one the theme draws blank.

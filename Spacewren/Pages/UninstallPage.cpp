@@ -60,7 +60,7 @@ class AppRow : public RowBackground {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 0, 8, 0);
         layout->setSpacing(10);
-        layout->addWidget(new FileIcon(pathText(app.url), 24), 0, Qt::AlignVCenter);
+        layout->addWidget(new FileIcon(pathText(app.url), 24, Wrenbase::FileKind::app), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         name_ = new ElidedLabel(QString::fromStdString(app.name), systemFont(13), Theme::text());
@@ -502,7 +502,7 @@ void UninstallPage::rebuildDetail() {
     auto* header = new QHBoxLayout(detailHeader_);
     header->setContentsMargins(20, 14, 20, 14);
     header->setSpacing(14);
-    header->addWidget(new FileIcon(pathText(chosen_->url), 44), 0, Qt::AlignVCenter);
+    header->addWidget(new FileIcon(pathText(chosen_->url), 44, Wrenbase::FileKind::app), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(new ElidedLabel(QString::fromStdString(chosen_->name), systemFont(17, QFont::DemiBold),

@@ -2,7 +2,6 @@
 
 #include "Platform/UserDatabase.h"
 #include "Spacewren/Services/ExpandHome.h"
-#include "Wrenbase/Scan/FolderBrowser.h"
 
 #include <array>
 #include <cstdlib>
@@ -19,7 +18,6 @@ using Wrenbase::DeletionLogEntry;
 using Wrenbase::DuplicateFile;
 using Wrenbase::DuplicateGroup;
 using Wrenbase::FileKind;
-using Wrenbase::FolderBrowser;
 using Wrenbase::RebuildCost;
 
 namespace {
@@ -33,8 +31,8 @@ struct CandidateRow {
     CleanupKind kind;
     RebuildCost cost;
     bool preselected;
-    std::int64_t age;   // seconds since last use
-    bool folder = true; // else a file
+    std::int64_t age; // seconds since last use
+    FileKind item = FileKind::folder; // what the item is
 };
 
 constexpr std::array<CandidateRow, 18> candidateRows{{
@@ -63,15 +61,15 @@ constexpr std::array<CandidateRow, 18> candidateRows{{
     {"~/Documents/Code/old-landing/node_modules", 1'100'000'000, CleanupKind::developerJunk,
      RebuildCost::redownload, false, 3'456'000},
     {"~/Downloads/Xcode_26.4.xip", 3'100'000'000, CleanupKind::installers, RebuildCost::redownload, true,
-     5'184'000, false},
+     5'184'000, FileKind::archive},
     {"~/Downloads/Figma.dmg", 400'000'000, CleanupKind::installers, RebuildCost::redownload, true, 2'592'000,
-     false},
+     FileKind::diskImage},
     {"~/Movies/Screen recording 2025-03-02.mov", 18'200'000'000, CleanupKind::largeFiles,
-     RebuildCost::irreversible, false, 36'288'000, false},
+     RebuildCost::irreversible, false, 36'288'000, FileKind::video},
     {"~/Documents/Backups/iphone-2024.zip", 14'900'000'000, CleanupKind::largeFiles,
-     RebuildCost::irreversible, false, 51'840'000, false},
+     RebuildCost::irreversible, false, 51'840'000, FileKind::archive},
     {"~/Downloads/ubuntu-22.04.iso", 4'700'000'000, CleanupKind::largeFiles, RebuildCost::irreversible, false,
-     43'200'000, false},
+     43'200'000, FileKind::diskImage},
 }};
 
 // Bytes removed in each of the fifteen weeks before launch, week 1 first.
@@ -133,8 +131,7 @@ std::vector<CleanupCandidate> demoCandidates(const std::filesystem::path& home, 
         CleanupCandidate& candidate =
             candidates.emplace_back(expandHome(row.path, home), row.bytes, row.kind, row.cost,
                                     now - seconds(row.age), std::nullopt, row.preselected);
-        candidate.fileKind =
-            row.folder ? FileKind::folder : FolderBrowser::fileKind(candidate.url, false, false);
+        candidate.fileKind = row.item;
     }
     return candidates;
 }

@@ -158,6 +158,9 @@ TEST(UninstallCandidates, LibraryEntriesAndLaunchAgentsOfTheApplication) {
     ASSERT_EQ(candidates.size(), 10u);
     EXPECT_EQ(candidates[0].bytes, editor.bytes);
     EXPECT_EQ(candidates[0].lastUsed, editor.lastUsed);
+    // The app is reported as one, whatever its path holds; the rest are left to what the disk says.
+    EXPECT_EQ(candidates[0].fileKind, Wrenbase::FileKind::app);
+    EXPECT_FALSE(candidates[1].fileKind);
     EXPECT_EQ(candidates[0].stamp, Wrenbase::FileStamp::read(bundle));
     EXPECT_TRUE(candidates[0].stamp.has_value());
     EXPECT_GE(candidates[2].bytes, allocated(library / "Caches/com.example.Editor/cache.db"));

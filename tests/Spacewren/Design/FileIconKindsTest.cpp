@@ -34,6 +34,7 @@ TEST(FileIconKinds, FoldersFilesAndAppsGetTheirOwnIconsReadableOrNot) {
     const QDir root(dir.path());
     ASSERT_TRUE(root.mkdir(QStringLiteral("Projects")));
     ASSERT_TRUE(root.mkdir(QStringLiteral("Figma.app")));
+    ASSERT_TRUE(root.mkdir(QStringLiteral("com.figma.Desktop")));
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(root.filePath(QStringLiteral("photo.png"))));
     writeFile(root.filePath(QStringLiteral("org.example.Tool.desktop")),
               "[Desktop Entry]\nType=Application\n");
@@ -51,6 +52,8 @@ TEST(FileIconKinds, FoldersFilesAndAppsGetTheirOwnIconsReadableOrNot) {
         {"a folder", root.filePath(QStringLiteral("Projects")), std::nullopt, QStringLiteral("folder")},
         {"a folder reported as such", root.filePath(QStringLiteral("Projects")), FileKind::folder,
          QStringLiteral("folder")},
+        {"a folder named like a desktop entry", root.filePath(QStringLiteral("com.figma.Desktop")),
+         std::nullopt, QStringLiteral("folder")},
         {"a file of a known type", root.filePath(QStringLiteral("photo.png")), std::nullopt,
          QStringLiteral("image-x-generic")},
         {"an application bundle", root.filePath(QStringLiteral("Figma.app")), std::nullopt,
@@ -66,6 +69,8 @@ TEST(FileIconKinds, FoldersFilesAndAppsGetTheirOwnIconsReadableOrNot) {
         {"a missing application bundle", QStringLiteral("/Applications/Nowhere.app"), std::nullopt,
          QStringLiteral("application-x-executable")},
         {"a missing folder whose name looks like a type", gone + QStringLiteral("com.spotify.client"),
+         FileKind::folder, QStringLiteral("folder")},
+        {"a missing folder named like a desktop entry", gone + QStringLiteral("com.figma.Desktop"),
          FileKind::folder, QStringLiteral("folder")},
         {"a missing folder with a file-like name", gone + QStringLiteral("Backups.zip"), FileKind::folder,
          QStringLiteral("folder")},

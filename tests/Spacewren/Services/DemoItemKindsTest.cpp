@@ -17,13 +17,10 @@ TEST(DemoItemKinds, CandidatesAndAnAppsFilesSayWhetherTheyAreFoldersFilesOrApps)
         kinds[candidate.url.filename().native()] = candidate.fileKind;
     }
     const std::map<std::string, FileKind> expected{
-        {"com.spotify.client", FileKind::folder},
-        {"DiagnosticReports", FileKind::folder},
-        {"iPhone16,2 18.4", FileKind::folder},
-        {"node_modules", FileKind::folder},
-        {"Figma.dmg", FileKind::diskImage},
-        {"iphone-2024.zip", FileKind::archive},
-        {"Screen recording 2025-03-02.mov", FileKind::video},
+        {"com.spotify.client", FileKind::folder}, {"DiagnosticReports", FileKind::folder},
+        {"iPhone16,2 18.4", FileKind::folder},    {"node_modules", FileKind::folder},
+        {"Figma.dmg", FileKind::diskImage},       {"Xcode_26.4.xip", FileKind::archive},
+        {"iphone-2024.zip", FileKind::archive},   {"Screen recording 2025-03-02.mov", FileKind::video},
     };
     for (const auto& [name, kind] : expected) {
         EXPECT_EQ(kinds.at(name), kind) << name;
