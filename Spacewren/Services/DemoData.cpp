@@ -31,7 +31,7 @@ struct CandidateRow {
     CleanupKind kind;
     RebuildCost cost;
     bool preselected;
-    std::int64_t age; // seconds since last use
+    std::int64_t age;                 // seconds since last use
     FileKind item = FileKind::folder; // what the item is
 };
 
