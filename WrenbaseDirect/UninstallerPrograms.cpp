@@ -5,6 +5,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
 #include "Platform/URLPaths.h"
+#include "Wrenbase/Removal/SafetyGuard.h"
 #include "Wrenbase/Scan/PathUtils.h"
 #include "WrenbaseDirect/RunProcess.h"
 
@@ -137,34 +138,6 @@ constexpr std::array<UserFolder, 4> userFolders = {{
     {".local/share", false},
     {".local/state", true},
 }};
-
-// Folders the desktop and every program share: never one program's own, whatever it is called.
-constexpr std::array<std::string_view, 24> sharedFolders = {
-    "applications",
-    "autostart",
-    "backgrounds",
-    "dconf",
-    "desktop-directories",
-    "flatpak",
-    "fontconfig",
-    "fonts",
-    "gnupg",
-    "gtk-3.0",
-    "gtk-4.0",
-    "icons",
-    "keyrings",
-    "menus",
-    "mime",
-    "pulse",
-    "sounds",
-    "systemd",
-    "themes",
-    "trash",
-    "user-dirs.dirs",
-    "mimeapps.list",
-    "recently-used.xbel",
-    "environment.d",
-};
 
 // Where installed programs register themselves besides their menu entries.
 const std::vector<fs::path>& systemStarterFolders() {
@@ -437,7 +410,8 @@ std::vector<fs::path> Uninstaller::desktopRelatedFiles(const InstalledApp& app) 
         // Folders are named by the identifier or the program's name in any letter case ("Code", "inkscape").
         for (const std::string& child : childNames(folder)) {
             const std::string childFolded = PathUtils::foldedName(child);
-            if (std::find(sharedFolders.begin(), sharedFolders.end(), childFolded) != sharedFolders.end()) {
+            const auto& shared = Wrenbase::SafetyGuard::sharedProgramFolderNames;
+            if (std::find(shared.begin(), shared.end(), childFolded) != shared.end()) {
                 continue;
             }
             if (childFolded == folded || (normalized.size() >= 3 && childFolded == normalized)) {
