@@ -1,6 +1,7 @@
 // The desktop's own programs beside the bundles: AppImages, Flatpaks and desktop entries.
 #include "WrenbaseDirect/Uninstaller.h"
 
+#include "Platform/AppImageName.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
@@ -45,46 +46,6 @@ fs::path resolved(const fs::path& path) {
     std::error_code error;
     fs::path real = fs::canonical(path, error);
     return error ? path.lexically_normal() : real;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return result;
-}
-
-bool isAppImage(const std::string& name) {
-    return name.size() > 9 && lowered(name).ends_with(".appimage");
-}
-
-// "Editor-2.1.0-x86_64.AppImage" is Editor: the name ends where a version or architecture begins.
-std::string appImageName(const fs::path& file) {
-    std::string stem = file.stem().native();
-    for (std::size_t i = 1; i + 1 < stem.size(); ++i) {
-        if ((stem[i] == '-' || stem[i] == '_' || stem[i] == ' ' || stem[i] == '.') &&
-            ((stem[i + 1] >= '0' && stem[i + 1] <= '9') || lowered(stem.substr(i + 1)).starts_with("x86") ||
-             lowered(stem.substr(i + 1)).starts_with("amd64") ||
-             lowered(stem.substr(i + 1)).starts_with("aarch64") ||
-             lowered(stem.substr(i + 1)).starts_with("arm"))) {
-            return stem.substr(0, i);
-        }
-    }
-    return stem;
-}
-
-// A name made into an identifier: every character an identifier cannot hold becomes "-".
-std::string identifierOf(std::string_view name) {
-    std::string id;
-    for (char c : name) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
-        // A run of dots stands as one.
-        if (c == '.' && !id.empty() && id.back() == '.') {
-            continue;
-        }
-        id += plain ? c : '-';
-    }
-    return id;
 }
 
 // The program a systemd unit's ExecStart= runs, its prefixes ("-", "@", "+", "!", ":") left out.
@@ -232,7 +193,8 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
     for (const fs::path& folder : desktop.appImageFolders) {
         for (const std::string& name : childNames(folder)) {
             const fs::path file = folder / name;
-            if (!isAppImage(name) || !isRegularFile(file) || !listed.insert(resolved(file)).second) {
+            if (!Platform::isAppImageName(name) || !isRegularFile(file) ||
+                !listed.insert(resolved(file)).second) {
                 continue;
             }
             InstalledApp app;
@@ -240,9 +202,10 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
             if (entry != byProgram.end() && isSafeBundleID(entry->second->id)) {
                 app.bundleID = entry->second->id;
                 app.name = entry->second->name;
+                app.icon = entry->second->icon;
             } else {
-                app.name = appImageName(file);
-                app.bundleID = identifierOf(app.name);
+                app.name = Platform::appImageName(file);
+                app.bundleID = Platform::identifierFromName(app.name);
             }
             if (!isSafePathComponent(app.name)) {
                 app.name = file.stem().native();
@@ -265,10 +228,12 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
             InstalledApp app;
             app.bundleID = flatpak.id;
             app.name = flatpak.name;
+            app.removedForGood = true; // its tool removes it; nothing of it goes to the Trash
             for (const auto& entry : entries) {
                 if ((entry.id == flatpak.id || entry.flatpak == flatpak.id) && !entry.hidden &&
                     isSafePathComponent(entry.name)) {
                     app.name = entry.name; // in the user's language
+                    app.icon = entry.icon;
                     break;
                 }
             }
@@ -307,6 +272,7 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
             InstalledApp app;
             app.bundleID = entry.id;
             app.name = entry.name;
+            app.icon = entry.icon;
             app.url = real;
             app.lastUsed = accessDate(real);
             apps.push_back(std::move(app));
