@@ -44,6 +44,7 @@ std::hash<Wrenbase::CleanupCandidate>::operator()(const Wrenbase::CleanupCandida
     hashValue(seed, ticks(c.newestChange));
     hashValue(seed, c.minimumIdle);
     hashValue(seed, c.refusal);
+    hashValue(seed, c.ownerName);
     hashValue(seed, c.fileKind);
     return seed;
 }

@@ -33,6 +33,9 @@ struct CleanupCandidate {
     // The reason code of a refusal that every removal would give under the protections and keep list of
     // the scan ("denylisted", "kept", "outsideRoots"): such an item is listed but never ticked or counted.
     std::optional<std::string> refusal;
+    // Linux: the owning program's name as its folders carry it, lower-cased ("inkscape" for the program
+    // org.inkscape.Inkscape); set by the uninstaller.
+    std::optional<std::string> ownerName;
     // What its producer knows the item to be (a folder, an app, a kind of file), for showing an item whose
     // path cannot be read; absent when not reported.
     std::optional<FileKind> fileKind;
