@@ -50,7 +50,7 @@ SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> head
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(32, 46, 32, 24);
+    header->setContentsMargins(32, 46 - Theme::hiddenTitleBarHeight, 32, 24);
     header->setSpacing(26);
     glyph_ =
         new PixelGlyph(std::string(icon(section)), sectionHex(section), 18, 4, 1.4, scanning, burst, true);
