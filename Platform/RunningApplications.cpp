@@ -1,5 +1,6 @@
 #include "Platform/RunningApplications.h"
 
+#include "Platform/AppImageName.h"
 #include "Platform/FileRead.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/PropertyList.h"
@@ -74,23 +75,61 @@ std::optional<std::string> flatpakApplication(const std::filesystem::path& table
     return std::nullopt;
 }
 
-// The AppImage a process runs from: its APPIMAGE, read only for executables inside an image's mount.
+// One variable of a process's environment; absent when it is not set or cannot be read.
+std::optional<std::string> environmentValue(const std::filesystem::path& table, pid_t pid,
+                                            std::string_view name) {
+    auto environment = readRegularFile(table / std::to_string(pid) / "environ", 256 * 1024);
+    if (!environment) {
+        return std::nullopt;
+    }
+    const std::string prefix = std::string(name) + "=";
+    for (std::string_view item : pieces(*environment, '\0')) {
+        if (item.starts_with(prefix)) {
+            return std::string(item.substr(prefix.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+// The AppImage a process runs from: the image file itself, or the APPIMAGE of an executable inside an
+// image's mount (a program merely started from an image's terminal is not the image).
 std::optional<std::filesystem::path> appImage(const std::filesystem::path& table, pid_t pid,
                                               const std::filesystem::path& executable) {
+    if (isAppImageName(executable.filename().native())) {
+        return executable;
+    }
     bool mounted = std::any_of(executable.begin(), executable.end(), [](const std::filesystem::path& part) {
         return part.native().starts_with(".mount_");
     });
     if (!mounted) {
         return std::nullopt;
     }
-    auto environment = readRegularFile(table / std::to_string(pid) / "environ", 256 * 1024);
-    if (!environment) {
+    auto image = environmentValue(table, pid, "APPIMAGE");
+    if (!image || !image->starts_with('/')) {
         return std::nullopt;
     }
-    for (std::string_view item : pieces(*environment, '\0')) {
-        if (item.starts_with("APPIMAGE=/")) {
-            return std::filesystem::path(item.substr(9));
-        }
+    return std::filesystem::path(*image);
+}
+
+// A snap's name: lower-case letters, digits and hyphens.
+bool isSnapName(std::string_view name) {
+    return !name.empty() && name.size() <= 40 && name != "bin" &&
+           std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+}
+
+// The snap a process belongs to: the folder of "/snap" its executable lies in, else its SNAP_NAME (a
+// process of the snap running a program of its base).
+std::optional<std::string> snapName(const std::filesystem::path& table, pid_t pid,
+                                    const std::filesystem::path& executable) {
+    auto part = executable.begin();
+    if (part != executable.end() && part->native() == "/" && ++part != executable.end() &&
+        part->native() == "snap" && ++part != executable.end() && isSnapName(part->native())) {
+        return part->native();
+    }
+    auto name = environmentValue(table, pid, "SNAP_NAME");
+    if (name && isSnapName(*name)) {
+        return name;
     }
     return std::nullopt;
 }
@@ -199,13 +238,25 @@ std::vector<RunningApplication> runningDesktopPrograms(const std::vector<Desktop
             *executable = text.substr(0, text.size() - deletedSuffix.size());
         }
         auto known = byProgram.find(*executable);
-        if (known == byProgram.end()) {
-            if (auto image = appImage(table, pid, *executable)) {
-                known = byProgram.find(resolved(*image));
-            }
-        }
         if (known != byProgram.end()) {
             apps.push_back(RunningApplication{pid, known->second->file, known->second->id});
+            continue;
+        }
+        if (auto image = appImage(table, pid, *executable)) {
+            known = byProgram.find(resolved(*image));
+            // An image no entry names is known by its program's name, as the Uninstaller lists it.
+            apps.push_back(known != byProgram.end()
+                               ? RunningApplication{pid, known->second->file, known->second->id}
+                               : RunningApplication{pid, {}, appImageIdentifier(*image)});
+            continue;
+        }
+        if (auto snap = snapName(table, pid, *executable)) {
+            // The snap's own entry, as its export folder names it.
+            const std::string id = *snap + "_" + *snap;
+            auto entry = std::find_if(entries.begin(), entries.end(),
+                                      [&](const DesktopEntry& candidate) { return candidate.id == id; });
+            apps.push_back(
+                RunningApplication{pid, entry != entries.end() ? entry->file : std::filesystem::path(), id});
         }
     }
     return apps;

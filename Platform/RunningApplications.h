@@ -24,10 +24,12 @@ struct RunningApplication {
 std::vector<RunningApplication> runningApplications(const std::filesystem::path& table = "/proc");
 
 // The current user's processes that run a program of the desktop, in process-table order: a Flatpak instance
-// (its "/.flatpak-info" names the application), an AppImage (the image its APPIMAGE names) or an executable
-// that a desktop entry of `entries` starts. `bundleIdentifier` is the entry's desktop ID (a Flatpak's own ID
-// when no entry names it) and `bundleURL` the entry's file (empty without one). Shells, interpreters and
-// launchers that entries merely pass a program to identify nothing.
+// (its "/.flatpak-info" names the application), an executable that a desktop entry of `entries` starts, an
+// AppImage (the image file itself, or the image its APPIMAGE names inside the image's mount) or a snap (an
+// executable in "/snap/<name>/", or SNAP_NAME). `bundleIdentifier` is the entry's desktop ID; without an
+// entry a Flatpak's own ID, an AppImage's program name made an identifier (Platform::appImageIdentifier), and
+// for a snap always "<name>_<name>", the ID of its exported entry. `bundleURL` is the entry's file (empty
+// without one). Shells, interpreters and launchers that entries merely pass a program to identify nothing.
 std::vector<RunningApplication> runningDesktopPrograms(const std::vector<DesktopEntry>& entries,
                                                        const std::vector<std::filesystem::path>& pathFolders,
                                                        const std::filesystem::path& table = "/proc");

@@ -12,5 +12,7 @@ std::hash<WrenbaseDirect::InstalledApp>::operator()(const WrenbaseDirect::Instal
     hashValue(seed, app.bytes);
     WrenbaseDirect::hashDate(seed, app.lastUsed);
     hashValue(seed, app.isApple);
+    hashValue(seed, app.removedForGood);
+    hashValue(seed, app.icon);
     return seed;
 }

@@ -18,6 +18,10 @@ struct InstalledApp {
     // Content access date of the bundle folder; absent when it cannot be read.
     std::optional<Wrenbase::Date> lastUsed = std::nullopt;
     bool isApple = false; // the identifier begins with "com.apple."
+    // Linux: removed for good by its own tool (a user's Flatpak) rather than moved to the Trash.
+    bool removedForGood = false;
+    // Linux: its desktop entry's Icon=, an absolute file or a name in the icon theme; empty without one.
+    std::string icon = {};
 
     const std::string& id() const { return url.native(); }
 

@@ -301,6 +301,8 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
         result.emplace_back(app.url, app.bytes, CleanupKind::appLeftovers, RebuildCost::irreversible,
                             app.lastUsed, app.bundleID, true);
     bundle.stamp = Wrenbase::FileStamp::read(app.url);
+    const std::string ownerName = normalizedAppName(app.name);
+    bundle.ownerName = ownerName;
 
     std::vector<InstalledApp> others;
     for (const auto& [url, info] : allApps()) {
@@ -320,9 +322,11 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
     const fs::path folder = library();
     for (const fs::path& url : related) {
         auto size = sizes.find(url);
-        result.emplace_back(url, size != sizes.end() ? size->second : 0, CleanupKind::appLeftovers,
-                            RebuildCost::irreversible, std::nullopt, app.bundleID,
-                            isPreselectedLeftover(url, folder) || isPreselectedDesktopLeftover(url));
+        CleanupCandidate& item =
+            result.emplace_back(url, size != sizes.end() ? size->second : 0, CleanupKind::appLeftovers,
+                                RebuildCost::irreversible, std::nullopt, app.bundleID,
+                                isPreselectedLeftover(url, folder) || isPreselectedDesktopLeftover(url));
+        item.ownerName = ownerName;
     }
     return result;
 }

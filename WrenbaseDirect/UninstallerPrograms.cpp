@@ -1,10 +1,12 @@
 // The desktop's own programs beside the bundles: AppImages, Flatpaks and desktop entries.
 #include "WrenbaseDirect/Uninstaller.h"
 
+#include "Platform/AppImageName.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
 #include "Platform/URLPaths.h"
+#include "Wrenbase/Removal/SafetyGuard.h"
 #include "Wrenbase/Scan/PathUtils.h"
 #include "WrenbaseDirect/RunProcess.h"
 
@@ -44,46 +46,6 @@ fs::path resolved(const fs::path& path) {
     std::error_code error;
     fs::path real = fs::canonical(path, error);
     return error ? path.lexically_normal() : real;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return result;
-}
-
-bool isAppImage(const std::string& name) {
-    return name.size() > 9 && lowered(name).ends_with(".appimage");
-}
-
-// "Editor-2.1.0-x86_64.AppImage" is Editor: the name ends where a version or architecture begins.
-std::string appImageName(const fs::path& file) {
-    std::string stem = file.stem().native();
-    for (std::size_t i = 1; i + 1 < stem.size(); ++i) {
-        if ((stem[i] == '-' || stem[i] == '_' || stem[i] == ' ' || stem[i] == '.') &&
-            ((stem[i + 1] >= '0' && stem[i + 1] <= '9') || lowered(stem.substr(i + 1)).starts_with("x86") ||
-             lowered(stem.substr(i + 1)).starts_with("amd64") ||
-             lowered(stem.substr(i + 1)).starts_with("aarch64") ||
-             lowered(stem.substr(i + 1)).starts_with("arm"))) {
-            return stem.substr(0, i);
-        }
-    }
-    return stem;
-}
-
-// A name made into an identifier: every character an identifier cannot hold becomes "-".
-std::string identifierOf(std::string_view name) {
-    std::string id;
-    for (char c : name) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
-        // A run of dots stands as one.
-        if (c == '.' && !id.empty() && id.back() == '.') {
-            continue;
-        }
-        id += plain ? c : '-';
-    }
-    return id;
 }
 
 // The program a systemd unit's ExecStart= runs, its prefixes ("-", "@", "+", "!", ":") left out.
@@ -137,34 +99,6 @@ constexpr std::array<UserFolder, 4> userFolders = {{
     {".local/share", false},
     {".local/state", true},
 }};
-
-// Folders the desktop and every program share: never one program's own, whatever it is called.
-constexpr std::array<std::string_view, 24> sharedFolders = {
-    "applications",
-    "autostart",
-    "backgrounds",
-    "dconf",
-    "desktop-directories",
-    "flatpak",
-    "fontconfig",
-    "fonts",
-    "gnupg",
-    "gtk-3.0",
-    "gtk-4.0",
-    "icons",
-    "keyrings",
-    "menus",
-    "mime",
-    "pulse",
-    "sounds",
-    "systemd",
-    "themes",
-    "trash",
-    "user-dirs.dirs",
-    "mimeapps.list",
-    "recently-used.xbel",
-    "environment.d",
-};
 
 // Where installed programs register themselves besides their menu entries.
 const std::vector<fs::path>& systemStarterFolders() {
@@ -259,7 +193,8 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
     for (const fs::path& folder : desktop.appImageFolders) {
         for (const std::string& name : childNames(folder)) {
             const fs::path file = folder / name;
-            if (!isAppImage(name) || !isRegularFile(file) || !listed.insert(resolved(file)).second) {
+            if (!Platform::isAppImageName(name) || !isRegularFile(file) ||
+                !listed.insert(resolved(file)).second) {
                 continue;
             }
             InstalledApp app;
@@ -267,9 +202,10 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
             if (entry != byProgram.end() && isSafeBundleID(entry->second->id)) {
                 app.bundleID = entry->second->id;
                 app.name = entry->second->name;
+                app.icon = entry->second->icon;
             } else {
-                app.name = appImageName(file);
-                app.bundleID = identifierOf(app.name);
+                app.name = Platform::appImageName(file);
+                app.bundleID = Platform::identifierFromName(app.name);
             }
             if (!isSafePathComponent(app.name)) {
                 app.name = file.stem().native();
@@ -292,10 +228,12 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
             InstalledApp app;
             app.bundleID = flatpak.id;
             app.name = flatpak.name;
+            app.removedForGood = true; // its tool removes it; nothing of it goes to the Trash
             for (const auto& entry : entries) {
                 if ((entry.id == flatpak.id || entry.flatpak == flatpak.id) && !entry.hidden &&
                     isSafePathComponent(entry.name)) {
                     app.name = entry.name; // in the user's language
+                    app.icon = entry.icon;
                     break;
                 }
             }
@@ -334,6 +272,7 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
             InstalledApp app;
             app.bundleID = entry.id;
             app.name = entry.name;
+            app.icon = entry.icon;
             app.url = real;
             app.lastUsed = accessDate(real);
             apps.push_back(std::move(app));
@@ -437,7 +376,8 @@ std::vector<fs::path> Uninstaller::desktopRelatedFiles(const InstalledApp& app) 
         // Folders are named by the identifier or the program's name in any letter case ("Code", "inkscape").
         for (const std::string& child : childNames(folder)) {
             const std::string childFolded = PathUtils::foldedName(child);
-            if (std::find(sharedFolders.begin(), sharedFolders.end(), childFolded) != sharedFolders.end()) {
+            const auto& shared = Wrenbase::SafetyGuard::sharedProgramFolderNames;
+            if (std::find(shared.begin(), shared.end(), childFolded) != shared.end()) {
                 continue;
             }
             if (childFolded == folded || (normalized.size() >= 3 && childFolded == normalized)) {

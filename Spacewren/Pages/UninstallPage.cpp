@@ -20,6 +20,8 @@
 #include "Spacewren/Pages/ToolSymbol.h"
 #include "Spacewren/Services/WatchFuture.h"
 
+#include "Platform/DesktopEntry.h"
+#include "Platform/UserDatabase.h"
 #include "WrenbaseDirect/Uninstaller.h"
 
 #include <QCoreApplication>
@@ -51,6 +53,22 @@ QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// The program's own icon when its desktop entry names one that can be found, else its file's icon.
+QWidget* appIcon(const InstalledApp& app, int size) {
+    const QIcon icon = UninstallPage::programIcon(app);
+    if (icon.isNull()) {
+        return new FileIcon(pathText(app.url), size);
+    }
+    auto* label = new QLabel;
+    label->setFixedSize(size, size);
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
+    label->setScaledContents(true);
+    return label;
+}
+
 // One app of the list: icon, name (with "Running" under it), size; the chosen one on a lighter ground.
 class AppRow : public RowBackground {
   public:
@@ -60,7 +78,7 @@ class AppRow : public RowBackground {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 0, 8, 0);
         layout->setSpacing(10);
-        layout->addWidget(new FileIcon(pathText(app.url), 24), 0, Qt::AlignVCenter);
+        layout->addWidget(appIcon(app, 24), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         name_ = new ElidedLabel(QString::fromStdString(app.name), systemFont(13), Theme::text());
@@ -153,11 +171,23 @@ QString UninstallPage::summary(std::int64_t totalBytes) {
         .arg(AppModel::formatBytes(totalBytes));
 }
 
-QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, std::int64_t selectedBytes) {
+QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, std::int64_t selectedBytes,
+                                       bool removedForGood) {
     if (!chosen) {
         return text("Move to Trash");
     }
     const QString size = AppModel::formatBytes(selectedBytes);
+    if (removedForGood) {
+        if (selectedCount > 1) {
+            return tr("Uninstall app and move %n items (%1) to Trash",
+                      "Button; plural variants by item count, then a byte size. The app is removed for good, "
+                      "its files go to the Trash",
+                      static_cast<int>(selectedCount - 1))
+                .arg(size);
+        }
+        return text("Uninstall app (%1)", "Button; placeholder is a byte size. The app is removed for good")
+            .arg(size);
+    }
     if (selectedCount > 1) {
         return tr("Move app and %n items (%1) to Trash",
                   "Button; plural variants by item count, then a byte size",
@@ -167,11 +197,17 @@ QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, s
     return text("Move app (%1) to Trash", "Button; placeholder is a byte size").arg(size);
 }
 
-QString UninstallPage::confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount) {
+QString UninstallPage::confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount,
+                                    bool removedForGood) {
     if (!chosenName) {
         return text("Move to Trash?");
     }
     const int leftovers = selectedCount > 0 ? static_cast<int>(selectedCount - 1) : 0;
+    if (removedForGood) {
+        return tr("Uninstall %1 and move %n leftovers to the Trash?",
+                  "App name, then plural variants by leftover count. The app is removed for good", leftovers)
+            .arg(*chosenName);
+    }
     return tr("Move %1 and %n leftovers to the Trash?", "App name, then plural variants by leftover count",
               leftovers)
         .arg(*chosenName);
@@ -191,7 +227,53 @@ QString UninstallPage::barNoteText(const std::optional<InstalledApp>& chosen, bo
                 .arg(QString::fromStdString(other->name));
         }
     }
+    if (chosen && chosen->removedForGood) {
+        return text("Flatpak removes the app for good; its files go to the Trash.");
+    }
     return text("The app and its files go to the Trash together.");
+}
+
+QString UninstallPage::confirmMessage(bool removedForGood) {
+    if (removedForGood) {
+        return text("Flatpak removes the app for good. The selected files go to the Trash. You can put them "
+                    "back from Finder.");
+    }
+    return text("The app and the selected files go to the Trash. You can put them back from Finder.");
+}
+
+QIcon UninstallPage::programIcon(const InstalledApp& app) {
+    if (app.icon.empty()) {
+        return {};
+    }
+    const QString name = QString::fromStdString(app.icon);
+    if (name.startsWith(QLatin1Char('/'))) {
+        const QIcon icon(name);
+        return icon.availableSizes().isEmpty() && icon.pixmap(QSize(24, 24)).isNull() ? QIcon() : icon;
+    }
+    // Themes are looked for in the desktop's data folders, the Flatpak exports' among them.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList fallbacks = QIcon::fallbackSearchPaths();
+    for (const auto& folder : Platform::applicationDataFolders(Platform::userHome())) {
+        const QString icons = QString::fromStdString((folder / "icons").string());
+        const QString pixmaps = QString::fromStdString((folder / "pixmaps").string());
+        if (!paths.contains(icons)) {
+            paths.append(icons);
+        }
+        if (!fallbacks.contains(pixmaps)) {
+            fallbacks.append(pixmaps);
+        }
+    }
+    if (paths != QIcon::themeSearchPaths()) {
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (fallbacks != QIcon::fallbackSearchPaths()) {
+        QIcon::setFallbackSearchPaths(fallbacks);
+    }
+    // Without a desktop theme (no platform theme) the shared base theme still holds the programs' icons.
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
 }
 
 UninstallPage::UninstallPage(
@@ -374,10 +456,10 @@ void UninstallPage::requestUninstall() {
     }
     const std::optional<QString> name =
         chosen_ ? std::optional<QString>(QString::fromStdString(chosen_->name)) : std::nullopt;
-    confirmation_ = openToolConfirmation(
-        this, confirmTitle(name, selected().size()),
-        text("The app and the selected files go to the Trash. You can put them back from Finder."),
-        text("Move to Trash"), [this] { uninstall(); });
+    const bool forGood = chosen_ && chosen_->removedForGood;
+    confirmation_ =
+        openToolConfirmation(this, confirmTitle(name, selected().size(), forGood), confirmMessage(forGood),
+                             forGood ? text("Uninstall") : text("Move to Trash"), [this] { uninstall(); });
 }
 
 void UninstallPage::uninstall() {
@@ -502,7 +584,7 @@ void UninstallPage::rebuildDetail() {
     auto* header = new QHBoxLayout(detailHeader_);
     header->setContentsMargins(20, 14, 20, 14);
     header->setSpacing(14);
-    header->addWidget(new FileIcon(pathText(chosen_->url), 44), 0, Qt::AlignVCenter);
+    header->addWidget(appIcon(*chosen_, 44), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(new ElidedLabel(QString::fromStdString(chosen_->name), systemFont(17, QFont::DemiBold),
@@ -572,7 +654,8 @@ void UninstallPage::refresh() {
     setBarNoteText(barNote_, barNoteText(chosen_, chosenIsRunning(), apps.value_or(AppList{})));
     dots_->setVisible(working);
     const CandidateList picked = selected();
-    moveButton_->setText(moveButtonTitle(chosen_.has_value(), picked.size(), selectedBytes()));
+    moveButton_->setText(moveButtonTitle(chosen_.has_value(), picked.size(), selectedBytes(),
+                                         chosen_ && chosen_->removedForGood));
     moveButton_->setEnabled(chosen_ && !chosenIsRunning() && !picked.empty() && !working);
     moveButton_->updateGeometry();
 

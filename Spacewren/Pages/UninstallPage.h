@@ -6,6 +6,7 @@
 #include "WrenbaseDirect/InstalledApp.h"
 
 #include <QFuture>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -60,9 +61,16 @@ class UninstallPage : public QWidget {
     static AppList shownApps(const AppList& own, const QString& query);
     static QString headline(std::size_t shownCount);
     static QString summary(std::int64_t totalBytes);
-    // `selectedCount` counts the bundle; none chosen gives "Move to Trash".
-    static QString moveButtonTitle(bool chosen, std::size_t selectedCount, std::int64_t selectedBytes);
-    static QString confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount);
+    // `selectedCount` counts the bundle; none chosen gives "Move to Trash". `removedForGood`: the app itself
+    // is removed by its own tool (a user's Flatpak), only its files go to the Trash.
+    static QString moveButtonTitle(bool chosen, std::size_t selectedCount, std::int64_t selectedBytes,
+                                   bool removedForGood = false);
+    static QString confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount,
+                                bool removedForGood = false);
+    static QString confirmMessage(bool removedForGood);
+    // The program's own icon from its desktop entry (a file, or a name in the icon theme); a null icon when
+    // it has none or it cannot be found.
+    static QIcon programIcon(const InstalledApp& app);
     static QString barNoteText(const std::optional<InstalledApp>& chosen, bool chosenIsRunning,
                                const AppList& allApps);
 

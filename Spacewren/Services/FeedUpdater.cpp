@@ -36,12 +36,14 @@ QString failure(QNetworkReply& reply, const QString& what) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool failed = reply.error() != QNetworkReply::NoError;
     const int hops = reply.property("hops").toInt();
+    // Qt can also end a chain cut off mid-hop with no error and an interim (1xx) status: no answer either.
+    const bool interim = status > 0 && status < 200;
     if (reply.property("tooManyHops").toBool() || reply.error() == QNetworkReply::TooManyRedirectsError ||
         (status >= 300 && status < 400) ||
-        (failed && hops > 0 && hops >= reply.property("maximumHops").toInt())) {
+        (failed && hops > 0 && hops >= reply.property("maximumHops").toInt()) || (interim && hops > 0)) {
         return text("The update server redirects too often.");
     }
-    if (status >= 400) {
+    if (status >= 400 || interim) {
         return text("The update server answered with an error (%1).").arg(status);
     }
     if (reply.error() != QNetworkReply::NoError) {

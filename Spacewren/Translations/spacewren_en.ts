@@ -2601,6 +2601,22 @@
             <numerusform>Move %1 and %n leftovers to the Trash?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Uninstall app and move %n items (%1) to Trash</source>
+        <comment>Button; plural variants by item count, then a byte size. The app is removed for good, its files go to the Trash</comment>
+        <translation>
+            <numerusform>Uninstall app and move %n item (%1) to Trash</numerusform>
+            <numerusform>Uninstall app and move %n items (%1) to Trash</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Uninstall %1 and move %n leftovers to the Trash?</source>
+        <comment>App name, then plural variants by leftover count. The app is removed for good</comment>
+        <translation>
+            <numerusform>Uninstall %1 and move %n leftover to the Trash?</numerusform>
+            <numerusform>Uninstall %1 and move %n leftovers to the Trash?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::UpdateSettings</name>

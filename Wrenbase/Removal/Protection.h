@@ -33,6 +33,9 @@ struct Protection {
     bool locked = false;                // always in force
     bool allowsOwnedFiles = false;      // a direct child named after its owning app may still go
     std::set<CleanupKind> allowedKinds; // these kinds may go when at least two levels inside
+    // Linux: what the uninstaller or the leftovers give to one program may still go from the folders where
+    // programs keep their own items inside these folders, when it is named after that program.
+    bool allowsOwnedPrograms = false;
 
     bool operator==(const Protection&) const = default;
 };
@@ -72,6 +75,7 @@ template <> struct std::hash<Wrenbase::Protection> {
             Wrenbase::hashValue(seed, kind);
         }
         Wrenbase::hashValue(seed, rule.allowedKinds.size());
+        Wrenbase::hashValue(seed, rule.allowsOwnedPrograms);
         return seed;
     }
 };

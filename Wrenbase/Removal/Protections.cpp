@@ -15,9 +15,10 @@ constexpr const char* detailComment = "Why a protected folder group is protected
 
 Protection rule(std::string id, Group group, std::string title, std::string detail,
                 std::vector<std::string> paths, bool locked, bool allowsOwnedFiles = false,
-                std::set<CleanupKind> allowedKinds = {}) {
-    return Protection{std::move(id),    group,  std::move(title), std::move(detail),
-                      std::move(paths), locked, allowsOwnedFiles, std::move(allowedKinds)};
+                std::set<CleanupKind> allowedKinds = {}, bool allowsOwnedPrograms = false) {
+    return Protection{std::move(id),      group,  std::move(title), std::move(detail),
+                      std::move(paths),   locked, allowsOwnedFiles, std::move(allowedKinds),
+                      allowsOwnedPrograms};
 }
 
 std::vector<Protection> buildTable() {
@@ -159,7 +160,10 @@ std::vector<Protection> buildTable() {
              localized("~/.config, ~/.local and editor settings for VS Code and JetBrains IDEs.", ""),
              {"~/.config", "~/.local", "~/Library/Application Support/Code/User",
               "~/Library/Application Support/JetBrains"},
-             false),
+             false, false, {},
+             // Linux: as owned preferences may go, so may a program's own settings, data and files here
+             // when it is uninstalled or gone.
+             true),
         rule("browserProfiles", Group::browsers, localized("Browser profiles", ""),
              localized("Logins, history, bookmarks and extensions. Browser caches are still cleaned.", ""),
              {"~/Library/Application Support/Google/Chrome", "~/Library/Safari",

@@ -209,7 +209,8 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     }
     for (const Protection& rule : rules) {
         for (const std::string& pattern : rule.paths) {
-            deny.push_back({canonicalPattern(pattern, homeFolder), rule.allowsOwnedFiles, rule.allowedKinds});
+            deny.push_back({canonicalPattern(pattern, homeFolder), rule.allowsOwnedFiles, rule.allowedKinds,
+                            rule.allowsOwnedPrograms});
         }
     }
     for (std::string_view text : allowPaths) {
@@ -267,6 +268,9 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     daemonFolders.push_back(PathUtils::canonicalComponents(Platform::cacheFolder(homeFolder)));
     stateFolder = PathUtils::canonicalComponents(Platform::stateFolder(homeFolder));
     daemonFolders.push_back(stateFolder);
+    for (std::string_view text : programFolderPaths) {
+        programFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
+    }
 }
 
 SafetyGuard::Snapshot SafetyGuard::snapshot() const {
@@ -325,7 +329,7 @@ std::optional<SkipReason> SafetyGuard::pathRefusal(const CleanupCandidate& candi
                          [&](const Components& root) { return liesStrictlyIn(path, root); })) {
             return SkipReason::outsideRoots();
         }
-        if (isDenied(path, candidate.ownerBundleID, candidate.kind)) {
+        if (isDenied(path, candidate.ownerBundleID, candidate.kind, candidate.ownerName)) {
             return SkipReason::denylisted();
         }
         for (const Components& kept : keep) {
@@ -451,8 +455,8 @@ std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, 
     return std::nullopt;
 }
 
-bool SafetyGuard::isDenied(const Components& path, const std::optional<std::string>& owner,
-                           CleanupKind kind) const {
+bool SafetyGuard::isDenied(const Components& path, const std::optional<std::string>& owner, CleanupKind kind,
+                           const std::optional<std::string>& ownerName) const {
     if (isModelBundleCache(path)) {
         return true;
     }
@@ -538,9 +542,48 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
             }
             return true;
         }
+        // Only what the uninstaller or the leftovers give to a program, never a cleaning rule's item.
+        if (owner && entry.allowsOwnedPrograms && kind == CleanupKind::appLeftovers) {
+            if (isOwnedProgramItem(path, *owner, ownerName)) {
+                continue;
+            }
+            return true;
+        }
         return true;
     }
     return false;
+}
+
+bool SafetyGuard::isOwnedProgramItem(const Components& path, const std::string& owner,
+                                     const std::optional<std::string>& ownerName) const {
+    if (path.empty() || contains(sharedProgramFolderNames, path.back()) ||
+        std::none_of(programFolders.begin(), programFolders.end(), [&](const Components& folder) {
+            return path.size() == folder.size() + 1 && liesIn(path, folder);
+        })) {
+        return false;
+    }
+    // A program folder itself is never one program's item, whatever the program is called.
+    if (std::any_of(programFolders.begin(), programFolders.end(),
+                    [&](const Components& folder) { return liesIn(folder, path); })) {
+        return false;
+    }
+    const std::string& name = path.back();
+    auto namedAfter = [&](const std::string& base) {
+        if (name == base || startsWith(name, base + ".")) {
+            return true;
+        }
+        // "Editor-1.2-x86_64.AppImage" is Editor's.
+        return endsWith(name, ".appimage") && name.size() > base.size() + 9 && startsWith(name, base) &&
+               std::string_view("-_ ").find(name[base.size()]) != std::string_view::npos;
+    };
+    std::string identifier = PathUtils::foldedName(owner);
+    if (!identifier.empty() && namedAfter(identifier)) {
+        return true;
+    }
+    // Programs often name their folders by their name rather than their identifier ("inkscape"); a very
+    // short name is not trusted to be that program's alone.
+    std::string folded = ownerName ? PathUtils::foldedName(*ownerName) : std::string();
+    return characterCount(folded) >= 3 && namedAfter(folded);
 }
 
 bool SafetyGuard::isSecurityToolBundle(std::string_view bundleID) {

@@ -37,6 +37,7 @@ struct SafetyGuard {
         Components path;
         bool allowsOwned = false;
         std::set<CleanupKind> kinds;
+        bool allowsOwnedPrograms = false; // Linux: see Protection::allowsOwnedPrograms
 
         bool operator==(const DenyEntry&) const = default;
     };
@@ -76,6 +77,7 @@ struct SafetyGuard {
     std::vector<ToolFolder> toolFolders;
     std::vector<Components> daemonFolders;
     Components stateFolder; // the user state folder, whose programs' log folders may be cleaned
+    std::vector<Components> programFolders; // programFolderPaths, canonical
     std::shared_ptr<const RunningAppsProviding> runningApps;
     std::shared_ptr<const ProcessNamesProviding> processes;
     std::shared_ptr<const OpenFilesProviding> openFiles; // none: nothing counts as open
@@ -100,8 +102,14 @@ struct SafetyGuard {
     std::optional<SkipReason> standingRefusal(const CleanupCandidate& candidate) const;
 
     // Whether the protections refuse the path P (canonical components) for a candidate with this owner and
-    // kind.
-    bool isDenied(const Components& path, const std::optional<std::string>& owner, CleanupKind kind) const;
+    // kind (and, on Linux, the owner's name as its folders carry it).
+    bool isDenied(const Components& path, const std::optional<std::string>& owner, CleanupKind kind,
+                  const std::optional<std::string>& ownerName = std::nullopt) const;
+
+    // Linux: whether P is a program's own item, directly in one of programFolders and named after the
+    // owner's identifier or name.
+    bool isOwnedProgramItem(const Components& path, const std::string& owner,
+                            const std::optional<std::string>& ownerName) const;
 
     // Whether the bundle identifier belongs to a security or device-management product.
     static bool isSecurityToolBundle(std::string_view bundleID);
@@ -120,6 +128,36 @@ struct SafetyGuard {
         "~/.local/share/claude/versions",
         "~/.local/share/cursor-agent/versions",
         "~/Library/Containers/com.apple.mail/Data/Library/Mail Downloads",
+    };
+
+    // Linux: the folders where a program keeps its own items (settings, data, state, its file, menu and
+    // autostart entries, user units, a user Flatpak), each a direct child named after the program.
+    static constexpr std::array<std::string_view, 8> programFolderPaths = {
+        "~/.config",
+        "~/.local/share",
+        "~/.local/state",
+        "~/.local/bin",
+        "~/.local/share/applications",
+        "~/.config/autostart",
+        "~/.config/systemd/user",
+        "~/.local/share/flatpak/app",
+    };
+
+    // Linux: names in those folders that the desktop and every program share, never one program's own.
+    static constexpr std::array<std::string_view, 25> sharedProgramFolderNames = {
+        "applications",   "autostart",
+        "backgrounds",    "bin",
+        "dconf",          "desktop-directories",
+        "environment.d",  "flatpak",
+        "fontconfig",     "fonts",
+        "gnupg",          "gtk-3.0",
+        "gtk-4.0",        "icons",
+        "keyrings",       "menus",
+        "mime",           "mimeapps.list",
+        "pulse",          "recently-used.xbel",
+        "sounds",         "systemd",
+        "themes",         "trash",
+        "user-dirs.dirs",
     };
 
     struct ToolFolderRow {

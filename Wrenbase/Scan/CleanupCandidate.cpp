@@ -44,5 +44,6 @@ std::hash<Wrenbase::CleanupCandidate>::operator()(const Wrenbase::CleanupCandida
     hashValue(seed, ticks(c.newestChange));
     hashValue(seed, c.minimumIdle);
     hashValue(seed, c.refusal);
+    hashValue(seed, c.ownerName);
     return seed;
 }

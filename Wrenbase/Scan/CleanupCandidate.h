@@ -32,6 +32,9 @@ struct CleanupCandidate {
     // The reason code of a refusal that every removal would give under the protections and keep list of
     // the scan ("denylisted", "kept", "outsideRoots"): such an item is listed but never ticked or counted.
     std::optional<std::string> refusal;
+    // Linux: the owning program's name as its folders carry it, lower-cased ("inkscape" for the program
+    // org.inkscape.Inkscape); set by the uninstaller.
+    std::optional<std::string> ownerName;
 
     CleanupCandidate() = default;
     CleanupCandidate(std::filesystem::path url, std::int64_t bytes, CleanupKind kind, RebuildCost cost,

@@ -107,6 +107,24 @@ TEST(DesktopPrograms, TheUninstallerListsWhatTheUserCanRemoveWithoutAnAdministra
               }));
 }
 
+TEST(DesktopPrograms, AProgramCarriesItsEntrysIconAndAFlatpakIsRemovedForGood) {
+    LinuxHome linux_("org.example.Flat\\tFlat\\tuser\\n");
+    const fs::path& home = linux_.home;
+    linux_.userFlatpak("org.example.Flat");
+    linux_.entry(linux_.userData / "flatpak/exports/share", "org.example.Flat",
+                 "Flat\nIcon=org.example.Flat\nX-Flatpak=org.example.Flat\n");
+    writeFileOfSize(home / ".local/bin/Named.AppImage", 4000);
+    linux_.entry(linux_.userData, "appimagekit-named",
+                 "Named\nIcon=/opt/named/icon.png\nExec=" + (home / ".local/bin/Named.AppImage").native());
+    writeFileOfSize(home / "Applications/Plain-1.0.AppImage", 4000);
+    std::vector<std::string> found;
+    for (const InstalledApp& a : linux_.uninstaller.installedApps()) {
+        found.push_back(a.name + " | " + a.icon + (a.removedForGood ? " | for good" : ""));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"Flat | org.example.Flat | for good",
+                                               "Named | /opt/named/icon.png", "Plain | "}));
+}
+
 TEST(DesktopPrograms, AFlatpakToolThatFailsOrHangsHidesFlatpaksAndEveryLeftover) {
     struct Case {
         const char* name;

@@ -110,6 +110,14 @@ const CountedText countedTexts[] = {
      "Button; plural variants by item count, then a byte size", "Move app and %n item (%1) to Trash"},
     {"Spacewren::UninstallPage", "Move %1 and %n leftovers to the Trash?",
      "App name, then plural variants by leftover count", "Move %1 and %n leftover to the Trash?"},
+    {"Spacewren::UninstallPage", "Uninstall app and move %n items (%1) to Trash",
+     "Button; plural variants by item count, then a byte size. The app is removed for good, its files go to "
+     "the "
+     "Trash",
+     "Uninstall app and move %n item (%1) to Trash"},
+    {"Spacewren::UninstallPage", "Uninstall %1 and move %n leftovers to the Trash?",
+     "App name, then plural variants by leftover count. The app is removed for good",
+     "Uninstall %1 and move %n leftover to the Trash?"},
 };
 
 QString shown(const char* text, int n) {

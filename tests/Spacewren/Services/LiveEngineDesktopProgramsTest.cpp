@@ -51,7 +51,7 @@ struct DesktopEngineHome {
         environment.tempRoots = std::vector<WrenbaseDirect::TempFilesFinder::Root>{};
         WrenbaseDirect::Uninstaller::Desktop desktop;
         desktop.dataFolders = {userData, dir / "usr/share"};
-        desktop.appImageFolders = {home / "Applications"};
+        desktop.appImageFolders = {home / "Applications", home / ".local/bin"};
         desktop.systemFlatpakFolders = {dir / "var/flatpak/app"};
         desktop.flatpak =
             writeFakeTool(dir / "flatpak",
@@ -65,8 +65,10 @@ struct DesktopEngineHome {
         writeFileOfSize(home / ".var/app/org.example.Flat/data/notes", 3000);
         writeFileOfSize(home / "Applications/Editor-1.2-x86_64.AppImage", 7000);
         writeFileOfSize(home / ".cache/editor/cache", 100);
-        // Programs and their settings live in ~/.local and ~/.config, which this protection keeps by default.
-        settings.setDisabledProtections({"configs"});
+        writeFileOfSize(home / ".local/bin/Sketch-2.0-x86_64.AppImage", 6000);
+        writeFileOfSize(home / ".config/Sketch/sketch.conf", 200);
+        writeFileOfSize(home / ".local/share/sketch/brushes", 300);
+        // Every protection is in force, as at first: "Settings folders" covers ~/.config and ~/.local.
     }
 
     // The app of that name, its candidates removed through the engine as the uninstaller page does.
@@ -95,7 +97,8 @@ std::vector<std::string> names(const std::vector<WrenbaseDirect::InstalledApp>& 
 TEST(LiveEngineDesktopPrograms, AnAppImageAndAUsersFlatpakAreUninstalledWithTheirData) {
     DesktopEngineHome fixture("0");
     LiveEngine engine(fixture.settings, fixture.environment);
-    EXPECT_EQ(names(awaitResult(engine.installedApps())), (std::vector<std::string>{"Editor", "Flat Notes"}));
+    EXPECT_EQ(names(awaitResult(engine.installedApps())),
+              (std::vector<std::string>{"Editor", "Flat Notes", "Sketch"}));
 
     RemovalResult image = fixture.uninstall(engine, "Editor");
     EXPECT_EQ(image.trashed.size(), 2u);
@@ -117,6 +120,14 @@ TEST(LiveEngineDesktopPrograms, AnAppImageAndAUsersFlatpakAreUninstalledWithThei
     });
     ASSERT_NE(flatpakEntry, history.end());
     EXPECT_EQ(flatpakEntry->status, LogStatus::deleted);
+    EXPECT_FALSE(fs::exists(fixture.home / ".var/app/org.example.Flat"));
+
+    RemovalResult sketch = fixture.uninstall(engine, "Sketch");
+    EXPECT_EQ(sketch.trashed.size(), 3u);
+    EXPECT_TRUE(sketch.skipped.empty()) << sketch.skipped.front().reason.code();
+    EXPECT_TRUE(fs::exists(Platform::trashFolder(fixture.home) / "Sketch-2.0-x86_64.AppImage"));
+    EXPECT_FALSE(fs::exists(fixture.home / ".config/Sketch"));
+    EXPECT_FALSE(fs::exists(fixture.home / ".local/share/sketch"));
     EXPECT_EQ(names(awaitResult(engine.installedApps())), std::vector<std::string>{});
 }
 
@@ -132,14 +143,59 @@ TEST(LiveEngineDesktopPrograms, AFailedFlatpakUninstallIsReportedAndLogged) {
         return entry.status == LogStatus::failed && entry.reason == "error:flatpak uninstall failed";
     }));
 }
-TEST(LiveEngineDesktopPrograms, TheSettingsFoldersProtectionKeepsAUsersFlatpak) {
+TEST(LiveEngineDesktopPrograms, TheSettingsFoldersProtectionKeepsWhatIsNotTheProgramsOwn) {
     DesktopEngineHome fixture("0");
-    fixture.settings.setDisabledProtections({});
+    writeFileOfSize(fixture.home / ".config/other/settings", 100);
+    writeFileOfSize(fixture.userData / "org.example.Flat/cache", 100);
     LiveEngine engine(fixture.settings, fixture.environment);
-    RemovalResult flat = fixture.uninstall(engine, "Flat Notes");
-    ASSERT_EQ(flat.skipped.size(), 1u);
-    EXPECT_EQ(flat.skipped[0].candidate.url, fixture.userData / "flatpak/app/org.example.Flat");
-    EXPECT_EQ(flat.skipped[0].reason, SkipReason::denylisted());
+    const fs::path deployment = fixture.userData / "flatpak/app/org.example.Flat";
+    auto item = [](const fs::path& url, CleanupKind kind, const std::string& owner) {
+        return CleanupCandidate(url, 100, kind, RebuildCost::irreversible, std::nullopt, owner);
+    };
+    RemovalResult result = awaitResult(engine.remove(
+        {item(fixture.home / ".config/other", CleanupKind::appLeftovers, "org.example.Flat"),
+         item(fixture.userData / "org.example.Flat", CleanupKind::appCaches, "org.example.Flat"),
+         item(deployment, CleanupKind::appLeftovers, "org.example.Other")},
+        RemovalMode::trash));
+    EXPECT_TRUE(result.trashed.empty());
+    ASSERT_EQ(result.skipped.size(), 3u);
+    for (const SkippedItem& skipped : result.skipped) {
+        EXPECT_EQ(skipped.reason, SkipReason::denylisted()) << skipped.candidate.url;
+        EXPECT_TRUE(fs::exists(skipped.candidate.url)) << skipped.candidate.url;
+    }
     EXPECT_EQ(readFile(fixture.calls).find("uninstall"), std::string::npos) << "the tool is not run";
-    EXPECT_TRUE(fs::exists(fixture.userData / "flatpak/app/org.example.Flat"));
+
+    // Switched off, the protection keeps none of them.
+    fixture.settings.setDisabledProtections({"configs"});
+    result = awaitResult(
+        engine.remove({item(fixture.home / ".config/other", CleanupKind::appLeftovers, "org.example.Flat")},
+                      RemovalMode::trash));
+    EXPECT_EQ(result.trashed.size(), 1u);
+}
+
+TEST(LiveEngineDesktopPrograms, AnUninstalledFlatpaksLeftoversGoWhileTheProtectionIsOn) {
+    DesktopEngineHome fixture("0");
+    const fs::path gone[] = {fixture.home / ".var/app/org.example.Gone",
+                             fixture.home / ".config/org.example.Gone",
+                             fixture.userData / "org.example.Gone"};
+    const auto untouched = std::chrono::system_clock::now() - std::chrono::hours(24 * 40);
+    for (const fs::path& folder : gone) {
+        writeFileOfSize(folder / "data", 2000);
+        setModifiedTree(folder, untouched);
+    }
+    LiveEngine engine(fixture.settings, fixture.environment);
+    WrenbaseDirect::Uninstaller uninstaller(fixture.home, fixture.environment.appRoots,
+                                            fixture.environment.idRoots, FileScanner{},
+                                            *fixture.environment.registry, 2'592'000);
+    uninstaller.desktop = *fixture.environment.desktop;
+    std::vector<CleanupCandidate> leftovers = uninstaller.orphans({});
+    ASSERT_EQ(leftovers.size(), 3u);
+    RemovalResult result = awaitResult(engine.remove(leftovers, RemovalMode::trash));
+    EXPECT_EQ(result.trashed.size(), 3u);
+    EXPECT_TRUE(result.skipped.empty()) << result.skipped.front().reason.code();
+    for (const fs::path& folder : gone) {
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    }
+    EXPECT_TRUE(fs::exists(fixture.home / ".var/app/org.example.Flat"))
+        << "the installed Flatpak's data stays";
 }

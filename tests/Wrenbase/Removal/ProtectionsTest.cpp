@@ -77,6 +77,8 @@ TEST(Protections, TableRowsGroupsAndFlags) {
             owned.push_back(rule.id);
         }
         EXPECT_EQ(rule.allowedKinds.empty(), rule.id != "iosBackups") << rule.id;
+        // Linux: the settings folders let a program's own items go with it.
+        EXPECT_EQ(rule.allowsOwnedPrograms, rule.id == "configs") << rule.id;
         EXPECT_FALSE(rule.title.empty());
         EXPECT_FALSE(rule.detail.empty());
         EXPECT_FALSE(rule.paths.empty());
