@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FileChooser.h"
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
@@ -9,45 +10,17 @@
 
 #include "Wrenbase/Scan/RealHome.h"
 
-#include <QAbstractItemView>
-#include <QFileDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace Spacewren {
 
 std::optional<std::vector<std::filesystem::path>> runOpenPanel(const OpenPanelRequest& request,
                                                                QWidget* parent) {
-    QFileDialog dialog(parent);
-    // The desktop's own dialog picks one folder at a time; ours lets the lists select several.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFileMode(request.canChooseFiles ? QFileDialog::ExistingFiles : QFileDialog::Directory);
-    if (!request.canChooseFiles) {
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    }
-    dialog.setDirectory(QFile::decodeName(request.directory.c_str()));
-    dialog.setLabelText(QFileDialog::Accept, request.prompt);
-    if (request.message) {
-        dialog.setWindowTitle(*request.message);
-    }
-    if (request.multipleSelection) {
-        for (auto* view : dialog.findChildren<QAbstractItemView*>()) {
-            if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)) {
-                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            }
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    std::vector<std::filesystem::path> chosen;
-    for (const QString& file : dialog.selectedFiles()) {
-        chosen.emplace_back(QFile::encodeName(file).toStdString());
-    }
-    return chosen;
+    return FileChooser::choose(request.canChooseFiles, request.multipleSelection, request.directory,
+                               request.prompt, request.message, parent);
 }
 
 PathListEditor::PathListEditor(std::vector<std::string> paths, QString removeHelp,

@@ -26,7 +26,7 @@ struct OpenPanelRequest {
 using OpenPanel = std::function<std::optional<std::vector<std::filesystem::path>>(const OpenPanelRequest&,
                                                                                   QWidget* parent)>;
 
-// The desktop's open panel: a file dialog that selects several folders (and files, where asked) at once.
+// The open panel: a chooser that selects several folders, and files too where asked, at once.
 std::optional<std::vector<std::filesystem::path>> runOpenPanel(const OpenPanelRequest& request,
                                                                QWidget* parent);
 

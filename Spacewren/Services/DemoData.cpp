@@ -163,12 +163,16 @@ std::vector<DuplicateGroup> demoDuplicates(const std::filesystem::path& home, Da
          {"~/Pictures/Export/IMG_2041.heic", "~/Desktop/IMG_2041.heic", "~/Downloads/IMG_2041 2.heic"}},
     }};
     std::vector<DuplicateGroup> groups;
+    // Each copy has a file identifier of its own, the same in every search: a stamp the removal can check
+    // the kept copy against, as it does for the files of a real search.
+    std::uint64_t file = 0;
     for (const DuplicateRow& row : rows) {
         DuplicateGroup group{std::string(row.paths.front()), row.size, {}};
         std::int64_t age = row.baseAge;
         for (std::string_view path : row.paths) {
             group.files.push_back(DuplicateFile{expandHome(path, home), now - seconds(age * day),
-                                                std::nullopt, row.size, std::nullopt});
+                                                std::nullopt, row.size,
+                                                Wrenbase::FileStamp{++file, std::nullopt}});
             --age;
         }
         groups.push_back(std::move(group));

@@ -35,7 +35,8 @@ std::vector<Wrenbase::CleanupCandidate> demoCandidates(const std::filesystem::pa
 // from `created`. Its path is expanded the way a shell expands "~" ($HOME), not by expandHome.
 std::vector<Wrenbase::DeletionLogEntry> demoLog(Wrenbase::Date created);
 
-// Four groups of identical files; a group's id is its first path as written, "~" kept.
+// Four groups of identical files; a group's id is its first path as written, "~" kept. Each copy carries a
+// stamp with a file identifier of its own (1, 2, … in table order) and no date.
 std::vector<Wrenbase::DuplicateGroup> demoDuplicates(const std::filesystem::path& home, Wrenbase::Date now);
 
 } // namespace DemoData

@@ -283,6 +283,18 @@ QFuture<std::vector<Wrenbase::DuplicateGroup>> DemoEngine::findDuplicates() {
         findDuplicatesWait, [this](bool) { return DemoData::demoDuplicates(home_, now()); });
 }
 
+std::optional<Wrenbase::FileStamp> DemoEngine::fileStamp(const std::filesystem::path& url) {
+    // The demo's files exist only in its tables: each copy the search found still has its stamp.
+    for (const Wrenbase::DuplicateGroup& group : DemoData::demoDuplicates(home_, now())) {
+        for (const Wrenbase::DuplicateFile& file : group.files) {
+            if (file.url == url) {
+                return file.stamp;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // MARK: DirectEngine
 
 QFuture<std::vector<InstalledApp>> DemoEngine::installedApps() {

@@ -88,6 +88,7 @@ class DemoEngine final : public DiskEngine {
                           const std::vector<Wrenbase::DeletionLogEntry>& history) override;
     std::set<std::string> runningApps() override;
     QFuture<std::vector<Wrenbase::DuplicateGroup>> findDuplicates() override;
+    std::optional<Wrenbase::FileStamp> fileStamp(const std::filesystem::path& url) override;
 
   private:
     class ScanTask;

@@ -63,6 +63,8 @@ class DiskEngine : public DirectEngine {
     // Groups of identical files, each group's first file the suggested keeper. Cancelling the future stops
     // the search; a cancelled future carries no result.
     virtual QFuture<std::vector<Wrenbase::DuplicateGroup>> findDuplicates() = 0;
+    // The stamp of an item as it is now, to compare with the one a search recorded; absent when it is gone.
+    virtual std::optional<Wrenbase::FileStamp> fileStamp(const std::filesystem::path& url) = 0;
 };
 
 } // namespace Spacewren

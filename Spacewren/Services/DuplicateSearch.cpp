@@ -174,7 +174,10 @@ QFuture<void> DuplicateSearch::trashSelectedCopies(CandidateRemoving& model) {
         if (kept == group.files.end()) {
             continue;
         }
-        for (CleanupCandidate& candidate : group.removalCandidates(kept->url, chosen)) {
+        for (CleanupCandidate& candidate :
+             group.removalCandidates(kept->url, chosen, [&model](const std::filesystem::path& url) {
+                 return model.engine().fileStamp(url);
+             })) {
             candidates.push_back(std::move(candidate));
         }
     }

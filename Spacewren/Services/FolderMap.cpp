@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace Spacewren {
@@ -48,6 +49,9 @@ bool isAtOrUnder(const std::string& path, const std::string& folder) {
 }
 
 template <typename Map> bool eraseSubtree(Map& map, const std::string& folder) {
+    if (map.empty()) {
+        return false;
+    }
     return std::erase_if(map, [&](const auto& element) {
                if constexpr (requires { element.first; }) {
                    return isAtOrUnder(element.first, folder);
@@ -57,13 +61,79 @@ template <typename Map> bool eraseSubtree(Map& map, const std::string& folder) {
            }) > 0;
 }
 
+// Display order of two children by their sizes (looked up once each) and names.
+bool orderedBefore(const std::optional<std::int64_t>& sa, const std::string& nameA,
+                   const std::optional<std::int64_t>& sb, const std::string& nameB) {
+    if (sa && sb && *sa != *sb) {
+        return *sa > *sb;
+    }
+    if (sa.has_value() != sb.has_value()) {
+        return sa.has_value();
+    }
+    return nameA < nameB;
+}
+
 } // namespace
+
+// A folder's children in display order and their total, worked out from its listing and the sizes known.
+struct FolderMap::PreparedListing {
+    std::optional<std::vector<FolderEntry>> listing; // absent when the folder could not be listed
+    std::vector<FolderEntry> sorted;
+    std::optional<std::int64_t> total;
+    // Readable children with no size of their own or known: the ones to measure, by index in the listing.
+    std::vector<std::size_t> unsized;
+    qint64 inputs = 0; // the map's inputs the preparation started from
+
+    // Each child's size is looked up once, not in every comparison of the sort: a folder of a hundred
+    // thousand children would otherwise take seconds.
+    void arrange(const std::vector<FolderEntry>& children, const FolderSizes& sizes,
+                 const FolderPathSet& unmeasurable) {
+        std::vector<std::optional<std::int64_t>> known(children.size());
+        total = 0;
+        unsized.clear();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const FolderEntry& child = children[i];
+            std::optional<std::string> key;
+            if (child.bytes) {
+                known[i] = child.bytes;
+            } else {
+                key = pathKey(child.url);
+                if (auto found = sizes.find(*key); found != sizes.end()) {
+                    known[i] = found->second;
+                } else if (child.isReadable) {
+                    unsized.push_back(i);
+                }
+            }
+            if (!total || !child.isReadable ||
+                (!unmeasurable.empty() && unmeasurable.contains(key ? *key : pathKey(child.url)))) {
+                continue;
+            }
+            if (known[i]) {
+                *total += *known[i];
+            } else {
+                total.reset();
+            }
+        }
+        std::vector<std::size_t> order(children.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return orderedBefore(known[a], children[a].name, known[b], children[b].name);
+        });
+        sorted.clear();
+        sorted.reserve(children.size());
+        for (std::size_t i : order) {
+            sorted.push_back(children[i]);
+        }
+    }
+};
 
 FolderMap::FolderMap(fs::path home, std::shared_ptr<const FolderSource> source,
                      std::optional<fs::path> baselineURL, std::optional<FolderBaseline> baseline,
                      QObject* parent, Clock clock)
-    : QObject(parent), home_(std::move(home)), current_(home_), source_(std::move(source)),
-      baselineURL_(std::move(baselineURL)), clock_(std::move(clock)),
+    : QObject(parent), home_(std::move(home)), current_(home_), sizes_(std::make_shared<FolderSizes>()),
+      source_(std::move(source)), baselineURL_(std::move(baselineURL)), clock_(std::move(clock)),
       baselineWrite_(QtFuture::makeReadyFuture()) {
     if (baseline) {
         baseline_ = std::move(baseline);
@@ -95,7 +165,23 @@ void FolderMap::setCurrent(const fs::path& url) {
 }
 
 void FolderMap::setSizes(FolderSizes sizes) {
-    assignObserved(this, sizes_, std::move(sizes), &FolderMap::sizesChanged);
+    if (*sizes_ == sizes) {
+        return;
+    }
+    sizes_ = std::make_shared<FolderSizes>(std::move(sizes));
+    inputsChanged();
+    emit sizesChanged();
+}
+
+FolderSizes& FolderMap::writableSizes() {
+    inputsChanged();
+    if (sizes_.use_count() > 1) {
+        sizes_ = std::make_shared<FolderSizes>(*sizes_);
+    } else {
+        // The last task that shared them is done: see everything it did before letting go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *sizes_;
 }
 
 void FolderMap::setMeasuring(FolderPathSet measuring) {
@@ -111,7 +197,9 @@ void FolderMap::setClosed(FolderPathSet closed) {
 }
 
 void FolderMap::setUnmeasurable(FolderPathSet unmeasurable) {
-    assignObserved(this, unmeasurable_, std::move(unmeasurable), &FolderMap::unmeasurableChanged);
+    if (assignObserved(this, unmeasurable_, std::move(unmeasurable), &FolderMap::unmeasurableChanged)) {
+        inputsChanged();
+    }
 }
 
 void FolderMap::setOpenTask(std::shared_ptr<OpenTask> task) {
@@ -158,11 +246,16 @@ void FolderMap::loadSizes(FolderSizes folders) {
 void FolderMap::applyRemoval(const std::vector<RemovedItem>& removed) {
     bool sizesChanged = false;
     bool listingsChanged = false;
+    if (removed.empty()) {
+        settleChange(false, false);
+        return;
+    }
+    FolderSizes& sizes = writableSizes();
     for (const auto& [url, given] : removed) {
         const std::string path = pathKey(url);
         const std::string parent = pathKey(fs::path(path).parent_path());
         std::int64_t freed = given;
-        if (auto known = sizes_.find(path); known != sizes_.end()) {
+        if (auto known = sizes.find(path); known != sizes.end()) {
             freed = known->second;
         } else if (auto listing = listings_.find(parent); listing != listings_.end()) {
             for (const FolderEntry& child : listing->second) {
@@ -172,7 +265,7 @@ void FolderMap::applyRemoval(const std::vector<RemovedItem>& removed) {
                 }
             }
         }
-        sizesChanged = sizes_.erase(path) > 0 || sizesChanged;
+        sizesChanged = sizes.erase(path) > 0 || sizesChanged;
         // Every known ancestor, from the root down.
         for (std::size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1)) {
@@ -180,7 +273,7 @@ void FolderMap::applyRemoval(const std::vector<RemovedItem>& removed) {
             if (ancestor == path) {
                 continue;
             }
-            if (auto known = sizes_.find(ancestor); known != sizes_.end()) {
+            if (auto known = sizes.find(ancestor); known != sizes.end()) {
                 std::int64_t lowered = std::max<std::int64_t>(0, known->second - freed);
                 sizesChanged = sizesChanged || lowered != known->second;
                 known->second = lowered;
@@ -201,11 +294,15 @@ void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
     bool listingsChanged = false;
     bool currentForgotten = false;
     const std::string current = pathKey(current_);
+    if (!restored.empty()) {
+        inputsChanged();
+    }
     for (const auto& [url, bytes] : restored) {
         const std::string path = pathKey(url);
         const std::string parent = pathKey(fs::path(path).parent_path());
         // What was known inside the item dates from before it left: measure it again.
-        sizesChanged = eraseSubtree(sizes_, path) || sizesChanged;
+        FolderSizes& sizes = writableSizes();
+        sizesChanged = eraseSubtree(sizes, path) || sizesChanged;
         listingsChanged = eraseSubtree(listings_, path) || listingsChanged;
         eraseSubtree(sorted_, path);
         eraseSubtree(totals_, path);
@@ -214,7 +311,7 @@ void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
         for (std::size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1)) {
             std::string ancestor = slash == 0 ? std::string("/") : path.substr(0, slash);
-            if (auto known = sizes_.find(ancestor); known != sizes_.end() && bytes > 0) {
+            if (auto known = sizes.find(ancestor); known != sizes.end() && bytes > 0) {
                 known->second = Wrenbase::FreedSpace::addingBytes(known->second, bytes);
                 sizesChanged = true;
             }
@@ -231,7 +328,8 @@ void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
 
 void FolderMap::invalidateSubtree(const fs::path& url) {
     const std::string path = pathKey(url);
-    if (eraseSubtree(sizes_, path)) {
+    inputsChanged();
+    if (eraseSubtree(writableSizes(), path)) {
         emit sizesChanged();
     }
     if (eraseSubtree(listings_, path)) {
@@ -284,19 +382,13 @@ void FolderMap::rebuildListing(const std::string& path) {
         }
         return;
     }
-    std::optional<std::int64_t> total = 0;
-    for (const FolderEntry& child : listing->second) {
-        const std::string childPath = pathKey(child.url);
-        if (!child.isReadable || unmeasurable_.contains(childPath)) {
-            continue;
-        }
-        std::optional<std::int64_t> size = sizeOf(child);
-        if (!size) {
-            total.reset();
-            break;
-        }
-        *total += *size;
-    }
+    PreparedListing prepared;
+    prepared.arrange(listing->second, *sizes_, unmeasurable_);
+    storeArranged(path, prepared.total, std::move(prepared.sorted), true);
+}
+
+void FolderMap::storeArranged(const std::string& path, std::optional<std::int64_t> total,
+                              std::vector<FolderEntry> ordered, bool compare) {
     if (total) {
         auto [slot, inserted] = totals_.try_emplace(path, *total);
         if (inserted || slot->second != *total) {
@@ -306,12 +398,8 @@ void FolderMap::rebuildListing(const std::string& path) {
     } else if (totals_.erase(path) > 0) {
         emit totalsChanged();
     }
-
-    std::vector<FolderEntry> ordered = listing->second;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [this](const FolderEntry& a, const FolderEntry& b) { return isOrderedBefore(a, b); });
     auto slot = sorted_.find(path);
-    if (slot == sorted_.end() || slot->second != ordered) {
+    if (slot == sorted_.end() || !compare || slot->second != ordered) {
         sorted_.insert_or_assign(path, std::move(ordered));
         emit sortedChanged();
     }
@@ -319,16 +407,97 @@ void FolderMap::rebuildListing(const std::string& path) {
     emit orderChanged();
 }
 
+void FolderMap::resettleListing(const std::string& path, const FolderSizes& result) {
+    auto listing = listings_.find(path);
+    auto slot = sorted_.find(path);
+    // The children the result gave a size to; a few at a time, as one measurement brings.
+    constexpr std::size_t fewChildren = 8;
+    const std::string prefix = path == "/" ? path : path + "/";
+    std::vector<std::string> sized;
+    for (const auto& element : result) {
+        const std::string& key = element.first;
+        if (key.size() > prefix.size() && key.starts_with(prefix) &&
+            key.find('/', prefix.size()) == std::string::npos) {
+            sized.push_back(key);
+        }
+    }
+    if (listing == listings_.end() || slot == sorted_.end() || sized.size() > fewChildren) {
+        rebuildListing(path);
+        return;
+    }
+    // Only the sized children change places: each is taken out and put back where it now belongs, so a folder
+    // of many children is not sorted anew for every measurement.
+    std::vector<FolderEntry>& ordered = slot->second;
+    std::vector<FolderEntry> moved;
+    const auto isSized = [&](const FolderEntry& child) {
+        if (child.bytes) {
+            return false;
+        }
+        for (const std::string& key : sized) {
+            if (child.name.size() + prefix.size() == key.size() &&
+                key.compare(prefix.size(), std::string::npos, child.name) == 0 && pathKey(child.url) == key) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const FolderEntry& child : ordered) {
+        if (isSized(child)) {
+            moved.push_back(child);
+        }
+    }
+    if (!moved.empty()) {
+        std::erase_if(ordered, isSized);
+        for (FolderEntry& child : moved) {
+            auto place = std::upper_bound(
+                ordered.begin(), ordered.end(), child,
+                [this](const FolderEntry& a, const FolderEntry& b) { return isOrderedBefore(a, b); });
+            ordered.insert(place, std::move(child));
+        }
+        emit sortedChanged();
+    }
+
+    std::optional<std::int64_t> total = 0;
+    std::string key;
+    for (const FolderEntry& child : listing->second) {
+        if (!child.isReadable) {
+            continue;
+        }
+        // One buffer for every key: no allocation per child.
+        key.assign(child.url.native());
+        while (key.size() > 1 && key.back() == '/') {
+            key.pop_back();
+        }
+        if (!unmeasurable_.empty() && unmeasurable_.contains(key)) {
+            continue;
+        }
+        std::optional<std::int64_t> size = child.bytes;
+        if (!size) {
+            if (auto found = sizes_->find(key); found != sizes_->end()) {
+                size = found->second;
+            }
+        }
+        if (!size) {
+            total.reset();
+            break;
+        }
+        *total += *size;
+    }
+    if (total) {
+        auto [known, inserted] = totals_.try_emplace(path, *total);
+        if (inserted || known->second != *total) {
+            known->second = *total;
+            emit totalsChanged();
+        }
+    } else if (totals_.erase(path) > 0) {
+        emit totalsChanged();
+    }
+    ++order_;
+    emit orderChanged();
+}
+
 bool FolderMap::isOrderedBefore(const FolderEntry& a, const FolderEntry& b) const {
-    std::optional<std::int64_t> sa = sizeOf(a);
-    std::optional<std::int64_t> sb = sizeOf(b);
-    if (sa && sb && *sa != *sb) {
-        return *sa > *sb;
-    }
-    if (sa.has_value() != sb.has_value()) {
-        return sa.has_value();
-    }
-    return a.name < b.name;
+    return orderedBefore(sizeOf(a), a.name, sizeOf(b), b.name);
 }
 
 std::optional<std::vector<FolderEntry>> FolderMap::sortedChildren(const fs::path& url) const {
@@ -343,8 +512,8 @@ std::optional<std::int64_t> FolderMap::sizeOf(const FolderEntry& entry) const {
     if (entry.bytes) {
         return entry.bytes;
     }
-    auto found = sizes_.find(pathKey(entry.url));
-    if (found == sizes_.end()) {
+    auto found = sizes_->find(pathKey(entry.url));
+    if (found == sizes_->end()) {
         return std::nullopt;
     }
     return found->second;
@@ -352,7 +521,7 @@ std::optional<std::int64_t> FolderMap::sizeOf(const FolderEntry& entry) const {
 
 std::optional<std::int64_t> FolderMap::totalOf(const fs::path& url) const {
     const std::string path = pathKey(url);
-    if (auto found = sizes_.find(path); found != sizes_.end()) {
+    if (auto found = sizes_->find(path); found != sizes_->end()) {
         return found->second;
     }
     if (auto found = totals_.find(path); found != totals_.end()) {
@@ -364,7 +533,7 @@ std::optional<std::int64_t> FolderMap::totalOf(const fs::path& url) const {
 std::vector<FolderMap::ChildSize> FolderMap::childEntries(const std::string& path) {
     if (!childIndex_) {
         std::unordered_map<std::string, std::vector<ChildSize>> index;
-        for (const auto& [folder, bytes] : sizes_) {
+        for (const auto& [folder, bytes] : *sizes_) {
             if (bytes < 1) {
                 continue;
             }
@@ -389,7 +558,7 @@ std::vector<FolderMap::ChildSize> FolderMap::childEntries(const std::string& pat
 void FolderMap::saveBaseline() {
     const std::size_t depthLimit = Platform::standardizedComponents(home_).size() + baselineExtraDepth;
     FolderSizes kept;
-    for (const auto& [path, bytes] : sizes_) {
+    for (const auto& [path, bytes] : *sizes_) {
         if (bytes >= baselineMinBytes && Platform::standardizedComponents(path).size() <= depthLimit) {
             kept.emplace(path, bytes);
         }
@@ -448,21 +617,31 @@ void FolderMap::openFolder(const fs::path& url) {
         startMeasuring(task);
         return;
     }
-    // A slow folder never holds up the main thread; a listing under way is not stopped, only dropped.
-    QFuture<std::optional<std::vector<FolderEntry>>> listing = QtConcurrent::run(
-        QThreadPool::globalInstance(), [source = source_, url] { return source->listFolder(url); });
-    watchFuture(this, listing, [this, task](const QFuture<std::optional<std::vector<FolderEntry>>>& done) {
-        listed(task, done.result());
-    });
+    // Neither a slow folder nor a huge one holds up the main thread: the listing is read and put in display
+    // order in the pool. A listing under way is not stopped, only dropped.
+    QFuture<PreparedListing> listing =
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [source = source_, url, sizes = std::shared_ptr<const FolderSizes>(sizes_),
+                           unmeasurable = unmeasurable_, inputs = inputs_] {
+                              PreparedListing prepared;
+                              prepared.inputs = inputs;
+                              prepared.listing = source->listFolder(url);
+                              if (prepared.listing) {
+                                  prepared.arrange(*prepared.listing, *sizes, unmeasurable);
+                              }
+                              return prepared;
+                          });
+    watchFuture(this, listing,
+                [this, task](QFuture<PreparedListing> done) { listed(task, done.takeResult()); });
 }
 
-void FolderMap::listed(const std::shared_ptr<OpenTask>& task,
-                       std::optional<std::vector<FolderEntry>> listing) {
+void FolderMap::listed(const std::shared_ptr<OpenTask>& task, PreparedListing prepared) {
     if (!isCurrent(*task)) {
         return;
     }
-    const bool readable = listing.has_value();
-    listings_.insert_or_assign(task->path, listing ? std::move(*listing) : std::vector<FolderEntry>{});
+    const bool readable = prepared.listing.has_value();
+    listings_.insert_or_assign(task->path,
+                               readable ? std::move(*prepared.listing) : std::vector<FolderEntry>{});
     emit listingsChanged();
     FolderPathSet closed = closed_;
     if (readable) {
@@ -471,23 +650,48 @@ void FolderMap::listed(const std::shared_ptr<OpenTask>& task,
         closed.insert(task->path);
     }
     setClosed(std::move(closed));
-    rebuildListing(task->path);
-    startMeasuring(task);
+    if (!readable) {
+        prepared.total = 0;
+    }
+    if (prepared.inputs == inputs_) {
+        storeArranged(task->path, prepared.total, std::move(prepared.sorted), false);
+        startMeasuring(task, &prepared.unsized);
+    } else {
+        // Sizes changed while it was prepared: put it in order again here.
+        rebuildListing(task->path);
+        startMeasuring(task);
+    }
 }
 
-void FolderMap::startMeasuring(const std::shared_ptr<OpenTask>& task) {
-    FolderPathSet measuring = measuring_;
-    for (const FolderEntry& child : listings_.at(task->path)) {
-        const std::string childPath = pathKey(child.url);
-        if (child.bytes || !child.isReadable || sizes_.contains(childPath) ||
-            measuring_.contains(childPath)) {
-            continue;
+void FolderMap::startMeasuring(const std::shared_ptr<OpenTask>& task,
+                               const std::vector<std::size_t>* unsized) {
+    const std::vector<FolderEntry>& children = listings_.at(task->path);
+    const auto select = [&](const FolderEntry& child) {
+        if (child.bytes || !child.isReadable) {
+            return;
+        }
+        std::string childPath = pathKey(child.url);
+        if (sizes_->contains(childPath) || measuring_.contains(childPath)) {
+            return;
         }
         task->kept.push_back(child);
-        task->selected.insert(childPath);
-        measuring.insert(childPath);
+        task->selected.insert(std::move(childPath));
+    };
+    // A listing prepared in the pool names its unsized children: the others need not be looked at here.
+    if (unsized) {
+        for (std::size_t i : *unsized) {
+            select(children[i]);
+        }
+    } else {
+        for (const FolderEntry& child : children) {
+            select(child);
+        }
     }
-    setMeasuring(std::move(measuring));
+    if (!task->selected.empty()) {
+        FolderPathSet measuring = measuring_;
+        measuring.insert(task->selected.begin(), task->selected.end());
+        setMeasuring(std::move(measuring));
+    }
     setOpenMeasuring(task->selected);
     if (task->kept.empty()) {
         finishMeasuring(task);
@@ -501,11 +705,10 @@ void FolderMap::startMeasuring(const std::shared_ptr<OpenTask>& task) {
 void FolderMap::addMeasurement(const std::shared_ptr<OpenTask>& task) {
     const FolderEntry& child = task->kept[task->next++];
     ++task->running;
-    QFuture<FolderSizes> measurement =
-        QtConcurrent::run(QThreadPool::globalInstance(), [source = source_, url = child.url, known = sizes_,
-                                                          token = task->walks.get_token()] {
-            return source->measureChildren(url, known, token);
-        });
+    QFuture<FolderSizes> measurement = QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [source = source_, url = child.url, known = std::shared_ptr<const FolderSizes>(sizes_),
+         token = task->walks.get_token()] { return source->measureChildren(url, *known, token); });
     watchFuture(this, measurement,
                 [this, task](const QFuture<FolderSizes>& done) { measured(task, done.result()); });
 }
@@ -514,11 +717,14 @@ void FolderMap::measured(const std::shared_ptr<OpenTask>& task, const FolderSize
     --task->running;
     if (isCurrent(*task)) {
         bool changed = false;
-        for (const auto& [path, bytes] : result) {
-            auto [slot, inserted] = sizes_.try_emplace(path, bytes);
-            if (inserted || slot->second != bytes) {
-                slot->second = bytes;
-                changed = true;
+        if (!result.empty()) {
+            FolderSizes& sizes = writableSizes();
+            for (const auto& [path, bytes] : result) {
+                auto [slot, inserted] = sizes.try_emplace(path, bytes);
+                if (inserted || slot->second != bytes) {
+                    slot->second = bytes;
+                    changed = true;
+                }
             }
         }
         if (changed) {
@@ -530,7 +736,7 @@ void FolderMap::measured(const std::shared_ptr<OpenTask>& task, const FolderSize
             measuring.erase(element.first);
         }
         setMeasuring(std::move(measuring));
-        rebuildListing(task->path);
+        resettleListing(task->path, result);
         if (task->next < task->kept.size()) {
             addMeasurement(task);
         }
@@ -549,7 +755,7 @@ void FolderMap::finishMeasuring(const std::shared_ptr<OpenTask>& task) {
     bool missing = false;
     for (const std::string& path : task->selected) {
         measuring.erase(path);
-        if (!sizes_.contains(path)) {
+        if (!sizes_->contains(path)) {
             unmeasurable.insert(path);
             missing = true;
         }

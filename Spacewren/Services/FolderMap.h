@@ -79,7 +79,7 @@ class FolderMap : public QObject {
     const std::filesystem::path& home() const { return home_; }
     const std::filesystem::path& current() const { return current_; }
     void setCurrent(const std::filesystem::path& url);
-    const FolderSizes& sizes() const { return sizes_; }
+    const FolderSizes& sizes() const { return *sizes_; }
     const FolderPathSet& measuring() const { return measuring_; }
     const FolderListings& listings() const { return listings_; }
     const FolderListings& sorted() const { return sorted_; }
@@ -148,18 +148,28 @@ class FolderMap : public QObject {
     // Tells what changed and sorts every listing again after items left or came back.
     void settleChange(bool sizesChanged, bool listingsChanged);
     void rebuildListing(const std::string& path);
+    // After a measurement of `path`'s children: moves the children it sized into place and sums the total.
+    void resettleListing(const std::string& path, const FolderSizes& result);
+    // Stores a folder's total and display list; `compare` spares observers a list that did not change.
+    void storeArranged(const std::string& path, std::optional<std::int64_t> total,
+                       std::vector<Wrenbase::FolderEntry> ordered, bool compare);
     void saveBaseline();
     Wrenbase::Date now() const;
 
-    void listed(const std::shared_ptr<OpenTask>& task,
-                std::optional<std::vector<Wrenbase::FolderEntry>> listing);
-    void startMeasuring(const std::shared_ptr<OpenTask>& task);
+    struct PreparedListing;
+    void listed(const std::shared_ptr<OpenTask>& task, PreparedListing prepared);
+    void startMeasuring(const std::shared_ptr<OpenTask>& task,
+                        const std::vector<std::size_t>* unsized = nullptr);
     void addMeasurement(const std::shared_ptr<OpenTask>& task);
     void measured(const std::shared_ptr<OpenTask>& task, const FolderSizes& result);
     void finishMeasuring(const std::shared_ptr<OpenTask>& task);
     bool isCurrent(const OpenTask& task) const;
 
     void setSizes(FolderSizes sizes);
+    // The sizes to change in place: copied first while a task in the pool still reads them.
+    FolderSizes& writableSizes();
+    // Raised with every change of what a display list is worked out from, besides the listing itself.
+    void inputsChanged() { ++inputs_; }
     void setMeasuring(FolderPathSet measuring);
     void setOpenMeasuring(FolderPathSet openMeasuring);
     void setClosed(FolderPathSet closed);
@@ -168,7 +178,11 @@ class FolderMap : public QObject {
 
     std::filesystem::path home_;
     std::filesystem::path current_;
-    FolderSizes sizes_;
+    // Shared with the tasks in the pool, which read them without a copy; never changed while shared.
+    std::shared_ptr<FolderSizes> sizes_;
+    // Counts the changes of `sizes_` and `unmeasurable_`: a display list prepared in the pool is taken only
+    // when neither changed while it was prepared.
+    qint64 inputs_ = 0;
     FolderPathSet measuring_;
     FolderListings listings_;
     FolderListings sorted_;

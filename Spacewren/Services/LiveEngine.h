@@ -99,6 +99,7 @@ class LiveEngine : public DiskEngine {
                           const std::vector<Wrenbase::DeletionLogEntry>& history) override;
     std::set<std::string> runningApps() override;
     QFuture<std::vector<Wrenbase::DuplicateGroup>> findDuplicates() override;
+    std::optional<Wrenbase::FileStamp> fileStamp(const std::filesystem::path& url) override;
 
     // DirectEngine
     QFuture<std::vector<WrenbaseDirect::InstalledApp>> installedApps() override;

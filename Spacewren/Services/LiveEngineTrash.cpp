@@ -57,4 +57,8 @@ QFuture<std::vector<DuplicateGroup>> LiveEngine::findDuplicates() {
                                       DetachedTask::userInitiated);
 }
 
+std::optional<Wrenbase::FileStamp> LiveEngine::fileStamp(const fs::path& url) {
+    return Wrenbase::FileStamp::read(url);
+}
+
 } // namespace Spacewren

@@ -17,7 +17,8 @@ std::int64_t DuplicateGroup::reclaimableBytes() const {
 
 std::vector<CleanupCandidate>
 DuplicateGroup::removalCandidates(const std::filesystem::path& kept,
-                                  const std::set<std::filesystem::path>& selected) const {
+                                  const std::set<std::filesystem::path>& selected,
+                                  const StampReader& readStamp) const {
     const DuplicateFile* keeper = nullptr;
     for (const auto& file : files) {
         if (file.url == kept) {
@@ -29,7 +30,7 @@ DuplicateGroup::removalCandidates(const std::filesystem::path& kept,
     if (keeper == nullptr || !keeper->stamp) {
         return {};
     }
-    std::optional<FileStamp> current = FileStamp::read(keeper->url);
+    std::optional<FileStamp> current = readStamp(keeper->url);
     if (!current || *current != *keeper->stamp) {
         return {};
     }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,10 +23,14 @@ struct DuplicateGroup {
     // What removing every copy but files[0] would free; 0 for a group of fewer than two files.
     std::int64_t reclaimableBytes() const;
 
+    using StampReader = std::function<std::optional<FileStamp>(const std::filesystem::path&)>;
+
     // Candidates for the selected copies, keeping `kept`. Empty unless `kept` is a copy of this group that is
-    // still present and unchanged since the search; `kept` itself is never a candidate.
+    // still present and unchanged since the search (its stamp read again by `readStamp`); `kept` itself is
+    // never a candidate.
     std::vector<CleanupCandidate> removalCandidates(const std::filesystem::path& kept,
-                                                    const std::set<std::filesystem::path>& selected) const;
+                                                    const std::set<std::filesystem::path>& selected,
+                                                    const StampReader& readStamp = FileStamp::read) const;
 
     bool operator==(const DuplicateGroup&) const = default;
 };

@@ -366,7 +366,9 @@ TEST(DemoEngine, DuplicatesAreTheFourGroupsAfterTheWait) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(groups[0].files[i].created, launch - seconds((300 - i) * 86'400));
         EXPECT_EQ(groups[0].files[i].reclaimable, 3'100'000'000);
-        EXPECT_FALSE(groups[0].files[i].modified || groups[0].files[i].stamp);
+        EXPECT_FALSE(groups[0].files[i].modified);
+        // Stamped, so that the removal can check the copy that stays.
+        EXPECT_EQ(groups[0].files[i].stamp, (Wrenbase::FileStamp{std::uint64_t(i + 1), std::nullopt}));
     }
     EXPECT_EQ(groups[0].files[2].url, "/Users/maren/Desktop/Trip to Lisbon copy.mov");
     EXPECT_EQ(groups[0].reclaimableBytes(), 6'200'000'000);

@@ -114,4 +114,8 @@ QFuture<std::vector<DuplicateGroup>> FakeEngine::findDuplicates() {
     return findDuplicatesOp();
 }
 
+std::optional<Wrenbase::FileStamp> FakeEngine::fileStamp(const std::filesystem::path& url) {
+    return Wrenbase::FileStamp::read(url);
+}
+
 } // namespace TestSupport

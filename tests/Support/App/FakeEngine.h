@@ -165,6 +165,7 @@ class FakeEngine : public Spacewren::DiskEngine {
                           const std::vector<Wrenbase::DeletionLogEntry>& history) override;
     std::set<std::string> runningApps() override;
     QFuture<std::vector<Wrenbase::DuplicateGroup>> findDuplicates() override;
+    std::optional<Wrenbase::FileStamp> fileStamp(const std::filesystem::path& url) override;
 };
 
 } // namespace TestSupport
