@@ -7,9 +7,14 @@
 #include "Spacewren/Design/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -45,7 +50,7 @@ SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> head
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(32, 46, 32, 24);
+    header->setContentsMargins(32, 46 - Theme::hiddenTitleBarHeight, 32, 24);
     header->setSpacing(26);
     glyph_ =
         new PixelGlyph(std::string(icon(section)), sectionHex(section), 18, 4, 1.4, scanning, burst, true);
@@ -82,7 +87,9 @@ SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> head
     if (bar) {
         layout->addWidget(hairline());
         barStrip_ = new BarStrip(bar);
-        layout->addWidget(barStrip_, 0, Qt::AlignHCenter);
+        // A bar with a flexible space in it spans the page; any other is as wide as it asks, centred.
+        const bool spans = bar->sizePolicy().expandingDirections() & Qt::Horizontal;
+        layout->addWidget(barStrip_, 0, spans ? Qt::Alignment() : Qt::AlignHCenter);
     }
     setHeadline(std::move(headline), headlineValue);
     setDetail(std::move(detail));
@@ -116,9 +123,91 @@ BarNote::BarNote(const QString& text, QWidget* parent) : QLabel(text, parent) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Theme::textTertiary());
     setPalette(palette);
-    setWordWrap(true);
-    // Two lines at most.
-    setMaximumHeight(fontMetrics().lineSpacing() * 2);
+    // Two lines tall whatever it shows, so a changing note never moves the bar's buttons.
+    setFixedHeight(fontMetrics().lineSpacing() * maximumLines);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QStringList BarNote::lines(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QStringList shown;
+    if (text.isEmpty() || width <= 0) {
+        return shown;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const bool last = shown.size() + 1 == maximumLines;
+        // A word wider than the line overflows it: elide it rather than cut it.
+        const bool overflows = line.naturalTextWidth() > width;
+        if (last || overflows) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            shown.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        shown.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return shown;
+}
+
+QSize BarNote::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    const int oneLine = fontMetrics().horizontalAdvance(text()) + 1;
+    return {oneLine + margins.left() + margins.right(), height()};
+}
+
+QSize BarNote::minimumSizeHint() const {
+    // Room for a few words; the buttons beside it keep their whole width.
+    const QMargins margins = contentsMargins();
+    const int least = std::min(fontMetrics().horizontalAdvance(text()) + 1, 80);
+    return {least + margins.left() + margins.right(), height()};
+}
+
+void BarNote::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect area = contentsRect();
+    const QStringList shown = lines(text(), font(), area.width());
+    const int lineHeight = fontMetrics().lineSpacing();
+    // The lines sit in the middle of the note's height, as the buttons beside it do.
+    int y = area.top() + (area.height() - lineHeight * int(shown.size())) / 2;
+    for (const QString& line : shown) {
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
+        y += lineHeight;
+    }
+}
+
+void BarNote::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        setFixedHeight(fontMetrics().lineSpacing() * maximumLines);
+    }
+}
+
+bool BarNote::isElided() const {
+    const QStringList shown = shownLines();
+    return !shown.isEmpty() && shown.last().endsWith(QChar(0x2026));
+}
+
+bool BarNote::event(QEvent* event) {
+    // A shortened note shows whole under the pointer.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (isElided()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 } // namespace Spacewren

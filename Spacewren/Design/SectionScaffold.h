@@ -53,12 +53,32 @@ class SectionScaffold : public QWidget {
     QWidget* barStrip_ = nullptr;
 };
 
-// A short, quiet note for the bar strip: at most two lines.
+// A short, quiet note for the bar strip: at most two lines. It asks for its one-line width and gives way
+// when squeezed: it wraps at word boundaries onto a second line and ends that line with an ellipsis when the
+// rest does not fit, so it never runs under its neighbours nor ends mid-word.
 class BarNote : public QLabel {
     Q_OBJECT
 
   public:
     explicit BarNote(const QString& text, QWidget* parent = nullptr);
+
+    static constexpr int maximumLines = 2;
+
+    // The lines `text` is drawn in at `width` in `font`: at most `maximumLines`, the last one elided when the
+    // text needs more.
+    static QStringList lines(const QString& text, const QFont& font, int width);
+    // The lines as drawn at the current width.
+    QStringList shownLines() const { return lines(text(), font(), contentsRect().width()); }
+    // Whether the note is cut short at the current width; it then shows whole in a tooltip.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };
 
 } // namespace Spacewren

@@ -31,6 +31,11 @@ const QColor& danger();
 const QColor& success();
 const QColor& warning();
 
+// The top paddings of the sidebar and the pages are measured from the window's top edge, under a title bar
+// of this height that is hidden but still there (its drag strip and window buttons). Here the window
+// manager's title bar lies outside the content, so those paddings leave it out.
+inline constexpr int hiddenTitleBarHeight = 28;
+
 } // namespace Theme
 
 // The opaque sRGB colour of 0xRRGGBB.

@@ -1,5 +1,6 @@
 // Section pages framed by the scaffold: with a headline, detail and a bar note; with the title only, an empty
 // state and no bar; the access request; the stopped scan.
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -20,12 +21,9 @@ std::unique_ptr<QWidget> page(SectionScaffold* scaffold) {
 }
 
 std::unique_ptr<QWidget> headlinePage() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new BarNote(QStringLiteral("Items go to the Trash first. Nothing is deleted for good.")));
-    row->addWidget(new AccentButton(QStringLiteral("Clean 4.2 GB"), sectionHex(AppSection::junk)));
+    auto* bar = new PageBar(QStringLiteral("Items go to the Trash first. Nothing is deleted for good."),
+                            hexColor(sectionHex(AppSection::junk)));
+    bar->addButton(new AccentButton(QStringLiteral("Clean 4.2 GB"), sectionHex(AppSection::junk)));
     return page(new SectionScaffold(
         AppSection::junk, QStringLiteral("4.2 GB"), 4.2, QStringLiteral("312 items · 3 selected"), false, 0,
         new SectionEmptyState("sparkles", sectionHex(AppSection::junk),

@@ -6,6 +6,7 @@
 #include "Spacewren/Design/ChipPicker.h"
 #include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/SectionLabel.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/SettingRow.h"
@@ -15,7 +16,6 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Model/RelativeDate.h"
-#include "Spacewren/Pages/PageBar.h"
 #include "Spacewren/Pages/PageScrollArea.h"
 #include "Spacewren/Pages/PageSymbol.h"
 #include "Spacewren/Services/AppSettings.h"
@@ -75,7 +75,6 @@ AutopilotPage::AutopilotPage(AppModel& model, AppSettings& settings, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-    bar_->followWidth(scaffold_);
 
     for (auto signal : {&AppSettings::autopilotEnabledChanged, &AppSettings::autopilotLowSpaceGBChanged,
                         &AppSettings::autopilotEveryHoursChanged, &AppSettings::autopilotIdleHoursChanged,

@@ -2,17 +2,18 @@
 
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Model/RemovalReasonText.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
-#include "Spacewren/Pages/SelectionBar.h"
 
 #include "Wrenbase/HashCombine.h"
 #include "Wrenbase/Locale.h"
@@ -196,7 +197,10 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
     body_ = new ListPageBody(list_);
 
-    bar_ = new SelectionBar(sectionHex(section_), [this] { removeSelection(snapshot_); });
+    bar_ = new PageBar(QString(), hexColor(sectionHex(section_)));
+    actionButton_ = new AccentButton(QString(), sectionHex(section_));
+    connect(actionButton_, &QAbstractButton::clicked, this, [this] { removeSelection(snapshot_); });
+    bar_->addButton(actionButton_);
     scaffold_ = new SectionScaffold(section_, std::nullopt, 0, std::nullopt, model_.isScanning(),
                                     static_cast<int>(model_.cleanTick()), body_, bar_);
     auto* layout = new QStackedLayout(this);
@@ -242,7 +246,8 @@ void CandidatesPage::refresh() {
 
         bar_->setNote(barNote(section_, snapshot_, model_.settings().cleaningMode()));
         bar_->setWorking(model_.isWorking());
-        bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
+        actionButton_->setText(snapshot_.actionTitle());
+        actionButton_->setEnabled(!snapshot_.selection.empty() && !model_.isWorking());
 
         const Content before = content_;
         content_ = Content::empty;

@@ -24,7 +24,8 @@ class AppModel;
 class CandidateListView;
 class ListPageBody;
 class SectionScaffold;
-class SelectionBar;
+class AccentButton;
+class PageBar;
 
 // The page of a cleaning section (system junk, installers, developer files, leftovers): the section's
 // candidates grouped by kind and sorted by size, ticked one by one or a group at a time, and removed through
@@ -84,7 +85,8 @@ class CandidatesPage : public QWidget {
     const std::optional<std::pair<std::size_t, std::vector<Group>>>& grouped() const { return grouped_; }
     SectionScaffold* scaffold() const { return scaffold_; }
     CandidateListView* list() const { return list_; }
-    SelectionBar* bar() const { return bar_; }
+    PageBar* bar() const { return bar_; }
+    AccentButton* actionButton() const { return actionButton_; }
     // The state view shown in place of the list; null while the list shows.
     QWidget* contentView() const;
 
@@ -105,7 +107,8 @@ class CandidatesPage : public QWidget {
     SectionScaffold* scaffold_ = nullptr;
     ListPageBody* body_ = nullptr;
     CandidateListView* list_ = nullptr;
-    SelectionBar* bar_ = nullptr;
+    PageBar* bar_ = nullptr;
+    AccentButton* actionButton_ = nullptr;
 };
 
 } // namespace Spacewren

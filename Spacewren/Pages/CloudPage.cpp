@@ -2,6 +2,7 @@
 
 #include "Spacewren/Model/KeepListNotice.h"
 
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PreviewDialog.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -9,7 +10,6 @@
 #include "Spacewren/Design/Workspace.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/IdsHash.h"
-#include "Spacewren/Pages/PageBar.h"
 #include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Services/WatchFuture.h"
@@ -88,7 +88,6 @@ CloudPage::CloudPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-    bar_->followWidth(scaffold_);
 
     for (auto signal : {&AppModel::cloudBackupsChanged, &AppModel::cloudDownloadsChanged,
                         &AppModel::cloudAttachmentsChanged, &AppModel::cloudBackupsUnreadableChanged}) {

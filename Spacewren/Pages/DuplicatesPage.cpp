@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/DuplicatesPage.h"
 
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -28,29 +29,22 @@ DuplicatesPage::DuplicatesPage(AppModel& model, DuplicateSearch& search, QWidget
     auto* hostLayout = new QVBoxLayout(contentHost_);
     hostLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(12);
-    auto* note = new BarNote(tr("Copies are compared byte for byte. Hard links and APFS clones aren't "
-                                "counted: removing them frees nothing."));
-    // Wide enough for the whole note in its two lines.
-    note->setMinimumWidth(400);
-    barLayout->addWidget(note, 1);
+    bar_ = new PageBar(tr("Copies are compared byte for byte. Hard links and APFS clones aren't "
+                          "counted: removing them frees nothing."),
+                       hexColor(pageHex));
     auto* searchAgain = new QuietButton(tr("Search again"));
     searchAgain->setFont(systemFont(13, QFont::Medium));
     connect(searchAgain, &QAbstractButton::clicked, this, [this] { search_.start(model_.engine()); });
     searchAgain_ = searchAgain;
-    barLayout->addWidget(searchAgain);
-    dots_ = new PixelDots(hexColor(pageHex));
-    barLayout->addWidget(dots_, 0, Qt::AlignVCenter);
+    bar_->addButtonBeforeDots(searchAgain);
+    dots_ = bar_->dots();
     auto* move = new AccentButton(QString(), pageHex);
     connect(move, &QAbstractButton::clicked, this, [this] { search_.trashSelectedCopies(model_); });
     move_ = move;
-    barLayout->addWidget(move);
+    bar_->addButton(move);
 
     scaffold_ = new SectionScaffold(AppSection::duplicates, std::nullopt, 0, std::nullopt, false,
-                                    int(model_.cleanTick()), contentHost_, bar);
+                                    int(model_.cleanTick()), contentHost_, bar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);

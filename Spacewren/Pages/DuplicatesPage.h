@@ -15,6 +15,7 @@ class AppModel;
 class DuplicateCard;
 class DuplicateSearch;
 class LazyColumn;
+class PageBar;
 class SectionScaffold;
 
 // Finds sets of identical files on request, shows each set as a card and moves the chosen copies to the
@@ -44,6 +45,7 @@ class DuplicatesPage : public QWidget {
     QAbstractButton* searchAgainButton() const { return searchAgain_; }
     QAbstractButton* moveButton() const { return move_; }
     QWidget* workingDots() const { return dots_; }
+    PageBar* bar() const { return bar_; }
 
   protected:
     void hideEvent(QHideEvent* event) override;
@@ -64,6 +66,7 @@ class DuplicatesPage : public QWidget {
     LazyColumn* list_ = nullptr;
     QLabel* moreNote_ = nullptr;
     QAbstractButton* find_ = nullptr;
+    PageBar* bar_ = nullptr;
     QAbstractButton* searchAgain_ = nullptr;
     QAbstractButton* move_ = nullptr;
     QWidget* dots_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/FoldersPage.h"
 
 #include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/Transition.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
@@ -350,14 +351,8 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     listHost_->hide();
 
     // The bar: note, measure again, show in the file manager.
-    auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(12);
-    note_ = new BarNote(QString());
-    // Wide enough for the longest note in its two lines.
-    note_->setMinimumWidth(400);
-    barLayout->addWidget(note_, 1);
+    bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::folders)));
+    note_ = bar_->note();
     auto* measureAgain = new QuietButton(tr("Measure again"));
     measureAgain->setFont(systemFont(13, QFont::Medium));
     connect(measureAgain, &QAbstractButton::clicked, this, [this] {
@@ -366,7 +361,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
         }
     });
     measureAgain_ = measureAgain;
-    barLayout->addWidget(measureAgain);
+    bar_->addButton(measureAgain);
     auto* showInFinder = new PillButton(tr("Show in Finder"));
     connect(showInFinder, &QAbstractButton::clicked, this, [this] {
         if (map_) {
@@ -374,10 +369,10 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
         }
     });
     showInFinder_ = showInFinder;
-    barLayout->addWidget(showInFinder);
+    bar_->addButton(showInFinder);
 
     scaffold_ =
-        new SectionScaffold(AppSection::folders, std::nullopt, 0, std::nullopt, false, 0, content, bar);
+        new SectionScaffold(AppSection::folders, std::nullopt, 0, std::nullopt, false, 0, content, bar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);

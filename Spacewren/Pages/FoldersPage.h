@@ -27,6 +27,7 @@ class BarNote;
 class ChipButton;
 class FolderMap;
 class FolderTreemap;
+class PageBar;
 class SectionScaffold;
 
 // Walks down from the home folder and shows what fills each folder: a trail of the folders opened, a search
@@ -95,6 +96,7 @@ class FoldersPage : public QWidget {
     QLineEdit* searchField() const { return searchField_; }
     QAbstractButton* measureAgainButton() const { return measureAgain_; }
     QAbstractButton* showInFinderButton() const { return showInFinder_; }
+    PageBar* bar() const { return bar_; }
     QMessageBox* confirmation() const { return confirmation_; }
 
   protected:
@@ -141,6 +143,7 @@ class FoldersPage : public QWidget {
     QAbstractButton* listButton_ = nullptr;
     QAbstractButton* mapButton_ = nullptr;
     QLineEdit* searchField_ = nullptr;
+    PageBar* bar_ = nullptr;
     BarNote* note_ = nullptr;
     QAbstractButton* measureAgain_ = nullptr;
     QAbstractButton* showInFinder_ = nullptr;

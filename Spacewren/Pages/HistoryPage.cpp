@@ -2,8 +2,10 @@
 
 #include "Spacewren/Design/FreedProgressCard.h"
 #include "Spacewren/Design/ListGroupHeader.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/LazyColumn.h"
@@ -86,11 +88,8 @@ HistoryPage::HistoryPage(Entries entries, std::optional<EntrySet> restorable, bo
         content = list_;
     }
 
-    auto* bar = new QWidget;
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(12);
-    barLayout->addWidget(new BarNote(tr("Put back works until the Trash is emptied.")), 1);
+    bar_ = new PageBar(tr("Put back works until the Trash is emptied."),
+                       hexColor(sectionHex(AppSection::history)));
     auto* openTrash = new PillButton(tr("Open Trash"));
     connect(openTrash, &QAbstractButton::clicked, this, [onOpenTrash = std::move(onOpenTrash)] {
         if (onOpenTrash) {
@@ -98,9 +97,9 @@ HistoryPage::HistoryPage(Entries entries, std::optional<EntrySet> restorable, bo
         }
     });
     openTrash_ = openTrash;
-    barLayout->addWidget(openTrash);
+    bar_->addButton(openTrash);
 
-    scaffold_ = new SectionScaffold(AppSection::history, headline, 0, detail, false, 0, content, bar);
+    scaffold_ = new SectionScaffold(AppSection::history, headline, 0, detail, false, 0, content, bar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);

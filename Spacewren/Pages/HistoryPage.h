@@ -18,6 +18,7 @@ class QAbstractButton;
 namespace Spacewren {
 
 class LazyColumn;
+class PageBar;
 class ListGroupHeader;
 class SectionScaffold;
 
@@ -60,6 +61,7 @@ class HistoryPage : public QWidget {
     // Absent unless older entries exist.
     QAbstractButton* showOlderButton() const { return showOlder_; }
     QAbstractButton* openTrashButton() const { return openTrash_; }
+    PageBar* bar() const { return bar_; }
     // The day whose header is pinned to the top of the list now; absent while none is pinned.
     std::optional<QDate> pinnedDay() const { return pinnedDay_; }
 
@@ -82,6 +84,7 @@ class HistoryPage : public QWidget {
     SectionScaffold* scaffold_ = nullptr;
     LazyColumn* list_ = nullptr;
     QAbstractButton* showOlder_ = nullptr;
+    PageBar* bar_ = nullptr;
     QAbstractButton* openTrash_ = nullptr;
     QWidget* pinned_ = nullptr;
     std::optional<QDate> pinnedDay_;

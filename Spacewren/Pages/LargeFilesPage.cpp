@@ -4,18 +4,19 @@
 
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
-#include "Spacewren/Pages/SelectionBar.h"
 
 #include "Wrenbase/Locale.h"
 #include "Wrenbase/Scan/ByteFormat.h"
@@ -163,7 +164,10 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
     column->addWidget(list_, 1);
     body_ = new ListPageBody(listPane);
 
-    bar_ = new SelectionBar(fallbackHex, [this] { removeSelected(); });
+    bar_ = new PageBar(QString(), hexColor(fallbackHex));
+    actionButton_ = new AccentButton(QString(), fallbackHex);
+    connect(actionButton_, &QAbstractButton::clicked, this, [this] { removeSelected(); });
+    bar_->addButton(actionButton_);
     bar_->setNote(tr("Check each file before you remove it. These are your files, not caches."));
     scaffold_ = new SectionScaffold(AppSection::largeFiles, std::nullopt, 0, std::nullopt,
                                     model_.isScanning(), static_cast<int>(model_.cleanTick()), body_, bar_);
@@ -217,7 +221,8 @@ void LargeFilesPage::refresh() {
     scaffold_->setScanning(model_.isScanning());
     scaffold_->setBurst(static_cast<int>(model_.cleanTick()));
     bar_->setWorking(model_.isWorking());
-    bar_->setAction(snapshot_.actionTitle(), !snapshot_.selection.empty() && !model_.isWorking());
+    actionButton_->setText(snapshot_.actionTitle());
+    actionButton_->setEnabled(!snapshot_.selection.empty() && !model_.isWorking());
 
     content_ = Content::list;
     if (!model_.hasScanned() && !model_.isScanning()) {

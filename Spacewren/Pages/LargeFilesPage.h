@@ -24,7 +24,8 @@ class CandidateListView;
 class ChipButton;
 class ListPageBody;
 class SectionScaffold;
-class SelectionBar;
+class AccentButton;
+class PageBar;
 
 // The large files of the last scan: the user's own big, long-unused files, sorted by size or by last use,
 // ticked one by one (nothing is ticked for the user) and removed through the model. Rows are coloured by the
@@ -79,7 +80,8 @@ class LargeFilesPage : public QWidget {
     const std::optional<Ordered>& ordered() const { return ordered_; }
     SectionScaffold* scaffold() const { return scaffold_; }
     CandidateListView* list() const { return list_; }
-    SelectionBar* bar() const { return bar_; }
+    PageBar* bar() const { return bar_; }
+    AccentButton* actionButton() const { return actionButton_; }
     ChipButton* orderChip(Order order) const { return chips_[static_cast<std::size_t>(order)]; }
     // The state view shown in place of the list; null while the list shows.
     QWidget* contentView() const;
@@ -100,7 +102,8 @@ class LargeFilesPage : public QWidget {
     ListPageBody* body_ = nullptr;
     CandidateListView* list_ = nullptr;
     std::array<ChipButton*, 2> chips_{};
-    SelectionBar* bar_ = nullptr;
+    PageBar* bar_ = nullptr;
+    AccentButton* actionButton_ = nullptr;
 };
 
 } // namespace Spacewren

@@ -12,6 +12,7 @@
 #include "Spacewren/Pages/RecommendationCard.h"
 #include "Spacewren/Services/RootVolumeName.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -63,7 +64,7 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     // The page is padded 32 pt left and right; the legend alone reaches 10 pt further out, so the stack is
     // padded 22 pt and everything else inset by 10 pt.
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(22, 44, 22, 28);
+    stack->setContentsMargins(22, 44 - Theme::hiddenTitleBarHeight, 22, 28);
     stack->setSpacing(0);
     const auto inset = [stack](QWidget* widget) {
         auto* row = new QHBoxLayout;
@@ -82,16 +83,21 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     inset(header_);
 
     stack->addSpacing(18);
-    bar_ = new PixelBarView;
+    // The bar takes the height of its rows in the stack; its label band reaches up over the header, so the
+    // band's empty room above the cells costs the page nothing.
+    barSlot_ = new QWidget;
+    barSlot_->setFixedHeight(barRows * 6);
+    barSlot_->installEventFilter(this);
+    inset(barSlot_);
+    bar_ = new PixelBarView(this);
     bar_->setSeed(7);
-    bar_->setRows(18);
+    bar_->setRows(barRows);
     bar_->setOnHover([this](std::optional<Wrenbase::Category> category) { setFocusCategory(category); });
     bar_->setOnSelect([this](Wrenbase::Category category) {
         if (auto action = openCategory(category)) {
             action();
         }
     });
-    inset(bar_);
 
     stack->addSpacing(16);
     legend_ = new LegendView(
@@ -105,8 +111,10 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     health_->setContentsMargins(0, 14, 0, 0);
     inset(health_);
 
+    // The flexible space keeps 8 pt, not 20, at its least: at the window's minimum height the 12 pt are
+    // what the bar's eighteen rows still lack once its band lies over the header.
     stack->addStretch(1);
-    stack->addSpacing(20);
+    stack->addSpacing(8);
     card_ = new RecommendationCard(model_);
     inset(card_);
 
@@ -128,6 +136,21 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     }
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &OverviewPage::refresh);
     refresh();
+}
+
+bool OverviewPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == barSlot_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverviewPage::placeBar() {
+    const QRect slot = barSlot_->geometry();
+    const int band = bar_->sizeHint().height() - slot.height();
+    bar_->setGeometry(slot.adjusted(0, -band, 0, 0));
+    // Drawn over the header's foot, which the band overlaps.
+    bar_->raise();
 }
 
 QuickTile* OverviewPage::tile(AppSection section) const {

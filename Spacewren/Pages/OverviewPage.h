@@ -66,13 +66,21 @@ class OverviewPage : public QWidget {
     RecommendationCard* card() const { return card_; }
     QuickTile* tile(AppSection section) const;
 
+    // The rows of the usage bar.
+    static constexpr int barRows = 18;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void refresh();
+    void placeBar();
 
     AppModel& model_;
     std::optional<Wrenbase::Category> focus_;
     QLabel* volume_ = nullptr;
     OverviewHeader* header_ = nullptr;
+    QWidget* barSlot_ = nullptr;
     PixelBarView* bar_ = nullptr;
     LegendView* legend_ = nullptr;
     HealthRow* health_ = nullptr;

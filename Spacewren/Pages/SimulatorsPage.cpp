@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/ListGroupHeader.h"
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/RowDissolve.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -93,18 +94,18 @@ template <typename T> std::int64_t summed(const std::vector<T>& items) {
 SimulatorsPage::SimulatorsPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     QWidget* content = nullptr;
     contentLayout_ = makeHolder(content);
-    const ToolBar bar = makeToolBar(accentHex);
-    barNote_ = bar.note;
-    dots_ = bar.dots;
+    bar_ = new PageBar(QString(), hexColor(accentHex));
+    barNote_ = bar_->note();
+    dots_ = bar_->dots();
     shutDownButton_ = new PillButton(text("Shut down running"));
     connect(shutDownButton_, &QAbstractButton::clicked, this, &SimulatorsPage::shutDownRunning,
             Qt::QueuedConnection);
-    bar.layout->addWidget(shutDownButton_);
+    bar_->addButton(shutDownButton_);
     deleteButton_ = new AccentButton(text("Delete"), accentHex);
     connect(deleteButton_, &QAbstractButton::clicked, this, &SimulatorsPage::requestDelete,
             Qt::QueuedConnection);
-    bar.layout->addWidget(deleteButton_);
-    scaffold_ = installScaffold(this, AppSection::simulators, content, bar.widget);
+    bar_->addButton(deleteButton_);
+    scaffold_ = installScaffold(this, AppSection::simulators, content, bar_);
 
     devicesLoaded_ = model_.simulatorDevices().has_value();
     connect(&model_, &AppModel::simulatorDevicesChanged, this, [this] {
@@ -591,8 +592,7 @@ void SimulatorsPage::refresh() {
     scaffold_->setScanning(loaded || listingFailed_ ? working_ : true);
     scaffold_->setBurst(burst_);
 
-    setBarNoteText(
-        barNote_,
+    barNote_->setText(
         notice_.value_or(text("Deleted for good. Xcode downloads a runtime again when a project needs it.")));
     dots_->setVisible(working_);
     const auto devices = model_.simulatorDevices().value_or(std::vector<SimulatorDevice>{});

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace Spacewren {
 
 class BarNote;
+class PageBar;
 class PixelDots;
 class SectionScaffold;
 class SimulatorRow;
@@ -71,6 +72,7 @@ class SimulatorsPage : public QWidget {
     bool xcodeMissing() const { return xcodeMissing_; }
     const std::optional<QString>& notice() const { return notice_; }
     SectionScaffold* scaffold() const { return scaffold_; }
+    PageBar* bar() const { return bar_; }
     BarNote* barNote() const { return barNote_; }
     PixelDots* dots() const { return dots_; }
     QAbstractButton* deleteButton() const { return deleteButton_; }
@@ -106,6 +108,7 @@ class SimulatorsPage : public QWidget {
     SectionScaffold* scaffold_ = nullptr;
     QVBoxLayout* contentLayout_ = nullptr;
     QWidget* shown_ = nullptr;
+    PageBar* bar_ = nullptr;
     BarNote* barNote_ = nullptr;
     PixelDots* dots_ = nullptr;
     QAbstractButton* shutDownButton_ = nullptr;

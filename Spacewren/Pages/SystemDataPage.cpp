@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/SystemDataPage.h"
 
 #include "Spacewren/Design/Card.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -323,15 +324,15 @@ std::optional<QString> SystemDataPage::detail(const std::vector<Part>& parts) {
 
 SystemDataPage::SystemDataPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     contentLayout_ = makeHolder(content_);
-    const ToolBar bar = makeToolBar(sectionHex(AppSection::systemData));
-    barNote_ = bar.note;
-    dots_ = bar.dots;
+    bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::systemData)));
+    barNote_ = bar_->note();
+    dots_ = bar_->dots();
     auto* measureAgain = new PillButton(text("Measure again"));
     measureButton_ = measureAgain;
     connect(
         measureAgain, &QAbstractButton::clicked, this, [this] { measure(); }, Qt::QueuedConnection);
-    bar.layout->addWidget(measureAgain);
-    scaffold_ = installScaffold(this, AppSection::systemData, content_, bar.widget);
+    bar_->addButton(measureAgain);
+    scaffold_ = installScaffold(this, AppSection::systemData, content_, bar_);
 
     reportPresent_ = model_.systemDataReport().has_value();
     connect(&model_, &AppModel::systemDataReportChanged, this, [this] {
@@ -592,8 +593,8 @@ void SystemDataPage::refresh() {
                            static_cast<double>(systemDataBytes().value_or(0)));
     scaffold_->setDetail(detail(list));
     scaffold_->setScanning(isMeasuring_ || working_);
-    setBarNoteText(barNote_, notice_.value_or(text("macOS owns these. Spacewren explains each one and offers "
-                                                   "the fix macOS or the app itself allows.")));
+    barNote_->setText(notice_.value_or(text("macOS owns these. Spacewren explains each one and offers "
+                                            "the fix macOS or the app itself allows.")));
     dots_->setVisible(working_);
     measureButton_->setEnabled(!isMeasuring_ && !working_);
     if (working_ && confirmation_) {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace Spacewren {
 
 class BarNote;
+class PageBar;
 class PixelDots;
 class SectionScaffold;
 
@@ -93,6 +94,7 @@ class SystemDataPage : public QWidget {
     SectionScaffold* scaffold() const { return scaffold_; }
     QAbstractButton* measureButton() const { return measureButton_; }
     PixelDots* dots() const { return dots_; }
+    PageBar* bar() const { return bar_; }
     BarNote* barNote() const { return barNote_; }
     // The open confirmation, if any.
     QMessageBox* confirmation() const { return confirmation_; }
@@ -120,6 +122,7 @@ class SystemDataPage : public QWidget {
     QWidget* content_ = nullptr;
     QVBoxLayout* contentLayout_ = nullptr;
     QWidget* shown_ = nullptr;
+    PageBar* bar_ = nullptr;
     BarNote* barNote_ = nullptr;
     PixelDots* dots_ = nullptr;
     QAbstractButton* measureButton_ = nullptr;

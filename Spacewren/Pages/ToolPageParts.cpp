@@ -1,37 +1,14 @@
 #include "Spacewren/Pages/ToolPageParts.h"
 
-#include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <algorithm>
-
 namespace Spacewren {
-
-namespace {
-
-constexpr int noteWidthCap = 420;
-
-} // namespace
-
-ToolBar makeToolBar(std::uint32_t hex) {
-    ToolBar bar;
-    bar.widget = new QWidget;
-    bar.layout = new QHBoxLayout(bar.widget);
-    bar.layout->setContentsMargins(0, 0, 0, 0);
-    bar.layout->setSpacing(12);
-    bar.note = new BarNote(QString());
-    bar.layout->addWidget(bar.note, 1);
-    bar.dots = new PixelDots(hexColor(hex));
-    bar.layout->addWidget(bar.dots);
-    return bar;
-}
 
 SectionScaffold* installScaffold(QWidget* page, AppSection section, QWidget* content, QWidget* bar,
                                  int burst) {
@@ -64,11 +41,6 @@ QScrollArea* makeToolScrollArea(QWidget* content) {
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     scroll->setWidget(content);
     return scroll;
-}
-
-void setBarNoteText(BarNote* note, const QString& text) {
-    note->setText(text);
-    note->setMinimumWidth(std::min(note->fontMetrics().horizontalAdvance(text) + 2, noteWidthCap));
 }
 
 QFont SmallPillButton::labelFont() const {

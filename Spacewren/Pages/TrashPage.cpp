@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/TrashPage.h"
 
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionLabel.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -9,7 +10,6 @@
 #include "Spacewren/Pages/GrantAccessAction.h"
 #include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/OpenTrashInFinder.h"
-#include "Spacewren/Pages/PageBar.h"
 #include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/PageScrollArea.h"
 
@@ -48,7 +48,6 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-    bar_->followWidth(scaffold_);
 
     for (auto signal :
          {&AppModel::categoriesChanged, &AppModel::hasAccessChanged, &AppModel::isScanningChanged,

@@ -6,6 +6,7 @@
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/RowBackground.h"
 #include "Spacewren/Design/RowDissolve.h"
@@ -337,15 +338,14 @@ UninstallPage::UninstallPage(
     detailLayout_ = makeHolder(detailHolder);
     row->addWidget(detailHolder, 1);
 
-    const ToolBar bar = makeToolBar(accentHex);
-    barNote_ = bar.note;
-    dots_ = bar.dots;
+    bar_ = new PageBar(QString(), hexColor(accentHex));
+    barNote_ = bar_->note();
+    dots_ = bar_->dots();
     moveButton_ = new AccentButton(text("Move to Trash"), accentHex);
     connect(moveButton_, &QAbstractButton::clicked, this, &UninstallPage::requestUninstall,
             Qt::QueuedConnection);
-    bar.layout->addWidget(moveButton_);
-    scaffold_ =
-        installScaffold(this, AppSection::uninstaller, content, bar.widget, static_cast<int>(burst_()));
+    bar_->addButton(moveButton_);
+    scaffold_ = installScaffold(this, AppSection::uninstaller, content, bar_, static_cast<int>(burst_()));
 
     failureLine_ = styledLabel(QString(), systemFont(12), Theme::danger());
     failureLine_->setParent(this);
@@ -651,7 +651,7 @@ void UninstallPage::refresh() {
     rebuildDetail();
 
     const bool working = isWorking_();
-    setBarNoteText(barNote_, barNoteText(chosen_, chosenIsRunning(), apps.value_or(AppList{})));
+    barNote_->setText(barNoteText(chosen_, chosenIsRunning(), apps.value_or(AppList{})));
     dots_->setVisible(working);
     const CandidateList picked = selected();
     moveButton_->setText(moveButtonTitle(chosen_.has_value(), picked.size(), selectedBytes(),

@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace Spacewren {
 
 class BarNote;
+class PageBar;
 class CandidateRow;
 class PixelDots;
 class SectionScaffold;
@@ -91,6 +92,7 @@ class UninstallPage : public QWidget {
     const std::optional<QString>& failure() const { return failure_; }
 
     SectionScaffold* scaffold() const { return scaffold_; }
+    PageBar* bar() const { return bar_; }
     BarNote* barNote() const { return barNote_; }
     PixelDots* dots() const { return dots_; }
     QAbstractButton* moveButton() const { return moveButton_; }
@@ -143,6 +145,7 @@ class UninstallPage : public QWidget {
     QVBoxLayout* detailLayout_ = nullptr;
     QWidget* detail_ = nullptr;
     QWidget* detailHeader_ = nullptr;
+    PageBar* bar_ = nullptr;
     BarNote* barNote_ = nullptr;
     PixelDots* dots_ = nullptr;
     QAbstractButton* moveButton_ = nullptr;

@@ -18,7 +18,6 @@ namespace Spacewren {
 
 namespace {
 
-constexpr int rowHeight = 32;
 constexpr int padding = 10;
 constexpr int symbolBox = 20;
 constexpr int symbolSide = 14;
@@ -34,7 +33,7 @@ SidebarRow::SidebarRow(AppSection section, std::function<void()> action, QWidget
     setFocusPolicy(Qt::NoFocus);
     setText(title(section));
     setAccessibleName(title(section));
-    setFixedHeight(rowHeight);
+    setFixedHeight(rowHeight_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* layout = new QHBoxLayout(this);
@@ -48,7 +47,7 @@ SidebarRow::SidebarRow(AppSection section, std::function<void()> action, QWidget
     };
     layout->addWidget(gap(symbolBox));
     title_ = new FittingLabel(title(section), systemFont(13.5), Theme::textSecondary());
-    title_->setFixedHeight(rowHeight);
+    title_->setFixedHeight(rowHeight_);
     layout->addWidget(title_, 1);
     layout->addWidget(gap(6));
     dots_ = new PixelDots(Theme::textTertiary());
@@ -133,8 +132,17 @@ void SidebarRow::styleTitle(double selection) {
                                       static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * s)));
 }
 
+void SidebarRow::setRowHeight(int height) {
+    if (height == rowHeight_) {
+        return;
+    }
+    rowHeight_ = height;
+    setFixedHeight(height);
+    title_->setFixedHeight(height);
+}
+
 QSize SidebarRow::sizeHint() const {
-    return {248, rowHeight};
+    return {248, rowHeight_};
 }
 
 void SidebarRow::enterEvent(QEnterEvent* event) {

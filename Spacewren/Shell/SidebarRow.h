@@ -43,6 +43,13 @@ class SidebarRow : public QAbstractButton {
     // it is present and above zero.
     static Trailing trailingFor(std::optional<std::int64_t> bytes, bool measuring);
 
+    // The row's height: the full one, or the compact one the sidebar takes when the window is too short
+    // for every row at full height.
+    static constexpr int fullHeight = 32;
+    static constexpr int compactHeight = 26;
+    void setRowHeight(int height);
+    int rowHeight() const { return rowHeight_; }
+
     QSize sizeHint() const override;
 
   protected:
@@ -55,6 +62,7 @@ class SidebarRow : public QAbstractButton {
     double titleSelection() const { return titleSelection_.value(); }
 
   private:
+    int rowHeight_ = fullHeight;
     void restyle();
     void styleTitle(double selection);
 

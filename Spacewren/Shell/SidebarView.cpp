@@ -38,6 +38,9 @@ namespace {
 // The spring the whole column moves with when the section changes.
 constexpr double sidebarResponse = 0.28;
 constexpr double sidebarDamping = 0.85;
+// The space above a group heading, and its compact form.
+constexpr int headingTop = 16;
+constexpr int compactHeadingTop = 10;
 
 } // namespace
 
@@ -143,7 +146,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     column->setSpacing(0);
 
     auto* brand = new BrandLabel(26, 15, 10);
-    column->addWidget(padded(brand, 20, 43, 20, 16));
+    column->addWidget(padded(brand, 20, 43 - Theme::hiddenTitleBarHeight, 20, 16));
 
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -202,6 +205,33 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     moveHighlight();
 }
 
+void SidebarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRows();
+}
+
+// The list at full height, as the sidebar's metrics give it, does not fit the default window; the rows and
+// the space above the headings then tighten so every row shows. Shorter still, the list scrolls.
+void SidebarView::fitRows() {
+    const int listed = static_cast<int>(rows_.size() - sidebarBottomRows().size());
+    const int headings = static_cast<int>(headingBoxes_.size());
+    const int headingText = headingBoxes_.empty() ? 0 : headingBoxes_.front()->itemAt(0)->sizeHint().height();
+    const int spacing = 2 * std::max(0, listed + headings - 1);
+    const int full = listed * SidebarRow::fullHeight + headings * (headingTop + 5 + headingText) + spacing;
+    const bool compact = full > scroll_->viewport()->height();
+    if (compact == compact_) {
+        return;
+    }
+    compact_ = compact;
+    for (auto& [section, row] : rows_) {
+        row->setRowHeight(compact ? SidebarRow::compactHeight : SidebarRow::fullHeight);
+    }
+    for (QBoxLayout* box : headingBoxes_) {
+        box->setContentsMargins(10, compact ? compactHeadingTop : headingTop, 10, 5);
+    }
+    update();
+}
+
 SidebarRow* SidebarView::makeRow(AppSection section) {
     auto* row = new SidebarRow(section, [this, section] { model_.select(section); });
     rows_[section] = row;
@@ -219,7 +249,9 @@ QWidget* SidebarView::buildList() {
             const QString text = group.heading->toUpper();
             auto* heading =
                 styledLabel(text, ShellParts::capsFont(), withOpacity(Theme::textTertiary(), 0.8));
-            layout->addWidget(padded(heading, 10, 16, 10, 5));
+            QWidget* box = padded(heading, 10, headingTop, 10, 5);
+            headingBoxes_.push_back(static_cast<QBoxLayout*>(box->layout()));
+            layout->addWidget(box);
             headings_ << text;
         }
         for (AppSection section : group.sections) {

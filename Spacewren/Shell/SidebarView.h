@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QBoxLayout;
 class QScrollArea;
 
 namespace Spacewren {
@@ -66,10 +67,15 @@ class SidebarView : public QWidget {
     QString volumeNameText() const;
     QString freeSpaceText() const;
 
+    // Whether the rows are compact: the window is too short for the list at full height.
+    bool isCompact() const { return compact_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void fitRows();
     QWidget* buildList();
     QWidget* buildBottomRows();
     QWidget* buildFooter();
@@ -83,6 +89,8 @@ class SidebarView : public QWidget {
     AppModel& model_;
     std::map<AppSection, SidebarRow*> rows_;
     QStringList headings_;
+    std::vector<QBoxLayout*> headingBoxes_;
+    bool compact_ = false;
     QScrollArea* scroll_ = nullptr;
     QWidget* bottom_ = nullptr;
     QWidget* reminderBox_ = nullptr;

@@ -3,19 +3,21 @@
 #include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Services/AppTranslations.h"
+#include "Spacewren/Services/SingleInstance.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
-#include "Spacewren/Services/SingleInstance.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QMenuBar>
 #include <QPalette>
 #include <QSaveFile>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace Spacewren {
 
@@ -42,13 +44,38 @@ void applyDarkScheme(QApplication& app) {
     app.setPalette(palette);
 }
 
+// The window content's size for a screenshot, from SPACEWREN_SCREENSHOT_SIZE ("1020x700"); absent when the
+// variable is unset or not two positive numbers.
+std::optional<QSize> screenshotSize() {
+    const QStringList parts = qEnvironmentVariable("SPACEWREN_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    bool widthRead = false;
+    bool heightRead = false;
+    const int width = parts[0].toInt(&widthRead);
+    const int height = parts[1].toInt(&heightRead);
+    if (!widthRead || !heightRead || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return QSize(width, height);
+}
+
 // Writes the main window to `path` once the first scan has ended and a requested page is open, then quits.
-void screenshotWhenSettled(SpacewrenApp& application, const QString& path) {
+// With a size asked for, the window's content takes that size from the moment the window exists.
+void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::optional<QSize> size) {
     auto pageOpened = std::make_shared<bool>(!application.arguments().page);
     QObject::connect(&application, &SpacewrenApp::requestedPageOpened, &application,
                      [pageOpened] { *pageOpened = true; });
     auto* poll = new QTimer(&application);
-    QObject::connect(poll, &QTimer::timeout, &application, [&application, path, pageOpened, poll] {
+    QObject::connect(poll, &QTimer::timeout, &application, [&application, path, pageOpened, poll, size] {
+        if (MainWindow* window = application.mainWindow(); window && size) {
+            // The menu bar comes on top of the content, as at the default size.
+            const QSize wanted = *size + QSize(0, window->menuBar()->sizeHint().height());
+            if (window->size() != wanted) {
+                window->resize(wanted);
+            }
+        }
         const AppModel& model = application.model();
         const bool scanned = model.onboarding() || (model.hasScanned() && !model.isScanning());
         if (!scanned || !*pageOpened || model.isWorking()) {
@@ -116,7 +143,7 @@ int runSpacewren(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (!screenshot.isEmpty()) {
-        screenshotWhenSettled(application, screenshot);
+        screenshotWhenSettled(application, screenshot, screenshotSize());
     }
     const int status = QApplication::exec();
     return status;

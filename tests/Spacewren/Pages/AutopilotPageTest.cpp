@@ -5,13 +5,13 @@
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ChipPicker.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Pages/AutopilotPage.h"
-#include "Spacewren/Pages/PageBar.h"
 
 #include <QAbstractButton>
 #include <QLabel>

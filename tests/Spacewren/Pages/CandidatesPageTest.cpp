@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -9,7 +10,6 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
-#include "Spacewren/Pages/SelectionBar.h"
 
 #include <QMenu>
 
@@ -212,8 +212,8 @@ TEST_F(CandidatesPageTest, States) {
         EXPECT_EQ(shown->content(), c.content);
         EXPECT_EQ(headlineOf(*shown), c.headline);
         EXPECT_EQ(detailOf(*shown).has_value(), c.detail.has_value());
-        EXPECT_FALSE(shown->bar()->button()->isEnabled());
-        EXPECT_EQ(shown->bar()->button()->text(), QStringLiteral("Move to Trash"));
+        EXPECT_FALSE(shown->actionButton()->isEnabled());
+        EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Move to Trash"));
         switch (c.content) {
         case CandidatesPage::Content::stopped:
             EXPECT_NE(qobject_cast<ScanStoppedState*>(shown->contentView()), nullptr);
@@ -296,7 +296,7 @@ TEST_F(CandidatesPageTest, GroupCheckBoxTicksAndUnticksTheWholeGroup) {
     EXPECT_EQ(model->selection(), (IdentifierSet{log.id, elsewhere}));
     EXPECT_EQ(rows.groupState(1), CheckBox::State::on);
     // Ticks of another page change nothing here.
-    EXPECT_EQ(shown->bar()->button()->text(), QStringLiteral("Delete 1 KB"));
+    EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Delete 1 KB"));
 }
 
 // Removal goes through the model to the engine with this page's ticked items only.
@@ -310,7 +310,7 @@ TEST_F(CandidatesPageTest, RemovesTheTickedItemsThroughTheEngine) {
     model->setSelection({cache.id, temp.id, installer.id});
     auto shown = page();
     shown->show();
-    AccentButton* button = shown->bar()->button();
+    AccentButton* button = shown->actionButton();
     EXPECT_EQ(button->text(), QStringLiteral("Remove 3 KB (1 KB deleted for good)"));
     button->click();
     ASSERT_TRUE(waitFor([&] { return engine.removeOp.pendingCount() == 1; }));

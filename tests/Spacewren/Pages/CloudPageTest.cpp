@@ -3,12 +3,12 @@
 
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PreviewDialog.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/CloudPage.h"
-#include "Spacewren/Pages/PageBar.h"
 #include "Spacewren/Services/LiveEngine.h"
 
 #include "Support/App/RecordingWorkspace.h"

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/KindTexts.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/ScanStoppedState.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -10,7 +11,6 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/LargeFilesPage.h"
-#include "Spacewren/Pages/SelectionBar.h"
 
 #include "Wrenbase/Scan/CategoryClassifier.h"
 
@@ -114,8 +114,8 @@ TEST_F(LargeFilesPageTest, States) {
         EXPECT_EQ(shown->content(), c.content);
         EXPECT_EQ(headlineOf(*shown->scaffold()), c.headline);
         EXPECT_EQ(detailOf(*shown->scaffold()).has_value(), c.detail);
-        EXPECT_EQ(shown->bar()->button()->text(), QStringLiteral("Move to Trash"));
-        EXPECT_FALSE(shown->bar()->button()->isEnabled());
+        EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Move to Trash"));
+        EXPECT_FALSE(shown->actionButton()->isEnabled());
         if (c.content == LargeFilesPage::Content::stopped) {
             EXPECT_NE(qobject_cast<ScanStoppedState*>(shown->contentView()), nullptr);
         } else if (c.content != LargeFilesPage::Content::list) {
@@ -138,10 +138,10 @@ TEST_F(LargeFilesPageTest, TicksNothingItselfAndTitlesByMode) {
     shown->list()->clickRow(0);
     shown->toggle(mid.id);
     EXPECT_EQ(shown->scaffold()->detailLabel()->text(), QStringLiteral("3 files · 2.5 GB selected"));
-    EXPECT_EQ(shown->bar()->button()->text(), QStringLiteral("Move 2.5 GB to Trash"));
-    EXPECT_TRUE(shown->bar()->button()->isEnabled());
+    EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Move 2.5 GB to Trash"));
+    EXPECT_TRUE(shown->actionButton()->isEnabled());
     settings->setCleaningMode(CleaningMode::full);
-    EXPECT_EQ(shown->bar()->button()->text(), QStringLiteral("Delete 2.5 GB"));
+    EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Delete 2.5 GB"));
 
     // Every row says when the file was last used.
     CandidateListModel& rows = shown->list()->listModel();
@@ -177,7 +177,7 @@ TEST_F(LargeFilesPageTest, RemovesTheTickedFilesToTheTrashAndKeeps) {
     model->setSelection({big.id});
     auto shown = page();
     shown->show();
-    shown->bar()->button()->click();
+    shown->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return !model->isWorking() && !engine.removeOp.calls.empty(); }));
     settle();
     ASSERT_EQ(engine.removeOp.calls.size(), 1u);

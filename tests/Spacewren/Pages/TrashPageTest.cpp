@@ -2,10 +2,10 @@
 #include "Spacewren/Pages/PageTesting.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/HistoryRow.h"
-#include "Spacewren/Pages/PageBar.h"
 #include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 
