@@ -28,13 +28,7 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
         return std::nullopt;
     }
     // Read with its sign, so that the most negative value fits.
-    // Built by appending: GCC 12 at -O3 misreads `"-" + std::string` as an overlapping copy.
-    std::string signedText;
-    signedText.reserve(text.size() + 1);
-    if (negative) {
-        signedText.push_back('-');
-    }
-    signedText.append(text);
+    std::string signedText = (negative ? "-" : "") + std::string(text);
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
     if (error != std::errc() || end != signedText.data() + signedText.size()) {

@@ -13,10 +13,7 @@ std::string abbreviatedPath(const std::string& path, const std::string& home) {
         return "~";
     }
     if (path.size() > home.size() && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/') {
-        // Built by appending: GCC 12 at -O3 misreads `"~" + std::string` as an overlapping copy.
-        std::string abbreviated = "~";
-        abbreviated.append(path, home.size());
-        return abbreviated;
+        return "~" + path.substr(home.size());
     }
     return path;
 }

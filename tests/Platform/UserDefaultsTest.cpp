@@ -122,12 +122,7 @@ TEST(UserDefaults, ChangesFromSeveralProcessesAreAllKept) {
             auto defaults = UserDefaults::standard(dir.path());
             bool ok = true;
             for (int k = 0; k < keysEach; ++k) {
-                // Appended, not concatenated: GCC 12 -O3 warns falsely (-Wrestrict) on "c" + std::string.
-                std::string key = "c";
-                key += std::to_string(c);
-                key += 'k';
-                key += std::to_string(k);
-                ok = defaults.set(key, Value(k)) && ok;
+                ok = defaults.set("c" + std::to_string(c) + "k" + std::to_string(k), Value(k)) && ok;
             }
             return ok ? 0 : 1;
         }));
