@@ -6,6 +6,7 @@
 #include "Platform/FileWrite.h"
 #include "Platform/URLPaths.h"
 #include "Platform/UserDatabase.h"
+#include "Platform/UserFolders.h"
 
 #include <cerrno>
 #include <climits>
@@ -33,12 +34,6 @@ constexpr int nameAttempts = 100000;
 
 std::string describe(int code) {
     return std::generic_category().message(code);
-}
-
-bool isUserHome(const std::filesystem::path& home) {
-    std::filesystem::path user = userHome();
-    return standardizedPath(home) == standardizedPath(user) ||
-           resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
 }
 
 // Creates every missing folder of `path` with owner-only access, as the data folders of a home should be.

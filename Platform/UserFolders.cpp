@@ -7,13 +7,13 @@
 
 namespace Platform {
 
-namespace {
-
 bool isUserHome(const std::filesystem::path& home) {
     std::filesystem::path user = userHome();
     return standardizedPath(home) == standardizedPath(user) ||
            resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
 }
+
+namespace {
 
 std::filesystem::path folder(const std::filesystem::path& home, const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);

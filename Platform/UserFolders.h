@@ -8,6 +8,9 @@
 // default folders.
 namespace Platform {
 
+// Whether `home` is the user's own home, also when reached through another spelling or a link.
+bool isUserHome(const std::filesystem::path& home);
+
 // $XDG_CACHE_HOME, else home/.cache.
 std::filesystem::path cacheFolder(const std::filesystem::path& home);
 // $XDG_CONFIG_HOME, else home/.config.

@@ -21,7 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double queryLimit = 15;
+constexpr double simulatorQueryLimit = 15;
 constexpr double changeLimit = 120;
 
 // Thrown inside a decoder when the document does not have the expected shape; the document then yields
@@ -312,7 +312,7 @@ std::optional<std::vector<SimulatorRuntime>> Simulators::decodeRuntimes(const st
 }
 
 bool Simulators::isAvailable() const {
-    auto lines = runProcessLines(xcodeSelect, {"-p"}, queryLimit);
+    auto lines = runProcessLines(xcodeSelect, {"-p"}, simulatorQueryLimit);
     if (lines.empty()) {
         return false;
     }
@@ -331,8 +331,10 @@ std::optional<std::vector<SimulatorDevice>> Simulators::listedDevices() const {
     if (!isAvailable()) {
         return std::vector<SimulatorDevice>{};
     }
-    auto pairs = pairedNames(runProcess(xcrun, {"simctl", "list", "pairs", "-j"}, queryLimit).output);
-    auto devices = decodeDevices(runProcess(xcrun, {"simctl", "list", "devices", "-j"}, queryLimit).output);
+    auto pairs =
+        pairedNames(runProcess(xcrun, {"simctl", "list", "pairs", "-j"}, simulatorQueryLimit).output);
+    auto devices =
+        decodeDevices(runProcess(xcrun, {"simctl", "list", "devices", "-j"}, simulatorQueryLimit).output);
     if (!devices) {
         return std::nullopt;
     }
@@ -351,7 +353,8 @@ std::optional<std::vector<SimulatorRuntime>> Simulators::listedRuntimes() const 
     if (!isAvailable()) {
         return std::vector<SimulatorRuntime>{};
     }
-    auto runtimes = decodeRuntimes(runProcess(xcrun, {"simctl", "runtime", "list", "-j"}, queryLimit).output);
+    auto runtimes =
+        decodeRuntimes(runProcess(xcrun, {"simctl", "runtime", "list", "-j"}, simulatorQueryLimit).output);
     if (!runtimes) {
         return std::nullopt;
     }
@@ -385,7 +388,7 @@ void Simulators::shutdownAll() const {
 std::set<std::string> Simulators::currentSDKVersions() const {
     std::set<std::string> versions;
     for (const auto& sdk : sdkTable) {
-        auto result = runProcess(xcrun, {"--sdk", sdk.name, "--show-sdk-version"}, queryLimit);
+        auto result = runProcess(xcrun, {"--sdk", sdk.name, "--show-sdk-version"}, simulatorQueryLimit);
         if (result.status != 0) {
             continue;
         }

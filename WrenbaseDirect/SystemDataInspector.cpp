@@ -18,7 +18,7 @@ namespace WrenbaseDirect {
 
 namespace {
 
-constexpr double queryLimit = 15;
+constexpr double inspectionQueryLimit = 15;
 constexpr double deletionLimit = 60;
 constexpr std::int64_t virtualMachineMinimum = 500'000'000;
 
@@ -69,7 +69,7 @@ std::optional<std::int64_t> SystemDataInspector::swapUsedBytes(const std::filesy
 }
 
 std::optional<std::int64_t> SystemDataInspector::prebootBytes(const std::string& diskutil) {
-    auto result = runProcess(diskutil, {"info", "-plist", "/System/Volumes/Preboot"}, queryLimit);
+    auto result = runProcess(diskutil, {"info", "-plist", "/System/Volumes/Preboot"}, inspectionQueryLimit);
     if (result.status != 0) {
         return std::nullopt;
     }
@@ -94,7 +94,7 @@ std::optional<std::int64_t> SystemDataInspector::prebootBytes(const std::string&
 
 std::vector<std::string> SystemDataInspector::localSnapshots(const std::string& tmutil) {
     std::vector<std::string> snapshots;
-    for (auto& line : runProcessLines(tmutil, {"listlocalsnapshots", "/"}, queryLimit)) {
+    for (auto& line : runProcessLines(tmutil, {"listlocalsnapshots", "/"}, inspectionQueryLimit)) {
         if (line.starts_with("com.apple.TimeMachine")) {
             snapshots.push_back(std::move(line));
         }

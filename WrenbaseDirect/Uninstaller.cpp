@@ -26,17 +26,6 @@ namespace PathUtils = Wrenbase::PathUtils;
 
 namespace {
 
-// Whether something is at the path, a symbolic link counting as what it points to.
-bool itemExists(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-bool isFolder(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::optional<Wrenbase::Date> accessDate(const fs::path& path) {
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_ATIME, &info) != 0 ||
@@ -181,7 +170,7 @@ std::vector<fs::path> Uninstaller::sortedChildren(const fs::path& folder) {
 std::vector<fs::path> Uninstaller::findApps(const fs::path& root, int depth) {
     std::vector<fs::path> bundles;
     for (const fs::path& child : sortedChildren(root)) {
-        if (!isFolder(child)) {
+        if (!PathUtils::isFolder(child)) {
             continue;
         }
         if (child.extension() == ".app") {
@@ -211,7 +200,7 @@ Uninstaller::Bundles Uninstaller::allApps() const {
 
 Uninstaller::BundleInfo Uninstaller::bundleInfo(const fs::path& bundle) {
     fs::path plist = bundle / "Contents/Info.plist";
-    if (!itemExists(plist)) {
+    if (!PathUtils::itemExists(plist)) {
         // A wrapped iOS application keeps its Info.plist in the application inside "Wrapper".
         for (const fs::path& child : sortedChildren(bundle / "Wrapper")) {
             if (child.extension() == ".app") {
@@ -393,7 +382,7 @@ std::vector<fs::path> Uninstaller::relatedFiles(const InstalledApp& app) const {
     std::set<std::string> seen;
     std::vector<fs::path> kept;
     for (fs::path& item : items) {
-        if (!seen.insert(standardized(item)).second || !itemExists(item)) {
+        if (!seen.insert(standardized(item)).second || !PathUtils::itemExists(item)) {
             continue;
         }
         auto components = PathUtils::canonicalComponents(item);

@@ -37,11 +37,6 @@ bool isRegularFile(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool isFolder(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 fs::path resolved(const fs::path& path) {
     std::error_code error;
     fs::path real = fs::canonical(path, error);
@@ -222,7 +217,7 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
     if (flatpaks) {
         const fs::path deployments = desktop.userFlatpak() / "app";
         for (const Flatpak& flatpak : *flatpaks) {
-            if (!flatpak.user || !isFolder(deployments / flatpak.id)) {
+            if (!flatpak.user || !PathUtils::isFolder(deployments / flatpak.id)) {
                 continue;
             }
             InstalledApp app;

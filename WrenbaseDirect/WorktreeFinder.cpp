@@ -33,16 +33,6 @@ constexpr std::size_t pointerFileLimit = 64 * 1024;
 const std::vector<std::string> hardening = {"--no-optional-locks", "-c", "core.fsmonitor=false", "-c",
                                             "core.hooksPath=/dev/null"};
 
-bool isFolder(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool itemExists(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 std::optional<Wrenbase::Date> modificationDate(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -151,7 +141,7 @@ std::vector<fs::path> WorktreeFinder::repositories(std::stop_token token) const 
             if (token.stop_requested()) {
                 return found;
             }
-            if (isFolder(folder / ".git")) {
+            if (Wrenbase::PathUtils::isFolder(folder / ".git")) {
                 found.push_back(folder);
                 continue;
             }
@@ -248,7 +238,7 @@ std::optional<Wrenbase::CleanupCandidate> WorktreeFinder::candidate(const fs::pa
                                                                     const fs::path& repository,
                                                                     Wrenbase::Date cutoff,
                                                                     std::optional<Branches>& cache) const {
-    if (itemExists(entry / "locked")) {
+    if (Wrenbase::PathUtils::entryExists(entry / "locked")) {
         return std::nullopt;
     }
     auto gitdir = readText(entry / "gitdir");

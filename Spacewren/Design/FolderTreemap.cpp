@@ -4,13 +4,13 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
 #include "Wrenbase/Scan/Treemap.h"
 
 #include <QAccessible>
-#include <QFile>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMenu>
@@ -23,10 +23,6 @@
 namespace Spacewren {
 
 namespace {
-
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
 
 QRectF toRect(const Wrenbase::Treemap::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
@@ -156,11 +152,11 @@ std::vector<TreemapTile::MiniatureCell> TreemapTile::miniature() const {
 }
 
 QString TreemapTile::toolTipText() const {
-    return bytes_ ? name_ + QStringLiteral(" · ") + sizeText(*bytes_) : name_;
+    return bytes_ ? name_ + QStringLiteral(" · ") + AppModel::formatBytes(*bytes_) : name_;
 }
 
 QString TreemapTile::accessibilityText() const {
-    return bytes_ ? name_ + QStringLiteral(", ") + sizeText(*bytes_) : name_;
+    return bytes_ ? name_ + QStringLiteral(", ") + AppModel::formatBytes(*bytes_) : name_;
 }
 
 std::unique_ptr<QMenu> TreemapTile::makeContextMenu() const {
@@ -226,10 +222,11 @@ void TreemapTile::paintEvent(QPaintEvent*) {
             const QFontMetricsF sizeMetrics(sizeFont);
             painter.setFont(sizeFont);
             painter.setPen(Theme::textTertiary());
-            painter.drawText(QRectF(text.left(), text.top() + titleMetrics.height() + 1, text.width(),
-                                    sizeMetrics.height()),
-                             Qt::AlignLeft | Qt::AlignTop,
-                             sizeMetrics.elidedText(sizeText(*bytes_), Qt::ElideMiddle, text.width()));
+            painter.drawText(
+                QRectF(text.left(), text.top() + titleMetrics.height() + 1, text.width(),
+                       sizeMetrics.height()),
+                Qt::AlignLeft | Qt::AlignTop,
+                sizeMetrics.elidedText(AppModel::formatBytes(*bytes_), Qt::ElideMiddle, text.width()));
         }
     }
 }
@@ -269,7 +266,8 @@ bool TreemapTile::event(QEvent* event) {
         const std::vector<MiniatureCell> cells = miniature();
         QString text = toolTipText();
         if (const MiniatureCell* cell = cellAt(cells, help->pos())) {
-            text = tr("%1 · %2").arg(QFile::decodeName(cell->url.filename().c_str()), sizeText(cell->bytes));
+            text = tr("%1 · %2").arg(QFile::decodeName(cell->url.filename().c_str()),
+                                     AppModel::formatBytes(cell->bytes));
         }
         QToolTip::showText(help->globalPos(), text, this);
         return true;
@@ -322,7 +320,7 @@ FolderTreemap::Split FolderTreemap::split(const std::vector<Wrenbase::FolderEntr
 QString FolderTreemap::remainderText(std::int64_t count, std::int64_t bytes) {
     return tr("%n more items · %1", "Plural variants by item count; second placeholder is a byte size",
               static_cast<int>(count))
-        .arg(sizeText(bytes));
+        .arg(AppModel::formatBytes(bytes));
 }
 
 QRectF FolderTreemap::area() const {

@@ -8,7 +8,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WeeklyFreedChart.h"
 
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -17,14 +17,6 @@
 #include <QVBoxLayout>
 
 namespace Spacewren {
-
-namespace {
-
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
-} // namespace
 
 FreedProgressCard::FreedProgressCard(Wrenbase::FreedTotal total,
                                      std::vector<Wrenbase::FreedSpace::Week> weekly, QWidget* parent)
@@ -89,7 +81,7 @@ FreedProgressCard::FreedProgressCard(Wrenbase::FreedTotal total,
 }
 
 QString FreedProgressCard::totalText() const {
-    return sizeText(total_.bytes);
+    return AppModel::formatBytes(total_.bytes);
 }
 
 std::optional<QString> FreedProgressCard::sinceText() const {
@@ -106,7 +98,7 @@ std::optional<QString> FreedProgressCard::sinceText() const {
 
 QString FreedProgressCard::thisWeekText() const {
     return tr("This week: %1", "History progress: bytes freed in the current week")
-        .arg(sizeText(weekly_.empty() ? 0 : weekly_.back().bytes));
+        .arg(AppModel::formatBytes(weekly_.empty() ? 0 : weekly_.back().bytes));
 }
 
 } // namespace Spacewren

@@ -11,7 +11,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -28,10 +28,6 @@
 namespace Spacewren {
 
 namespace {
-
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
 
 int ascent(const QFont& font) {
     return static_cast<int>(std::lround(QFontMetricsF(font).ascent()));
@@ -216,15 +212,15 @@ void HeaderView::setVolume(Wrenbase::VolumeUsage volume) {
     const QString pattern = tr("%1 of %2 used", "Disk header: first placeholder is the used size (large), "
                                                 "second the disk size");
     const qsizetype at = pattern.indexOf(QStringLiteral("%1"));
-    const QString total = sizeText(volume_.totalBytes);
+    const QString total = AppModel::formatBytes(volume_.totalBytes);
     auto fill = [&total](QString part) {
         return part.contains(QStringLiteral("%2")) ? part.arg(total) : part;
     };
     prefix_->setText(fill(at < 0 ? QString() : pattern.left(at)));
-    used_->setText(sizeText(volume_.usedBytes()));
+    used_->setText(AppModel::formatBytes(volume_.usedBytes()));
     suffix_->setText(fill(at < 0 ? pattern : pattern.mid(at + 2)));
     static_cast<Headline*>(headline_)->relayout();
-    available_->setText(tr("%1 available").arg(sizeText(volume_.availableBytes)));
+    available_->setText(tr("%1 available").arg(AppModel::formatBytes(volume_.availableBytes)));
 }
 
 void HeaderView::setStatus(std::optional<Busy> status) {

@@ -5,7 +5,7 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Theme.h"
 
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -31,10 +31,6 @@ constexpr double labelTop = 14;
 constexpr double labelHeight = 24;
 constexpr double labelPadding = 9;
 constexpr double labelSpacing = 7;
-
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
 
 QFont labelFont(QFont::Weight weight) {
     QFont font;
@@ -342,7 +338,7 @@ QString PixelBarView::focusDetail(const Focus& focus) const {
         totalBytes_ < 1 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(totalBytes_);
     QLocale locale;
     const QString percent = locale.toString(std::nearbyint(share * 100), 'f', 0) + locale.percent();
-    return sizeText(bytes) + QStringLiteral(" \u00B7 ") + percent;
+    return AppModel::formatBytes(bytes) + QStringLiteral(" \u00B7 ") + percent;
 }
 
 QColor PixelBarView::focusColor(const Focus& focus) const {
@@ -389,13 +385,14 @@ QString PixelBarView::usageSummary() const {
         auto found = categories_.find(category);
         if (found != categories_.end() && found->second > 0) {
             //: Accessibility: a disk category and its size, e.g. Photos 12 GB
-            items << tr("%1 %2").arg(categoryLabel(category), sizeText(found->second));
+            items << tr("%1 %2").arg(categoryLabel(category), AppModel::formatBytes(found->second));
         }
     }
     const std::int64_t used = usedBytes(categories_);
     const std::int64_t free = std::max<std::int64_t>(0, totalBytes_ - used);
-    QString summary =
-        tr("%1 of %2 used, %3 free.").arg(sizeText(used), sizeText(totalBytes_), sizeText(free));
+    QString summary = tr("%1 of %2 used, %3 free.")
+                          .arg(AppModel::formatBytes(used), AppModel::formatBytes(totalBytes_),
+                               AppModel::formatBytes(free));
     if (!items.isEmpty()) {
         // The narrow "and" list of English joins with commas alone.
         summary += QLatin1Char(' ') + items.join(QStringLiteral(", "));

@@ -13,8 +13,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -33,10 +32,6 @@ namespace {
 
 QString display(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
 }
 
 // The fonts of the row and header, made once.
@@ -387,7 +382,8 @@ void CandidateRowDelegate::paintHeader(QPainter& painter, const QRect& rect, con
     const QRect labelRect(rect.left() + 38, rect.top(), rect.width() / 2, rect.height());
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, group.title.value_or(QString()).toUpper());
     painter.setFont(f.groupSize);
-    painter.drawText(rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter, sizeText(group.bytes));
+    painter.drawText(rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
+                     AppModel::formatBytes(group.bytes));
     painter.restore();
 }
 
@@ -426,7 +422,7 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
     p->setFont(f.size);
     p->setPen(Theme::text());
     p->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-                sizeText(candidate.bytes));
+                AppModel::formatBytes(candidate.bytes));
     right -= 72 + 12;
     const double fraction =
         group.maxBytes < 1 ? 0 : static_cast<double>(candidate.bytes) / static_cast<double>(group.maxBytes);
@@ -503,7 +499,7 @@ AccessibleRow CandidateListView::accessibleRow(int index) const {
     const CandidateListGroup& group = model_.groups()[static_cast<std::size_t>(place.group)];
     if (place.item < 0) {
         row.name = group.title.value_or(QString());
-        row.description = sizeText(group.bytes);
+        row.description = AppModel::formatBytes(group.bytes);
         row.state = model_.groupState(place.group);
         return row;
     }
@@ -512,7 +508,7 @@ AccessibleRow CandidateListView::accessibleRow(int index) const {
     const std::optional<QString> detail = model_.detail(candidate);
     row.description =
         QStringList{QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string())),
-                    detail ? *detail : label(candidate.cost), sizeText(candidate.bytes)}
+                    detail ? *detail : label(candidate.cost), AppModel::formatBytes(candidate.bytes)}
             .join(QStringLiteral(", "));
     row.state = model_.isSelected(candidate.id) ? CheckBox::State::on : CheckBox::State::off;
     return row;
@@ -584,8 +580,8 @@ void CandidateListView::paintLeavingRows(QPainter& painter) {
             } else {
                 const Wrenbase::CleanupCandidate& candidate = leaving.group.items.front();
                 CandidateRowDelegate::paintCandidate(inner, rect, leaving.group, candidate, leaving.selected,
-                                                     false, model_.color(candidate),
-                                                     model_.detail(candidate), model_.isLocked(candidate));
+                                                     false, model_.color(candidate), model_.detail(candidate),
+                                                     model_.isLocked(candidate));
             }
         }
         painter.save();

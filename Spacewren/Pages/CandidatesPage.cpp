@@ -16,8 +16,6 @@
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 
 #include "Wrenbase/HashCombine.h"
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QStackedLayout>
 
@@ -27,14 +25,6 @@
 #include <map>
 
 namespace Spacewren {
-
-namespace {
-
-QString formatted(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
-
-} // namespace
 
 // ---- values ----
 
@@ -74,14 +64,16 @@ QString CandidatesPage::Snapshot::actionTitle() const {
         return tr("Move to Trash");
     }
     if (deletes) {
-        return tr("Delete %1", "Button; placeholder is a byte size").arg(formatted(selectedBytes));
+        return tr("Delete %1", "Button; placeholder is a byte size")
+            .arg(AppModel::formatBytes(selectedBytes));
     }
     if (mixedDelete) {
         return tr("Remove %1 (%2 deleted for good)",
                   "Button when part of the selection skips the Trash; both placeholders are byte sizes")
-            .arg(formatted(selectedBytes), formatted(deletedBytes));
+            .arg(AppModel::formatBytes(selectedBytes), AppModel::formatBytes(deletedBytes));
     }
-    return tr("Move %1 to Trash", "Button; placeholder is a byte size").arg(formatted(selectedBytes));
+    return tr("Move %1 to Trash", "Button; placeholder is a byte size")
+        .arg(AppModel::formatBytes(selectedBytes));
 }
 
 std::size_t CandidatesPage::groupsKey(const Candidates& items) {
@@ -149,7 +141,7 @@ std::optional<QString> CandidatesPage::headline(bool hasScanned, bool isScanning
         if (snapshot.items.empty()) {
             return tr("Nothing found", "Section headline when the scan found nothing");
         }
-        return formatted(snapshot.totalBytes);
+        return AppModel::formatBytes(snapshot.totalBytes);
     }
     if (isScanning) {
         return tr("Measuring…");
@@ -167,7 +159,7 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
     }
     return tr("%n items · %1 selected", "Plural variants by item count; second placeholder is a byte size",
               count)
-        .arg(formatted(snapshot.selectedBytes));
+        .arg(AppModel::formatBytes(snapshot.selectedBytes));
 }
 
 // ---- page ----

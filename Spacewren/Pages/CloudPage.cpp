@@ -29,8 +29,6 @@ namespace Spacewren {
 
 namespace {
 
-constexpr std::uint32_t cloudHex = 0x8EA8FF;
-
 template <typename Item> std::int64_t summedBytes(const std::vector<Item>& items) {
     std::int64_t total = 0;
     for (const Item& item : items) {
@@ -81,7 +79,7 @@ template <typename T> T valueOr(const QFuture<T>& future, T fallback) {
 } // namespace
 
 CloudPage::CloudPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    bar_ = new PageBar(QString(), hexColor(cloudHex));
+    bar_ = new PageBar(QString(), hexColor(CloudPage::accentHex));
     content_ = new PageContent;
     scaffold_ =
         new SectionScaffold(AppSection::cloud, tr("Measuring…"), 0, std::nullopt, true, 0, content_, bar_);
@@ -466,8 +464,8 @@ void CloudPage::showContent(Content content) {
     QWidget* view = nullptr;
     switch (content) {
     case Content::loading:
-        view =
-            new SectionEmptyState("icloud.fill", cloudHex, tr("Looking at backups and iCloud Drive…"), true);
+        view = new SectionEmptyState("icloud.fill", CloudPage::accentHex,
+                                     tr("Looking at backups and iCloud Drive…"), true);
         break;
     case Content::empty:
         view = new SectionEmptyState(

@@ -27,8 +27,6 @@ namespace Spacewren {
 
 namespace {
 
-constexpr std::uint32_t cloudHex = 0x8EA8FF;
-
 QString fileName(const std::filesystem::path& path) {
     return QFile::decodeName(path.filename().c_str());
 }
@@ -124,7 +122,8 @@ QWidget* CloudPage::makeAccessNotice() {
     auto* row = new QHBoxLayout(inside);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(new PageSymbol("lock.fill", hexColor(cloudHex), 15, QSize(15, 15)), 0, Qt::AlignVCenter);
+    row->addWidget(new PageSymbol("lock.fill", hexColor(CloudPage::accentHex), 15, QSize(15, 15)), 0,
+                   Qt::AlignVCenter);
     auto* text =
         styledLabel(tr("macOS didn't let Spacewren open the iPhone and iPad backups folder. Turn on Full "
                        "Disk Access to see them."),
@@ -132,7 +131,7 @@ QWidget* CloudPage::makeAccessNotice() {
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
     row->addSpacing(12);
-    auto* grant = new AccentButton(tr("Turn On Full Disk Access"), cloudHex);
+    auto* grant = new AccentButton(tr("Turn On Full Disk Access"), CloudPage::accentHex);
     connect(grant, &QAbstractButton::clicked, this, [this] { grantAccessAction(model_); });
     row->addWidget(grant, 0, Qt::AlignVCenter);
     accessNotice_ = card(inside, Theme::cardStroke());
@@ -190,15 +189,15 @@ QWidget* CloudPage::makeSectionList() {
         std::vector<QWidget*> rows;
         for (const auto& backup : backups) {
             const std::string path = backup.url.native();
-            auto* row =
-                new SelectableRow(path, selectedBackups_.contains(path),
-                                  new PageSymbol(backupSymbol(backup), hexColor(cloudHex), 15, QSize(22, 22)),
-                                  QString::fromStdString(backup.deviceName), backupDetail(backup),
-                                  backup.bytes, [this, path] { toggleBackup(path); });
+            auto* row = new SelectableRow(
+                path, selectedBackups_.contains(path),
+                new PageSymbol(backupSymbol(backup), hexColor(CloudPage::accentHex), 15, QSize(22, 22)),
+                QString::fromStdString(backup.deviceName), backupDetail(backup), backup.bytes,
+                [this, path] { toggleBackup(path); });
             backupRows_.push_back(row);
             rows.push_back(row);
         }
-        auto* button = new AccentButton(QString(), cloudHex);
+        auto* button = new AccentButton(QString(), CloudPage::accentHex);
         connect(button, &QAbstractButton::clicked, this, &CloudPage::askToMove);
         moveButton_ = button;
         column->addWidget(makeBlock(
@@ -222,7 +221,7 @@ QWidget* CloudPage::makeSectionList() {
             downloadRows_.push_back(row);
             rows.push_back(row);
         }
-        auto* button = new AccentButton(QString(), cloudHex);
+        auto* button = new AccentButton(QString(), CloudPage::accentHex);
         connect(button, &QAbstractButton::clicked, this, &CloudPage::askToRemoveDownloads);
         removeButton_ = button;
         column->addWidget(

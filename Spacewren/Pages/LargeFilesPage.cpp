@@ -18,8 +18,6 @@
 #include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
 #include "Wrenbase/Scan/CategoryClassifier.h"
 #include "Wrenbase/Scan/RealHome.h"
 
@@ -32,10 +30,6 @@
 namespace Spacewren {
 
 namespace {
-
-QString formatted(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
 
 std::uint64_t listKey(const LargeFilesPage::Candidates& candidates) {
     return idsHash(candidates,
@@ -98,7 +92,7 @@ LargeFilesPage::categoryTints(const Candidates& candidates, const Wrenbase::Cate
 std::optional<QString> LargeFilesPage::headline(bool hasScanned, bool isScanning,
                                                 const CandidatesPage::Snapshot& snapshot) {
     if (hasScanned) {
-        return formatted(snapshot.totalBytes);
+        return AppModel::formatBytes(snapshot.totalBytes);
     }
     if (isScanning) {
         return tr("Measuring…");
@@ -116,7 +110,7 @@ std::optional<QString> LargeFilesPage::detail(const CandidatesPage::Snapshot& sn
     }
     return tr("%n files · %1 selected", "Plural variants by file count; second placeholder is a byte size",
               count)
-        .arg(formatted(snapshot.selectedBytes));
+        .arg(AppModel::formatBytes(snapshot.selectedBytes));
 }
 
 LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {

@@ -21,8 +21,6 @@ namespace Spacewren {
 
 namespace {
 
-constexpr std::uint32_t accentHex = 0x5AC8FA;
-
 std::optional<QString> inUseText(const TextMap& inUse, const std::string& identifier) {
     const auto found = inUse.find(identifier);
     if (found == inUse.end()) {

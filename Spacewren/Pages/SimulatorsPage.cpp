@@ -36,10 +36,9 @@ using WrenbaseDirect::SimulatorRuntime;
 
 namespace {
 
-constexpr std::uint32_t accentHex = 0x5AC8FA;
 constexpr std::uint32_t successHex = 0x5BDB75;
 
-QString text(const char* source, const char* comment = nullptr, int n = -1) {
+QString simulatorsText(const char* source, const char* comment = nullptr, int n = -1) {
     return QCoreApplication::translate("Spacewren::SimulatorsPage", source, comment, n);
 }
 
@@ -94,14 +93,14 @@ template <typename T> std::int64_t summed(const std::vector<T>& items) {
 SimulatorsPage::SimulatorsPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     QWidget* content = nullptr;
     contentLayout_ = makeHolder(content);
-    bar_ = new PageBar(QString(), hexColor(accentHex));
+    bar_ = new PageBar(QString(), hexColor(SimulatorRow::accentHex));
     barNote_ = bar_->note();
     dots_ = bar_->dots();
-    shutDownButton_ = new PillButton(text("Shut down running"));
+    shutDownButton_ = new PillButton(simulatorsText("Shut down running"));
     connect(shutDownButton_, &QAbstractButton::clicked, this, &SimulatorsPage::shutDownRunning,
             Qt::QueuedConnection);
     bar_->addButton(shutDownButton_);
-    deleteButton_ = new AccentButton(text("Delete"), accentHex);
+    deleteButton_ = new AccentButton(simulatorsText("Delete"), SimulatorRow::accentHex);
     connect(deleteButton_, &QAbstractButton::clicked, this, &SimulatorsPage::requestDelete,
             Qt::QueuedConnection);
     bar_->addButton(deleteButton_);
@@ -129,7 +128,7 @@ void SimulatorsPage::load(bool preselect, std::function<void(bool)> done) {
     const auto finish = [this, done](bool listed) {
         listingFailed_ = !listed;
         if (!listed) {
-            notice_ = text("The simulators could not be listed.");
+            notice_ = simulatorsText("The simulators could not be listed.");
             listingNotice_ = true;
         } else if (listingNotice_) {
             notice_.reset();
@@ -241,7 +240,7 @@ void SimulatorsPage::deleteSelected() {
         if (!listed) {
             // Without fresh lists nothing can be judged: delete nothing and keep the ticks.
             working_ = false;
-            notice_ = text("The simulators could not be listed, so nothing was deleted.");
+            notice_ = simulatorsText("The simulators could not be listed, so nothing was deleted.");
             listingNotice_ = false;
             refresh();
             return;
@@ -293,7 +292,7 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
             notice_ = failures > 0 ? tr("Freed %1; %n items were refused by simctl.",
                                         "Byte size, then plural variants by failure count", failures)
                                          .arg(size)
-                                   : text("Deleted %1.", "Placeholder is a byte size").arg(size);
+                                   : simulatorsText("Deleted %1.", "Placeholder is a byte size").arg(size);
         } else {
             // Stale lists would make everything look deleted: say nothing about the space.
             notice_ =
@@ -301,8 +300,9 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
                     ? tr("%n items were refused by simctl. The simulators could not be listed again, so "
                          "the space freed is unknown.",
                          nullptr, failures)
-                    : text("Deleted. The simulators could not be listed again, so the space freed is "
-                           "unknown.");
+                    : simulatorsText(
+                          "Deleted. The simulators could not be listed again, so the space freed is "
+                          "unknown.");
         }
         refresh();
     });
@@ -361,7 +361,7 @@ std::int64_t SimulatorsPage::largestBytes() const {
 }
 
 QString SimulatorsPage::headlineText() const {
-    return model_.simulatorDevices() ? AppModel::formatBytes(totalBytes()) : text("Measuring…");
+    return model_.simulatorDevices() ? AppModel::formatBytes(totalBytes()) : simulatorsText("Measuring…");
 }
 
 std::optional<QString> SimulatorsPage::detailText() const {
@@ -377,19 +377,20 @@ std::optional<QString> SimulatorsPage::detailText() const {
            QStringLiteral(", ") +
            tr("%n runtimes", "Plural variants for device and runtime counts; last placeholder is a byte size",
               runtimes) +
-           QStringLiteral(" · ") + text("%1 selected", note).arg(AppModel::formatBytes(selectedBytes()));
+           QStringLiteral(" · ") +
+           simulatorsText("%1 selected", note).arg(AppModel::formatBytes(selectedBytes()));
 }
 
 QString SimulatorsPage::deleteTitle() const {
     if (model_.simulatorSelection().empty()) {
-        return text("Delete", "Button: delete files without the Trash");
+        return simulatorsText("Delete", "Button: delete files without the Trash");
     }
-    return text("Delete %1", "Button; placeholder is a byte size")
+    return simulatorsText("Delete %1", "Button; placeholder is a byte size")
         .arg(AppModel::formatBytes(selectedBytes()));
 }
 
 QString SimulatorsPage::confirmTitle() const {
-    return text("Delete %1 of simulators?").arg(AppModel::formatBytes(selectedBytes()));
+    return simulatorsText("Delete %1 of simulators?").arg(AppModel::formatBytes(selectedBytes()));
 }
 
 QString SimulatorsPage::confirmMessage() const {
@@ -402,14 +403,14 @@ QString SimulatorsPage::confirmMessage() const {
         message = tr("%n of them are still in use. ",
                      "Plural variants by count; ends with a space before the next sentence", inUse);
     }
-    return message + text("Their apps and data are deleted for good. This can't be undone.");
+    return message + simulatorsText("Their apps and data are deleted for good. This can't be undone.");
 }
 
 void SimulatorsPage::requestDelete() {
     if (confirmation_) {
         confirmation_->close();
     }
-    confirmation_ = openToolConfirmation(this, confirmTitle(), confirmMessage(), text("Delete"),
+    confirmation_ = openToolConfirmation(this, confirmTitle(), confirmMessage(), simulatorsText("Delete"),
                                          [this] { deleteSelected(); });
 }
 
@@ -442,12 +443,13 @@ void SimulatorsPage::rebuildList() {
     const auto runtimes = model_.simulatorRuntimes().value_or(std::vector<SimulatorRuntime>{});
     if (!devices) {
         // A listing that failed before anything was shown is said so instead of asking forever.
-        emptyText_ = listingFailed_ ? text("The simulators could not be listed.")
-                                    : text("Asking Xcode for simulators…");
-        shown_ = new SectionEmptyState("iphone", accentHex, *emptyText_, !listingFailed_);
+        emptyText_ = listingFailed_ ? simulatorsText("The simulators could not be listed.")
+                                    : simulatorsText("Asking Xcode for simulators…");
+        shown_ = new SectionEmptyState("iphone", SimulatorRow::accentHex, *emptyText_, !listingFailed_);
     } else if (devices->empty() && runtimes.empty()) {
-        emptyText_ = xcodeMissing_ ? text("Simulators come with Xcode, which isn't installed on this Mac.")
-                                   : text("No simulators on this Mac.");
+        emptyText_ = xcodeMissing_
+                         ? simulatorsText("Simulators come with Xcode, which isn't installed on this Mac.")
+                         : simulatorsText("No simulators on this Mac.");
         shown_ = new SectionEmptyState("checkmark.seal.fill", successHex, *emptyText_, false);
     } else {
         auto* list = new QWidget;
@@ -465,11 +467,11 @@ void SimulatorsPage::rebuildList() {
             rowOrder_.push_back(row);
         };
         if (!devices->empty()) {
-            sectionTitles_ << text("Devices");
-            auto* header = new ListGroupHeader(text("Devices"), summed(*devices), nullptr);
+            sectionTitles_ << simulatorsText("Devices");
+            auto* header = new ListGroupHeader(simulatorsText("Devices"), summed(*devices), nullptr);
             column->addWidget(header);
             header->setObjectName(QStringLiteral("Devices"));
-            header->setProperty("title", text("Devices"));
+            header->setProperty("title", simulatorsText("Devices"));
             header->setProperty("bytes", static_cast<qlonglong>(summed(*devices)));
             listItems_.emplace_back("h:Devices", header);
             for (const auto& device : bySize(*devices)) {
@@ -477,11 +479,11 @@ void SimulatorsPage::rebuildList() {
             }
         }
         if (!runtimes.empty()) {
-            sectionTitles_ << text("Runtimes");
-            auto* header = new ListGroupHeader(text("Runtimes"), summed(runtimes), nullptr);
+            sectionTitles_ << simulatorsText("Runtimes");
+            auto* header = new ListGroupHeader(simulatorsText("Runtimes"), summed(runtimes), nullptr);
             column->addWidget(header);
             header->setObjectName(QStringLiteral("Runtimes"));
-            header->setProperty("title", text("Runtimes"));
+            header->setProperty("title", simulatorsText("Runtimes"));
             header->setProperty("bytes", static_cast<qlonglong>(summed(runtimes)));
             listItems_.emplace_back("h:Runtimes", header);
             for (const auto& runtime : bySize(runtimes)) {
@@ -553,7 +555,7 @@ void SimulatorsPage::playListChange(QVBoxLayout* column,
     std::vector<const QPixmap*> pending;
     auto place = [&](int index) {
         for (const QPixmap* snapshot : pending) {
-            LeavingRow::leave(column, index++, *snapshot, cell, accentHex, timing);
+            LeavingRow::leave(column, index++, *snapshot, cell, SimulatorRow::accentHex, timing);
         }
         pending.clear();
     };
@@ -570,7 +572,7 @@ void SimulatorsPage::playListChange(QVBoxLayout* column,
     }
     for (const auto& [key, widget] : listItems_) {
         if (!was.contains(key)) {
-            dissolveIn(widget, cell, accentHex, timing);
+            dissolveIn(widget, cell, SimulatorRow::accentHex, timing);
         }
     }
 }
@@ -592,8 +594,8 @@ void SimulatorsPage::refresh() {
     scaffold_->setScanning(loaded || listingFailed_ ? working_ : true);
     scaffold_->setBurst(burst_);
 
-    barNote_->setText(
-        notice_.value_or(text("Deleted for good. Xcode downloads a runtime again when a project needs it.")));
+    barNote_->setText(notice_.value_or(
+        simulatorsText("Deleted for good. Xcode downloads a runtime again when a project needs it.")));
     dots_->setVisible(working_);
     const auto devices = model_.simulatorDevices().value_or(std::vector<SimulatorDevice>{});
     shutDownButton_->setVisible(

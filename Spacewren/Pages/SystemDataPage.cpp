@@ -11,6 +11,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Pages/ToolPageParts.h"
 #include "Spacewren/Pages/ToolSymbol.h"
@@ -41,12 +42,8 @@ constexpr std::int64_t dockerWarning = 5'000'000'000;
 constexpr std::int64_t purgeableMinimum = 500'000'000;
 constexpr std::uint32_t warningHex = 0xF0883E;
 
-QString text(const char* source, const char* comment = nullptr, int n = -1) {
+QString systemDataText(const char* source, const char* comment = nullptr, int n = -1) {
     return QCoreApplication::translate("Spacewren::SystemDataPage", source, comment, n);
-}
-
-QString bytesText(std::int64_t bytes) {
-    return AppModel::formatBytes(bytes);
 }
 
 QString fromPath(const std::filesystem::path& path) {
@@ -54,7 +51,7 @@ QString fromPath(const std::filesystem::path& path) {
 }
 
 SystemDataPage::Action action(const char* title, SystemDataPage::Action::Kind kind, QString target = {}) {
-    return {text(title), kind, std::move(target)};
+    return {systemDataText(title), kind, std::move(target)};
 }
 
 std::string dockerSymbol(DockerUsage::Part part) {
@@ -118,13 +115,13 @@ std::vector<DockerUsage::Part> SystemDataPage::dockerParts(const DockerUsage& us
 QString SystemDataPage::dockerTitle(DockerUsage::Part part) {
     switch (part) {
     case DockerUsage::Part::buildCache:
-        return text("Docker build cache");
+        return systemDataText("Docker build cache");
     case DockerUsage::Part::images:
-        return text("Unused Docker images");
+        return systemDataText("Unused Docker images");
     case DockerUsage::Part::containers:
-        return text("Stopped Docker containers");
+        return systemDataText("Stopped Docker containers");
     case DockerUsage::Part::volumes:
-        return text("Unused Docker volumes");
+        return systemDataText("Unused Docker volumes");
     }
     return {};
 }
@@ -132,16 +129,17 @@ QString SystemDataPage::dockerTitle(DockerUsage::Part part) {
 QString SystemDataPage::dockerExplanation(DockerUsage::Part part) {
     switch (part) {
     case DockerUsage::Part::buildCache:
-        return text("Layers saved by earlier builds. The next build without them takes longer.");
+        return systemDataText("Layers saved by earlier builds. The next build without them takes longer.");
     case DockerUsage::Part::images:
-        return text(
+        return systemDataText(
             "Images no container uses. Docker pulls them again when needed; images you built yourself "
             "need a new build.");
     case DockerUsage::Part::containers:
-        return text("Their logs and the files changed inside them go away. The images stay.");
+        return systemDataText("Their logs and the files changed inside them go away. The images stay.");
     case DockerUsage::Part::volumes:
-        return text("Data no container uses right now, such as databases. Spacewren leaves volumes alone: "
-                    "remove them in Docker if you're sure.");
+        return systemDataText(
+            "Data no container uses right now, such as databases. Spacewren leaves volumes alone: "
+            "remove them in Docker if you're sure.");
     }
     return {};
 }
@@ -149,11 +147,11 @@ QString SystemDataPage::dockerExplanation(DockerUsage::Part part) {
 QString SystemDataPage::dockerConfirmTitle(DockerUsage::Part part) {
     switch (part) {
     case DockerUsage::Part::buildCache:
-        return text("Remove the Docker build cache?");
+        return systemDataText("Remove the Docker build cache?");
     case DockerUsage::Part::images:
-        return text("Remove unused Docker images?");
+        return systemDataText("Remove unused Docker images?");
     case DockerUsage::Part::containers:
-        return text("Remove stopped Docker containers?");
+        return systemDataText("Remove stopped Docker containers?");
     case DockerUsage::Part::volumes:
         break;
     }
@@ -172,15 +170,21 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
     using Kind = Action::Kind;
 
     if (report.swapBytes && *report.swapBytes >= 1) {
-        Part swap{"swap",       "memorychip.fill",
-                  text("Swap"), *report.swapBytes,
-                  {},           *report.swapBytes > swapWarning,
-                  false,        {}};
+        Part swap{"swap",
+                  "memorychip.fill",
+                  systemDataText("Swap"),
+                  *report.swapBytes,
+                  {},
+                  *report.swapBytes > swapWarning,
+                  false,
+                  {}};
         if (report.bootedSimulators < 1) {
-            swap.explanation = text("Memory paged out to disk. It goes back to zero after a restart.");
+            swap.explanation =
+                systemDataText("Memory paged out to disk. It goes back to zero after a restart.");
         } else {
             swap.explanation =
-                text("Memory paged out to disk. Running simulators (%1) add to it; a restart clears it.")
+                systemDataText(
+                    "Memory paged out to disk. Running simulators (%1) add to it; a restart clears it.")
                     .arg(report.bootedSimulators);
             swap.actions.push_back(action("Shut down simulators", Kind::shutDownSimulators));
         }
@@ -191,10 +195,11 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
         Part preboot{
             "preboot",
             "arrow.down.circle.fill",
-            text("macOS update files"),
+            systemDataText("macOS update files"),
             *report.prebootBytes,
-            waiting ? text("A downloaded macOS update is waiting. Installing it gives these gigabytes back.")
-                    : text("Startup files macOS needs. Normal size, nothing to do."),
+            waiting ? systemDataText(
+                          "A downloaded macOS update is waiting. Installing it gives these gigabytes back.")
+                    : systemDataText("Startup files macOS needs. Normal size, nothing to do."),
             waiting,
             false,
             {}};
@@ -208,7 +213,7 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
         list.push_back(
             {"snapshots",
              "clock.arrow.circlepath",
-             text("Time Machine snapshots"),
+             systemDataText("Time Machine snapshots"),
              0,
              tr("%n local snapshots. macOS deletes them on its own when space runs low.", nullptr, count),
              false,
@@ -220,9 +225,10 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
         list.push_back(
             {"runtimes",
              "iphone",
-             text("Simulator runtimes"),
+             systemDataText("Simulator runtimes"),
              report.simulatorRuntimeBytes,
-             text("iOS and watchOS runtimes for Xcode. Remove the versions you no longer build for."),
+             systemDataText(
+                 "iOS and watchOS runtimes for Xcode. Remove the versions you no longer build for."),
              false,
              false,
              {action("Review", Kind::review)}});
@@ -231,11 +237,13 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
     for (const auto& disk : disks) {
         const bool container = isContainerDisk(disk);
         QString explanation =
-            text("Disk image of the virtual machine: it may grow to %1 and rarely shrinks by itself.")
+            systemDataText(
+                "Disk image of the virtual machine: it may grow to %1 and rarely shrinks by itself.")
                 .arg(bytesText(disk.logicalBytes));
         if (container && !docker) {
-            explanation += QStringLiteral(" ") +
-                           text("Start Docker, OrbStack or Colima to see what can be removed inside it.");
+            explanation +=
+                QStringLiteral(" ") +
+                systemDataText("Start Docker, OrbStack or Colima to see what can be removed inside it.");
         }
         list.push_back({disk.url.string(),
                         "shippingbox.fill",
@@ -262,7 +270,7 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
                         "shippingbox.fill",
                         name,
                         machine.bytes,
-                        text("Virtual machine disk. Shrink or prune it from inside %1.").arg(name),
+                        systemDataText("Virtual machine disk. Shrink or prune it from inside %1.").arg(name),
                         false,
                         false,
                         {action("Show", Kind::reveal, fromPath(machine.url))}});
@@ -277,10 +285,11 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
         list.push_back(
             {"rest",
              "gearshape.2.fill",
-             text("macOS and everything else"),
+             systemDataText("macOS and everything else"),
              *systemDataBytes - sum,
-             text("The system itself, Spotlight indexes, files Spacewren can't read and files outside "
-                  "your home folder. macOS manages these."),
+             systemDataText(
+                 "The system itself, Spotlight indexes, files Spacewren can't read and files outside "
+                 "your home folder. macOS manages these."),
              false,
              false,
              {}});
@@ -289,10 +298,11 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
         list.push_back(
             {"purgeable",
              "internaldrive",
-             text("Purgeable space"),
+             systemDataText("Purgeable space"),
              *report.purgeableBytes,
-             text("Counted as used, yet macOS frees it by itself the moment an app needs room: iCloud "
-                  "copies, caches, snapshots. Finder shows it as available."),
+             systemDataText(
+                 "Counted as used, yet macOS frees it by itself the moment an app needs room: iCloud "
+                 "copies, caches, snapshots. Finder shows it as available."),
              false,
              true,
              {}});
@@ -310,14 +320,14 @@ std::int64_t SystemDataPage::largestBytes(const std::vector<Part>& parts) {
 
 QString SystemDataPage::headline(bool hasReport, std::optional<std::int64_t> systemDataBytes) {
     if (!hasReport) {
-        return text("Measuring…");
+        return systemDataText("Measuring…");
     }
-    return systemDataBytes ? bytesText(*systemDataBytes) : text("Not measured");
+    return systemDataBytes ? bytesText(*systemDataBytes) : systemDataText("Not measured");
 }
 
 std::optional<QString> SystemDataPage::detail(const std::vector<Part>& parts) {
     if (std::any_of(parts.begin(), parts.end(), [](const Part& part) { return part.warning; })) {
-        return text("Something here can be made smaller");
+        return systemDataText("Something here can be made smaller");
     }
     return std::nullopt;
 }
@@ -327,7 +337,7 @@ SystemDataPage::SystemDataPage(AppModel& model, QWidget* parent) : QWidget(paren
     bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::systemData)));
     barNote_ = bar_->note();
     dots_ = bar_->dots();
-    auto* measureAgain = new PillButton(text("Measure again"));
+    auto* measureAgain = new PillButton(systemDataText("Measure again"));
     measureButton_ = measureAgain;
     connect(
         measureAgain, &QAbstractButton::clicked, this, [this] { measure(); }, Qt::QueuedConnection);
@@ -440,9 +450,10 @@ void SystemDataPage::pruneDocker(DockerUsage::Part part) {
         const bool pruned = run.resultCount() > 0 && run.result();
         const std::int64_t freed = model_.engine().availableCapacity() - before;
         finishOperation(
-            pruned ? text("Docker removed it. %1 freed on disk so far; the VM disk may shrink later.")
-                         .arg(bytesText(freed < 1 ? 0 : freed))
-                   : text("Docker didn't answer. Start Docker, OrbStack or Colima and try again."));
+            pruned
+                ? systemDataText("Docker removed it. %1 freed on disk so far; the VM disk may shrink later.")
+                      .arg(bytesText(freed < 1 ? 0 : freed))
+                : systemDataText("Docker didn't answer. Start Docker, OrbStack or Colima and try again."));
     });
 }
 
@@ -456,7 +467,7 @@ void SystemDataPage::shutdownSimulators() {
                 notice_ = tr("%n simulators are still running.", nullptr,
                              static_cast<int>(report->bootedSimulators));
             } else {
-                notice_ = text(
+                notice_ = systemDataText(
                     "Simulators shut down. Swap shrinks as macOS reuses the memory, or after a restart.");
             }
             working_ = false;
@@ -476,22 +487,24 @@ void SystemDataPage::confirm(const QString& title, const QString& message, const
 void SystemDataPage::run(const Action& action) {
     switch (action.kind) {
     case Action::Kind::shutDownSimulators:
-        confirm(text("Shut down running simulators?"), text("Apps running in them quit without saving."),
-                text("Shut down simulators"), [this] { shutdownSimulators(); });
+        confirm(systemDataText("Shut down running simulators?"),
+                systemDataText("Apps running in them quit without saving."),
+                systemDataText("Shut down simulators"), [this] { shutdownSimulators(); });
         break;
     case Action::Kind::deleteSnapshots: {
         const int count =
             model_.systemDataReport() ? static_cast<int>(model_.systemDataReport()->snapshots.size()) : 0;
         confirm(tr("Delete %n Time Machine snapshots?", nullptr, count),
-                text("You won't be able to restore files from these hourly snapshots. Backups on your Time "
-                     "Machine disk are not touched."),
-                text("Delete snapshots"), [this] { deleteSnapshots(); });
+                systemDataText(
+                    "You won't be able to restore files from these hourly snapshots. Backups on your Time "
+                    "Machine disk are not touched."),
+                systemDataText("Delete snapshots"), [this] { deleteSnapshots(); });
         break;
     }
     case Action::Kind::pruneDocker:
         if (action.dockerPart && WrenbaseDirect::canPrune(*action.dockerPart)) {
             const auto part = *action.dockerPart;
-            confirm(dockerConfirmTitle(part), dockerExplanation(part), text("Remove"),
+            confirm(dockerConfirmTitle(part), dockerExplanation(part), systemDataText("Remove"),
                     [this, part] { pruneDocker(part); });
         }
         break;
@@ -540,7 +553,7 @@ void SystemDataPage::rebuildContent(const std::vector<Part>& parts) {
     rows_.clear();
     if (!model_.systemDataReport()) {
         shown_ = new SectionEmptyState("cpu.fill", sectionHex(AppSection::systemData),
-                                       text("Looking inside System data…"), true);
+                                       systemDataText("Looking inside System data…"), true);
         contentLayout_->addWidget(shown_);
         return;
     }
@@ -593,8 +606,9 @@ void SystemDataPage::refresh() {
                            static_cast<double>(systemDataBytes().value_or(0)));
     scaffold_->setDetail(detail(list));
     scaffold_->setScanning(isMeasuring_ || working_);
-    barNote_->setText(notice_.value_or(text("macOS owns these. Spacewren explains each one and offers "
-                                            "the fix macOS or the app itself allows.")));
+    barNote_->setText(
+        notice_.value_or(systemDataText("macOS owns these. Spacewren explains each one and offers "
+                                        "the fix macOS or the app itself allows.")));
     dots_->setVisible(working_);
     measureButton_->setEnabled(!isMeasuring_ && !working_);
     if (working_ && confirmation_) {

@@ -4,8 +4,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
-#include "Wrenbase/Locale.h"
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -26,7 +25,7 @@ QWidget* padded(QWidget* content, int left, int top, int right, int bottom) {
 }
 
 QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
+    return AppModel::formatBytes(bytes);
 }
 
 QFont capsFont() {

@@ -3,6 +3,7 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
+#include "Wrenbase/Scan/PathUtils.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 // A keep list is a few hundred paths; anything far larger is not one of ours.
 constexpr off_t sizeLimit = 64 * 1024 * 1024;
 
-[[noreturn]] void throwErrno(int code, const std::string& what) {
+[[noreturn]] void throwSystemError(int code, const std::string& what) {
     throw std::system_error(code != 0 ? code : EIO, std::generic_category(), what);
 }
 
@@ -29,25 +30,25 @@ constexpr off_t sizeLimit = 64 * 1024 * 1024;
 std::string readWhole(const fs::path& path) {
     Platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file) {
-        throwErrno(errno, "cannot open " + path.native());
+        throwSystemError(errno, "cannot open " + path.native());
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        throwErrno(errno, "cannot examine " + path.native());
+        throwSystemError(errno, "cannot examine " + path.native());
     }
     if (S_ISDIR(info.st_mode) || !S_ISREG(info.st_mode) || info.st_size > sizeLimit) {
-        throwErrno(S_ISDIR(info.st_mode)    ? EISDIR
-                   : !S_ISREG(info.st_mode) ? EINVAL
-                                            : EFBIG,
-                   "cannot read " + path.native());
+        throwSystemError(S_ISDIR(info.st_mode)    ? EISDIR
+                         : !S_ISREG(info.st_mode) ? EINVAL
+                                                  : EFBIG,
+                         "cannot read " + path.native());
     }
     std::optional<std::string> bytes = Platform::readToEnd(file.get(), static_cast<std::size_t>(sizeLimit),
                                                            static_cast<std::size_t>(info.st_size));
     if (!bytes) {
-        throwErrno(errno, "cannot read " + path.native());
+        throwSystemError(errno, "cannot read " + path.native());
     }
     if (bytes->size() > static_cast<std::size_t>(sizeLimit)) {
-        throwErrno(EFBIG, "cannot read " + path.native());
+        throwSystemError(EFBIG, "cannot read " + path.native());
     }
     return std::move(*bytes);
 }
@@ -99,21 +100,16 @@ void copyToBroken(const fs::path& from, const fs::path& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-bool itemExists(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
-}
-
 void writeAtomically(const fs::path& target, const std::string& bytes) {
     std::string pattern = (target.parent_path() / (".keep.json.XXXXXX")).native();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        throwErrno(errno, "cannot create a temporary file beside " + target.native());
+        throwSystemError(errno, "cannot create a temporary file beside " + target.native());
     }
     auto fail = [&](int code, const std::string& what) {
         ::close(fd);
         ::unlink(pattern.c_str());
-        throwErrno(code, what);
+        throwSystemError(code, what);
     };
     if (::fchmod(fd, 0644) != 0) {
         fail(errno, "cannot set the permissions of " + pattern);
@@ -127,19 +123,19 @@ void writeAtomically(const fs::path& target, const std::string& bytes) {
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(pattern.c_str());
-        throwErrno(code, "cannot write " + pattern);
+        throwSystemError(code, "cannot write " + pattern);
     }
     if (::rename(pattern.c_str(), target.c_str()) != 0) {
         int code = errno;
         ::unlink(pattern.c_str());
-        throwErrno(code, "cannot replace " + target.native());
+        throwSystemError(code, "cannot replace " + target.native());
     }
 }
 
 } // namespace
 
 std::vector<std::string> KeepList::load() const {
-    if (!itemExists(fileURL)) {
+    if (!PathUtils::entryExists(fileURL)) {
         return {};
     }
     try {
@@ -160,7 +156,7 @@ void KeepList::save(const std::vector<std::string>& paths) const {
     }
     std::string bytes = encode(paths);
     // A list that does not decode is replaced only once its bytes are safe in the copy beside it.
-    if (itemExists(fileURL)) {
+    if (PathUtils::entryExists(fileURL)) {
         bool readable = true;
         try {
             decode(readWhole(fileURL));

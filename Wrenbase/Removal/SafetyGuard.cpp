@@ -127,11 +127,6 @@ std::string processNamePrefix(std::string_view word) {
     return prefix;
 }
 
-bool itemExists(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // The folders whose canonical components are `components`. The components are folded; the file system may
 // tell letter case apart, so each level is matched against the folded names of the entries there.
 std::vector<fs::path> foldersNamed(const Components& components) {
@@ -143,7 +138,7 @@ std::vector<fs::path> foldersNamed(const Components& components) {
         std::vector<fs::path> next;
         for (const fs::path& folder : current) {
             std::error_code ec;
-            if (itemExists(folder / components[i])) {
+            if (PathUtils::entryExists(folder / components[i])) {
                 next.push_back(folder / components[i]);
                 continue;
             }
@@ -597,7 +592,7 @@ bool SafetyGuard::isModelBundleCache(const Components& components) {
         return true;
     }
     for (const fs::path& folder : foldersNamed(components)) {
-        if (itemExists(folder / modelBundleCacheName)) {
+        if (PathUtils::entryExists(folder / modelBundleCacheName)) {
             return true;
         }
     }

@@ -34,10 +34,6 @@ sortedFolders(const std::string& key, const std::map<std::string, std::vector<fs
 // Info.plist files are small; a bigger one (or a link, FIFO or device in its place) is not read.
 constexpr std::size_t infoPlistLimit = 1024 * 1024;
 
-template <std::size_t N> bool contains(const std::array<std::string_view, N>& table, std::string_view name) {
-    return std::find(table.begin(), table.end(), name) != table.end();
-}
-
 template <std::size_t N>
 std::optional<std::string_view>
 lookUp(const std::array<std::pair<std::string_view, std::string_view>, N>& table, std::string_view key) {
@@ -65,11 +61,6 @@ const std::set<std::string>& foldedCacheFolderNames() {
 const std::set<std::string>& foldedServiceWorkerCacheNames() {
     static const std::set<std::string> names = lowercased(AppSupportCaches::serviceWorkerCacheNames);
     return names;
-}
-
-bool itemExists(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 // What could be read of a folder's names: a listing that fails part-way keeps its first names.
@@ -170,7 +161,7 @@ void AppSupportCaches::collectSupportFolder(const fs::path& support, Groups& gro
         if (name.starts_with("com.apple.")) {
             continue;
         }
-        if (contains(vendorParents, name)) {
+        if (PathUtils::isOneOf(vendorParents, name)) {
             for (const auto& application : PathUtils::childrenWithKeys(folder)) {
                 collectCacheFolders(application, 2, name + "/" + application.filename().native(), groups,
                                     token);
@@ -219,22 +210,22 @@ void AppSupportCaches::collectCacheFolders(const fs::path& folder, int depth, co
         names.insert(subfolder.filename().native());
     }
     // In Chromium's layout "Local State" is a file, which the folder listing leaves out.
-    if (itemExists(folder / "Local State")) {
+    if (PathUtils::itemExists(folder / "Local State")) {
         names.insert("Local State");
     }
     bool profile = std::any_of(profileMarkers.begin(), profileMarkers.end(),
                                [&](std::string_view marker) { return names.contains(marker); });
     for (const auto& subfolder : subfolders) {
         std::string name = subfolder.filename().native();
-        if (profile && contains(cacheFolderNames, name)) {
+        if (profile && PathUtils::isOneOf(cacheFolderNames, name)) {
             groups[key].push_back(subfolder);
         } else if (profile && name == "Service Worker") {
             for (const auto& part : PathUtils::childrenWithKeys(subfolder)) {
-                if (contains(serviceWorkerCacheNames, part.filename().native())) {
+                if (PathUtils::isOneOf(serviceWorkerCacheNames, part.filename().native())) {
                     groups[key].push_back(part);
                 }
             }
-        } else if (contains(neverTouchNames, name) || contains(cacheFolderNames, name)) {
+        } else if (PathUtils::isOneOf(neverTouchNames, name) || PathUtils::isOneOf(cacheFolderNames, name)) {
             continue;
         } else {
             collectCacheFolders(subfolder, depth + 1, key, groups, token);
@@ -407,7 +398,7 @@ bool AppSupportCaches::isChromiumCacheFolder(const std::vector<std::string>& com
     }
     auto holdsMarker = [](const fs::path& folder) {
         return std::any_of(profileMarkers.begin(), profileMarkers.end(),
-                           [&](std::string_view marker) { return itemExists(folder / marker); });
+                           [&](std::string_view marker) { return PathUtils::itemExists(folder / marker); });
     };
     if (!direct.empty() && holdsMarker(direct)) {
         return true;

@@ -23,10 +23,6 @@ namespace {
 // A derived-data record is small; anything bigger, a link or a FIFO in its place counts as unreadable.
 constexpr std::size_t derivedDataRecordLimit = 1024 * 1024;
 
-template <std::size_t N> bool contains(const std::array<std::string_view, N>& table, std::string_view name) {
-    return std::find(table.begin(), table.end(), name) != table.end();
-}
-
 // The immediate contents of a folder, hidden entries included; empty when it cannot be listed.
 std::vector<fs::path> contentsOf(const fs::path& folder) {
     Platform::DirectoryListing listing(folder);
@@ -62,11 +58,6 @@ std::string realPathOr(const fs::path& path) {
         return buffer;
     }
     return path.native();
-}
-
-bool itemExists(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -162,7 +153,7 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs() const {
     std::vector<Spec> specs;
     for (const auto& entry : contentsOf(Platform::cacheFolder(home))) {
         std::string name = entry.filename().native();
-        if (contains(cacheFolderOwnRules, name) ||
+        if (PathUtils::isOneOf(cacheFolderOwnRules, name) ||
             SafetyGuard::isModelBundleCache(PathUtils::canonicalComponents(entry))) {
             continue;
         }
@@ -181,7 +172,7 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs() const {
         for (const auto& entry : contentsOf(program)) {
             std::string name = entry.filename().native();
             bool folder = isFolder(entry);
-            bool logs = folder ? contains(stateLogFolderNames, name)
+            bool logs = folder ? PathUtils::isOneOf(stateLogFolderNames, name)
                                : name.size() > 4 && name.ends_with(".log") && attributesOf(entry).has_value();
             if (!logs) {
                 continue;
@@ -264,9 +255,9 @@ std::vector<CleanupRules::Spec> CleanupRules::installerSpecs(const fs::path& lib
             extension = PathUtils::foldedName(extension.substr(1));
         }
         bool appImage = extension == appImageExtension && entry.parent_path() == downloads;
-        bool installer = contains(installerExtensions, extension) ||
-                         contains(linuxInstallerExtensions, extension) || appImage;
-        bool partial = contains(partialDownloadExtensions, extension);
+        bool installer = PathUtils::isOneOf(installerExtensions, extension) ||
+                         PathUtils::isOneOf(linuxInstallerExtensions, extension) || appImage;
+        bool partial = PathUtils::isOneOf(partialDownloadExtensions, extension);
         if (!installer && !partial) {
             continue;
         }
@@ -363,10 +354,10 @@ bool CleanupRules::isOrphanedDerivedData(const fs::path& folder) {
     }
     // A workspace on another volume is only gone when that volume is mounted.
     if (components.size() > 2 && components[1] == "Volumes" &&
-        !itemExists(fs::path("/Volumes") / components[2])) {
+        !PathUtils::itemExists(fs::path("/Volumes") / components[2])) {
         return false;
     }
-    return !itemExists(path);
+    return !PathUtils::itemExists(path);
 }
 
 bool CleanupRules::isFolder(const fs::path& url) {

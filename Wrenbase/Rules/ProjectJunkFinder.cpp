@@ -6,6 +6,7 @@
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Rules/GitIndex.h"
 #include "Wrenbase/Scan/IdleCheck.h"
+#include "Wrenbase/Scan/PathUtils.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -26,13 +27,9 @@ constexpr std::size_t gitFileLimit = 64 * 1024;
 constexpr std::int64_t projectIdleLimit = 50'000;
 constexpr std::int64_t contentLookLimit = 20'000;
 
-template <std::size_t N> bool contains(const std::array<std::string_view, N>& table, std::string_view name) {
-    return std::find(table.begin(), table.end(), name) != table.end();
-}
-
 bool isJunkName(std::string_view name) {
-    return contains(ProjectJunkFinder::dependencyNames, name) ||
-           contains(ProjectJunkFinder::buildNames, name);
+    return PathUtils::isOneOf(ProjectJunkFinder::dependencyNames, name) ||
+           PathUtils::isOneOf(ProjectJunkFinder::buildNames, name);
 }
 
 const ProjectJunkFinder::FolderRule* ruleFor(std::string_view name) {
@@ -52,11 +49,6 @@ const std::set<std::string>& notEnteredByIdleCheck() {
         return result;
     }();
     return names;
-}
-
-bool entryExists(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 // Code points of valid UTF-8 text with the offset where each starts; absent when the bytes are not UTF-8.
@@ -170,7 +162,7 @@ void ProjectJunkFinder::walk(const fs::path& folder, std::int64_t depth, Date cu
     Siblings siblings;
     for (const auto& entry : entries) {
         std::string name = entry.url.filename().native();
-        if (contains(projectMarkers, name) || name.ends_with(".xcodeproj")) {
+        if (PathUtils::isOneOf(projectMarkers, name) || name.ends_with(".xcodeproj")) {
             project = true;
         }
         if (!isJunkName(name) && entry.modified && (!newest || *entry.modified > *newest)) {
@@ -215,7 +207,8 @@ bool ProjectJunkFinder::hasEvidence(const fs::path& candidate, const Siblings& s
             }
         }
     }
-    if (entryExists(candidate / "CACHEDIR.TAG") || entryExists(candidate / "pyvenv.cfg")) {
+    if (PathUtils::entryExists(candidate / "CACHEDIR.TAG") ||
+        PathUtils::entryExists(candidate / "pyvenv.cfg")) {
         return true;
     }
     return isListedInGitignore(name, siblings, project);
@@ -298,7 +291,7 @@ std::optional<ProjectJunkFinder::Repository> ProjectJunkFinder::gitRepository(co
         if (::stat(dotGit.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             return Repository{current.native(), dotGit};
         }
-        if (entryExists(dotGit)) {
+        if (PathUtils::entryExists(dotGit)) {
             Repository repository{current.native(), std::nullopt};
             auto text = readText(dotGit, gitFileLimit);
             if (!text) {
@@ -391,11 +384,11 @@ bool ProjectJunkFinder::hasNestedCheckout(const fs::path& nodeModules) {
                 return true;
             }
             for (const auto& package : packages.entries()) {
-                if (entryExists(path / package.name / ".git")) {
+                if (PathUtils::entryExists(path / package.name / ".git")) {
                     return true;
                 }
             }
-        } else if (entryExists(path / ".git")) {
+        } else if (PathUtils::entryExists(path / ".git")) {
             return true;
         }
     }

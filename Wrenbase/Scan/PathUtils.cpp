@@ -15,11 +15,6 @@ namespace Wrenbase::PathUtils {
 
 namespace {
 
-bool itemExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 std::string asciiLowercased(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -192,6 +187,21 @@ bool looksLikeBundleID(std::string_view text) {
         start = end + 1;
     }
     return parts >= 3;
+}
+
+bool itemExists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool entryExists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace Wrenbase::PathUtils

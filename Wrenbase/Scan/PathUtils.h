@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +33,18 @@ bool matchesDottedPrefix(std::string_view name, std::string_view prefix);
 // The folder's real subfolders (packages included; symbolic links, also to folders, and files left out), in
 // listing order, hidden ones included. Empty when the folder cannot be listed.
 std::vector<std::filesystem::path> childrenWithKeys(const std::filesystem::path& folder);
+
+// Whether something is at the path, a symbolic link counting as what it points to.
+bool itemExists(const std::filesystem::path& path);
+// Whether the path itself exists, a symbolic link counting even when what it points to is missing.
+bool entryExists(const std::filesystem::path& path);
+// Whether the path is a folder, or a symbolic link to one.
+bool isFolder(const std::filesystem::path& path);
+
+// Whether `name` is one of the table's names. Case-sensitive, unfolded.
+template <std::size_t N> bool isOneOf(const std::array<std::string_view, N>& table, std::string_view name) {
+    return std::find(table.begin(), table.end(), name) != table.end();
+}
 
 // At least three "."-separated parts, each non-empty and made only of ASCII letters, digits and "-".
 bool looksLikeBundleID(std::string_view text);

@@ -19,11 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const Date now = std::chrono::system_clock::now();
-const Date untouched = now - std::chrono::hours(24 * 31);
+const Date orphanUntouched = now - std::chrono::hours(24 * 31);
 const Date touched = now - std::chrono::hours(24 * 29);
 
 // A Library entry last changed at `date`: a folder holding a file, or a file when `asFile`.
-void leftover(const fs::path& path, Date date = untouched, bool asFile = false, std::size_t size = 5'000) {
+void leftover(const fs::path& path, Date date = orphanUntouched, bool asFile = false,
+              std::size_t size = 5'000) {
     if (asFile) {
         writeFileOfSize(path, size);
         setModified(path, date);
@@ -78,13 +79,13 @@ TEST(Orphans, ProposesIdleEntriesOfApplicationsThatAreGone) {
         leftover(caches / name);
     }
     leftover(caches / "com.example.recent", touched);
-    leftover(caches / "com.example.empty", untouched, true, 0);
+    leftover(caches / "com.example.empty", orphanUntouched, true, 0);
     leftover(outside / "target");
     fs::create_directory_symlink(outside / "target", caches / "com.example.link");
-    leftover(library / "Logs/com.example.gonelog", untouched, true);
+    leftover(library / "Logs/com.example.gonelog", orphanUntouched, true);
     leftover(library / "Saved Application State/com.example.gone2.savedState");
     leftover(library / "Saved Application State/com.example.nosuffix");
-    leftover(library / "HTTPStorages/com.example.cookie.binarycookies", untouched, true);
+    leftover(library / "HTTPStorages/com.example.cookie.binarycookies", orphanUntouched, true);
     leftover(library / "HTTPStorages/com.example.storage");
     leftover(library / "WebKit/com.example.web");
 
@@ -196,13 +197,13 @@ TEST(Orphans, EntriesOfOtherUsers) {
     // Owned by someone else and closed to the user: its idleness cannot be told.
     leftover(caches / "com.example.locked");
     ASSERT_EQ(::chmod((caches / "com.example.locked").c_str(), 0700), 0);
-    setModified(caches / "com.example.locked", untouched);
+    setModified(caches / "com.example.locked", orphanUntouched);
     // The user's own.
     leftover(caches / "com.example.mine");
     for (const char* part : {"", "/data"}) {
         ASSERT_EQ(::chown((caches.native() + "/com.example.mine" + part).c_str(), 65534, 65534), 0);
     }
-    setModifiedTree(caches / "com.example.mine", untouched);
+    setModifiedTree(caches / "com.example.mine", orphanUntouched);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
 
     auto answer = runAsNobody([&]() -> std::string {

@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Date now = Wrenbase::dateFromTimespec(1'700'000'000, 0);
-const Date cutoff = now - std::chrono::hours(24);
+const Date tempNow = Wrenbase::dateFromTimespec(1'700'000'000, 0);
+const Date cutoff = tempNow - std::chrono::hours(24);
 const Date old = cutoff - std::chrono::hours(1);
 
 TempFilesFinder finder(std::vector<TempFilesFinder::Root> roots) {
-    return TempFilesFinder(24, std::move(roots), [] { return now; });
+    return TempFilesFinder(24, std::move(roots), [] { return tempNow; });
 }
 
 // A folder holding one file of `size` bytes, every date `date`.

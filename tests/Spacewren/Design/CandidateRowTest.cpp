@@ -7,6 +7,7 @@
 
 #include "Support/App/RecordingWorkspace.h"
 
+#include "Support/Units.h"
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QDateTime>
@@ -21,8 +22,6 @@ using Wrenbase::CleanupKind;
 using Wrenbase::RebuildCost;
 
 namespace {
-
-constexpr std::int64_t MB = 1'000'000;
 
 CleanupCandidate candidate(const std::string& path, std::int64_t bytes, RebuildCost cost,
                            std::optional<std::string> title = std::nullopt) {

@@ -3,7 +3,8 @@
 
 #include "Support/App/RecordingWorkspace.h"
 
-#include "Wrenbase/Scan/ByteFormat.h"
+#include "Spacewren/Model/AppModel.h"
+#include "Support/Units.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -15,12 +16,6 @@
 using namespace Spacewren;
 
 namespace {
-
-constexpr std::int64_t GB = 1'000'000'000;
-
-QString size(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
-}
 
 class NoSource : public FolderSource {
   public:
@@ -183,8 +178,8 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(folder)->role(), QAccessible::Button);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(file)->role(), QAccessible::StaticText);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name),
-              QStringLiteral("movie.mov, ") + size(4 * GB));
-    EXPECT_EQ(file->toolTipText(), QStringLiteral("movie.mov · ") + size(4 * GB));
+              QStringLiteral("movie.mov, ") + AppModel::formatBytes(4 * GB));
+    EXPECT_EQ(file->toolTipText(), QStringLiteral("movie.mov · ") + AppModel::formatBytes(4 * GB));
 }
 
 TEST(FolderTreemap, MiniatureShowsSubFoldersAndOpensThem) {

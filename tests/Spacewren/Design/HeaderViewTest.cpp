@@ -6,6 +6,7 @@
 
 #include "Support/App/RecordingWorkspace.h"
 
+#include "Support/Units.h"
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QMessageBox>
@@ -19,8 +20,6 @@ using namespace Spacewren;
 using Wrenbase::Category;
 
 namespace {
-
-constexpr std::int64_t GB = 1'000'000'000;
 
 std::unique_ptr<HeaderView> header(std::optional<HeaderView::Busy> status, bool scanning, bool working,
                                    std::function<void()> onStop, std::optional<QString> notice,

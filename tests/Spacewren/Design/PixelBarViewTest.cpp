@@ -1,6 +1,7 @@
 #include "Spacewren/Design/PixelBarView.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Theme.h"
+#include "Support/Units.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,7 +16,6 @@ using Wrenbase::Category;
 
 namespace {
 
-constexpr std::int64_t GB = 1'000'000'000;
 constexpr double t0 = 700'000'000;
 
 // A 600-point bar (100 columns) over a 1,000 GB disk: apps 10 columns (x 1 to 59), photos 20 (x 61 to 179),

@@ -17,7 +17,7 @@ using Wrenbase::Category;
 
 namespace {
 
-constexpr double t0 = 700'000'000;
+constexpr double glyphStart = 700'000'000;
 
 int count(const GlyphMask& mask, std::uint8_t value) {
     return static_cast<int>(std::count(mask.begin(), mask.end(), value));
@@ -77,32 +77,32 @@ TEST(PixelGlyphCell, RestFlyInBurstScanAndReducedMotion) {
     frame.grid = 12;
     frame.cell = 4;
     frame.gap = 1;
-    frame.appearedAt = t0;
+    frame.appearedAt = glyphStart;
 
     // At the moment of appearing nothing is drawn; 0.75 s later every cell is home.
-    EXPECT_FALSE(glyphCell(frame, 2, 0, 0, t0).drawn);
-    const GlyphCell home = glyphCell(frame, 2, 0, 0, t0 + 0.75);
+    EXPECT_FALSE(glyphCell(frame, 2, 0, 0, glyphStart).drawn);
+    const GlyphCell home = glyphCell(frame, 2, 0, 0, glyphStart + 0.75);
     ASSERT_TRUE(home.drawn);
     EXPECT_EQ(home.offset, QPointF(0, 0));
     EXPECT_TRUE(home.glows);
-    EXPECT_FALSE(glyphCell(frame, 1, 0, 0, t0 + 0.75).glows);
-    EXPECT_FALSE(glyphCell(frame, 0, 0, 0, t0 + 0.75).drawn);
+    EXPECT_FALSE(glyphCell(frame, 1, 0, 0, glyphStart + 0.75).glows);
+    EXPECT_FALSE(glyphCell(frame, 0, 0, 0, glyphStart + 0.75).drawn);
 
     // A burst pushes a corner cell outward and whitens it; at its peak the whitening is 1.
-    frame.burstAt = t0 + 1;
-    const GlyphCell burst = glyphCell(frame, 2, 0, 0, t0 + 1.525);
+    frame.burstAt = glyphStart + 1;
+    const GlyphCell burst = glyphCell(frame, 2, 0, 0, glyphStart + 1.525);
     EXPECT_LT(burst.offset.x(), -1);
     EXPECT_LT(burst.offset.y(), -1);
     const QColor whitenedHalf = blendedColor(0x4F8FE8, 0.5);
     EXPECT_NEAR(burst.color.redF(), whitenedHalf.redF(), 1e-3);
     EXPECT_GE(burst.color.alphaF(), 0.9 * 0.4 - 1e-3);
     EXPECT_LE(burst.color.alphaF(), 0.4 + 1e-3);
-    EXPECT_EQ(glyphCell(frame, 2, 0, 0, t0 + 2.5).offset, QPointF(0, 0));
+    EXPECT_EQ(glyphCell(frame, 2, 0, 0, glyphStart + 2.5).offset, QPointF(0, 0));
 
     // On the scan line the cell is whitened by 0.7, whatever the burst; empty cells light at 0.22.
     frame.scanning = true;
     // A moment during the burst at which the band stands at position 1.
-    const double t = (std::floor(0.9 * (t0 + 1.2)) + 0.25) / 0.9;
+    const double t = (std::floor(0.9 * (glyphStart + 1.2)) + 0.25) / 0.9;
     ASSERT_GT(GlyphMotion::burstCurve(t - frame.burstAt), 0.2);
     int onLine = -1;
     for (int col = 0; col < 12 && onLine < 0; ++col) {
@@ -121,7 +121,7 @@ TEST(PixelGlyphCell, RestFlyInBurstScanAndReducedMotion) {
     // Reduced motion: complete, still, no burst.
     frame.reduceMotion = true;
     frame.scanning = false;
-    const GlyphCell still = glyphCell(frame, 2, 0, 0, t0 + 1.2);
+    const GlyphCell still = glyphCell(frame, 2, 0, 0, glyphStart + 1.2);
     EXPECT_EQ(still.offset, QPointF(0, 0));
 }
 
@@ -144,35 +144,35 @@ TEST(PixelGlyphCell, OnlyRestingCoreCellsGlint) {
 }
 
 TEST(PixelGlyphView, ClockRunsUntilTheBurstHasFallenBack) {
-    double clock = t0;
+    double clock = glyphStart;
     PixelGlyph glyph("trash.fill", 0xE5484D, 12, 4, 1);
     glyph.setClock([&clock] { return clock; });
     glyph.setAttribute(Qt::WA_DontShowOnScreen, true);
     glyph.show();
-    EXPECT_EQ(glyph.appearedAt(), t0);
+    EXPECT_EQ(glyph.appearedAt(), glyphStart);
     EXPECT_TRUE(glyph.isClockRunning());
-    EXPECT_TRUE(glyph.needsFrames(t0 + 1.1));
-    EXPECT_FALSE(glyph.needsFrames(t0 + 1.25));
+    EXPECT_TRUE(glyph.needsFrames(glyphStart + 1.1));
+    EXPECT_FALSE(glyph.needsFrames(glyphStart + 1.25));
 
-    clock = t0 + 5;
+    clock = glyphStart + 5;
     glyph.setBurst(1);
-    EXPECT_EQ(glyph.burstAt(), t0 + 5);
+    EXPECT_EQ(glyph.burstAt(), glyphStart + 5);
     // Past the 1.2-s window the burst is still under way: frames go on until it ends.
-    EXPECT_TRUE(glyph.needsFrames(t0 + 6.3));
-    EXPECT_FALSE(glyph.needsFrames(t0 + 6.55));
+    EXPECT_TRUE(glyph.needsFrames(glyphStart + 6.3));
+    EXPECT_FALSE(glyph.needsFrames(glyphStart + 6.55));
     glyph.setBurst(1);
-    EXPECT_EQ(glyph.burstAt(), t0 + 5);
+    EXPECT_EQ(glyph.burstAt(), glyphStart + 5);
 
     // A new symbol replays the fly-in; scanning keeps the clock going.
-    clock = t0 + 10;
+    clock = glyphStart + 10;
     glyph.setSymbol("folder.fill");
-    EXPECT_EQ(glyph.appearedAt(), t0 + 10);
+    EXPECT_EQ(glyph.appearedAt(), glyphStart + 10);
     glyph.setScanning(true);
-    EXPECT_TRUE(glyph.needsFrames(t0 + 100));
+    EXPECT_TRUE(glyph.needsFrames(glyphStart + 100));
 
     // Reduced motion pauses the clock.
     MotionPreference{true, true}.apply(&glyph);
-    EXPECT_FALSE(glyph.needsFrames(t0 + 10));
+    EXPECT_FALSE(glyph.needsFrames(glyphStart + 10));
     EXPECT_TRUE(glyph.frame().reduceMotion);
 }
 

@@ -11,6 +11,7 @@
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/AutopilotPage.h"
 
 #include <QAbstractButton>
@@ -21,10 +22,6 @@ using std::chrono::hours;
 using std::chrono::minutes;
 
 namespace {
-
-QString bytes(std::int64_t count) {
-    return AppModel::formatBytes(count);
-}
 
 TEST(AutopilotPageTexts, LastRunNoteAndChipLabels) {
     const Wrenbase::Date now(std::chrono::seconds(1'700'000'000));
@@ -38,8 +35,9 @@ TEST(AutopilotPageTexts, LastRunNoteAndChipLabels) {
         {std::nullopt, 5'000, "Hasn't run yet."},
         {now - hours(2), 0, "Last run 2 hours ago: nothing was freed."},
         {now - hours(2), -1, "Last run 2 hours ago: nothing was freed."},
-        {now - minutes(5), 1, "Last run 5 minutes ago: " + bytes(1) + " freed on disk."},
-        {now - hours(30), 1'840'000'000, "Last run yesterday: " + bytes(1'840'000'000) + " freed on disk."},
+        {now - minutes(5), 1, "Last run 5 minutes ago: " + AppModel::formatBytes(1) + " freed on disk."},
+        {now - hours(30), 1'840'000'000,
+         "Last run yesterday: " + AppModel::formatBytes(1'840'000'000) + " freed on disk."},
     };
     for (const NoteCase& c : notes) {
         EXPECT_EQ(AutopilotPage::lastRunText(c.lastRun, c.lastFreed, now), c.text);
@@ -143,8 +141,8 @@ TEST_F(AutopilotPageTest, RunNowFollowsTheModelAndTheNoteFollowsTheRun) {
     settings->setAutopilotLastFreed(5'000);
     settings->setAutopilotTotalFreed(9'000);
     auto& p = show();
-    EXPECT_EQ(note(), "Last run 2 hours ago: " + bytes(5'000) + " freed on disk.");
-    EXPECT_EQ(p.scaffold()->detailLabel()->text(), bytes(9'000) + " freed on disk so far");
+    EXPECT_EQ(note(), "Last run 2 hours ago: " + AppModel::formatBytes(5'000) + " freed on disk.");
+    EXPECT_EQ(p.scaffold()->detailLabel()->text(), AppModel::formatBytes(9'000) + " freed on disk so far");
     EXPECT_FALSE(p.bar()->dots()->isVisible());
 
     // Work started elsewhere disables the button and shows the dots.
@@ -168,7 +166,7 @@ TEST_F(AutopilotPageTest, RunNowFollowsTheModelAndTheNoteFollowsTheRun) {
     EXPECT_EQ(notice(*model), "Autopilot found nothing idle to clean.");
     // The model keeps no freed figure for a run that removed nothing, so the note says so.
     EXPECT_EQ(note(), "Last run now: nothing was freed.");
-    EXPECT_EQ(p.scaffold()->detailLabel()->text(), bytes(9'000) + " freed on disk so far");
+    EXPECT_EQ(p.scaffold()->detailLabel()->text(), AppModel::formatBytes(9'000) + " freed on disk so far");
     EXPECT_TRUE(p.runNowButton()->isEnabled());
     EXPECT_FALSE(p.scaffold()->glyph()->frame().scanning);
 }

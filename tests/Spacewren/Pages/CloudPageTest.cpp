@@ -11,6 +11,7 @@
 #include "Spacewren/Pages/CloudPage.h"
 #include "Spacewren/Services/LiveEngine.h"
 
+#include "Spacewren/Model/AppModel.h"
 #include "Support/App/RecordingWorkspace.h"
 
 #include <QAbstractButton>
@@ -25,10 +26,6 @@ using Wrenbase::CloudFile;
 using Wrenbase::DeviceBackup;
 
 namespace {
-
-QString bytes(std::int64_t count) {
-    return AppModel::formatBytes(count);
-}
 
 DeviceBackup backup(const std::string& name, std::int64_t size,
                     std::optional<std::string> product = "iPhone14,2") {
@@ -102,9 +99,9 @@ TEST(CloudPageTexts, RowPartsAndRest) {
     EXPECT_EQ(CloudPage::moveDialogTitle(1), "Move 1 device backup to the Trash?");
     EXPECT_EQ(CloudPage::moveDialogTitle(3), "Move 3 device backups to the Trash?");
     EXPECT_EQ(CloudPage::removalNotice(0, 0),
-              "Removed " + bytes(0) + " of downloads. The files are still in iCloud Drive.");
+              "Removed " + AppModel::formatBytes(0) + " of downloads. The files are still in iCloud Drive.");
     EXPECT_EQ(CloudPage::removalNotice(5'000, 2),
-              "Removed " + bytes(5'000) +
+              "Removed " + AppModel::formatBytes(5'000) +
                   " of downloads. The files are still in iCloud Drive. 2 items "
                   "were left alone because they are in use or protected.");
 }
@@ -179,7 +176,7 @@ TEST_F(CloudPageTest, FirstVisitLoadsTheThreeListsSideBySideAndStoresThemInOrder
     engine.mailAttachmentsOp.finish({});
     settle();
     EXPECT_EQ(p.content(), CloudPage::Content::list);
-    EXPECT_EQ(headline(), bytes(6'000));
+    EXPECT_EQ(headline(), AppModel::formatBytes(6'000));
     EXPECT_EQ(detail(), "2 backups · 1 iCloud download · 0 attachments");
     EXPECT_FALSE(p.scaffold()->glyph()->frame().scanning);
     EXPECT_EQ(p.sectionTitles(),
@@ -203,7 +200,8 @@ TEST_F(CloudPageTest, LongListsStopAtTheirLimitsAndAttachmentsNameTheirSource) {
               (QStringList{"iCloud Drive files on this computer", "Messages and Mail attachments"}));
     EXPECT_EQ(p.downloadRows().size(), 60u);
     EXPECT_EQ(p.attachmentRows().size(), 40u);
-    EXPECT_EQ(p.restNotes(), (QStringList{"1 more item · " + bytes(1'060), "1 more item · " + bytes(1'040)}));
+    EXPECT_EQ(p.restNotes(), (QStringList{"1 more item · " + AppModel::formatBytes(1'060),
+                                          "1 more item · " + AppModel::formatBytes(1'040)}));
     EXPECT_EQ(p.attachmentRows()[0]->source(), "Mail");
     EXPECT_EQ(p.attachmentRows()[1]->source(), "Messages");
 
@@ -229,11 +227,11 @@ TEST_F(CloudPageTest, TicksDriveTheHeaderButtons) {
     QTest::mouseClick(phone, Qt::LeftButton, {}, QPoint(phone->width() / 2, phone->height() / 2));
     EXPECT_TRUE(p.selectedBackups().contains("/backups/Phone"));
     EXPECT_EQ(phone->checkBox()->state(), CheckBox::State::on);
-    EXPECT_EQ(p.moveButton()->text(), "Move " + bytes(2'000'000'000) + " to Trash");
+    EXPECT_EQ(p.moveButton()->text(), "Move " + AppModel::formatBytes(2'000'000'000) + " to Trash");
     EXPECT_TRUE(p.moveButton()->isEnabled());
     auto* second = p.downloadRows()[1];
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() - 5, 10));
-    EXPECT_EQ(p.removeButton()->text(), "Remove " + bytes(700) + " of downloads");
+    EXPECT_EQ(p.removeButton()->text(), "Remove " + AppModel::formatBytes(700) + " of downloads");
     QTest::mouseClick(second->checkBox(), Qt::LeftButton);
     EXPECT_FALSE(p.selectedCloud().contains("/drive/b"));
     EXPECT_EQ(second->checkBox()->state(), CheckBox::State::off);
@@ -252,7 +250,7 @@ TEST_F(CloudPageTest, MovingBackupsGoesThroughTheModelAndKeepsWhatStayed) {
     answer(three, {}, {});
     auto& p = show();
     p.toggleBackup("/backups/A");
-    EXPECT_EQ(p.moveButton()->text(), "Move " + bytes(100) + " to Trash");
+    EXPECT_EQ(p.moveButton()->text(), "Move " + AppModel::formatBytes(100) + " to Trash");
     p.moveButton()->click();
     ASSERT_NE(p.confirmation(), nullptr);
     EXPECT_TRUE(p.confirmBackups());
@@ -318,7 +316,7 @@ TEST_F(CloudPageTest, RemovingDownloadsReportsWhatWasLeftAlone) {
     p.toggleDownload("/drive/a");
     p.removeButton()->click();
     EXPECT_EQ(p.confirmation()->text(),
-              "Remove " + bytes(6'000) + " of iCloud downloads from this computer?");
+              "Remove " + AppModel::formatBytes(6'000) + " of iCloud downloads from this computer?");
 
     // Nothing could be removed and both are still listed.
     engine.evictICloudDownloadsOp.answer = std::int64_t{0};
@@ -340,7 +338,8 @@ TEST_F(CloudPageTest, RemovingDownloadsReportsWhatWasLeftAlone) {
     p.toggleDownload("/drive/b");
     p.removeDownloads();
     ASSERT_TRUE(waitFor([&] { return p.burst() == 2; }));
-    EXPECT_EQ(*p.notice(), "Removed " + bytes(6'000) + " of downloads. The files are still in iCloud Drive.");
+    EXPECT_EQ(*p.notice(), "Removed " + AppModel::formatBytes(6'000) +
+                               " of downloads. The files are still in iCloud Drive.");
 
     // An unreadable keep list refuses before anything runs.
     settings->setKeepListUnreadable(true);
@@ -381,7 +380,7 @@ TEST_F(CloudPageTest, AnUnreadableBackupsFolderShowsTheAccessNoticeInsteadOfTheE
     EXPECT_EQ(p.content(), CloudPage::Content::list);
     ASSERT_NE(p.accessNotice(), nullptr);
     EXPECT_TRUE(p.sectionTitles().isEmpty());
-    EXPECT_EQ(headline(), bytes(0));
+    EXPECT_EQ(headline(), AppModel::formatBytes(0));
     auto* grant = p.accessNotice()->findChild<QAbstractButton*>();
     ASSERT_NE(grant, nullptr);
     EXPECT_EQ(grant->text(), "Turn On Full Disk Access");

@@ -34,8 +34,6 @@ using Wrenbase::ScanEvent;
 
 namespace {
 
-const std::filesystem::path& home = TestSupport::demoHome;
-const Wrenbase::Date launch = TestSupport::demoLaunch;
 using Fixture = TestSupport::DemoFixture;
 
 // One delivered scan event, with when it arrived after scan() was called and whether the event loop turned
@@ -108,9 +106,9 @@ TEST(DemoEngine, StartsWithTheFabricatedVolumeTrashAndLog) {
                                           600'000'000,   3'100'000'000, 1'400'000'000, 900'000'000,
                                           4'200'000'000, 700'000'000,   1'800'000'000};
     for (std::size_t i = 0; i < log.size(); ++i) {
-        EXPECT_EQ(log[i],
-                  (DeletionLogEntry{launch - seconds(weeks[i] * 604'800), LogMode::delete_, bytes[i],
-                                    LogStatus::deleted, logPathOfSpotify(), std::nullopt, std::nullopt}))
+        EXPECT_EQ(log[i], (DeletionLogEntry{TestSupport::demoLaunch - seconds(weeks[i] * 604'800),
+                                            LogMode::delete_, bytes[i], LogStatus::deleted,
+                                            logPathOfSpotify(), std::nullopt, std::nullopt}))
             << i;
         total += log[i].bytes;
     }
@@ -136,7 +134,8 @@ TEST(DemoEngine, ScanWalksEveryCategoryInOrderThenSendsTheSnapshot) {
             continue;
         }
         for (std::string_view path : DemoData::demoScanPaths().at(category)) {
-            expected.push_back("progress " + expandHome(path, home).native() + " " + std::to_string(scanned));
+            expected.push_back("progress " + expandHome(path, TestSupport::demoHome).native() + " " +
+                               std::to_string(scanned));
         }
         const std::int64_t bytes = DemoData::demoCategorySizes().at(category);
         expected.push_back("category " + std::string(Wrenbase::toRaw(category)) + " " +
@@ -163,7 +162,7 @@ TEST(DemoEngine, ScanWalksEveryCategoryInOrderThenSendsTheSnapshot) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(expected.size(), 18u + 8u + 1u);
     EXPECT_EQ(std::get<ScanEvent::Progress>(run.arrivals[24].event.value).path,
-              Platform::trashFolder(home).native() + "/Old exports");
+              Platform::trashFolder(TestSupport::demoHome).native() + "/Old exports");
 
     // Every progress event and the snapshot come after their own wait, one wait after another: the k-th
     // waited event cannot arrive before k waits have passed. A size follows its last path without a wait.
@@ -186,15 +185,15 @@ TEST(DemoEngine, ScanWalksEveryCategoryInOrderThenSendsTheSnapshot) {
     }
     EXPECT_EQ(sum, 324'000'000'000);
     EXPECT_EQ(snapshot.categories.at(Category::systemData), 32'300'000'000);
-    EXPECT_EQ(snapshot.date, launch);
+    EXPECT_EQ(snapshot.date, TestSupport::demoLaunch);
     EXPECT_TRUE(snapshot.unreadable.empty());
     EXPECT_TRUE(snapshot.partial.empty());
     EXPECT_TRUE(snapshot.folders.empty());
-    EXPECT_EQ(snapshot.candidates, DemoData::demoCandidates(home, launch));
+    EXPECT_EQ(snapshot.candidates, DemoData::demoCandidates(TestSupport::demoHome, TestSupport::demoLaunch));
 }
 
 TEST(DemoEngine, CandidatesAreTheEighteenOfTheTable) {
-    const auto candidates = DemoData::demoCandidates(home, launch);
+    const auto candidates = DemoData::demoCandidates(TestSupport::demoHome, TestSupport::demoLaunch);
     ASSERT_EQ(candidates.size(), 18u);
     struct Row {
         std::size_t index;
@@ -229,7 +228,7 @@ TEST(DemoEngine, CandidatesAreTheEighteenOfTheTable) {
         EXPECT_EQ(c.kind, row.kind) << row.index;
         EXPECT_EQ(c.cost, row.cost) << row.index;
         EXPECT_EQ(c.preselected, row.preselected) << row.index;
-        EXPECT_EQ(c.lastUsed, launch - seconds(row.age)) << row.index;
+        EXPECT_EQ(c.lastUsed, TestSupport::demoLaunch - seconds(row.age)) << row.index;
         EXPECT_FALSE(c.ownerBundleID || c.title || c.stamp) << row.index;
         EXPECT_TRUE(c.companions.empty()) << row.index;
     }
@@ -248,7 +247,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
     const auto launchLog = valueOf(f.engine.history(100));
 
     // To the Trash: the free space stays, the Trash grows, one entry per candidate on top, first one newest.
-    f.clock = launch + seconds(60);
+    f.clock = TestSupport::demoLaunch + seconds(60);
     const std::vector<CleanupCandidate> toTrash{candidate("/Users/maren/Movies/a.mov", 6'000'000'000),
                                                 candidate("/Users/maren/Movies/b.mov", 4'000'000'000)};
     auto trashed = valueOf(f.engine.remove(toTrash, RemovalMode::trash));
@@ -270,20 +269,20 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
         ScanRun run(f.engine);
         auto snapshot = run.finish();
         EXPECT_EQ(trashCategory(snapshot), 10'600'000'000);
-        EXPECT_EQ(snapshot.candidates, DemoData::demoCandidates(home, f.clock));
+        EXPECT_EQ(snapshot.candidates, DemoData::demoCandidates(TestSupport::demoHome, f.clock));
         EXPECT_EQ(snapshot.volume.availableBytes, 188'000'000'000);
     }
 
     // Emptying frees all of it and logs it once.
-    f.clock = launch + seconds(120);
+    f.clock = TestSupport::demoLaunch + seconds(120);
     EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::int64_t{5})));
     EXPECT_EQ(f.engine.trashBytes(), 0);
     EXPECT_EQ(f.engine.freedBytes(), 10'600'000'000);
     EXPECT_EQ(f.engine.volumeUsage(), (Wrenbase::VolumeUsage{512'000'000'000, 198'600'000'000}));
     log = valueOf(f.engine.history(1));
-    EXPECT_EQ(log.front(),
-              (DeletionLogEntry{f.clock, LogMode::emptyTrash, 10'600'000'000, LogStatus::trashed,
-                                Platform::trashFolder(home).native(), std::nullopt, std::nullopt}));
+    EXPECT_EQ(log.front(), (DeletionLogEntry{f.clock, LogMode::emptyTrash, 10'600'000'000, LogStatus::trashed,
+                                             Platform::trashFolder(TestSupport::demoHome).native(),
+                                             std::nullopt, std::nullopt}));
     {
         ScanRun run(f.engine);
         auto snapshot = run.finish();
@@ -326,7 +325,7 @@ TEST(DemoEngine, PutBackReplacesEveryEqualEntryByOneRestoredEntry) {
     valueOf(f.engine.remove({item, item}, RemovalMode::trash)); // two equal entries
     const DeletionLogEntry trashed = valueOf(f.engine.history(1)).front();
 
-    f.clock = launch + seconds(5);
+    f.clock = TestSupport::demoLaunch + seconds(5);
     settled(f.engine.putBack(trashed, {}));
     auto log = valueOf(f.engine.history(100));
     ASSERT_EQ(log.size(), 12u);
@@ -364,7 +363,7 @@ TEST(DemoEngine, DuplicatesAreTheFourGroupsAfterTheWait) {
     EXPECT_EQ(groups[0].size, 3'100'000'000);
     ASSERT_EQ(groups[0].files.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(groups[0].files[i].created, launch - seconds((300 - i) * 86'400));
+        EXPECT_EQ(groups[0].files[i].created, TestSupport::demoLaunch - seconds((300 - i) * 86'400));
         EXPECT_EQ(groups[0].files[i].reclaimable, 3'100'000'000);
         EXPECT_FALSE(groups[0].files[i].modified);
         // Stamped, so that the removal can check the copy that stays.
@@ -375,7 +374,7 @@ TEST(DemoEngine, DuplicatesAreTheFourGroupsAfterTheWait) {
     EXPECT_EQ(groups[1].id, "~/Documents/Design/Brand kit.zip");
     EXPECT_EQ(groups[1].files[1].url, "/Users/maren/Downloads/Brand kit (1).zip");
     EXPECT_EQ(groups[2].size, 120'000'000);
-    EXPECT_EQ(groups[2].files[1].created, launch - seconds(39 * 86'400));
+    EXPECT_EQ(groups[2].files[1].created, TestSupport::demoLaunch - seconds(39 * 86'400));
     EXPECT_EQ(groups[3].id, "~/Pictures/Export/IMG_2041.heic");
     EXPECT_EQ(groups[3].size, 4'000'000);
     EXPECT_EQ(groups[3].files.size(), 3u);
@@ -405,7 +404,7 @@ TEST(DemoEngine, CancelledScanDeliversNothingMore) {
 TEST(DemoEngine, CancellationStopsEmptyingAndSimulatorDeletionButNotRemoval) {
     Fixture f;
     // Each wait would take far longer than the test.
-    DemoEngine slow(home, 1000, [&f] { return f.clock; });
+    DemoEngine slow(TestSupport::demoHome, 1000, [&f] { return f.clock; });
 
     auto emptying = slow.emptyTrash(std::nullopt);
     emptying.cancel();
@@ -436,7 +435,7 @@ TEST(DemoEngine, DestroyingTheEngineEndsItsWaits) {
     std::unique_ptr<ScanStream> stream;
     bool ended = false;
     {
-        DemoEngine engine(home, 1000);
+        DemoEngine engine(TestSupport::demoHome, 1000);
         emptying = engine.emptyTrash(std::nullopt);
         stream = engine.scan();
         QObject::connect(stream.get(), &ScanStream::ended, [&] { ended = true; });

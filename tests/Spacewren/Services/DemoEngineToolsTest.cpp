@@ -22,8 +22,6 @@ using Wrenbase::CloudFile;
 
 namespace {
 
-const std::filesystem::path& home = TestSupport::demoHome;
-const Wrenbase::Date launch = TestSupport::demoLaunch;
 using Fixture = TestSupport::DemoFixture;
 
 std::vector<std::string> udids(const std::vector<SimulatorDevice>& devices) {
@@ -46,23 +44,27 @@ std::vector<std::string> identifiers(const std::vector<SimulatorRuntime>& runtim
 
 TEST(DemoEngineTools, SimulatorsStartWithFourDevicesAndThreeRuntimes) {
     Fixture f;
-    f.clock = launch + seconds(1000); // the lists keep the ages of the engine's creation
+    f.clock = TestSupport::demoLaunch + seconds(1000); // the lists keep the ages of the engine's creation
     const auto devices = valueOf(f.engine.simulatorDevices());
     ASSERT_EQ(devices.size(), 4u);
-    EXPECT_EQ(devices[0], (SimulatorDevice{"D1", "iPhone 17 Pro", "iOS 27.0", true, true,
-                                           launch - seconds(3'600), 4'700'000'000, std::nullopt}));
-    EXPECT_EQ(devices[1], (SimulatorDevice{"D2", "iPad Pro 13-inch (M5)", "iOS 27.0", false, true,
-                                           launch - seconds(3'542'400), 2'300'000'000, std::nullopt}));
-    EXPECT_EQ(devices[2], (SimulatorDevice{"D3", "iPhone 16", "iOS 18.4", false, false,
-                                           launch - seconds(17'280'000), 1'600'000'000, std::nullopt}));
+    EXPECT_EQ(devices[0],
+              (SimulatorDevice{"D1", "iPhone 17 Pro", "iOS 27.0", true, true,
+                               TestSupport::demoLaunch - seconds(3'600), 4'700'000'000, std::nullopt}));
+    EXPECT_EQ(devices[1],
+              (SimulatorDevice{"D2", "iPad Pro 13-inch (M5)", "iOS 27.0", false, true,
+                               TestSupport::demoLaunch - seconds(3'542'400), 2'300'000'000, std::nullopt}));
+    EXPECT_EQ(devices[2],
+              (SimulatorDevice{"D3", "iPhone 16", "iOS 18.4", false, false,
+                               TestSupport::demoLaunch - seconds(17'280'000), 1'600'000'000, std::nullopt}));
     EXPECT_EQ(devices[3], (SimulatorDevice{"D4", "Apple Watch Series 11", "watchOS 12.0", false, true,
                                            std::nullopt, 400'000'000, std::nullopt}));
     const auto runtimes = valueOf(f.engine.simulatorRuntimes());
-    EXPECT_EQ(runtimes, (std::vector<SimulatorRuntime>{
-                            {"R1", "iOS 27.0", 8'067'000'161, launch - seconds(3'600), true},
-                            {"R2", "iOS 18.4", 7'400'000'000, launch - seconds(18'144'000), true},
-                            {"R3", "watchOS 12.0", 3'900'000'000, std::nullopt, true},
-                        }));
+    EXPECT_EQ(runtimes,
+              (std::vector<SimulatorRuntime>{
+                  {"R1", "iOS 27.0", 8'067'000'161, TestSupport::demoLaunch - seconds(3'600), true},
+                  {"R2", "iOS 18.4", 7'400'000'000, TestSupport::demoLaunch - seconds(18'144'000), true},
+                  {"R3", "watchOS 12.0", 3'900'000'000, std::nullopt, true},
+              }));
     EXPECT_TRUE(valueOf(f.engine.simulatorsAvailable()));
     EXPECT_EQ(valueOf(f.engine.simulatorSDKVersions()), (std::set<std::string>{"iOS 27.0", "watchOS 12.0"}));
 }
@@ -130,9 +132,9 @@ TEST(DemoEngineTools, InstalledAppsAndTheirUninstallCandidates) {
                                 {"org.videolan.vlc", "VLC", 182'000'000, 2},
                                 {"com.raycast.macos", "Raycast", 141'000'000, 51}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(apps[i],
-                  (InstalledApp{rows[i].bundleID, rows[i].name, "/Applications/" + rows[i].name + ".app",
-                                rows[i].bytes, launch - seconds(rows[i].days * 86'400), false}));
+        EXPECT_EQ(apps[i], (InstalledApp{rows[i].bundleID, rows[i].name,
+                                         "/Applications/" + rows[i].name + ".app", rows[i].bytes,
+                                         TestSupport::demoLaunch - seconds(rows[i].days * 86'400), false}));
     }
 
     const auto candidates = valueOf(f.engine.uninstallCandidates(apps[2]));
@@ -161,13 +163,13 @@ TEST(DemoEngineTools, BackupsCloudFilesAttachmentsAndDisks) {
     Fixture f;
     const auto backups = valueOf(f.engine.deviceBackups());
     ASSERT_EQ(backups.size(), 3u);
-    EXPECT_EQ(backups[0],
-              (Wrenbase::DeviceBackup{
-                  "/Users/maren/Library/Application Support/MobileSync/Backup/00008140-A1", "Maren's iPhone",
-                  "iPhone18,1", launch - seconds(259'200), true, 61'200'000'000, std::nullopt}));
+    EXPECT_EQ(backups[0], (Wrenbase::DeviceBackup{
+                              "/Users/maren/Library/Application Support/MobileSync/Backup/00008140-A1",
+                              "Maren's iPhone", "iPhone18,1", TestSupport::demoLaunch - seconds(259'200),
+                              true, 61'200'000'000, std::nullopt}));
     EXPECT_EQ(backups[1].deviceName, "Old iPhone 12");
     EXPECT_TRUE(backups[1].productType.has_value());
-    EXPECT_EQ(backups[1].lastBackup, launch - seconds(55'296'000));
+    EXPECT_EQ(backups[1].lastBackup, TestSupport::demoLaunch - seconds(55'296'000));
     EXPECT_FALSE(backups[1].isEncrypted);
     EXPECT_EQ(backups[1].bytes, 38'400'000'000);
     EXPECT_EQ(backups[2].productType, "iPad13,16");
@@ -175,13 +177,16 @@ TEST(DemoEngineTools, BackupsCloudFilesAttachmentsAndDisks) {
 
     const auto cloud = valueOf(f.engine.iCloudDownloads());
     const std::string drive = "/Users/maren/Library/Mobile Documents/com~apple~CloudDocs/";
-    EXPECT_EQ(cloud,
-              (std::vector<CloudFile>{
-                  {drive + "Videos/Wedding 4K.mov", 18'200'000'000, launch - seconds(400 * 86'400)},
-                  {drive + "Archive/Photos 2019.zip", 9'600'000'000, launch - seconds(900 * 86'400)},
-                  {drive + "Design/Brand assets.sketch", 2'400'000'000, launch - seconds(120 * 86'400)},
-                  {drive + "Work/Q3 recording.m4a", 1'100'000'000, launch - seconds(60 * 86'400)},
-              }));
+    EXPECT_EQ(cloud, (std::vector<CloudFile>{
+                         {drive + "Videos/Wedding 4K.mov", 18'200'000'000,
+                          TestSupport::demoLaunch - seconds(400 * 86'400)},
+                         {drive + "Archive/Photos 2019.zip", 9'600'000'000,
+                          TestSupport::demoLaunch - seconds(900 * 86'400)},
+                         {drive + "Design/Brand assets.sketch", 2'400'000'000,
+                          TestSupport::demoLaunch - seconds(120 * 86'400)},
+                         {drive + "Work/Q3 recording.m4a", 1'100'000'000,
+                          TestSupport::demoLaunch - seconds(60 * 86'400)},
+                     }));
     auto [evicted, ms] = timed<std::int64_t>([&] {
         return f.engine.evictICloudDownloads({cloud[0], cloud[3]});
     });
@@ -206,9 +211,9 @@ TEST(DemoEngineTools, BackupsCloudFilesAttachmentsAndDisks) {
             {"Docker Desktop", "/Users/maren/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
              64'000'000'000, 14'300'000'000},
         }));
-    EXPECT_EQ(
-        valueOf(f.engine.healthReport()),
-        (HealthReport{HealthReport::Smart::verified, HealthReport::Backup::last(launch - seconds(172'800))}));
+    EXPECT_EQ(valueOf(f.engine.healthReport()),
+              (HealthReport{HealthReport::Smart::verified,
+                            HealthReport::Backup::last(TestSupport::demoLaunch - seconds(172'800))}));
 }
 
 TEST(DemoEngineTools, ContainerUsageIsNeverEmptyAndPruningLeavesIt) {
@@ -231,7 +236,7 @@ TEST(DemoEngineTools, ContainerUsageIsNeverEmptyAndPruningLeavesIt) {
 
 TEST(DemoEngineTools, CancelledRuntimeDeletionChangesNothingOtherWaitsGoOn) {
     Fixture f;
-    DemoEngine slow(home, 1000, [&f] { return f.clock; });
+    DemoEngine slow(TestSupport::demoHome, 1000, [&f] { return f.clock; });
     auto deleting = slow.deleteSimulatorRuntime("R1");
     deleting.cancel();
     settled(deleting);

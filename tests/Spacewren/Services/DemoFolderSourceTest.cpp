@@ -18,7 +18,7 @@ using Wrenbase::FolderEntry;
 
 namespace {
 
-const std::filesystem::path home = "/Users/maren";
+const std::filesystem::path demoFolderHome = "/Users/maren";
 
 std::vector<std::string> names(const std::vector<FolderEntry>& entries) {
     std::vector<std::string> result;
@@ -31,8 +31,8 @@ std::vector<std::string> names(const std::vector<FolderEntry>& entries) {
 } // namespace
 
 TEST(DemoFolderSource, ListsTheFabricatedTree) {
-    const DemoFolderSource source(home, 0);
-    const auto root = source.listFolder(home);
+    const DemoFolderSource source(demoFolderHome, 0);
+    const auto root = source.listFolder(demoFolderHome);
     ASSERT_TRUE(root);
     EXPECT_THAT(names(*root), UnorderedElementsAre("Library", "Pictures", "Movies", "Documents", "Downloads",
                                                    "Music", "Desktop", ".cache", ".npm"));
@@ -40,7 +40,7 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
         EXPECT_TRUE(entry.isFolder && entry.isReadable) << entry.name;
         EXPECT_EQ(entry.kind, Wrenbase::FileKind::folder) << entry.name;
         EXPECT_FALSE(entry.bytes) << entry.name;
-        EXPECT_EQ(entry.url, home / entry.name);
+        EXPECT_EQ(entry.url, demoFolderHome / entry.name);
         EXPECT_TRUE(entry.modified);
     }
 
@@ -57,7 +57,7 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
                                            {"Desktop", 0, 1},
                                            {"Pictures", 0, 0},
                                            {"Library/Caches/Google", 0, 0}}) {
-        const auto listing = source.listFolder(home / c.folder);
+        const auto listing = source.listFolder(demoFolderHome / c.folder);
         ASSERT_TRUE(listing) << c.folder;
         EXPECT_EQ(std::count_if(listing->begin(), listing->end(), [](const auto& e) { return e.isFolder; }),
                   static_cast<long>(c.folders))
@@ -68,35 +68,36 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
     }
 
     // Folders come first, then files, which carry their sizes.
-    const auto downloads = source.listFolder(home / "Downloads");
-    EXPECT_EQ(*downloads,
-              (std::vector<FolderEntry>{
-                  {home / "Downloads/Xcode_16.xip", "Xcode_16.xip",
-                   Wrenbase::FolderBrowser::fileKind(home / "Downloads/Xcode_16.xip", false, false), false,
-                   7'900'000'000, true, downloads->at(0).modified},
-                  {home / "Downloads/ubuntu-24.04.iso", "ubuntu-24.04.iso",
-                   Wrenbase::FolderBrowser::fileKind(home / "Downloads/ubuntu-24.04.iso", false, false),
-                   false, 4'400'000'000, true, downloads->at(0).modified},
-              }));
-    const auto desktop = source.listFolder(home / "Desktop");
+    const auto downloads = source.listFolder(demoFolderHome / "Downloads");
+    EXPECT_EQ(
+        *downloads,
+        (std::vector<FolderEntry>{
+            {demoFolderHome / "Downloads/Xcode_16.xip", "Xcode_16.xip",
+             Wrenbase::FolderBrowser::fileKind(demoFolderHome / "Downloads/Xcode_16.xip", false, false),
+             false, 7'900'000'000, true, downloads->at(0).modified},
+            {demoFolderHome / "Downloads/ubuntu-24.04.iso", "ubuntu-24.04.iso",
+             Wrenbase::FolderBrowser::fileKind(demoFolderHome / "Downloads/ubuntu-24.04.iso", false, false),
+             false, 4'400'000'000, true, downloads->at(0).modified},
+        }));
+    const auto desktop = source.listFolder(demoFolderHome / "Desktop");
     EXPECT_EQ(desktop->at(0).bytes, 3'200'000'000);
     EXPECT_FALSE(desktop->at(0).isFolder);
 }
 
 TEST(DemoFolderSource, UnreadableAndOutsideFoldersHaveNoListing) {
-    const DemoFolderSource source(home, 0);
-    const auto mail = source.listFolder(home / "Library/Mail");
+    const DemoFolderSource source(demoFolderHome, 0);
+    const auto mail = source.listFolder(demoFolderHome / "Library/Mail");
     ASSERT_TRUE(mail);
     ASSERT_EQ(mail->size(), 1u);
     EXPECT_EQ(mail->at(0).name, "V10");
     EXPECT_FALSE(mail->at(0).isReadable);
-    EXPECT_FALSE(source.listFolder(home / "Library/Mail/V10"));
+    EXPECT_FALSE(source.listFolder(demoFolderHome / "Library/Mail/V10"));
     EXPECT_FALSE(source.listFolder("/Applications"));
     EXPECT_FALSE(source.listFolder("/Users/marenx"));
     EXPECT_FALSE(source.listFolder("/Users"));
     // A folder given with a trailing slash or dots is the same folder.
     EXPECT_EQ(names(source.listFolder("/Users/maren/Library/./Caches/").value()),
-              names(source.listFolder(home / "Library/Caches").value()));
+              names(source.listFolder(demoFolderHome / "Library/Caches").value()));
 }
 
 TEST(DemoFolderSource, RelativePathsAndDirectChildren) {
@@ -130,15 +131,16 @@ TEST(DemoFolderSource, MeasuringPauseStaysWithinItsBounds) {
 }
 
 TEST(DemoFolderSource, MeasuringReturnsTheFolderItselfAfterThePause) {
-    const DemoFolderSource source(home, 0.01); // 3 to 12 ms
+    const DemoFolderSource source(demoFolderHome, 0.01); // 3 to 12 ms
     struct Case {
         std::filesystem::path url;
         std::int64_t bytes;
     };
-    for (const Case& c : std::vector<Case>{{home / "Movies", 44'100'000'000},
-                                           {home / "Library/Caches/com.spotify.client", 9'800'000'000},
-                                           {home / "Pictures/Unknown", 0},
-                                           {"/Applications", 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{demoFolderHome / "Movies", 44'100'000'000},
+                           {demoFolderHome / "Library/Caches/com.spotify.client", 9'800'000'000},
+                           {demoFolderHome / "Pictures/Unknown", 0},
+                           {"/Applications", 0}}) {
         const auto started = std::chrono::steady_clock::now();
         const FolderSizes sizes = source.measureChildren(c.url, {{"/elsewhere", 5}});
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3));
@@ -150,18 +152,19 @@ TEST(DemoFolderSource, MeasuringReturnsTheFolderItselfAfterThePause) {
 }
 
 TEST(DemoFolderSource, StopEndsThePauseButTheSizeStillComes) {
-    const DemoFolderSource source(home, 100); // 30 to 120 s
+    const DemoFolderSource source(demoFolderHome, 100); // 30 to 120 s
     std::stop_source stop;
-    auto measuring = std::async(std::launch::async,
-                                [&] { return source.measureChildren(home / "Music", {}, stop.get_token()); });
+    auto measuring = std::async(std::launch::async, [&] {
+        return source.measureChildren(demoFolderHome / "Music", {}, stop.get_token());
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop.request_stop();
     ASSERT_EQ(measuring.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(measuring.get(), (FolderSizes{{(home / "Music").native(), 12'100'000'000}}));
+    EXPECT_EQ(measuring.get(), (FolderSizes{{(demoFolderHome / "Music").native(), 12'100'000'000}}));
 }
 
 TEST(DemoFolderSource, BaselineShowsGrowthOfFourFolders) {
-    const FolderBaseline baseline = DemoFolderSource::demoBaseline(home);
+    const FolderBaseline baseline = DemoFolderSource::demoBaseline(demoFolderHome);
     const auto age = std::chrono::system_clock::now() - baseline.date;
     EXPECT_GE(age, std::chrono::seconds(2'246'400));
     EXPECT_LT(age, std::chrono::seconds(FolderMap::baselineMaxAge));
@@ -181,22 +184,23 @@ TEST(DemoFolderSource, BaselineShowsGrowthOfFourFolders) {
         auto row =
             std::find_if(sizes.begin(), sizes.end(), [&](const auto& r) { return r.first == c.folder; });
         ASSERT_NE(row, sizes.end());
-        EXPECT_EQ(row->second - baseline.sizes.at((home / c.folder).native()), c.growth) << c.folder;
+        EXPECT_EQ(row->second - baseline.sizes.at((demoFolderHome / c.folder).native()), c.growth)
+            << c.folder;
     }
 }
 
 TEST(DemoFolderSource, FolderMapOverTheDemoSourceMeasuresEveryChild) {
-    auto source = std::make_shared<DemoFolderSource>(home, 0.01);
-    FolderMap map(home, source, std::nullopt, DemoFolderSource::demoBaseline(home));
+    auto source = std::make_shared<DemoFolderSource>(demoFolderHome, 0.01);
+    FolderMap map(demoFolderHome, source, std::nullopt, DemoFolderSource::demoBaseline(demoFolderHome));
     map.setShown(true);
-    map.openFolder(home / "Library");
+    map.openFolder(demoFolderHome / "Library");
     // The children's demo sizes add up to the folder's own.
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return map.totalOf(home / "Library").has_value(); }));
-    EXPECT_EQ(map.totalOf(home / "Library"), 61'800'000'000);
-    EXPECT_EQ(map.totalOf(home / "Library/Caches"), 46'000'000'000);
-    EXPECT_EQ(map.totalOf(home / "Library/Mail"), 200'000'000);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return map.totalOf(demoFolderHome / "Library").has_value(); }));
+    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 61'800'000'000);
+    EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Caches"), 46'000'000'000);
+    EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Mail"), 200'000'000);
     EXPECT_TRUE(map.unmeasurable().empty());
-    const auto children = map.sortedChildren(home / "Library");
+    const auto children = map.sortedChildren(demoFolderHome / "Library");
     ASSERT_TRUE(children);
     EXPECT_EQ(children->front().name, "Caches");
     EXPECT_EQ(map.growth(children->front()), 4'800'000'000);

@@ -22,7 +22,7 @@ using Wrenbase::CleanupCandidate;
 using Wrenbase::DuplicateFile;
 using Wrenbase::DuplicateGroup;
 
-constexpr int wait = 30000;
+constexpr int searchWait = 30000;
 
 // The app model's removal, answered by the test.
 class FakeModel : public Spacewren::CandidateRemoving {
@@ -72,7 +72,7 @@ struct EarlierResult {
 };
 
 bool finished(const DuplicateSearch& search) {
-    return QTest::qWaitFor([&] { return !search.isSearching(); }, wait);
+    return QTest::qWaitFor([&] { return !search.isSearching(); }, searchWait);
 }
 
 TEST(DuplicateSearch, ASearchSelectsEveryCopyButTheFirstInTheFirst200Groups) {
@@ -200,7 +200,7 @@ TEST(DuplicateSearch, TrashingTakesTheRemovedCopiesOutOfGroupsAndSelection) {
 
     // Everything of the first group went; the second group lost only l2 (l3 was skipped).
     model.removeOp.finish(RemovalOutcome{60, 3, {candidates[0].id, candidates[1].id, candidates[2].id}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, searchWait));
     ASSERT_TRUE(search.groups());
     ASSERT_EQ(search.groups()->size(), 2u);
     EXPECT_EQ((*search.groups())[0].id, "loses");
@@ -218,7 +218,7 @@ TEST(DuplicateSearch, ARefusedRemovalChangesNothing) {
     search.setSelection({pathOf(disk, "b")});
     QFuture<void> done = search.trashSelectedCopies(model);
     model.removeOp.finish(RemovalOutcome{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, searchWait));
     EXPECT_EQ(search.groups(), groups);
     EXPECT_EQ(search.selection(), DuplicateSelection{pathOf(disk, "b")});
     EXPECT_TRUE(model.fakeEngine.findDuplicatesOp.calls.empty());

@@ -3,6 +3,7 @@
 
 #include "FakeFolderSource.h"
 #include "Support/TempDir.h"
+#include "Support/Units.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@ using Spacewren::FolderSizes;
 using TestSupport::folderEntry;
 using Wrenbase::Date;
 
-constexpr std::int64_t GB = 1'000'000'000;
-constexpr int wait = 30000;
+constexpr int baselineWait = 30000;
 const Date reference = Date(std::chrono::seconds(978307200)); // 2001-01-01 00:00:00 UTC
 const Date today = reference + std::chrono::hours(24 * 9000);
 
@@ -45,7 +45,7 @@ struct BaselineFixture {
                 auto stored = FolderBaseline::read(file);
                 return stored && stored->sizes == sizes;
             },
-            wait);
+            baselineWait);
     }
 };
 

@@ -20,7 +20,7 @@ using TestSupport::FakeFolderSource;
 using TestSupport::folderEntry;
 using Wrenbase::FolderEntry;
 
-constexpr int wait = 120000;
+constexpr int listingWait = 120000;
 
 // Counts a timer's ticks on the main thread and the longest stretch without one.
 struct TickWatch {
@@ -106,7 +106,7 @@ TEST(FolderListingPreparation, AHundredThousandChildrenArePutInOrderWhileTheMain
     watch.start();
     map.openFolder("/home/u/big");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return map.sorted().contains("/home/u/big") && map.openMeasuring().empty(); }, wait));
+        [&] { return map.sorted().contains("/home/u/big") && map.openMeasuring().empty(); }, listingWait));
     QTest::qWait(20);
     watch.stop();
 
@@ -137,11 +137,11 @@ TEST(FolderListingPreparation, SizesThatChangeWhileTheListIsPreparedOrderItAgain
     FolderMap map("/home/u", std::make_shared<HeldSource>(source), std::nullopt, std::nullopt);
     map.loadSizes({{"/r", 900}, {"/r/a", 800}, {"/r/b", 50}});
     map.openFolder("/r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source.reached(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.reached(); }, listingWait));
     map.applyRemoval({{"/r/a", 800}});
     source.letGo();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return map.sorted().contains("/r") && map.openMeasuring().empty(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.sorted().contains("/r") && map.openMeasuring().empty(); },
+                                listingWait));
 
     std::vector<std::string> names;
     for (const FolderEntry& child : map.sorted().at("/r")) {
@@ -171,7 +171,7 @@ TEST(FolderListingPreparation, AListPreparedForAnOutdatedOpeningIsDropped) {
         source.state->listings["/r"] = std::vector<FolderEntry>{folderEntry("/r/a", 3)};
         FolderMap map("/home/u", std::make_shared<HeldSource>(source), std::nullopt, std::nullopt);
         map.openFolder("/r");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return source.reached(); }, wait)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source.reached(); }, listingWait)) << c.name;
         c.meanwhile(map);
         source.letGo();
         QTest::qWait(100);

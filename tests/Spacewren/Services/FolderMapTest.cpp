@@ -1,6 +1,7 @@
 #include "Spacewren/Services/FolderMap.h"
 
 #include "FakeFolderSource.h"
+#include "Support/Units.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,8 +15,6 @@ using Spacewren::FolderSizes;
 using TestSupport::FakeFolderSource;
 using TestSupport::folderEntry;
 using Wrenbase::FolderEntry;
-
-constexpr std::int64_t GB = 1'000'000'000;
 
 struct MapFixture {
     FakeFolderSource source;

@@ -26,7 +26,7 @@ using TestSupport::FakeFolderSource;
 using TestSupport::folderEntry;
 using Wrenbase::FolderEntry;
 
-constexpr int wait = 30000;
+constexpr int measuringWait = 30000;
 
 struct MeasuringFixture {
     FakeFolderSource source;
@@ -45,7 +45,7 @@ struct MeasuringFixture {
         source.state->listings[folder] = children;
     }
     bool startedCount(std::size_t count) {
-        return QTest::qWaitFor([&] { return source.started().size() >= count; }, wait);
+        return QTest::qWaitFor([&] { return source.started().size() >= count; }, measuringWait);
     }
     // Lets the event loop deliver anything already on its way.
     static void settle() { QTest::qWait(50); }
@@ -81,7 +81,7 @@ TEST(FolderMeasuring, AtMostThreeAtATimeInListingOrderEachResultMakingRoomForThe
     for (const char* name : {"/r/c3", "/r/c4", "/r/c5"}) {
         f.source.release(name);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, measuringWait));
     EXPECT_TRUE(f.map.measuring().empty());
     EXPECT_EQ(f.source.state->mostRunning, 3);
     EXPECT_EQ(f.map.totalOf("/r"), 50);
@@ -98,7 +98,7 @@ TEST(FolderMeasuring, AFolderWhoseChildrenAreAllSizedMeasuresNothing) {
     QSignalSpy measuring(&f.map, &FolderMap::measuringChanged);
     QSignalSpy openMeasuring(&f.map, &FolderMap::openMeasuringChanged);
     f.map.openFolder("/r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.totalOf("/r") == 7; }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.totalOf("/r") == 7; }, measuringWait));
     EXPECT_EQ(measuring.count(), 0);
     EXPECT_EQ(openMeasuring.count(), 0);
     EXPECT_TRUE(f.source.started().empty());
@@ -120,11 +120,11 @@ TEST(FolderMeasuring, OpeningAnotherFolderStopsTheWalksAndDropsTheirResults) {
             std::lock_guard lock(f.source.state->mutex);
             return f.source.state->stopped.size() == 2;
         },
-        wait));
+        measuringWait));
     ASSERT_TRUE(f.startedCount(3));
     EXPECT_EQ(f.map.measuring(), FolderPathSet{"/s/x"});
     f.source.release("/s/x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, measuringWait));
     EXPECT_FALSE(f.map.sizes().contains("/r/a"));
     EXPECT_TRUE(f.map.unmeasurable().empty());
 }
@@ -156,7 +156,7 @@ TEST(FolderMeasuring, ResultsOfAReplacedOrOutdatedOpeningAreNeverMerged) {
             f.source.release(path);
         }
         f.settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.source.state->running == 0; }, wait)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.source.state->running == 0; }, measuringWait)) << c.name;
         f.settle();
         EXPECT_FALSE(f.map.sizes().contains("/r/a")) << c.name;
         EXPECT_FALSE(f.map.sizes().contains("/r/b")) << c.name;
@@ -179,13 +179,13 @@ TEST(FolderMeasuring, ReopeningTheFolderWhileMeasuringStartsItsMeasuringAfresh) 
             std::lock_guard lock(f.source.state->mutex);
             return f.source.state->stopped.size() == 3;
         },
-        wait));
+        measuringWait));
     EXPECT_EQ(f.map.measuring(), (FolderPathSet{"/r/a", "/r/b", "/r/c", "/r/d"}));
     EXPECT_EQ(f.source.state->listCalls, 1) << "the listing is cached";
     for (const char* path : {"/r/a", "/r/b", "/r/c", "/r/d"}) {
         f.source.release(path);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.openMeasuring().empty(); }, measuringWait));
     EXPECT_EQ(f.map.totalOf("/r"), 40);
     EXPECT_TRUE(f.map.unmeasurable().empty());
 }
@@ -200,7 +200,7 @@ TEST(FolderMeasuring, AScanDuringMeasuringReopensTheShownFolderAfresh) {
     // Listed and measured again for the new generation.
     ASSERT_TRUE(f.startedCount(2));
     f.source.release("/home/u/a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.totalOf("/home/u") == 10; }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.totalOf("/home/u") == 10; }, measuringWait));
     EXPECT_EQ(f.source.state->listCalls, 2);
 }
 
@@ -216,12 +216,12 @@ TEST(FolderMeasuring, DeepResultsFillSizesAndUnmeasurableChildrenAreTriedAgain) 
             std::vector{folderEntry("/r/deep/x"), folderEntry("/r/deep/f", 10)};
     }
     f.map.openFolder("/r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.unmeasurable().contains("/r/broken"); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.unmeasurable().contains("/r/broken"); }, measuringWait));
     EXPECT_EQ(f.map.totalOf("/r"), 30) << "the unmeasurable child counts nothing";
     EXPECT_EQ(f.map.sizes().at("/r/deep/x/y"), 5);
 
     f.map.openFolder("/r/deep");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.totals().contains("/r/deep"); }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.totals().contains("/r/deep"); }, measuringWait));
     EXPECT_EQ(f.map.totals().at("/r/deep"), 30);
     EXPECT_EQ(f.source.started().size(), 2u) << "the deep child's subfolder was already known";
 

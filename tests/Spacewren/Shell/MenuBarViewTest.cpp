@@ -7,6 +7,7 @@
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MiniAccent.h"
 
+#include "Support/Units.h"
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QAbstractButton>
@@ -21,8 +22,6 @@ using Wrenbase::CleanupKind;
 using Wrenbase::ScanEvent;
 
 namespace {
-
-constexpr std::int64_t GB = 1'000'000'000;
 
 QString formatted(std::int64_t bytes) {
     return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));

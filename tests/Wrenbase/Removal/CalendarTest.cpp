@@ -1,4 +1,5 @@
 #include "Wrenbase/Removal/Calendar.h"
+#include "Support/Dates.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,7 @@
 using namespace Wrenbase;
 using namespace std::chrono;
 
-namespace {
-
-Date utc(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
-    return Date(sys_days(year{y} / month{m} / day{d}) + hours(hour) + minutes(minute));
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Calendar, WeekStartsAtLocalMidnightOfTheFirstWeekday) {
     struct Case {

@@ -1,4 +1,6 @@
 #include "Wrenbase/Removal/FreedSpace.h"
+#include "Support/Dates.h"
+#include "Support/LogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +10,8 @@ using FreedSpace::Week;
 
 namespace {
 
-Date utc(int y, unsigned m, unsigned d, int hour = 0) {
-    return Date(sys_days(year{y} / month{m} / day{d}) + hours(hour));
-}
-
-DeletionLogEntry entry(Date date, const LogMode& mode, const LogStatus& status, std::int64_t bytes) {
-    return DeletionLogEntry{date, mode, bytes, status, "/x", std::nullopt, std::nullopt};
-}
-
 DeletionLogEntry deleted(Date date, std::int64_t bytes) {
-    return entry(date, LogMode::delete_, LogStatus::deleted, bytes);
+    return logEntry(date, LogMode::delete_, LogStatus::deleted, bytes);
 }
 
 } // namespace
@@ -47,7 +41,7 @@ TEST(FreedSpace, FreedBytesOfOneEntry) {
         {LogMode::delete_, LogStatus("Deleted"), 70, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FreedSpace::freedBytes(entry(utc(2025, 1, 1), c.mode, c.status, c.bytes)), c.freed)
+        EXPECT_EQ(FreedSpace::freedBytes(logEntry(utc(2025, 1, 1), c.mode, c.status, c.bytes)), c.freed)
             << c.mode.rawValue << " " << c.status.rawValue << " " << c.bytes;
     }
 }
@@ -78,13 +72,13 @@ TEST(FreedSpace, WeeklyTotalsAcrossTheYearFollowTheFirstWeekday) {
     // Now: Wednesday 8 January 2025, midday.
     Date now = utc(2025, 1, 8, 12);
     std::vector<DeletionLogEntry> entries = {
-        deleted(utc(2025, 1, 5, 10), 1),                                    // a Sunday
-        deleted(utc(2024, 12, 30, 9), 2),                                   // a Monday
-        deleted(utc(2024, 12, 28, 9), 4),                                   // a Saturday
-        entry(utc(2024, 12, 31), LogMode::trash, LogStatus::trashed, 1000), // frees nothing
-        entry(utc(2025, 1, 7), LogMode::emptyTrash, LogStatus::trashed, 8), // the Trash emptied
-        deleted(utc(2025, 1, 20), 5000),                                    // after the current week
-        deleted(utc(2024, 9, 1), 7000),                                     // before the first week
+        deleted(utc(2025, 1, 5, 10), 1),                                       // a Sunday
+        deleted(utc(2024, 12, 30, 9), 2),                                      // a Monday
+        deleted(utc(2024, 12, 28, 9), 4),                                      // a Saturday
+        logEntry(utc(2024, 12, 31), LogMode::trash, LogStatus::trashed, 1000), // frees nothing
+        logEntry(utc(2025, 1, 7), LogMode::emptyTrash, LogStatus::trashed, 8), // the Trash emptied
+        deleted(utc(2025, 1, 20), 5000),                                       // after the current week
+        deleted(utc(2024, 9, 1), 7000),                                        // before the first week
     };
     struct Case {
         const char* name;

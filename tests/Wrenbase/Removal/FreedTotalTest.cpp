@@ -1,4 +1,6 @@
 #include "Wrenbase/Removal/FreedTotal.h"
+#include "Support/Dates.h"
+#include "Support/LogEntries.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,23 +8,13 @@
 using namespace Wrenbase;
 using namespace std::chrono;
 
-namespace {
-
-Date utc(int y, unsigned m, unsigned d, int hour = 0) {
-    return Date(sys_days(year{y} / month{m} / day{d}) + hours(hour));
-}
-
-DeletionLogEntry entry(Date date, const LogMode& mode, const LogStatus& status, std::int64_t bytes) {
-    return DeletionLogEntry{date, mode, bytes, status, "/x", std::nullopt, std::nullopt};
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(FreedTotal, CountsEveryEntryOnce) {
     std::vector<DeletionLogEntry> history = {
-        entry(utc(2025, 3, 1), LogMode::delete_, LogStatus::deleted, 100),
-        entry(utc(2025, 3, 3), LogMode::trash, LogStatus::trashed, 50),
-        entry(utc(2025, 3, 2), LogMode::evict, LogStatus::evicted, 10),
+        logEntry(utc(2025, 3, 1), LogMode::delete_, LogStatus::deleted, 100),
+        logEntry(utc(2025, 3, 3), LogMode::trash, LogStatus::trashed, 50),
+        logEntry(utc(2025, 3, 2), LogMode::evict, LogStatus::evicted, 10),
     };
     FreedTotal total;
     total.add(history);
@@ -30,14 +22,14 @@ TEST(FreedTotal, CountsEveryEntryOnce) {
 
     // The same history read again, and again with an entry dated exactly at countedThrough.
     total.add(history);
-    history.push_back(entry(utc(2025, 3, 3), LogMode::delete_, LogStatus::deleted, 1));
+    history.push_back(logEntry(utc(2025, 3, 3), LogMode::delete_, LogStatus::deleted, 1));
     total.add(history);
     EXPECT_EQ(total, (FreedTotal{110, utc(2025, 3, 1), utc(2025, 3, 3)}));
 
     // The log grew: only the newer entries count; a newer entry that frees nothing still moves
     // countedThrough.
-    history.insert(history.begin(), {entry(utc(2025, 3, 4), LogMode::purge, LogStatus::deleted, 5),
-                                     entry(utc(2025, 3, 6), LogMode::trash, LogStatus::trashed, 9)});
+    history.insert(history.begin(), {logEntry(utc(2025, 3, 4), LogMode::purge, LogStatus::deleted, 5),
+                                     logEntry(utc(2025, 3, 6), LogMode::trash, LogStatus::trashed, 9)});
     total.add(history);
     EXPECT_EQ(total, (FreedTotal{115, utc(2025, 3, 1), utc(2025, 3, 6)}));
 
@@ -48,12 +40,12 @@ TEST(FreedTotal, CountsEveryEntryOnce) {
 
 TEST(FreedTotal, SinceIsTheEarliestEntryThatAddedBytes) {
     FreedTotal total{0, std::nullopt, std::nullopt};
-    total.add({entry(utc(2025, 1, 1), LogMode::trash, LogStatus::trashed, 50)});
+    total.add({logEntry(utc(2025, 1, 1), LogMode::trash, LogStatus::trashed, 50)});
     EXPECT_EQ(total, (FreedTotal{0, std::nullopt, utc(2025, 1, 1)}));
     // A stored total without dates counts the whole history.
     FreedTotal stored{40, std::nullopt, std::nullopt};
-    stored.add({entry(utc(2025, 2, 1), LogMode::delete_, LogStatus::deleted, 2),
-                entry(utc(2025, 1, 5), LogMode::delete_, LogStatus::deleted, 3)});
+    stored.add({logEntry(utc(2025, 2, 1), LogMode::delete_, LogStatus::deleted, 2),
+                logEntry(utc(2025, 1, 5), LogMode::delete_, LogStatus::deleted, 3)});
     EXPECT_EQ(stored, (FreedTotal{45, utc(2025, 1, 5), utc(2025, 2, 1)}));
 }
 

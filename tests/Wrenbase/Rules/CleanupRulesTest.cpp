@@ -24,7 +24,7 @@ std::string derivedDataRecord(const std::string& workspace) {
            workspace + "</string></dict></plist>\n";
 }
 
-struct Home {
+struct RulesHome {
     TempDir dir;
     fs::path library = dir / "Library";
     fs::path applications = dir / "SystemApplications";
@@ -48,8 +48,8 @@ struct Home {
 };
 
 // The candidates of one kind, by path relative to the home folder.
-std::map<std::string, CleanupCandidate> ofKind(const Home& home, const std::vector<CleanupCandidate>& all,
-                                               CleanupKind kind) {
+std::map<std::string, CleanupCandidate> ofKind(const RulesHome& home,
+                                               const std::vector<CleanupCandidate>& all, CleanupKind kind) {
     std::map<std::string, CleanupCandidate> result;
     for (const auto& candidate : all) {
         if (candidate.kind == kind) {
@@ -89,7 +89,7 @@ TEST(CleanupRules, OwnerOfAFolderName) {
 }
 
 TEST(CleanupRules, CachesAndLogs) {
-    Home home;
+    RulesHome home;
     for (const char* name :
          {"com.spotify.client/", "Google/", "zoom.us/", "Homebrew/", ".hidden/", "loose.db", "Yarn/",
           "com.apple.e5rt.e5bundlecache/", "Holder/com.apple.e5rt.e5bundlecache/"}) {
@@ -126,7 +126,7 @@ TEST(CleanupRules, CachesAndLogs) {
 }
 
 TEST(CleanupRules, MissingFoldersContributeNothing) {
-    Home home;
+    RulesHome home;
     EXPECT_TRUE(home.candidates().empty());
     home.item(home.library / "Caches/App/", now);
     home.item(home.dir / "Downloads/old.dmg", now - 8 * day);
@@ -134,7 +134,7 @@ TEST(CleanupRules, MissingFoldersContributeNothing) {
 }
 
 TEST(CleanupRules, DerivedData) {
-    Home home;
+    RulesHome home;
     fs::path derived = home.library / "Developer/Xcode/DerivedData";
     fs::path existing = home.item(home.dir / "Projects/Live/Live.xcodeproj/", now);
     struct Case {
@@ -188,7 +188,7 @@ TEST(CleanupRules, DerivedData) {
 }
 
 TEST(CleanupRules, DeviceSupportAndSimulatorCaches) {
-    Home home;
+    RulesHome home;
     fs::path xcode = home.library / "Developer/Xcode";
     home.item(xcode / "watchOS DeviceSupport/10.0 (21R1)/", now - 31 * day);
     home.item(xcode / "iOS DeviceSupport/10.0 (21R1)/", now - 31 * day);
@@ -217,13 +217,13 @@ TEST(CleanupRules, DeviceSupportAndSimulatorCaches) {
                      "Xcode/tvOS DeviceSupport/17.0", "CoreSimulator/Caches"}));
 
     // A file named like the simulator caches is not a folder.
-    Home other;
+    RulesHome other;
     other.item(other.library / "Developer/CoreSimulator/Caches", now);
     EXPECT_TRUE(other.candidates().empty());
 }
 
 TEST(CleanupRules, PackageCaches) {
-    Home home;
+    RulesHome home;
     home.item(home.dir / ".npm/_cacache/", now - 7 * day);
     home.item(home.dir / ".cache/pip/", now - 7 * day + 1s);
     home.item(home.dir / "go/pkg/mod/cache/download/recent/", now - 2 * day);
@@ -252,7 +252,7 @@ TEST(CleanupRules, PackageCaches) {
 }
 
 TEST(CleanupRules, InstallersAndPartialDownloads) {
-    Home home;
+    RulesHome home;
     fs::path mail = home.library / "Containers/com.apple.mail/Data/Library/Mail Downloads";
     struct Case {
         fs::path path;
@@ -321,7 +321,7 @@ TEST(CleanupRules, SupersededAgentVersions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Home home;
+        RulesHome home;
         fs::path versions = home.dir / ".local/share/claude/versions";
         home.item(versions / "1.0.0", now - 30 * day);
         home.item(versions / "1.1.0/bin/claude", now - 20 * day);
@@ -350,7 +350,7 @@ TEST(CleanupRules, SupersededAgentVersions) {
 }
 
 TEST(CleanupRulesLinuxHome, UserCacheFolder) {
-    Home home;
+    RulesHome home;
     ScopedEnvironment cacheHome("XDG_CACHE_HOME", nullptr);
     fs::path cache = home.dir / ".cache";
     for (const char* name :
@@ -384,7 +384,7 @@ TEST(CleanupRulesLinuxHome, UserCacheFolder) {
 }
 
 TEST(CleanupRulesLinuxHome, SessionAndStateLogs) {
-    Home home;
+    RulesHome home;
     ScopedEnvironment stateHome("XDG_STATE_HOME", nullptr);
     fs::path state = home.dir / ".local/state";
     home.item(home.dir / ".xsession-errors", now);
@@ -412,7 +412,7 @@ TEST(CleanupRulesLinuxHome, SessionAndStateLogs) {
 }
 
 TEST(CleanupRulesLinuxHome, PackagesAndAppImages) {
-    Home home;
+    RulesHome home;
     struct Case {
         const char* path;
         Date date;

@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Date now = dateFromTimespec(1'750'000'000, 0);
-const Date cutoff = now - 3h;
-const Date old = now - 10h;
-const Date recent = now - 1h;
+const Date junkNow = dateFromTimespec(1'750'000'000, 0);
+const Date junkCutoff = junkNow - 3h;
+const Date junkOld = junkNow - 10h;
+const Date recent = junkNow - 1h;
 
-ProjectJunkFinder finder() {
-    return ProjectJunkFinder{3, 6, [] { return now; }};
+ProjectJunkFinder junkFinder() {
+    return ProjectJunkFinder{3, 6, [] { return junkNow; }};
 }
 
 std::vector<std::string> found(const fs::path& root, const std::vector<CleanupCandidate>& candidates) {
@@ -35,7 +35,7 @@ std::vector<std::string> found(const fs::path& root, const std::vector<CleanupCa
 }
 
 std::vector<std::string> search(const fs::path& root) {
-    return found(root, finder().find({root}));
+    return found(root, junkFinder().find({root}));
 }
 
 using Paths = std::vector<std::string>;
@@ -52,18 +52,18 @@ void nodeProject(const fs::path& dir) {
 TEST(ProjectJunkFinder, OffersDependenciesOfAnIdleProject) {
     TempDir dir;
     nodeProject(dir / "app");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     setModified(dir / "app/node_modules/left-pad/index.js", recent); // inside the candidate: does not matter
-    setModified(dir / "app/package.json", old + 1min);
+    setModified(dir / "app/package.json", junkOld + 1min);
 
-    auto candidates = finder().find({dir.path()});
+    auto candidates = junkFinder().find({dir.path()});
     ASSERT_EQ(candidates.size(), 1u);
     const auto& c = candidates[0];
     EXPECT_EQ(c.url, dir / "app/node_modules");
     EXPECT_EQ(c.id, Platform::resolvingSymlinksInPath(dir / "app/node_modules").native());
     EXPECT_EQ(c.kind, CleanupKind::developerJunk);
     EXPECT_EQ(c.cost, RebuildCost::redownload);
-    EXPECT_EQ(c.lastUsed, old + 1min);
+    EXPECT_EQ(c.lastUsed, junkOld + 1min);
     EXPECT_FALSE(c.preselected);
     EXPECT_EQ(c.bytes, 0);
     EXPECT_FALSE(c.ownerBundleID || c.title || c.stamp || c.newestChange || c.minimumIdle);
@@ -78,8 +78,8 @@ TEST(ProjectJunkFinder, IdleRules) {
         bool offered;
     };
     const Case cases[] = {
-        {"newest direct entry exactly at the cutoff", "app/package.json", cutoff, true},
-        {"newest direct entry just after the cutoff", "app/package.json", cutoff + 1ns, false},
+        {"newest direct entry exactly at the cutoff", "app/package.json", junkCutoff, true},
+        {"newest direct entry just after the cutoff", "app/package.json", junkCutoff + 1ns, false},
         {"a source file changed three folders down", "app/src/lib/index.js", recent, false},
         {"a folder changed below the project", "app/src/lib", recent, false},
         {"the project folder's own date", "app", recent, true},
@@ -90,14 +90,14 @@ TEST(ProjectJunkFinder, IdleRules) {
         TempDir dir;
         nodeProject(dir / "app");
         fs::create_directories(dir / "app/dist/x");
-        setModifiedTree(dir.path(), old);
+        setModifiedTree(dir.path(), junkOld);
         setModified(dir / c.item, c.date);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{"app/node_modules"} : Paths{});
     }
     // A folder without a project marker is never idle.
     TempDir dir;
     writeFile(dir / "plain/node_modules/x/index.js", "x");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     EXPECT_EQ(search(dir.path()), Paths{});
 }
 
@@ -106,7 +106,7 @@ TEST(ProjectJunkFinder, NestedProjectsInsideAnIdleProject) {
     nodeProject(dir / "mono");
     nodeProject(dir / "mono/packages/web");
     writeFile(dir / "mono/packages/web/.next/cache/x", "x");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     // Walk order is listing order.
     auto paths = search(dir.path());
     std::sort(paths.begin(), paths.end());
@@ -140,8 +140,8 @@ TEST(ProjectJunkFinder, MarkersQualifyTheirFolders) {
         TempDir dir;
         writeFile(dir / "p" / c.marker, "x");
         writeFile(dir / "p" / c.folder / "file", "x");
-        setModifiedTree(dir.path(), old);
-        auto candidates = finder().find({dir.path()});
+        setModifiedTree(dir.path(), junkOld);
+        auto candidates = junkFinder().find({dir.path()});
         if (c.cost) {
             ASSERT_EQ(found(dir.path(), candidates), Paths{std::string("p/") + c.folder});
             EXPECT_EQ(candidates[0].cost, *c.cost);
@@ -186,7 +186,7 @@ TEST(ProjectJunkFinder, OtherEvidenceAndTheIgnoreFile) {
         if (c.gitignore) {
             writeFile(dir / "p/.gitignore", *c.gitignore);
         }
-        setModifiedTree(dir.path(), old);
+        setModifiedTree(dir.path(), junkOld);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{"p/dist"} : Paths{});
     }
 }
@@ -218,7 +218,7 @@ TEST(ProjectJunkFinder, TrackedFilesKeepAFolder) {
         if (c.setup) {
             git(dir, repo, c.setup);
         }
-        setModifiedTree(dir / "code", old);
+        setModifiedTree(dir / "code", junkOld);
         EXPECT_EQ(search(dir / "code"), c.offered ? Paths{"rusty/target"} : Paths{});
     }
 }
@@ -275,7 +275,7 @@ TEST(ProjectJunkFinder, WithoutAReadableIndexTheProjectsIgnoreFileDecides) {
             ASSERT_EQ(::mkfifo((repo / ".git").c_str(), 0644), 0);
             break;
         }
-        setModifiedTree(dir.path(), old);
+        setModifiedTree(dir.path(), junkOld);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{"repo/web/node_modules"} : Paths{});
     }
 }
@@ -290,12 +290,12 @@ TEST(ProjectJunkFinder, GitdirFilePointsToTheRepository) {
     fs::create_directories(dir / "store");
     fs::rename(work / ".git", dir / "store/app.git");
     writeFile(work / ".git", "  gitdir: \t../../store/app.git \n\n");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     EXPECT_EQ(search(dir / "code"), Paths{}); // the moved index still tracks a file inside
 
     writeFile(work / ".git", "gitdir: ../../store/app.git\n"); // git itself wants the plain form
     git(dir, work, "rm -q --cached node_modules/vendored.js");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     EXPECT_EQ(search(dir / "code"), Paths{"app/node_modules"});
 }
 
@@ -323,7 +323,7 @@ TEST(ProjectJunkFinder, ProtectedContentKeepsAFolder) {
         writeFile(dir / "p/Cargo.toml", "x");
         writeFile(dir / "p/package.json", "x");
         writeFile(dir / "p" / c.folder / c.item, "x");
-        setModifiedTree(dir.path(), old);
+        setModifiedTree(dir.path(), junkOld);
         EXPECT_EQ(search(dir.path()), c.offered ? Paths{std::string("p/") + c.folder} : Paths{});
     }
 }
@@ -335,10 +335,10 @@ TEST(ProjectJunkFinder, TooManyItemsKeepAFolder) {
     for (int i = 0; i < 20'000; ++i) { // 20,000 files and their folder
         ::close(::creat((dir / "p/target/many" / std::to_string(i)).c_str(), 0644));
     }
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     // A generous time budget: this is about the item limit, and a loaded machine must not turn it into a
     // test of the clock.
-    auto patient = finder();
+    auto patient = junkFinder();
     patient.contentLookBudget = std::chrono::minutes(10);
     EXPECT_EQ(found(dir.path(), patient.find({dir.path()})), Paths{});
     fs::remove(dir / "p/target/many/0");
@@ -364,7 +364,7 @@ TEST(ProjectJunkFinder, WhatTheWalkDoesNotEnter) {
     // Depth: a project folder at depth 5 is searched, one at depth 6 is not.
     nodeProject(root / "1/2/3/4/five");
     nodeProject(root / "1/2/3/4/5/six");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     EXPECT_EQ(search(root), Paths{"1/2/3/4/five/node_modules"});
 }
 
@@ -383,7 +383,7 @@ TEST(ProjectJunkFinder, OutsideFileTrapsEndPromptly) {
         } else {
             fs::create_symlink("/dev/zero", dir / "p/.gitignore");
         }
-        setModifiedTree(dir.path(), old);
+        setModifiedTree(dir.path(), junkOld);
         EXPECT_EQ(search(dir.path()), Paths{});
     }
 }
@@ -391,9 +391,9 @@ TEST(ProjectJunkFinder, OutsideFileTrapsEndPromptly) {
 TEST(ProjectJunkFinder, StopsWhenCancelled) {
     TempDir dir;
     nodeProject(dir / "a");
-    setModifiedTree(dir.path(), old);
+    setModifiedTree(dir.path(), junkOld);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(finder().find({dir.path()}, stop.get_token()).empty());
-    EXPECT_EQ(finder().find({dir / "missing", dir.path()}).size(), 1u);
+    EXPECT_TRUE(junkFinder().find({dir.path()}, stop.get_token()).empty());
+    EXPECT_EQ(junkFinder().find({dir / "missing", dir.path()}).size(), 1u);
 }
