@@ -8,7 +8,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace autopilotPageGallery {
 
 std::unique_ptr<QWidget> autopilotPage(const std::function<void(AppModel&)>& prepare) {
     return demoPage([](AppModel& model) { return new AutopilotPage(model, model.settings()); },
@@ -32,6 +33,6 @@ const Registration off{"page-autopilot-off", [] {
                            });
                        }};
 
-} // namespace
+} // namespace autopilotPageGallery
 
 } // namespace Spacewren::Gallery

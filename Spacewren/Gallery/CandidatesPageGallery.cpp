@@ -7,7 +7,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace candidatesPageGallery {
 
 std::function<QWidget*(AppModel&)> page(AppSection section) {
     return [section](AppModel& model) { return new CandidatesPage(model, section); };
@@ -33,6 +34,6 @@ const Registration scanning{
                         {.scanned = false, .prepare = [](AppModel& model) { model.startScan(); }});
     }};
 
-} // namespace
+} // namespace candidatesPageGallery
 
 } // namespace Spacewren::Gallery

@@ -13,7 +13,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace cleanupReportGallery {
 
 using Outcome = CleanupReport::Item::Outcome;
 constexpr std::int64_t GB = 1'000'000'000;
@@ -77,6 +78,6 @@ const Registration trashReport{"cleanup-report-empty-trash", [] {
                                    return sheet(report, 0);
                                }};
 
-} // namespace
+} // namespace cleanupReportGallery
 
 } // namespace Spacewren::Gallery

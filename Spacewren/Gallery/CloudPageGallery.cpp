@@ -13,7 +13,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace cloudPageGallery {
 
 std::unique_ptr<QWidget> cloudPage(const std::function<void(AppModel&)>& prepare = {}) {
     return demoPage([](AppModel& model) { return new CloudPage(model); },
@@ -64,6 +65,6 @@ const Registration empty{"page-cloud-empty",
 const Registration unreadable{"page-cloud-unreadable",
                               [] { return cloudPage([](AppModel& model) { setEmpty(model, true); }); }};
 
-} // namespace
+} // namespace cloudPageGallery
 
 } // namespace Spacewren::Gallery

@@ -19,7 +19,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace demoPageParts {
 
 class SilentCenter : public NotificationCenter {
   public:
@@ -81,11 +82,11 @@ class DemoPageView : public QWidget {
     std::unique_ptr<AppModel> model_;
 };
 
-} // namespace
+} // namespace demoPageParts
 
 std::unique_ptr<QWidget> demoPage(const std::function<QWidget*(AppModel&)>& build,
                                   const DemoPageOptions& options) {
-    auto view = std::make_unique<DemoPageView>(options.scanned, options.size);
+    auto view = std::make_unique<demoPageParts::DemoPageView>(options.scanned, options.size);
     if (options.prepare) {
         options.prepare(view->model());
     }
@@ -98,7 +99,7 @@ std::unique_ptr<QWidget> demoPage(const std::function<QWidget*(AppModel&)>& buil
 }
 
 AppModel& demoModel(QWidget& demoPageView) {
-    return static_cast<DemoPageView&>(demoPageView).model();
+    return static_cast<demoPageParts::DemoPageView&>(demoPageView).model();
 }
 
 } // namespace Spacewren::Gallery

@@ -10,7 +10,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace duplicatesPageGallery {
 
 std::unique_ptr<QWidget> duplicates(std::function<void(AppModel&)> prepare) {
     return demoPage([](AppModel& model) { return new DuplicatesPage(model, model.duplicates()); },
@@ -32,6 +33,6 @@ const Registration found{"page-duplicates-found", [] {
                              });
                          }};
 
-} // namespace
+} // namespace duplicatesPageGallery
 
 } // namespace Spacewren::Gallery

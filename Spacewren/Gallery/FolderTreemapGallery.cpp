@@ -9,7 +9,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace folderTreemapGallery {
 
 constexpr std::int64_t GB = 1'000'000'000;
 
@@ -93,6 +94,6 @@ const Registration hoveredTreemap{"folder-treemap-hover", [] { return home(); },
 const Registration crowdedTreemap{"folder-treemap-remainder", [] { return crowded(); }};
 const Registration emptyTreemap{"folder-treemap-empty", [] { return treemap({}, {}); }};
 
-} // namespace
+} // namespace folderTreemapGallery
 
 } // namespace Spacewren::Gallery

@@ -11,7 +11,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace foldersPageGallery {
 
 // Lets the demo map list and measure the open folder.
 void settle(AppModel& model) {
@@ -64,6 +65,6 @@ const Registration noMatch{"page-folders-no-match",
                            settleView};
 const Registration looking{"page-folders-looking", [] { return folders(false); }};
 
-} // namespace
+} // namespace foldersPageGallery
 
 } // namespace Spacewren::Gallery

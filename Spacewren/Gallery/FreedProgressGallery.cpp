@@ -13,7 +13,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace freedProgressGallery {
 
 using Wrenbase::FreedSpace::Week;
 
@@ -72,6 +73,6 @@ const Registration empty{"freed-progress-card-empty", [] { return newCard(); }};
 const Registration narrow{"weekly-freed-chart-narrow", [] { return narrowChart(); }};
 const Registration badgeStates{"milestone-badges", [] { return badges(); }};
 
-} // namespace
+} // namespace freedProgressGallery
 
 } // namespace Spacewren::Gallery

@@ -12,7 +12,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace headerGallery {
 
 using Wrenbase::Category;
 constexpr std::int64_t GB = 1'000'000'000;
@@ -106,6 +107,6 @@ const Registration legendEmpty{"legend-before-scan", [] {
                                    return view;
                                }};
 
-} // namespace
+} // namespace headerGallery
 
 } // namespace Spacewren::Gallery

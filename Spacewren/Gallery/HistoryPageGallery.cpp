@@ -7,7 +7,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace historyPageGallery {
 
 const Registration history{
     "page-history", [] { return demoPage([](AppModel& model) { return new HistoryPageHost(model); }); }};
@@ -21,6 +22,6 @@ const Registration empty{"page-history-empty", [] {
                                  {.scanned = false, .prepare = {}});
                          }};
 
-} // namespace
+} // namespace historyPageGallery
 
 } // namespace Spacewren::Gallery

@@ -7,7 +7,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace largeFilesPageGallery {
 
 QWidget* largeFiles(AppModel& model) {
     return new LargeFilesPage(model);
@@ -44,6 +45,6 @@ const Registration scanning{
                         {.scanned = false, .prepare = [](AppModel& model) { model.startScan(); }});
     }};
 
-} // namespace
+} // namespace largeFilesPageGallery
 
 } // namespace Spacewren::Gallery

@@ -11,7 +11,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace menuBarGallery {
 
 // The panel clipped to a rounded card, as the main window's preview draws it.
 class PreviewCard : public QWidget {
@@ -46,6 +47,6 @@ const Registration cleaning{"page-menu-preview-cleaning", [] {
                                 });
                             }};
 
-} // namespace
+} // namespace menuBarGallery
 
 } // namespace Spacewren::Gallery

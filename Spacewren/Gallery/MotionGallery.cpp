@@ -14,7 +14,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace motionGallery {
 
 // Runs `start` as if it had happened `secondsAgo`, then brings every motion below `view` to now.
 void startedAgo(QWidget& view, double secondsAgo, const std::function<void()>& start) {
@@ -107,6 +108,6 @@ const Registration plaque{"motion-milestone-plaque-mid",
                               });
                           }};
 
-} // namespace
+} // namespace motionGallery
 
 } // namespace Spacewren::Gallery

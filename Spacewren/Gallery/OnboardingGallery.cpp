@@ -14,7 +14,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace onboardingGallery {
 
 using Step = OnboardingFlow::Step;
 
@@ -59,6 +60,6 @@ const Registration accessOnly{"onboarding-access-only",
 const Registration accessOnlyOn{"onboarding-access-only-granted",
                                 [] { return card(Onboarding::accessOnly, Step::access, true); }};
 
-} // namespace
+} // namespace onboardingGallery
 
 } // namespace Spacewren::Gallery

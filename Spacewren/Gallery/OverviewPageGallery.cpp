@@ -7,7 +7,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace overviewPageGallery {
 
 QWidget* overview(AppModel& model) {
     return new OverviewPage(model);
@@ -43,6 +44,6 @@ void withoutAccess(AppModel& model) {
 const Registration noAccess{"page-overview-no-access",
                             [] { return demoPage(overview, {.scanned = true, .prepare = withoutAccess}); }};
 
-} // namespace
+} // namespace overviewPageGallery
 
 } // namespace Spacewren::Gallery

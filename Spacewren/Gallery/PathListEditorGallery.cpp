@@ -13,7 +13,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace pathListEditorGallery {
 
 std::unique_ptr<QWidget> editor(std::vector<std::string> paths) {
     auto* holder = new QWidget;
@@ -46,6 +47,6 @@ const Registration paths{"path-list-editor", [] { return filled(); }};
 const Registration empty{"path-list-editor-empty", [] { return editor({}); }};
 const Registration prompt{"empty-trash-prompt", [] { return trashPrompt(); }};
 
-} // namespace
+} // namespace pathListEditorGallery
 
 } // namespace Spacewren::Gallery

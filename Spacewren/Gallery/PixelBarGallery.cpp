@@ -5,7 +5,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace pixelBarGallery {
 
 using Wrenbase::Category;
 
@@ -127,6 +128,6 @@ const Registration onboarding{"pixel-bar-onboarding", [] {
 const Registration narrow{"pixel-bar-narrow", [] { return bar(300, 6); },
                           [](QWidget& widget) { hoverOver(asBar(widget), Category::music); }};
 
-} // namespace
+} // namespace pixelBarGallery
 
 } // namespace Spacewren::Gallery

@@ -9,7 +9,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace pixelDissolveGallery {
 
 // A card-like row standing for a list item.
 QPixmap sampleRow() {
@@ -47,6 +48,6 @@ const Registration most{"pixel-dissolve-75", [] { return dissolved(0.75, 6); }};
 const Registration gone{"pixel-dissolve-100", [] { return dissolved(1, 6); }};
 const Registration fine{"pixel-dissolve-50-cell-4", [] { return dissolved(0.5, 4); }};
 
-} // namespace
+} // namespace pixelDissolveGallery
 
 } // namespace Spacewren::Gallery

@@ -18,7 +18,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace pixelGlyphGallery {
 
 using Wrenbase::Category;
 
@@ -149,6 +150,6 @@ const Registration dotsAndBars{
         return sheet;
     }};
 
-} // namespace
+} // namespace pixelGlyphGallery
 
 } // namespace Spacewren::Gallery

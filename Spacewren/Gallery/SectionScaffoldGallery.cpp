@@ -13,7 +13,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace sectionScaffoldGallery {
 
 std::unique_ptr<QWidget> page(SectionScaffold* scaffold) {
     scaffold->setFixedSize(820, 560);
@@ -60,6 +61,6 @@ const Registration access{"section-access-required", [] { return accessPage(); }
 const Registration stopped{"section-scan-stopped", [] { return stoppedPage(false); }};
 const Registration stoppedWorking{"section-scan-stopped-working", [] { return stoppedPage(true); }};
 
-} // namespace
+} // namespace sectionScaffoldGallery
 
 } // namespace Spacewren::Gallery

@@ -15,7 +15,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace settingsPageGallery {
 
 QWidget* settingsPage(AppModel& model) {
     return new SettingsPage(model.settings(), [&model] { model.setOnboarding(Onboarding::full); });
@@ -69,6 +70,6 @@ const Registration keepList{"page-settings-advanced-keep-list",
                                 });
                             }};
 
-} // namespace
+} // namespace settingsPageGallery
 
 } // namespace Spacewren::Gallery

@@ -26,7 +26,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace sharedRowsGallery {
 
 using Wrenbase::CleanupCandidate;
 using Wrenbase::CleanupKind;
@@ -177,6 +178,6 @@ std::unique_ptr<QWidget> rows() {
 
 const Registration rowSheet{"candidate-rows", [] { return rows(); }};
 
-} // namespace
+} // namespace sharedRowsGallery
 
 } // namespace Spacewren::Gallery

@@ -6,7 +6,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace sidebarGallery {
 
 using Wrenbase::Category;
 constexpr std::int64_t GB = 1'000'000'000;
@@ -42,6 +43,6 @@ const Registration access{"page-sidebar-access", [] {
                               });
                           }};
 
-} // namespace
+} // namespace sidebarGallery
 
 } // namespace Spacewren::Gallery

@@ -20,7 +20,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace simulatorsPageGallery {
 
 class SilentCenter : public NotificationCenter {
   public:
@@ -88,6 +89,6 @@ const Registration demo{
 const Registration notInstalled{"page-simulators-not-installed",
                                 [] { return std::unique_ptr<QWidget>(new LiveSimulatorsView); }, loaded};
 
-} // namespace
+} // namespace simulatorsPageGallery
 
 } // namespace Spacewren::Gallery

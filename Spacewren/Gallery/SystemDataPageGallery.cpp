@@ -8,7 +8,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace systemDataPageGallery {
 
 std::unique_ptr<QWidget> systemDataPage() {
     return demoPage([](AppModel& model) { return makePage(AppSection::systemData, model, nullptr); });
@@ -21,6 +22,6 @@ void measured(QWidget& view) {
 
 const Registration measuredPage{"page-system-data", [] { return systemDataPage(); }, measured};
 
-} // namespace
+} // namespace systemDataPageGallery
 
 } // namespace Spacewren::Gallery

@@ -11,7 +11,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace themeGallery {
 
 template <typename Button, typename... Args>
 Button* button(bool hovering, bool enabled, bool down, Args... args) {
@@ -91,6 +92,6 @@ class SymbolSheet : public QWidget {
 
 const Registration symbols{"theme-symbols", [] { return std::make_unique<SymbolSheet>(); }};
 
-} // namespace
+} // namespace themeGallery
 
 } // namespace Spacewren::Gallery

@@ -11,7 +11,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace trashPageGallery {
 
 using Wrenbase::DeletionLogEntry;
 using Wrenbase::LogMode;
@@ -78,6 +79,6 @@ const Registration nothingOfOurs{"page-trash-open-in-finder", [] {
                                      });
                                  }};
 
-} // namespace
+} // namespace trashPageGallery
 
 } // namespace Spacewren::Gallery

@@ -8,7 +8,8 @@
 
 namespace Spacewren::Gallery {
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace uninstallPageGallery {
 
 std::unique_ptr<QWidget> uninstallerPage() {
     return demoPage([](AppModel& model) { return makePage(AppSection::uninstaller, model, nullptr); });
@@ -31,6 +32,6 @@ void chosen(QWidget& view) {
 
 const Registration chosenApp{"page-uninstaller", [] { return uninstallerPage(); }, chosen};
 
-} // namespace
+} // namespace uninstallPageGallery
 
 } // namespace Spacewren::Gallery

@@ -15,7 +15,8 @@
 
 using namespace Spacewren;
 
-namespace {
+// Named for this file: the gallery's files are compiled together.
+namespace galleryMain {
 
 // The window background with some room around the view, as a page would show it.
 std::unique_ptr<QWidget> stage(std::unique_ptr<QWidget> view) {
@@ -36,7 +37,7 @@ int usage() {
     return 2;
 }
 
-} // namespace
+} // namespace galleryMain
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--list") == 0) {
             list = true;
         } else {
-            return usage();
+            return galleryMain::usage();
         }
     }
     if (list) {
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (out.isEmpty()) {
-        return usage();
+        return galleryMain::usage();
     }
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "spacewren-gallery: cannot create %s\n", qPrintable(out));
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
         }
         std::unique_ptr<QWidget> view = entry.build();
         QWidget* inner = view.get();
-        std::unique_ptr<QWidget> frame = stage(std::move(view));
+        std::unique_ptr<QWidget> frame = galleryMain::stage(std::move(view));
         frame->setAttribute(Qt::WA_DontShowOnScreen, true);
         frame->show();
         QApplication::processEvents();
