@@ -98,7 +98,7 @@ FileChooser::FileChooser(bool canChooseFiles, bool multipleSelection, const fs::
     layout->addLayout(top);
 
     auto* view = new ChooserView;
-    view->onOpen = [this](const QModelIndex& index) { open(index); };
+    view->onOpen = [this](const QModelIndex& index) { openItem(index); };
     view->setModel(model_);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
@@ -109,7 +109,7 @@ FileChooser::FileChooser(bool canChooseFiles, bool multipleSelection, const fs::
                                              : QAbstractItemView::SingleSelection);
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     view->header()->setStretchLastSection(false);
-    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { open(index); });
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { openItem(index); });
     view_ = view;
     layout->addWidget(view, 1);
 
@@ -140,7 +140,7 @@ void FileChooser::showFolder(const QString& path) {
     up_->setEnabled(!QDir(model_->rootPath()).isRoot());
 }
 
-void FileChooser::open(const QModelIndex& index) {
+void FileChooser::openItem(const QModelIndex& index) {
     if (index.isValid() && model_->isDir(index)) {
         showFolder(model_->filePath(index));
     }

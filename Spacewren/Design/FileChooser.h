@@ -48,7 +48,8 @@ class FileChooser : public QDialog {
     void directoryLoaded();
 
   private:
-    void open(const QModelIndex& index);
+    // Shows the folder at `index`; a file is left to the confirm button.
+    void openItem(const QModelIndex& index);
     void showFolder(const QString& path);
 
     QFileSystemModel* model_ = nullptr;
