@@ -387,8 +387,7 @@ void FolderMap::rebuildListing(const std::string& path) {
     storeArranged(path, prepared.total, std::move(prepared.sorted), true);
 }
 
-void FolderMap::storeArranged(const std::string& path, std::optional<std::int64_t> total,
-                              std::vector<FolderEntry> ordered, bool compare) {
+void FolderMap::storeTotal(const std::string& path, std::optional<std::int64_t> total) {
     if (total) {
         auto [slot, inserted] = totals_.try_emplace(path, *total);
         if (inserted || slot->second != *total) {
@@ -398,6 +397,11 @@ void FolderMap::storeArranged(const std::string& path, std::optional<std::int64_
     } else if (totals_.erase(path) > 0) {
         emit totalsChanged();
     }
+}
+
+void FolderMap::storeArranged(const std::string& path, std::optional<std::int64_t> total,
+                              std::vector<FolderEntry> ordered, bool compare) {
+    storeTotal(path, total);
     auto slot = sorted_.find(path);
     if (slot == sorted_.end() || !compare || slot->second != ordered) {
         sorted_.insert_or_assign(path, std::move(ordered));
@@ -483,15 +487,7 @@ void FolderMap::resettleListing(const std::string& path, const FolderSizes& resu
         }
         *total += *size;
     }
-    if (total) {
-        auto [known, inserted] = totals_.try_emplace(path, *total);
-        if (inserted || known->second != *total) {
-            known->second = *total;
-            emit totalsChanged();
-        }
-    } else if (totals_.erase(path) > 0) {
-        emit totalsChanged();
-    }
+    storeTotal(path, total);
     ++order_;
     emit orderChanged();
 }

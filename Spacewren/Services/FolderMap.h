@@ -150,6 +150,8 @@ class FolderMap : public QObject {
     void rebuildListing(const std::string& path);
     // After a measurement of `path`'s children: moves the children it sized into place and sums the total.
     void resettleListing(const std::string& path, const FolderSizes& result);
+    // Stores a folder's total, or forgets it when absent; observers hear only of a change.
+    void storeTotal(const std::string& path, std::optional<std::int64_t> total);
     // Stores a folder's total and display list; `compare` spares observers a list that did not change.
     void storeArranged(const std::string& path, std::optional<std::int64_t> total,
                        std::vector<Wrenbase::FolderEntry> ordered, bool compare);
