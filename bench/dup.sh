@@ -41,10 +41,13 @@ sys.exit(0 if not missing and not false else 1)
 PY
 
 cd "$work" # rmlint and friends write nothing into the tree or the repository
+# rmlint renames an existing output file aside before writing: as root, an output of /dev/null would move the
+# device away. Its outputs are files of its own in the work folder.
+mkdir -p "$work/rmlint"
 hyperfine --warmup 1 --runs 7 --export-json "$work/times.json" \
   -n spacewren "$bin/dup-bench $tree" \
   -n jdupes "jdupes -r -q $tree" \
-  -n rmlint "rmlint -T df -o summary:/dev/null -o json:/dev/null $tree" \
+  -n rmlint "rmlint -T df -o summary:$work/rmlint/summary.txt -o json:$work/rmlint/out.json $tree" \
   -n fdupes "fdupes -r -q $tree"
 
 python3 - "$work/times.json" <<'PY'
