@@ -14,8 +14,8 @@ namespace Wrenbase {
 // figures count it exactly once.
 namespace InterruptedDeletion {
 
-// "deleting": a deletion for good has begun; its outcome follows with the same path. One without an outcome
-// was interrupted (the process died during it).
+// "deleting": a deletion for good has begun; its bytes are the allocated bytes there when it began. Its
+// outcome follows with the same path. One without an outcome was interrupted (the process died during it).
 inline const LogStatus started{"deleting"};
 // "partly-deleted": an interrupted deletion found unfinished; bytes are what it freed, the reason says what
 // is left ("interrupted:BYTES").
@@ -26,7 +26,8 @@ inline const LogStatus partlyDone{"partly-deleted"};
 std::vector<DeletionLogEntry> unfinished(const std::vector<DeletionLogEntry>& history, Date before);
 
 // The outcome of an unfinished deletion, measured now: "deleted" with the logged bytes when nothing is left
-// at its path, otherwise "partly-deleted" with the bytes freed and the allocated bytes left in its reason.
+// at its path, otherwise "partly-deleted" with the bytes freed (those logged at the start less those left)
+// and the allocated bytes left in its reason.
 DeletionLogEntry outcome(const DeletionLogEntry& intent, Date now);
 
 // Logs the outcome of every unfinished deletion dated before `before`; returns how many were settled.

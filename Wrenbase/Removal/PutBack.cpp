@@ -72,6 +72,15 @@ PutBackError notRestorable() {
                   "Put back of an item that is gone from the Trash or whose place is taken"));
 }
 
+PutBackError nameTaken(const std::string& path, int code = EEXIST) {
+    return PutBackError(
+        PutBackError::Kind::nameTaken,
+        formatText(localized("“%@” can't be put back: something else now has its name in its folder.",
+                             "Put back onto a taken name; %@ is the item's name"),
+                   {std::filesystem::path(path).filename().native()}),
+        code);
+}
+
 PutBackError notInTrash(const std::string& why) {
     return PutBackError(
         PutBackError::Kind::notInTrash,
@@ -88,6 +97,9 @@ void moveBack(const std::string& from, const std::string& to) {
         return;
     }
     int code = errno;
+    if (code == EEXIST || code == ENOTEMPTY) {
+        throw nameTaken(to, code);
+    }
     if (code == EXDEV) {
         throw PutBackError(
             PutBackError::Kind::otherFileSystem,
@@ -148,9 +160,11 @@ bool canPutBack(const DeletionLogEntry& entry) {
 
 RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionLogEntry>& history,
                       const DeletionLog& log) {
-    if (entry.status != LogStatus::trashed || !entry.trashPath || !somethingAt(*entry.trashPath) ||
-        somethingAt(entry.path)) {
+    if (entry.status != LogStatus::trashed || !entry.trashPath || !somethingAt(*entry.trashPath)) {
         throw notRestorable();
+    }
+    if (somethingAt(entry.path)) {
+        throw nameTaken(entry.path);
     }
     if (std::optional<std::string> why = notTrashedItem(entry)) {
         throw notInTrash(*why);

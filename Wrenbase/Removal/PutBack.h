@@ -13,8 +13,8 @@ namespace Wrenbase {
 class PutBackError : public std::runtime_error {
   public:
     enum class Kind {
-        notRestorable, // the item is not in the Trash any more, its place is taken, or it is not in the
-                       // history
+        notRestorable, // the item is not in the Trash any more, or it is not in the history
+        nameTaken,     // something else now has the item's name in its folder
         notInTrash,    // the logged Trash path is no item of a Trash, or its Trash record names another place
         cannotCreateFolder,
         otherFileSystem, // the original place is on another file system than the Trash: never copied

@@ -105,14 +105,22 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     const LogStatus removedWith =
         mode == RemovalMode::trash ? LogStatus::trashedWith : LogStatus::deletedWith;
 
+    // Failures are counted per item, not per line: an item has a start line, its outcome and its companions'.
+    bool itemUnlogged = false;
     auto append = [&](std::int64_t bytes, const LogStatus& status, const std::filesystem::path& url,
                       std::optional<std::string> trashPath, std::optional<std::string> reason) {
         try {
             log.append({DeletionLogEntry{date, logMode, bytes, status, url.native(), std::move(trashPath),
                                          std::move(reason)}});
         } catch (const std::exception&) {
+            itemUnlogged = true;
+        }
+    };
+    auto endItem = [&] {
+        if (itemUnlogged) {
             ++result.logFailures;
         }
+        itemUnlogged = false;
     };
     // The item at the path is still the one recorded before the verdict.
     auto unchanged = [&](const std::filesystem::path& url, const struct stat& info) {
@@ -143,8 +151,12 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         std::string name = Platform::standardizedPath(url).filename().native();
         const Platform::FileIdentity& expected = anchors.at(url.native()).item;
         if (mode == RemovalMode::delete_) {
-            // Logged before it begins, so a deletion cut short by a crash is found and settled later.
-            append(bytes, InterruptedDeletion::started, url, std::nullopt, std::nullopt);
+            // Logged before it begins, so a deletion cut short by a crash is found and settled later. An item
+            // that counts carries what is there now, measured as the settling measures what is left, so that
+            // the difference is what went (the scan's count may be older or smaller); companions count 0.
+            const std::int64_t present = bytes > 0 ? InterruptedDeletion::allocatedBytes(url.native()) : 0;
+            append(present > 0 ? present : bytes, InterruptedDeletion::started, url, std::nullopt,
+                   std::nullopt);
             Platform::deletePermanentlyAt(folder.folder.get(), name, url, expected);
             return std::nullopt;
         }
@@ -159,15 +171,16 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     for (const SkippedItem& item : verdict.skipped) {
         append(item.candidate.bytes, LogStatus::skipped, item.candidate.url, std::nullopt,
                item.reason.code());
+        endItem();
     }
 
-    for (const CleanupCandidate& candidate : verdict.allowed) {
+    auto removeOne = [&](const CleanupCandidate& candidate) {
         const std::filesystem::path& url = candidate.url;
         struct stat info {};
         if (::lstat(url.c_str(), &info) != 0) {
             result.skipped.push_back({candidate, SkipReason::notFound()});
             append(candidate.bytes, LogStatus::skipped, url, std::nullopt, SkipReason::notFound().code());
-            continue;
+            return;
         }
         bool changed = !unchanged(url, info);
         if (!changed && candidate.stamp) {
@@ -182,7 +195,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         if (changed) {
             result.skipped.push_back({candidate, SkipReason::changed()});
             append(candidate.bytes, LogStatus::skipped, url, std::nullopt, SkipReason::changed().code());
-            continue;
+            return;
         }
 
         std::optional<std::string> trashPath;
@@ -192,7 +205,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
             result.failed.push_back(candidate);
             append(candidate.bytes, LogStatus::failed, url, std::nullopt,
                    std::string("error:") + error.what());
-            continue;
+            return;
         }
         result.trashed.push_back(candidate);
         append(candidate.bytes, removed, url, trashPath, std::nullopt);
@@ -217,6 +230,10 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
                 append(0, LogStatus::failed, companion, std::nullopt, std::string("error:") + error.what());
             }
         }
+    };
+    for (const CleanupCandidate& candidate : verdict.allowed) {
+        removeOne(candidate);
+        endItem();
     }
     return result;
 }

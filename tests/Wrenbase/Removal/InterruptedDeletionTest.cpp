@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -116,8 +117,10 @@ TEST(InterruptedDeletionRemover, AChildKilledDuringADeletionIsSettledOnceOnTheNe
     const std::int64_t before = InterruptedDeletion::allocatedBytes(cache.native());
     ASSERT_GT(before, 0);
 
+    // The scan counted far less than is there when the deletion begins (the cache grew since): what went
+    // is still known, from what the start line found there.
     pid_t child = startChild([&] {
-        h.remover().remove({h.candidate(cache, before)}, RemovalMode::delete_);
+        h.remover().remove({h.candidate(cache, 4096)}, RemovalMode::delete_);
         return 0;
     });
     // Kill it once the deletion has begun and some of it is gone.
@@ -135,6 +138,13 @@ TEST(InterruptedDeletionRemover, AChildKilledDuringADeletionIsSettledOnceOnTheNe
     waitForExitCode(child);
     ASSERT_TRUE(started);
 
+    const auto lines = h.log.recent(100);
+    const auto intent = std::find_if(lines.begin(), lines.end(), [](const DeletionLogEntry& entry) {
+        return entry.status == InterruptedDeletion::started;
+    });
+    ASSERT_NE(intent, lines.end());
+    EXPECT_EQ(intent->bytes, before);
+
     const Date restart = std::chrono::system_clock::now();
     EXPECT_EQ(InterruptedDeletion::settle(h.log, restart), 1u);
     EXPECT_EQ(InterruptedDeletion::settle(h.log, restart), 0u) << "settled twice";
@@ -148,6 +158,7 @@ TEST(InterruptedDeletionRemover, AChildKilledDuringADeletionIsSettledOnceOnTheNe
         EXPECT_EQ(outcome.status, InterruptedDeletion::partlyDone);
         EXPECT_EQ(InterruptedDeletion::bytesLeft(outcome), left);
         EXPECT_EQ(outcome.bytes, before - left);
+        EXPECT_GT(outcome.bytes, 0);
     } else {
         EXPECT_EQ(outcome.status, LogStatus::deleted);
         EXPECT_EQ(outcome.bytes, before);

@@ -221,8 +221,16 @@ TEST_F(PutBackTest, NotRestorableOrNotInTheHistory) {
             EXPECT_NE(std::string(error.what()), "") << c.name;
         }
     }
+    // Its name taken: the error says so, and nothing moves.
     writeFile(home() / "a" / "item", "new");
-    EXPECT_THROW(PutBack::restore(item, history, log), PutBackError);
+    try {
+        PutBack::restore(item, history, log);
+        ADD_FAILURE() << "put back onto a taken name";
+    } catch (const PutBackError& error) {
+        EXPECT_EQ(error.kind(), PutBackError::Kind::nameTaken);
+        EXPECT_EQ(std::string(error.what()),
+                  "“item” can't be put back: something else now has its name in its folder.");
+    }
     EXPECT_TRUE(std::filesystem::exists(*item.trashPath) && std::filesystem::exists(*companion.trashPath));
     EXPECT_EQ(log.recent(1000).size(), before);
 }

@@ -1,4 +1,5 @@
 #include "Wrenbase/Removal/Remover.h"
+#include "Wrenbase/Removal/InterruptedDeletion.h"
 
 #include "Platform/Trash.h"
 #include "Support/ChildProcess.h"
@@ -161,12 +162,15 @@ TEST(Remover, DeletesForGood) {
     writeFile(f.dir / "outside/keep", "keep");
     fs::create_symlink(f.dir / "outside", f.caches / "com.example.app/link");
     auto candidate = f.candidate(f.caches / "com.example.app", 50, {f.caches / "com.example.app.log"});
+    // The start line holds what is there as the deletion begins; the outcome, the scan's count.
+    const std::int64_t present = InterruptedDeletion::allocatedBytes(candidate.url.native());
+    ASSERT_GT(present, 0);
 
     RemovalResult result = f.remover().remove({candidate}, RemovalMode::delete_);
 
     EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{candidate});
     expectEntries(f.entries(),
-                  {{"deleting", candidate.url, 50},
+                  {{"deleting", candidate.url, present},
                    {"deleted", candidate.url, 50},
                    {"deleting", f.caches / "com.example.app.log", 0},
                    {"deleted-with", f.caches / "com.example.app.log", 0}},
@@ -272,6 +276,7 @@ TEST(Remover, CompanionsThatChangedOrFailAreOnlyLogged) {
     writeFile(f.caches / "main/x", "x");
     writeFile(f.caches / "swapped", "old");
     auto candidate = f.candidate(f.caches / "main", 10, {f.caches / "swapped"});
+    const std::int64_t present = InterruptedDeletion::allocatedBytes(candidate.url.native());
     f.open->whenAsked = [&] {
         writeFile(f.caches / "new", "new");
         fs::rename(f.caches / "new", f.caches / "swapped");
@@ -280,7 +285,7 @@ TEST(Remover, CompanionsThatChangedOrFailAreOnlyLogged) {
     EXPECT_EQ(result.trashed, std::vector<CleanupCandidate>{candidate});
     EXPECT_TRUE(result.skipped.empty());
     expectEntries(f.entries(),
-                  {{"deleting", candidate.url, 10},
+                  {{"deleting", candidate.url, present},
                    {"deleted", candidate.url, 10},
                    {"skipped", f.caches / "swapped", 0, "changed"}},
                   "delete");
@@ -318,9 +323,9 @@ TEST(Remover, UnwritableLogStillRemovesEverything) {
     EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()},
                                                         {missing, SkipReason::notFound()},
                                                         {b, SkipReason::notFound()}}));
-    // refused, a (start and outcome), a's companion (start and outcome), b (start and outcome), missing,
-    // b again
-    EXPECT_EQ(result.logFailures, 9);
+    // Counted by item, not by line (a has a start line, an outcome and its companion's two): refused, a, b,
+    // missing, b again.
+    EXPECT_EQ(result.logFailures, 5);
     EXPECT_FALSE(fs::exists(f.caches / "a"));
     EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
     EXPECT_FALSE(fs::exists(f.caches / "b"));
