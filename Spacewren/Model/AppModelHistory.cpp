@@ -1,5 +1,6 @@
 #include "Spacewren/Model/AppModel.h"
 
+#include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Wrenbase/Removal/Calendar.h"
@@ -13,19 +14,19 @@ namespace Spacewren {
 namespace {
 
 // Touches the file system once per shown entry: runs in the thread pool.
-// The demo's Trash exists only in its log: an item it moved there can go back while its entry stands.
-bool demoCanPutBack(const Wrenbase::DeletionLogEntry& entry) {
-    return entry.status == Wrenbase::LogStatus::trashed && entry.mode == Wrenbase::LogMode::trash &&
-           entry.trashPath.has_value();
-}
 
 AppModel::FreedStatistics freedStatistics(Wrenbase::FreedTotal total, const DeletionLogEntries& recent,
                                           const DeletionLogEntries& all, Wrenbase::Date now, bool demo) {
     AppModel::FreedStatistics statistics;
     total.add(all);
     statistics.total = std::move(total);
-    for (const auto& entry : recent) {
-        if (demo ? demoCanPutBack(entry) : Wrenbase::PutBack::canPutBack(entry)) {
+    // The demo's Trash exists only in its log: an item it moved there can go back while it lies there.
+    const std::vector<bool> inDemoTrash = demo ? DemoEngine::stillInTrash(recent) : std::vector<bool>{};
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const auto& entry = recent[i];
+        const bool restorable = demo ? inDemoTrash[i] && entry.status == Wrenbase::LogStatus::trashed
+                                     : Wrenbase::PutBack::canPutBack(entry);
+        if (restorable) {
             statistics.restorable.insert(entry);
         }
     }

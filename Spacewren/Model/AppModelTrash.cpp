@@ -59,9 +59,9 @@ void AppModel::purge(DiskEngine::PurgePredicate filter, bool quiet) {
             if (purged.count > 0) {
                 setLastNotice(tr("Deleted %1 from the Trash.").arg(formatBytes(purged.bytes)));
             } else {
-                setLastNotice(
-                    tr("Nothing was deleted: macOS keeps the Trash closed to Spacewren. Empty the Trash in "
-                       "Finder."));
+                setLastNotice(tr("Nothing was deleted: those items are no longer in the Trash, or could not "
+                                 "be deleted.",
+                                 "Notice after Delete now found none of the items it was to delete"));
             }
         });
 }

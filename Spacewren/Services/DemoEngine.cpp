@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <type_traits>
 #include <utility>
@@ -253,8 +254,51 @@ QFuture<bool> DemoEngine::emptyTrash(std::optional<std::int64_t> /*knownSize*/) 
     });
 }
 
-QFuture<DemoEngine::Purged> DemoEngine::purgeTrashed(PurgePredicate /*predicate*/) {
-    return ready(Purged{0, 0});
+std::vector<bool> DemoEngine::stillInTrash(const std::vector<DeletionLogEntry>& newestFirst) {
+    std::vector<bool> result(newestFirst.size(), false);
+    std::set<std::string> gone;
+    bool emptied = false;
+    for (std::size_t i = 0; i < newestFirst.size() && !emptied; ++i) {
+        const DeletionLogEntry& entry = newestFirst[i];
+        if (entry.mode == Wrenbase::LogMode::emptyTrash) {
+            emptied = true;
+        } else if (entry.trashPath && entry.mode == Wrenbase::LogMode::purge) {
+            gone.insert(*entry.trashPath);
+        } else if (entry.trashPath && entry.mode == Wrenbase::LogMode::trash &&
+                   (entry.status == Wrenbase::LogStatus::trashed ||
+                    entry.status == Wrenbase::LogStatus::trashedWith)) {
+            result[i] = !gone.contains(*entry.trashPath);
+        }
+    }
+    return result;
+}
+
+QFuture<DemoEngine::Purged> DemoEngine::purgeTrashed(PurgePredicate predicate) {
+    // As the live Trash does: what the demo moved to its Trash and still lies there is deleted for good and
+    // logged as purged.
+    Purged purged;
+    std::vector<DeletionLogEntry> written;
+    const std::vector<bool> inTrash = stillInTrash(log_);
+    const Date date = now();
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+        const DeletionLogEntry& entry = log_[i];
+        if (!inTrash[i] || !predicate || !predicate(entry)) {
+            continue;
+        }
+        const bool companion = entry.status == Wrenbase::LogStatus::trashedWith;
+        if (!companion) {
+            purged.count += 1;
+            purged.bytes += entry.bytes;
+        }
+        written.push_back(
+            DeletionLogEntry{date, Wrenbase::LogMode::purge, entry.bytes,
+                             companion ? Wrenbase::LogStatus::deletedWith : Wrenbase::LogStatus::deleted,
+                             entry.path, entry.trashPath, std::nullopt});
+    }
+    trashBytes_ = std::max<std::int64_t>(trashBytes_ - purged.bytes, 0);
+    freedBytes_ += purged.bytes;
+    log_.insert(log_.begin(), written.begin(), written.end());
+    return ready(purged);
 }
 
 QFuture<std::vector<DeletionLogEntry>> DemoEngine::history(int limit) {

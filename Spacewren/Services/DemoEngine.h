@@ -26,6 +26,11 @@ class DemoEngine final : public DiskEngine {
   public:
     using Clock = std::function<Wrenbase::Date()>;
 
+    // For each entry of a log given newest first: whether it is an item the demo moved to its Trash that
+    // still lies there. An item leaves the demo's Trash when a later entry purged it or emptied the Trash
+    // (put back takes its entry out of the log).
+    static std::vector<bool> stillInTrash(const std::vector<Wrenbase::DeletionLogEntry>& newestFirst);
+
     // The waits of the product.
     static constexpr std::chrono::milliseconds scanStepWait{140};
     static constexpr std::chrono::milliseconds scanFinishWait{300};

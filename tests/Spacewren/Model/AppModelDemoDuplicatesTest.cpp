@@ -63,14 +63,13 @@ TEST(AppModelDemoDuplicates, TheChosenCopiesGoToTheTrashAndComeBackFromHistory) 
 
     // Each copy has its History entry, offered for put back.
     ASSERT_TRUE(d.waitFor([&] {
-        return std::count_if(d.model->history().begin(), d.model->history().end(), [](const auto& entry) {
-                   return entry.mode == LogMode::trash;
-               }) == 6;
+        return std::count_if(d.model->history().begin(), d.model->history().end(),
+                             [](const auto& entry) { return entry.mode == LogMode::trash; }) == 6;
     }));
-    const auto trashed = std::find_if(d.model->history().begin(), d.model->history().end(),
-                                      [](const DeletionLogEntry& entry) {
-                                          return entry.path.ends_with("/Downloads/Brand kit (1).zip");
-                                      });
+    const auto trashed =
+        std::find_if(d.model->history().begin(), d.model->history().end(), [](const DeletionLogEntry& entry) {
+            return entry.path.ends_with("/Downloads/Brand kit (1).zip");
+        });
     ASSERT_NE(trashed, d.model->history().end());
     const DeletionLogEntry copy = *trashed;
     EXPECT_EQ(copy.status, LogStatus::trashed);
@@ -81,12 +80,43 @@ TEST(AppModelDemoDuplicates, TheChosenCopiesGoToTheTrashAndComeBackFromHistory) 
     ASSERT_TRUE(d.waitFor([&] { return restored.isFinished(); }));
     ASSERT_TRUE(d.model->lastNotice());
     EXPECT_EQ(d.model->lastNotice()->toStdString(), "Put back Brand kit (1).zip.");
-    ASSERT_TRUE(d.waitFor([&] {
-        return !d.model->history().empty() && d.model->history().front().mode == LogMode::putBack;
-    }));
+    ASSERT_TRUE(d.waitFor(
+        [&] { return !d.model->history().empty() && d.model->history().front().mode == LogMode::putBack; }));
     EXPECT_EQ(d.model->history().front().path, copy.path);
     EXPECT_FALSE(std::count(d.model->history().begin(), d.model->history().end(), copy));
     EXPECT_FALSE(d.model->restorable().contains(copy));
+}
+
+// "Delete now" after a demo cleanup deletes for good what that cleanup moved, as the live Trash would.
+TEST(AppModelDemoDuplicates, DeleteNowDeletesWhatTheCleanupMovedToTheTrash) {
+    DemoModel d;
+    d.settings.setTrashKeepDays(7);
+    DuplicateSearch& search = d.model->duplicates();
+    search.start(d.engine);
+    ASSERT_TRUE(d.waitFor([&] { return !search.isSearching() && search.groups(); }));
+    const std::int64_t chosenBytes = search.selectedBytes();
+    QFuture<void> moved = search.trashSelectedCopies(*d.model);
+    ASSERT_TRUE(d.waitFor([&] { return moved.isFinished() && !d.model->isWorking(); }));
+    ASSERT_TRUE(d.model->noticeAction());
+    EXPECT_EQ(d.model->noticeAction()->title.toStdString(), "Delete now");
+
+    const auto run = d.model->noticeAction()->run;
+    run();
+    ASSERT_TRUE(d.waitFor([&] { return !d.model->isWorking(); }));
+    ASSERT_TRUE(d.model->lastNotice());
+    EXPECT_EQ(d.model->lastNotice()->toStdString(),
+              "Deleted " + AppModel::formatBytes(chosenBytes).toStdString() + " from the Trash.");
+    EXPECT_EQ(d.engine.trashBytes(), 600'000'000);
+    EXPECT_EQ(d.engine.freedBytes(), chosenBytes);
+    ASSERT_TRUE(d.waitFor([&] {
+        return std::count_if(d.model->history().begin(), d.model->history().end(), [](const auto& entry) {
+                   return entry.mode == LogMode::purge && entry.status == LogStatus::deleted;
+               }) == 6;
+    }));
+    // Nothing is offered for put back any more: it is gone for good.
+    for (const DeletionLogEntry& entry : d.model->history()) {
+        EXPECT_FALSE(d.model->restorable().contains(entry) && entry.mode == LogMode::trash) << entry.path;
+    }
 }
 
 } // namespace

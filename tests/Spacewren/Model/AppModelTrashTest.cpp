@@ -71,8 +71,9 @@ TEST_F(AppModelTrash, AVisibleDeleteReportsWhatWentOrWhyNothingDid) {
     engine.purgeTrashedOp.answer = DiskEngine::Purged{0, 0};
     m.deleteTrashedForGood([](const DeletionLogEntry&) { return true; }, false);
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
-    EXPECT_EQ(notice(m), "Nothing was deleted: the system keeps the Trash closed to Spacewren. Empty the "
-                         "Trash in File Manager.");
+    // Linux keeps no Trash closed: the notice names no such restriction.
+    EXPECT_EQ(notice(m),
+              "Nothing was deleted: those items are no longer in the Trash, or could not be deleted.");
     EXPECT_EQ(m.cleanTick(), 1);
 }
 

@@ -344,12 +344,41 @@ TEST(DemoEngine, PutBackReplacesEveryEqualEntryByOneRestoredEntry) {
     EXPECT_EQ(std::vector<DeletionLogEntry>(after.begin() + 1, after.end()), log);
 }
 
-TEST(DemoEngine, PurgeNeverAsksThePredicate) {
+// The demo deletes for good what it moved to its Trash and the filter accepts, once; what emptying took or
+// the launch log holds is not in its Trash.
+TEST(DemoEngine, PurgeDeletesWhatTheDemoMovedToTheTrash) {
     Fixture f;
-    bool asked = false;
-    auto purged = valueOf(f.engine.purgeTrashed([&](const DeletionLogEntry&) { return asked = true; }));
-    EXPECT_EQ(purged, (DiskEngine::Purged{0, 0}));
-    EXPECT_FALSE(asked);
+    const auto all = [](const DeletionLogEntry&) { return true; };
+    EXPECT_EQ(valueOf(f.engine.purgeTrashed(all)), (DiskEngine::Purged{0, 0}));
+
+    f.clock = TestSupport::demoLaunch + seconds(10);
+    valueOf(f.engine.remove({candidate("/Users/maren/Movies/old.mov", 1'000'000'000)}, RemovalMode::trash));
+    f.clock = TestSupport::demoLaunch + seconds(60);
+    const Wrenbase::Date cleanup = f.clock;
+    valueOf(f.engine.remove({candidate("/Users/maren/Movies/a.mov", 6'000'000'000),
+                             candidate("/Users/maren/Movies/b.mov", 4'000'000'000)},
+                            RemovalMode::trash));
+    EXPECT_EQ(f.engine.trashBytes(), 11'600'000'000);
+
+    f.clock = TestSupport::demoLaunch + seconds(70);
+    const auto sinceCleanup = [cleanup](const DeletionLogEntry& entry) {
+        return entry.date >= cleanup - seconds(1);
+    };
+    EXPECT_EQ(valueOf(f.engine.purgeTrashed(sinceCleanup)), (DiskEngine::Purged{2, 10'000'000'000}));
+    EXPECT_EQ(f.engine.trashBytes(), 1'600'000'000);
+    EXPECT_EQ(f.engine.freedBytes(), 10'000'000'000);
+    EXPECT_EQ(f.engine.availableCapacity(), 198'000'000'000);
+    const auto log = valueOf(f.engine.history(2));
+    const std::string trash = "/Users/maren/.local/share/Trash/files/";
+    EXPECT_EQ(log[0], (DeletionLogEntry{f.clock, LogMode::purge, 6'000'000'000, LogStatus::deleted,
+                                        "/Users/maren/Movies/a.mov", trash + "a.mov", std::nullopt}));
+    EXPECT_EQ(log[1].path, "/Users/maren/Movies/b.mov");
+
+    // Deleted once only; then emptying takes the rest, and nothing is left to purge.
+    EXPECT_EQ(valueOf(f.engine.purgeTrashed(sinceCleanup)), (DiskEngine::Purged{0, 0}));
+    EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::nullopt)));
+    EXPECT_EQ(valueOf(f.engine.purgeTrashed(all)), (DiskEngine::Purged{0, 0}));
+    EXPECT_EQ(f.engine.freedBytes(), 11'600'000'000);
 }
 
 TEST(DemoEngine, DuplicatesAreTheFourGroupsAfterTheWait) {
