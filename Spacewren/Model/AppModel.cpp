@@ -81,14 +81,16 @@ AppModel::AppModel(DiskEngine& engine, AppSettings& settings, FolderMap* folderM
     }
     volume_ = engine_.volumeUsage();
     if (const auto& backup = settings_.settingsBackup()) {
-        setLastNotice(
+        // Not shown yet: the onboarding may cover the window, and the first scan start clears the notice
+        // line.
+        startupNotice_ =
             backup->empty()
                 ? tr("Spacewren couldn't read its settings, so every setting is back to its default, and it "
                      "couldn't save a copy of the old ones.")
                 : tr("Spacewren couldn't read its settings, so every setting is back to its default; the old "
                      "ones were saved as %1.",
                      "Notice at start-up; the file name of the copy")
-                      .arg(QFile::decodeName(backup->filename().c_str())));
+                      .arg(QFile::decodeName(backup->filename().c_str()));
     }
     reloadHistory();
 }
@@ -364,6 +366,15 @@ void AppModel::finishOnboarding() {
         startScan();
     }
     setOnboarding(std::nullopt);
+    showStartupNotice();
+}
+
+void AppModel::showStartupNotice() {
+    if (!startupNotice_ || onboarding_) {
+        return;
+    }
+    setLastNotice(*startupNotice_);
+    startupNotice_.reset();
 }
 
 } // namespace Spacewren

@@ -339,6 +339,9 @@ class AppModel : public QObject, public CandidateRemoving {
     void endWork(bool changed);
     // True exactly while a Stop would still take effect.
     bool isBusy() const;
+    // A scan ended (stopped or failed) before it delivered its results: the sizes so far are partial and
+    // support no verdict.
+    bool scanStopped() const { return !isScanning_ && !hasScanned_ && lastScanDate_.has_value(); }
     void stopWork();
     // Asks the shell whether to delete `items` for good; an open question is answered false first.
     QFuture<bool> confirmPermanentDeletion(const CandidateList& items);
@@ -487,6 +490,9 @@ class AppModel : public QObject, public CandidateRemoving {
     void finishRemoval(const std::shared_ptr<Removal>& run);
     void completeRemoval(const std::shared_ptr<Removal>& run);
     void purge(DiskEngine::PurgePredicate filter, bool quiet);
+    // Shows the start-up notice once the window is usable (no onboarding over it) and after the scan start
+    // that would clear it.
+    void showStartupNotice();
     void applyHistory(qint64 generation, const Wrenbase::FreedTotal& oldTotal,
                       const DeletionLogEntries& recent, const FreedStatistics& statistics);
 
@@ -546,6 +552,12 @@ class AppModel : public QObject, public CandidateRemoving {
     Spacewren::OptionalCloudFiles cloudAttachments_;
     Spacewren::OptionalOnboarding onboarding_;
     bool accessBeforeOnboarding_ = false;
+    // What start-up has to tell (a settings file that could not be read), until it is shown.
+    std::optional<QString> startupNotice_;
+    // The last removal's report lines and free space at its start, whether or not it showed a report: an
+    // uninstall's second removal reports the first one's items too.
+    std::vector<ItemReport> lastRemovalReports_;
+    std::int64_t lastRemovalFreeBefore_ = 0;
     LowSpaceNotifier notifier_;
     // The background tasks of the monitors; each is a timer or watcher owned by the model.
     QPointer<QObject> monitor_;

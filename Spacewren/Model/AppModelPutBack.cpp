@@ -3,6 +3,7 @@
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Platform/URLPaths.h"
+#include "Wrenbase/Removal/PutBack.h"
 
 #include <QFile>
 
@@ -16,10 +17,16 @@ QFuture<void> AppModel::putBack(const Wrenbase::DeletionLogEntry& entry) {
     QFuture<void> done = promise->future();
     watchFuture(this, engine_.putBack(entry, history_), [this, entry, promise](const QFuture<void>& result) {
         bool restored = false;
+        std::optional<QString> taken;
         try {
             QFuture<void> finished = result;
             finished.waitForFinished(); // rethrows the engine's failure
             restored = !result.isCanceled();
+        } catch (const Wrenbase::PutBackError& error) {
+            // The file manager could not put it there either: say what stands in the way.
+            if (error.kind() == Wrenbase::PutBackError::Kind::nameTaken) {
+                taken = QString::fromUtf8(error.what());
+            }
         } catch (const std::exception&) {
             restored = false;
         }
@@ -37,6 +44,8 @@ QFuture<void> AppModel::putBack(const Wrenbase::DeletionLogEntry& entry) {
             folderMap_->applyPutBack({{path, entry.bytes}});
             setLastNotice(tr("Put back %1.", "Notice after restoring an item from the Trash; the item's name")
                               .arg(QFile::decodeName(path.filename().c_str())));
+        } else if (taken) {
+            setLastNotice(*taken);
         } else {
             setLastNotice(tr("Couldn't put it back. Finder can: open the Trash and choose Put Back."));
         }
@@ -102,10 +111,24 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
                 answer(true);
                 return;
             }
+            const std::vector<ItemReport> firstItems = lastRemovalReports_;
+            const std::int64_t firstFreeBefore = lastRemovalFreeBefore_;
+            const std::optional<QUuid> firstReport =
+                cleanupSummary_ ? std::optional(cleanupSummary_->id) : std::nullopt;
             watchFuture(this, removeCandidates(rest, title, std::nullopt, true, true),
-                        [this, first, rest, start, answer](const QFuture<RemovalOutcome>& secondRun) {
+                        [this, first, rest, start, answer, firstItems, firstFreeBefore,
+                         firstReport](const QFuture<RemovalOutcome>& secondRun) {
                             const RemovalOutcome second =
                                 secondRun.resultCount() > 0 ? secondRun.result() : RemovalOutcome{};
+                            // One uninstall, one report: the app itself went in the first removal.
+                            if (cleanupSummary_ && (!firstReport || cleanupSummary_->id != *firstReport)) {
+                                CleanupSummary whole = *cleanupSummary_;
+                                whole.freed += first.freed;
+                                whole.trashed += first.removed - first.freed;
+                                whole.freeBefore = firstFreeBefore;
+                                whole.items.insert(whole.items.begin(), firstItems.begin(), firstItems.end());
+                                setCleanupSummary(whole);
+                            }
                             QString notice = trashNotice(first.removed + second.removed);
                             const auto left = static_cast<std::int64_t>(rest.size()) -
                                               static_cast<std::int64_t>(second.removedIDs.size());

@@ -207,6 +207,8 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
     // holds every other writer on the disk. Where free space grew by more, that is said beside it.
     const std::int64_t difference = engine_.availableCapacity() - run->freeBefore;
     const std::int64_t freed = run->deletedBytes;
+    lastRemovalReports_ = run->reports;
+    lastRemovalFreeBefore_ = run->freeBefore;
     endWork(run->trashedBytes + run->deletedBytes > 0);
 
     QStringList parts;

@@ -49,6 +49,7 @@ void AppModel::startScan() {
     setHasScanned(false);
     setSuggestion(std::nullopt);
     setLastNotice(std::nullopt);
+    showStartupNotice();
 
     duplicates_->cancel();
     duplicates_->setGroups(std::nullopt);

@@ -27,9 +27,25 @@
 namespace Spacewren {
 
 RecommendationCard::Look RecommendationCard::look(bool isScanning, bool isWorking, bool hasScanned,
+                                                  bool scanStopped,
                                                   const std::optional<Wrenbase::Suggestion>& suggestion,
                                                   bool anyUnreadable) {
     Look look;
+    if (scanStopped && !isScanning) {
+        // Sizes from part of the disk: a suggestion made from them would be a verdict on what was not seen.
+        look.accentSection = AppSection::junk;
+        look.accent = sectionHex(look.accentSection);
+        look.glyphSymbol = "arrow.clockwise";
+        look.eyebrow = tr("Scan stopped", "Card eyebrow after a scan that did not finish");
+        look.headline = tr("The scan stopped before it finished.", "Empty state after a failed scan");
+        look.detail =
+            tr("A recommendation needs the full scan.", "Card detail after a scan that did not finish");
+        look.slot = isWorking ? Slot::dots : Slot::rescan;
+        if (!isWorking) {
+            look.buttonTitle = tr("Rescan", "Button: start the scan again");
+        }
+        return look;
+    }
     const bool actionable = suggestion && suggestion->actionTitle;
     look.isInformational = !isScanning && hasScanned && suggestion && !suggestion->actionTitle;
     look.accentSection = actionable ? section(suggestion->kind) : AppSection::junk;
@@ -116,7 +132,7 @@ RecommendationCard::RecommendationCard(AppModel& model, QWidget* parent) : QWidg
 
     for (auto signal :
          {&AppModel::isScanningChanged, &AppModel::isWorkingChanged, &AppModel::hasScannedChanged,
-          &AppModel::suggestionChanged, &AppModel::unreadableChanged}) {
+          &AppModel::suggestionChanged, &AppModel::unreadableChanged, &AppModel::lastScanDateChanged}) {
         connect(&model_, signal, this, &RecommendationCard::refresh);
     }
     connect(&model_, &AppModel::cleanTickChanged, this,
@@ -125,8 +141,8 @@ RecommendationCard::RecommendationCard(AppModel& model, QWidget* parent) : QWidg
 }
 
 void RecommendationCard::refresh() {
-    const Look next = look(model_.isScanning(), model_.isWorking(), model_.hasScanned(), model_.suggestion(),
-                           !model_.unreadable().empty());
+    const Look next = look(model_.isScanning(), model_.isWorking(), model_.hasScanned(), model_.scanStopped(),
+                           model_.suggestion(), !model_.unreadable().empty());
     const QColor accent = hexColor(next.accent);
     glyph_->setSymbol(next.glyphSymbol);
     glyph_->setHex(next.accent);
@@ -150,7 +166,8 @@ void RecommendationCard::refresh() {
     dots_->setColor(accent);
     dotsBox_->setVisible(next.slot == Slot::dots);
 
-    const bool wantsButton = next.slot == Slot::perform || next.slot == Slot::grantAccess;
+    const bool wantsButton =
+        next.slot == Slot::perform || next.slot == Slot::grantAccess || next.slot == Slot::rescan;
     const bool sameButton = button_ != nullptr && wantsButton && look_.slot == next.slot &&
                             look_.accent == next.accent && look_.buttonTitle == next.buttonTitle;
     if (!sameButton) {
@@ -167,6 +184,8 @@ void RecommendationCard::refresh() {
             connect(button_, &QAbstractButton::clicked, this, [this, slot] {
                 if (slot == Slot::perform) {
                     model_.performSuggestion();
+                } else if (slot == Slot::rescan) {
+                    model_.startScan();
                 } else {
                     grantAccessAction(model_);
                 }

@@ -29,7 +29,7 @@ class RecommendationCard : public QWidget {
 
   public:
     // What sits at the card's trailing end.
-    enum class Slot { none, dots, perform, grantAccess };
+    enum class Slot { none, dots, perform, grantAccess, rescan };
 
     // Everything the card shows, derived from the model's state.
     struct Look {
@@ -44,7 +44,8 @@ class RecommendationCard : public QWidget {
         QString buttonTitle;
     };
 
-    static Look look(bool isScanning, bool isWorking, bool hasScanned,
+    // `scanStopped`: the last scan ended before its results; the card then gives no verdict.
+    static Look look(bool isScanning, bool isWorking, bool hasScanned, bool scanStopped,
                      const std::optional<Wrenbase::Suggestion>& suggestion, bool anyUnreadable);
 
     explicit RecommendationCard(AppModel& model, QWidget* parent = nullptr);

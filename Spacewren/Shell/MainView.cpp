@@ -6,6 +6,7 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/Reveal.h"
+#include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Spacewren {
 
@@ -51,7 +54,10 @@ void discard(QWidget* view) {
 constexpr std::uint32_t burnHex = 0x4F8FE8;
 constexpr double pageCell = 9;
 constexpr double burnCell = 10;
-constexpr int toastTop = 10;
+// Between the toast and what it rests on: the page's bar strip, else the page's bottom edge.
+constexpr int toastGap = 14;
+// How far the toast rises as it comes in.
+constexpr int toastRise = 16;
 // Kept clear on each side of the toast: the page's own padding, so that the toast never leaves the page.
 constexpr int toastSide = 32;
 
@@ -95,10 +101,12 @@ FadingShadow* shadow(double opacity, double radius, double down, QWidget* owner)
     return effect;
 }
 
-// The notice line over the page, with the notice's button when it has one.
+// The notice line over the page, with the notice's button when it has one. It counts down its life from the
+// moment it shows a notice; the pointer resting on it holds the count, and leaving starts it afresh.
 class NoticeToast : public QWidget {
   public:
-    NoticeToast(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    NoticeToast(AppModel& model, MainView::NoticeLife life, std::function<void()> onExpired, QWidget* parent)
+        : QWidget(parent), model_(model), life_(life), onExpired_(std::move(onExpired)) {
         setObjectName(QStringLiteral("noticeToast"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 14, 8);
@@ -116,16 +124,36 @@ class NoticeToast : public QWidget {
             }
         });
         setGraphicsEffect(shadow(0.35, 12, 4, this));
+        countdown_.setObjectName(QStringLiteral("noticeCountdown"));
+        countdown_.setSingleShot(true);
+        connect(&countdown_, &QTimer::timeout, this, [this] {
+            if (onExpired_) {
+                onExpired_();
+            }
+        });
         connect(&model_, &AppModel::lastNoticeChanged, this, &NoticeToast::refresh);
         connect(&model_, &AppModel::noticeActionChanged, this, &NoticeToast::refresh);
-        connect(&model_, &AppModel::isWorkingChanged, this, &NoticeToast::refresh);
+        connect(&model_, &AppModel::isWorkingChanged, this,
+                [this] { button_->setEnabled(!model_.isWorking()); });
         refresh();
     }
 
     QLabel* text() const { return text_; }
     QAbstractButton* button() const { return button_; }
+    const QTimer& countdown() const { return countdown_; }
 
-    // Sizes the toast to fit inside its page area (the text wraps, the button stays whole) and centres it.
+    // On its way out: it follows the model no more and its time can no longer run out.
+    void retire() {
+        disconnect(&model_, nullptr, this, nullptr);
+        countdown_.stop();
+        onExpired_ = nullptr;
+        onResized = nullptr;
+    }
+
+    // How far it has come in: 0 out of sight, 1 at rest.
+    double shown = 0;
+
+    // Sizes the toast to fit inside its page area (the text wraps, the button stays whole).
     void fit() {
         QWidget* area = parentWidget();
         if (area == nullptr) {
@@ -143,11 +171,22 @@ class NoticeToast : public QWidget {
                                   ? text_->heightForWidth(text_->width())
                                   : text_->sizeHint().height());
         adjustSize();
-        move(std::max(0, (area->width() - width()) / 2), y());
     }
 
   protected:
     void paintEvent(QPaintEvent*) override { paintPanel(this, 8); }
+    void enterEvent(QEnterEvent* event) override {
+        QWidget::enterEvent(event);
+        hovered_ = true;
+        countdown_.stop();
+    }
+    void leaveEvent(QEvent* event) override {
+        QWidget::leaveEvent(event);
+        hovered_ = false;
+        if (onExpired_) {
+            restartCountdown();
+        }
+    }
 
   private:
     void refresh() {
@@ -159,11 +198,33 @@ class NoticeToast : public QWidget {
         }
         button_->setEnabled(!model_.isWorking());
         fit();
+        restartCountdown();
+        if (onResized) {
+            onResized();
+        }
+    }
+
+    void restartCountdown() {
+        countdown_.stop();
+        if (hovered_ || !model_.lastNotice()) {
+            return;
+        }
+        // A notice with a button stays long enough to read it and reach the button.
+        const auto life = model_.noticeAction() ? life_.withAction : life_.informational;
+        countdown_.start(life);
     }
 
     AppModel& model_;
+    MainView::NoticeLife life_;
+    std::function<void()> onExpired_;
     QLabel* text_;
     QAbstractButton* button_;
+    QTimer countdown_;
+    bool hovered_ = false;
+
+  public:
+    // Called after the toast changed its size, so that its owner can place it anew.
+    std::function<void()> onResized;
 };
 
 // The raised, rounded panel the onboarding flow sits on.
@@ -373,6 +434,8 @@ void MainView::showSection() {
     pageSection_ = section;
     if (toast_) {
         toast_->raise();
+        // The new page may have a bar strip where the old one had none.
+        placeToast(toast_);
     }
     if (switching && pageArea_->isVisible()) {
         PixelDissolve::insert(page, pageCell, sectionHex(section), pageSeconds);
@@ -383,30 +446,74 @@ QWidget* MainView::noticeToast() const {
     return toast_;
 }
 
+const QTimer* MainView::noticeCountdown() const {
+    return toast_ ? &static_cast<NoticeToast*>(toast_.data())->countdown() : nullptr;
+}
+
+void MainView::setNoticeLife(NoticeLife life) {
+    noticeLife_ = life;
+}
+
 void MainView::refreshToast() {
     const bool wanted = pageArea_ && model_.section() != AppSection::overview && model_.lastNotice();
     if (wanted && !toast_) {
-        auto* toast = new NoticeToast(model_, pageArea_);
+        auto* toast = new NoticeToast(
+            model_, noticeLife_,
+            [this] {
+                // Its time is up: the notice has been seen, and does not follow the user to other pages.
+                model_.setLastNotice(std::nullopt);
+            },
+            pageArea_);
         toast->fit();
-        toast->move(toast->x(), -toast->height());
+        toast->shown = 0;
+        toast_ = toast;
+        placeToast(toast);
+        toast->onResized = [this, toast] { placeToast(toast); };
         toast->show();
         toast->raise();
-        toast_ = toast;
         slideToast(toast, true);
     } else if (!wanted && toast_) {
-        QWidget* toast = toast_;
+        auto* toast = static_cast<NoticeToast*>(toast_.data());
         toast_ = nullptr;
+        toast->retire();
         slideToast(toast, false);
     }
 }
 
+int MainView::toastFloor() const {
+    // Above the page's bar strip when it has one: the bar holds the page's figures and buttons. The strip
+    // (fixed in height, under a hairline) ends the page, which fills the area; a page just made may not be
+    // laid out yet, so its place is not asked.
+    if (page_) {
+        for (const auto* scaffold : page_->findChildren<SectionScaffold*>()) {
+            if (const QWidget* bar = scaffold->barStrip(); bar && !bar->isHidden()) {
+                return pageArea_->height() - bar->height() - 1;
+            }
+        }
+    }
+    return pageArea_->height();
+}
+
+void MainView::placeToast(QWidget* toast) {
+    // Low on the page, centred, clear of the header's figures; it rises into place as it comes in.
+    auto* notice = static_cast<NoticeToast*>(toast);
+    QWidget* area = toast->parentWidget();
+    if (area == nullptr || area != pageArea_) {
+        return;
+    }
+    const int rest = toastFloor() - toastGap - toast->height();
+    const int y = rest + static_cast<int>(std::lround(toastRise * (1 - notice->shown)));
+    toast->move(std::max(0, (area->width() - toast->width()) / 2), y);
+}
+
 void MainView::slideToast(QWidget* toast, bool in) {
-    // The toast comes down from the top edge as it fades in, and goes back up fading out.
+    // The toast rises into place as it fades in, and sinks back fading out.
     auto* effect = static_cast<FadingShadow*>(toast->graphicsEffect());
-    auto* slide = new Transition(toast, in ? 0 : 1, [toast, effect](double shown) {
+    auto* notice = static_cast<NoticeToast*>(toast);
+    auto* slide = new Transition(toast, in ? 0 : 1, [this, notice, effect](double shown) {
         effect->setOpacity(shown);
-        const int hidden = -toast->height();
-        toast->move(toast->x(), static_cast<int>(std::lround(hidden + (toastTop - hidden) * shown)));
+        notice->shown = shown;
+        placeToast(notice);
     });
     slide->setObjectName(QStringLiteral("toastSlide"));
     if (in) {
@@ -427,6 +534,7 @@ void MainView::layoutOverlays() {
         }
         if (toast_) {
             static_cast<NoticeToast*>(toast_.data())->fit();
+            placeToast(toast_);
         }
     }
     if (card_) {

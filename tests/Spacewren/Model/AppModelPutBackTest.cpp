@@ -1,5 +1,9 @@
 #include "ModelFixture.h"
 
+#include "Wrenbase/Removal/PutBack.h"
+
+#include <cerrno>
+
 using namespace Spacewren;
 using Wrenbase::Category;
 using Wrenbase::CleanupKind;
@@ -47,6 +51,15 @@ TEST_F(AppModelPutBack, AFailingEngineGivesTheFinderHintAndStillReloads) {
     EXPECT_EQ(notice(m), "Couldn't put it back. File Manager can: open the Trash and choose Put Back.");
     EXPECT_EQ(m.categories(), (CategorySizes{{Category::trash, 5}}));
     EXPECT_GT(engine.historyOp.calls.size(), reloads);
+}
+
+TEST_F(AppModelPutBack, ATakenNameIsNamed) {
+    auto& m = make();
+    engine.putBackOp.error = std::make_exception_ptr(Wrenbase::PutBackError(
+        Wrenbase::PutBackError::Kind::nameTaken,
+        "“a” can't be put back: something else now has its name in its folder.", EEXIST));
+    putBack(entry(home / "Documents/a", 5));
+    EXPECT_EQ(notice(m), "“a” can't be put back: something else now has its name in its folder.");
 }
 
 TEST_F(AppModelPutBack, KeepPathAddsOnceAndAlwaysKeepDropsTheCandidate) {
@@ -142,6 +155,14 @@ TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
     EXPECT_NE(text.find("1.0 GB"), std::string::npos) << text;
     EXPECT_NE(text.find("2 items were left alone because they are in use or protected."), std::string::npos)
         << text;
+    // The report of the uninstall holds the app that went to the Trash with the rest.
+    ASSERT_TRUE(m.cleanupSummary());
+    EXPECT_EQ(m.cleanupSummary()->trashed, 1'010'000'000);
+    EXPECT_EQ(m.cleanupSummary()->freed, 0);
+    ASSERT_EQ(m.cleanupSummary()->items.size(), 13u);
+    EXPECT_EQ(m.cleanupSummary()->items.front().id, bundle.id);
+    EXPECT_EQ(m.cleanupSummary()->items.front().outcome, ItemReport::Outcome::trashed);
+    EXPECT_EQ(m.cleanupSummary()->leftItems().size(), 2u);
 }
 
 } // namespace

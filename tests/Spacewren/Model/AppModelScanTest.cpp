@@ -108,6 +108,7 @@ TEST_F(AppModelScan, AnErrorAfterTwoCategoryEventsKeepsThoseSizesAndDropsTheRest
     EXPECT_FALSE(m.suggestion());
     EXPECT_EQ(notice(m), "The scan stopped: The disk went away");
     EXPECT_EQ(m.lastScanDate(), clock);
+    EXPECT_TRUE(m.scanStopped());
 }
 
 TEST_F(AppModelScan, AProducerThatGivesUpIsNoFailure) {
@@ -161,6 +162,15 @@ TEST_F(AppModelScan, StoppingAScanKeepsTheSizesSoFar) {
     EXPECT_EQ(m.categories().at(Category::apps), 10);
     EXPECT_FALSE(m.isBusy());
     EXPECT_EQ(notice(m), "Scan stopped. Sizes so far are shown; rescan for the full picture.");
+    EXPECT_TRUE(m.scanStopped());
+    // A new scan is no stopped one, while it runs and once it has finished.
+    m.startScan();
+    EXPECT_FALSE(m.scanStopped());
+    engine.scanSinks.at(1).send({ScanEvent::Finished{}});
+    engine.scanSinks.at(1).finish();
+    ASSERT_TRUE(waitFor([&] { return !m.isScanning(); }));
+    EXPECT_TRUE(m.hasScanned());
+    EXPECT_FALSE(m.scanStopped());
 }
 
 TEST_F(AppModelScan, NoScanStartsWhileAnOperationHoldsTheModel) {

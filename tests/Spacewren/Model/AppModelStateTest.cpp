@@ -160,9 +160,33 @@ TEST_F(AppModelState, ASettingsFileThatCouldNotBeReadIsToldOnceNamingTheCopy) {
         Platform::UserDefaults::standard(folder.path()), [] { return std::vector<std::string>{}; },
         [](const std::vector<std::string>&) {}, home.path());
     auto& m = make();
-    ASSERT_TRUE(m.lastNotice());
-    EXPECT_EQ(m.lastNotice()->toStdString(),
-              "Spacewren couldn't read its settings, so every setting is back to "
-              "its default; the old ones were saved as settings.json.broken.");
     EXPECT_TRUE(std::filesystem::exists(folder / "settings.json.broken"));
+    const std::string told = "Spacewren couldn't read its settings, so every setting is back to "
+                             "its default; the old ones were saved as settings.json.broken.";
+    // Every setting reset, the onboarding covers the window: the notice waits for it to end.
+    m.setOnboarding(Onboarding::full);
+    EXPECT_FALSE(m.lastNotice());
+    m.finishOnboarding();
+    ASSERT_EQ(engine.scanSinks.size(), 1u);
+    EXPECT_TRUE(m.isScanning());
+    EXPECT_EQ(notice(m), told);
+    // The first scan does not take it away.
+    engine.scanSinks.at(0).send({Wrenbase::ScanEvent::Finished{}});
+    engine.scanSinks.at(0).finish();
+    ASSERT_TRUE(waitFor([&] { return !m.isScanning(); }));
+    EXPECT_EQ(notice(m), told);
+    // Told once: a later scan clears it as any notice.
+    m.startScan();
+    EXPECT_FALSE(m.lastNotice());
+}
+
+TEST_F(AppModelState, ASettingsNoticeWithoutOnboardingShowsWithTheFirstScan) {
+    TestSupport::TempDir folder;
+    TestSupport::writeFile(folder / "settings.json", "{\"onboardingCompleted\": ");
+    settings = std::make_unique<Spacewren::AppSettings>(
+        Platform::UserDefaults::standard(folder.path()), [] { return std::vector<std::string>{}; },
+        [](const std::vector<std::string>&) {}, home.path());
+    auto& m = make();
+    m.startScan();
+    EXPECT_EQ(notice(m).rfind("Spacewren couldn't read its settings", 0), 0u) << notice(m);
 }

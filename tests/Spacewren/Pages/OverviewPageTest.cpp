@@ -39,7 +39,7 @@ TEST_F(OverviewPageTest, RecommendationCardLooks) {
     const auto tidy = suggestion(CleanupKind::appCaches, 0, std::nullopt);
     struct Case {
         const char* name;
-        bool scanning, working, scanned;
+        bool scanning, working, scanned, stopped;
         std::optional<Suggestion> suggestion;
         bool unreadable;
         std::uint32_t accent;
@@ -51,26 +51,33 @@ TEST_F(OverviewPageTest, RecommendationCardLooks) {
     const QString measuring =
         QStringLiteral("Measuring every folder in your home. This takes about a minute.");
     const std::vector<Case> cases = {
-        {"before any scan", false, false, false, std::nullopt, false, 0xF0883E, "sparkles", "Recommended",
-         "Ready", "", Slot::none, ""},
-        {"scanning", true, false, false, std::nullopt, false, 0xF0883E, "sparkles", "Recommended",
+        {"before any scan", false, false, false, false, std::nullopt, false, 0xF0883E, "sparkles",
+         "Recommended", "Ready", "", Slot::none, ""},
+        {"scanning", true, false, false, false, std::nullopt, false, 0xF0883E, "sparkles", "Recommended",
          "Looking for things you can clear", measuring, Slot::dots, ""},
-        {"trash suggestion", false, false, true, trash, false, 0xE5484D, "trash.fill", "Recommended",
+        {"trash suggestion", false, false, true, false, trash, false, 0xE5484D, "trash.fill", "Recommended",
          "3.0 GB can go", "A sentence.", Slot::perform, "Empty Trash"},
-        {"removal running", false, true, true, trash, false, 0xE5484D, "trash.fill", "Recommended",
+        {"removal running", false, true, true, false, trash, false, 0xE5484D, "trash.fill", "Recommended",
          "3.0 GB can go", "A sentence.", Slot::dots, ""},
-        {"developer suggestion, some folders closed", false, false, true, developer, true, 0x5BDB75,
+        {"developer suggestion, some folders closed", false, false, true, false, developer, true, 0x5BDB75,
          "hammer.fill", "Recommended", "12.0 GB can go", "A sentence.", Slot::perform, "Review"},
-        {"tidy", false, false, true, tidy, false, 0x5BDB75, "checkmark.seal.fill", "All clear",
+        {"tidy", false, false, true, false, tidy, false, 0x5BDB75, "checkmark.seal.fill", "All clear",
          "Your computer looks tidy", "A sentence.", Slot::none, ""},
-        {"closed folders, nothing to do", false, false, true, tidy, true, 0xF0883E, "lock.fill",
+        {"closed folders, nothing to do", false, false, true, false, tidy, true, 0xF0883E, "lock.fill",
          "Recommended", "Some folders were closed", "A sentence.", Slot::grantAccess,
          "Turn On Full Disk Access"},
+        // A stopped scan gives no verdict, whatever its partial sizes suggested.
+        {"stopped scan", false, false, false, true, tidy, false, 0xF0883E, "arrow.clockwise", "Scan stopped",
+         "The scan stopped before it finished.", "A recommendation needs the full scan.", Slot::rescan,
+         "Rescan"},
+        {"stopped scan, removal running", false, true, false, true, trash, false, 0xF0883E, "arrow.clockwise",
+         "Scan stopped", "The scan stopped before it finished.", "A recommendation needs the full scan.",
+         Slot::dots, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto look =
-            RecommendationCard::look(c.scanning, c.working, c.scanned, c.suggestion, c.unreadable);
+            RecommendationCard::look(c.scanning, c.working, c.scanned, c.stopped, c.suggestion, c.unreadable);
         EXPECT_EQ(look.accent, c.accent);
         EXPECT_EQ(look.glyphSymbol, c.symbol);
         EXPECT_EQ(look.eyebrow, c.eyebrow);
@@ -103,6 +110,26 @@ TEST_F(OverviewPageTest, CardButtonsActThroughTheModel) {
     model->setIsScanning(true);
     EXPECT_EQ(card.button(), nullptr);
     EXPECT_TRUE(card.dots()->isVisibleTo(&card));
+    EXPECT_EQ(card.headlineLabel()->text(), QStringLiteral("Looking for things you can clear"));
+}
+
+// Stopped with a few categories measured: the card says so and its Rescan starts a new scan.
+TEST_F(OverviewPageTest, AStoppedScanLeavesTheCardWithRescan) {
+    RecommendationCard card(*model);
+    model->startScan();
+    engine.scanSinks.at(0).send({Wrenbase::ScanEvent::CategorySize{Category::apps, 10}});
+    engine.scanSinks.at(0).send({Wrenbase::ScanEvent::CategorySize{Category::trash, 0}});
+    settle();
+    model->stopWork();
+    ASSERT_TRUE(waitFor([&] { return !model->isScanning(); }));
+    settle();
+    EXPECT_EQ(card.eyebrowLabel()->text(), QStringLiteral("Scan stopped"));
+    EXPECT_EQ(card.headlineLabel()->text(), QStringLiteral("The scan stopped before it finished."));
+    ASSERT_NE(card.button(), nullptr);
+    EXPECT_EQ(card.button()->text(), QStringLiteral("Rescan"));
+    card.button()->click();
+    EXPECT_EQ(engine.scanSinks.size(), 2u);
+    EXPECT_TRUE(model->isScanning());
     EXPECT_EQ(card.headlineLabel()->text(), QStringLiteral("Looking for things you can clear"));
 }
 

@@ -4,6 +4,8 @@
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/HeaderView.h"
 #include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Design/PixelGlyph.h"
+#include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/RecommendationCard.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
@@ -13,10 +15,12 @@
 #include "Spacewren/Shell/SidebarView.h"
 
 #include "Spacewren/Model/ModelFixture.h"
+#include "Support/TempDir.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -40,6 +44,8 @@ class MainViewTest : public TestSupport::ModelFixture {
         }
         settings->setAnimationsEnabled(animations);
         view = std::make_unique<MainView>(*model, arguments);
+        // Toasts stay for the test unless it says otherwise.
+        view->setNoticeLife({std::chrono::hours(1), std::chrono::hours(1)});
         view->resize(1120, 740);
         view->show();
         settle();
@@ -170,7 +176,8 @@ TEST_F(MainViewTest, TheNoticeIsAToastOverEveryPageButTheOverview) {
     QWidget* toast = v.noticeToast();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->findChild<QLabel*>()->text(), "Moved 3 items to the Trash.");
-    EXPECT_EQ(toast->y(), 10);
+    // Low on the page, centred, clear of the bar strip.
+    EXPECT_GT(toast->y(), toast->parentWidget()->height() / 2);
     EXPECT_EQ(toast->x(), (toast->parentWidget()->width() - toast->width()) / 2);
     auto* button = toast->findChild<QAbstractButton*>();
     EXPECT_FALSE(button->isVisible());
@@ -227,6 +234,130 @@ TEST_F(MainViewTest, TheToastStaysInsideThePageWithItsButtonWholeAtEveryWidth) {
                                 .arg(notice.size() > 20 ? QStringLiteral("long") : QStringLiteral("short")));
         }
     }
+}
+
+// Wherever it is shown and however long its text, the toast covers none of the header's figures nor the
+// page's bar strip.
+TEST_F(MainViewTest, TheToastCoversNoFigureOfThePage) {
+    auto& v = show();
+    const QString longNotice =
+        QStringLiteral("Moved 1,204 items to the Trash, but 17 could not be moved because "
+                       "they are in use or protected; the rest of the cleanup went on.");
+    for (AppSection section : sections(engine.distribution())) {
+        if (section == AppSection::overview) {
+            continue;
+        }
+        model->select(section);
+        model->setLastNotice(longNotice);
+        model->setNoticeAction(NoticeAction{QStringLiteral("Delete now"), [] {}});
+        for (const QSize size : {QSize(1120, 740), QSize(1020, 700), QSize(1600, 1000)}) {
+            view->resize(size);
+            settle();
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                             .arg(QString::fromLatin1(toRaw(section)))
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            QWidget* toast = v.noticeToast();
+            ASSERT_NE(toast, nullptr);
+            QWidget* area = toast->parentWidget();
+            EXPECT_TRUE(area->rect().contains(toast->geometry()));
+            std::vector<QWidget*> figures;
+            for (auto* scaffold : v.page()->findChildren<SectionScaffold*>()) {
+                for (QWidget* figure : std::initializer_list<QWidget*>{
+                         scaffold->glyph(), scaffold->smallTitle(), scaffold->bigText(),
+                         scaffold->description(), scaffold->detailLabel(), scaffold->barStrip()}) {
+                    if (figure && figure->isVisibleTo(v.page())) {
+                        figures.push_back(figure);
+                    }
+                }
+            }
+            for (QWidget* figure : figures) {
+                const QRect place(figure->mapTo(area, QPoint(0, 0)), figure->size());
+                EXPECT_FALSE(place.intersects(toast->geometry()))
+                    << figure->metaObject()->className() << " " << place.y() << "+" << place.height()
+                    << " toast " << toast->y() << "+" << toast->height();
+            }
+            if (size == QSize(1020, 700)) {
+                snapshot(*view,
+                         QStringLiteral("mainview-toast-%1.png").arg(QString::fromLatin1(toRaw(section))));
+            }
+        }
+    }
+}
+
+// An informational toast leaves by itself and takes its notice along, so that it follows the user nowhere;
+// one with a button stays while the pointer rests on it and leaves once the pointer has gone.
+TEST_F(MainViewTest, AToastLeavesWhenItsTimeIsUp) {
+    auto& v = show();
+    v.setNoticeLife({std::chrono::milliseconds(50), std::chrono::milliseconds(80)});
+    model->select(AppSection::junk);
+    // Made at once, with the notice; it counts from then.
+    model->setLastNotice(QStringLiteral("Put back “notes.txt”."));
+    ASSERT_NE(v.noticeToast(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return v.noticeToast() == nullptr; }));
+    EXPECT_FALSE(model->lastNotice());
+    model->select(AppSection::trash);
+    settle();
+    EXPECT_EQ(v.noticeToast(), nullptr);
+
+    model->setLastNotice(QStringLiteral("Moved 3 items to the Trash."));
+    model->setNoticeAction(NoticeAction{QStringLiteral("Delete now"), [] {}});
+    QWidget* toast = v.noticeToast();
+    ASSERT_NE(toast, nullptr);
+    ASSERT_NE(v.noticeCountdown(), nullptr);
+    EXPECT_EQ(v.noticeCountdown()->interval(), 80);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(toast, &enter);
+    EXPECT_FALSE(v.noticeCountdown()->isActive());
+    settle();
+    EXPECT_EQ(v.noticeToast(), toast);
+    EXPECT_TRUE(model->noticeAction());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(toast, &leave);
+    EXPECT_TRUE(v.noticeCountdown()->isActive());
+    ASSERT_TRUE(waitFor([&] { return v.noticeToast() == nullptr; }));
+    EXPECT_FALSE(model->lastNotice());
+    EXPECT_FALSE(model->noticeAction());
+
+    // A toast that leaves because the overview shows the notice itself leaves the notice there.
+    v.setNoticeLife({std::chrono::hours(1), std::chrono::hours(1)});
+    model->setLastNotice(QStringLiteral("Cleaned."));
+    ASSERT_NE(v.noticeToast(), nullptr);
+    model->select(AppSection::overview);
+    settle();
+    EXPECT_EQ(v.noticeToast(), nullptr);
+    // The leaving toast is gone with its count.
+    EXPECT_TRUE(v.findChildren<QWidget*>(QStringLiteral("noticeToast")).isEmpty());
+    EXPECT_EQ(notice(*model), "Cleaned.");
+}
+
+// Every setting reset by a damaged settings file brings the onboarding back; the notice that says so is
+// shown once the onboarding has gone and the first scan has started, and stays.
+TEST_F(MainViewTest, TheSettingsNoticeIsShownAfterTheOnboarding) {
+    TestSupport::TempDir folder;
+    TestSupport::writeFile(folder / "settings.json", "{\"onboardingCompleted\": ");
+    settings = std::make_unique<Spacewren::AppSettings>(
+        Platform::UserDefaults::standard(folder.path()), [] { return std::vector<std::string>{}; },
+        [](const std::vector<std::string>&) {}, home.path());
+    make();
+    ASSERT_FALSE(settings->onboardingCompleted());
+    model->setOnboarding(Onboarding::full);
+    auto& v = show();
+    EXPECT_FALSE(model->lastNotice());
+    model->finishOnboarding();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return v.findChild<HeaderView*>() != nullptr; }));
+    const QString told =
+        QStringLiteral("Spacewren couldn't read its settings, so every setting is back to its "
+                       "default; the old ones were saved as settings.json.broken.");
+    // The header shows the scan while it runs, then the notice, which the scan left in place.
+    EXPECT_EQ(model->lastNotice(), told);
+    engine.scanSinks.at(0).send({Wrenbase::ScanEvent::Finished{}});
+    engine.scanSinks.at(0).finish();
+    ASSERT_TRUE(waitFor([&] { return !model->isScanning(); }));
+    settle();
+    EXPECT_EQ(v.findChild<HeaderView*>()->noticeText(), QStringLiteral("  ·  ") + told);
 }
 
 TEST_F(MainViewTest, TheFirstFrameAlreadyShowsTheFirstScan) {
