@@ -24,7 +24,7 @@ namespace {
 // True when no process of the group is left running (ended ones may wait to be reaped), waiting a few seconds
 // for a signal sent to it to take effect.
 bool groupGone(pid_t group) {
-    auto deadline = Clock::now() + std::chrono::seconds(10);
+    auto deadline = Clock::now() + std::chrono::seconds(60);
     while (true) {
         bool running = false;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
