@@ -116,6 +116,7 @@ TEST_F(OverviewPageTest, CardButtonsActThroughTheModel) {
 // Stopped with a few categories measured: the card says so and its Rescan starts a new scan.
 TEST_F(OverviewPageTest, AStoppedScanLeavesTheCardWithRescan) {
     RecommendationCard card(*model);
+    auto shown = page();
     model->startScan();
     engine.scanSinks.at(0).send({Wrenbase::ScanEvent::CategorySize{Category::apps, 10}});
     engine.scanSinks.at(0).send({Wrenbase::ScanEvent::CategorySize{Category::trash, 0}});
@@ -127,6 +128,9 @@ TEST_F(OverviewPageTest, AStoppedScanLeavesTheCardWithRescan) {
     EXPECT_EQ(card.headlineLabel()->text(), QStringLiteral("The scan stopped before it finished."));
     ASSERT_NE(card.button(), nullptr);
     EXPECT_EQ(card.button()->text(), QStringLiteral("Rescan"));
+    if (const QString folder = qEnvironmentVariable("SPACEWREN_TEST_SHOTS"); !folder.isEmpty()) {
+        shown->grab().save(QDir(folder).filePath(QStringLiteral("overview-stopped-scan.png")));
+    }
     card.button()->click();
     EXPECT_EQ(engine.scanSinks.size(), 2u);
     EXPECT_TRUE(model->isScanning());
