@@ -1,5 +1,6 @@
 #include "Wrenbase/Removal/TrashService.h"
 
+#include "Platform/AnchoredFolder.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
@@ -72,6 +73,20 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
     const std::filesystem::path trash = Platform::standardizedPath(Platform::trashFolder(home));
     const Date now = std::chrono::system_clock::now();
     Purged purged;
+    // The Trash is opened once, never through a link: every item is then found and deleted relative to it.
+    std::optional<Platform::OpenTrash> opened;
+    try {
+        opened = Platform::openTrash(trash);
+    } catch (const Platform::TrashFolderRefused&) {
+        return purged;
+    }
+    if (!opened) {
+        return purged;
+    }
+    std::optional<Platform::FileIdentity> files = Platform::identityOf(opened->filesFolder.get());
+    if (!files) {
+        return purged;
+    }
     std::vector<DeletionLogEntry> written;
     for (const auto& entry : log.recent(limit)) {
         bool companion = entry.status == LogStatus::trashedWith;
@@ -81,26 +96,33 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
         if (!predicate(entry) || !entry.trashPath) {
             continue;
         }
-        const std::string& trashPath = *entry.trashPath;
+        const std::filesystem::path trashPath = Platform::standardizedPath(*entry.trashPath);
         // Only items lying directly in this Trash: not inside its folders, not in another volume's Trash.
-        if (Platform::standardizedPath(trashPath).parent_path() != trash) {
+        if (trashPath.parent_path() != trash) {
             continue;
         }
-        // The item there must be the one that entry put there, not a later one under the same name.
-        auto info = Platform::readTrashInfo(trashPath);
-        if (!info || !info->deletionDate) {
+        const std::string name = trashPath.filename().native();
+        // The item there must be the one that entry put there, not a later one under the same name: its
+        // record names the entry's place and was written with it.
+        auto info = Platform::readTrashInfo(*opened, name);
+        if (!info || !info->deletionDate || info->originalPath != Platform::standardizedPath(entry.path)) {
             continue;
         }
         double added = Platform::secondsBetween(entry.date, *info->deletionDate);
         if (!(added > -2 && added < 600)) {
             continue;
         }
+        // The entry examined is the one deleted: anything swapped in under its name meanwhile is refused.
+        std::optional<Platform::FileIdentity> item = Platform::entryIdentity(opened->filesFolder.get(), name);
+        if (!item || item->device != files->device) {
+            continue;
+        }
         try {
-            Platform::deletePermanently(trashPath);
+            Platform::deletePermanentlyAt(opened->filesFolder.get(), name, trashPath, item);
         } catch (const std::exception&) {
             continue;
         }
-        Platform::removeTrashInfo(trashPath);
+        Platform::removeTrashInfo(*opened, name);
         if (!companion) {
             purged.count += 1;
             purged.bytes = FreedSpace::addingBytes(purged.bytes, entry.bytes);
