@@ -43,13 +43,14 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     }
 }
 
-bool TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
+TrashService::Emptied TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
     if (!finder) {
         throw TrashError::unsupported();
     }
     std::int64_t size = knownSize ? *knownSize : trashSize().value_or(0);
+    FinderTrashing::Emptied told;
     try {
-        finder->emptyTrash();
+        told = finder->emptyTrash();
     } catch (const TrashError&) {
         throw;
     } catch (const std::exception& error) {
@@ -57,14 +58,17 @@ bool TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
     } catch (...) {
         throw TrashError::scriptFailed("unknown error");
     }
+    // What was deleted, when the Finder tells it, is what emptying freed: a size learnt earlier misses what
+    // came and went since.
+    Emptied emptied{true, told.bytes.value_or(size), std::move(told.leftAlone)};
     try {
-        log.append(
-            {DeletionLogEntry{std::chrono::system_clock::now(), LogMode::emptyTrash, size, LogStatus::trashed,
-                              Platform::trashFolder(home).native(), std::nullopt, std::nullopt}});
+        log.append({DeletionLogEntry{std::chrono::system_clock::now(), LogMode::emptyTrash, emptied.bytes,
+                                     LogStatus::trashed, Platform::trashFolder(home).native(), std::nullopt,
+                                     std::nullopt}});
     } catch (const std::exception&) {
-        return false;
+        emptied.logged = false;
     }
-    return true;
+    return emptied;
 }
 
 TrashService::Purged

@@ -20,13 +20,15 @@ namespace {
 class FakeFinder : public FinderTrashing {
   public:
     std::function<void()> onEmpty = [] {};
+    FinderTrashing::Emptied told; // what emptying tells
     std::function<std::int64_t()> onSize = [] { return std::int64_t(4242); };
     int emptyCalls = 0;
     int sizeCalls = 0;
 
-    void emptyTrash() override {
+    Emptied emptyTrash() override {
         ++emptyCalls;
         onEmpty();
+        return told;
     }
     std::int64_t trashSize() override {
         ++sizeCalls;
@@ -125,7 +127,7 @@ TEST_F(TrashServiceTest, EmptyingLogsTheSizeOnceTheFinderEmptiedTheTrash) {
             finder->onSize = []() -> std::int64_t { throw std::runtime_error("no"); };
         }
         auto before = floor<seconds>(system_clock::now());
-        EXPECT_TRUE(service(finder).emptyTrash(c.passed));
+        EXPECT_TRUE(service(finder).emptyTrash(c.passed).logged);
         EXPECT_EQ(finder->emptyCalls, 1);
         if (c.passed) {
             EXPECT_EQ(finder->sizeCalls, 0);
@@ -145,6 +147,16 @@ TEST_F(TrashServiceTest, EmptyingLogsTheSizeOnceTheFinderEmptiedTheTrash) {
             EXPECT_GE(e.bytes, 20000);
         }
     }
+}
+
+TEST_F(TrashServiceTest, WhatTheFinderSaysItDeletedIsWhatEmptyingFreed) {
+    // The size known from the last scan is stale: what was deleted is logged and given back.
+    auto finder = std::make_shared<FakeFinder>();
+    finder->told = {63'000'000,
+                    {"The Trash “/media/stick/.Trash-1000” was left alone: it belongs to another user."}};
+    EXPECT_EQ(service(finder).emptyTrash(12'000'000),
+              (TrashService::Emptied{true, 63'000'000, finder->told.leftAlone}));
+    EXPECT_EQ(log.recent(1).at(0).bytes, 63'000'000);
 }
 
 TEST_F(TrashServiceTest, EmptyingFailures) {
@@ -196,7 +208,7 @@ TEST_F(TrashServiceTest, ErrorTexts) {
 TEST_F(TrashServiceTest, EmptiedTrashWhoseLogCannotBeWrittenReportsFalse) {
     writeFile(dir.path() / "app", "a file where the log folder should be");
     auto finder = std::make_shared<FakeFinder>();
-    EXPECT_FALSE(service(finder).emptyTrash(7));
+    EXPECT_EQ(service(finder).emptyTrash(7), (TrashService::Emptied{false, 7, {}}));
     EXPECT_EQ(finder->emptyCalls, 1);
 }
 
