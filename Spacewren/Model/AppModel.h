@@ -493,6 +493,8 @@ class AppModel : public QObject, public CandidateRemoving {
     // Shows the start-up notice once the window is usable (no onboarding over it) and after the scan start
     // that would clear it.
     void showStartupNotice();
+    // The notice and the summary once the free space settled after emptying the Trash.
+    void finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t freeBefore, bool showSummary);
     void applyHistory(qint64 generation, const Wrenbase::FreedTotal& oldTotal,
                       const DeletionLogEntries& recent, const FreedStatistics& statistics);
 
