@@ -376,7 +376,7 @@ TEST(DemoEngine, PurgeDeletesWhatTheDemoMovedToTheTrash) {
 
     // Deleted once only; then emptying takes the rest, and nothing is left to purge.
     EXPECT_EQ(valueOf(f.engine.purgeTrashed(sinceCleanup)), (DiskEngine::Purged{0, 0}));
-    EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::nullopt)));
+    EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::nullopt)).logged);
     EXPECT_EQ(valueOf(f.engine.purgeTrashed(all)), (DiskEngine::Purged{0, 0}));
     EXPECT_EQ(f.engine.freedBytes(), 11'600'000'000);
 }
