@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,13 @@ TEST(InstallToAPrefix, PutsTheExecutableALauncherEntryItsIconAndValidMetainfo) {
     if (cmake.isEmpty()) {
         GTEST_SKIP() << "needs cmake";
     }
-    TestSupport::TempDir prefix;
+    TestSupport::TempDir folder;
+    // A prefix whose bin folder is on no PATH, with a name that the Exec keys must quote.
+    const std::filesystem::path prefix = folder / "my prefix";
     // The test runs from the build tree's tests folder.
     const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
     const auto [status, output] =
-        run(cmake, {"--install", build, "--prefix", QString::fromStdString(prefix.path().string())});
+        run(cmake, {"--install", build, "--prefix", QString::fromStdString(prefix.string())});
     ASSERT_EQ(status, 0) << output;
 
     const auto desktop = prefix / "share/applications/app.spacewren.Spacewren.desktop";
@@ -41,9 +44,10 @@ TEST(InstallToAPrefix, PutsTheExecutableALauncherEntryItsIconAndValidMetainfo) {
         prefix / "share/icons/hicolor/scalable/apps/app.spacewren.Spacewren.svg"));
     ASSERT_TRUE(std::filesystem::is_regular_file(desktop));
     ASSERT_TRUE(std::filesystem::is_regular_file(metainfo));
-    // The bus starts the executable of this install.
-    EXPECT_NE(TestSupport::readFile(service).find("Exec=" + (prefix / "bin/spacewren").string() + "\n"),
-              std::string::npos);
+    // The bus and the launcher start the executable of this install, by its full path.
+    const std::string program = "\"" + (prefix / "bin/spacewren").string() + "\"";
+    EXPECT_NE(TestSupport::readFile(service).find("\nExec=" + program + "\n"), std::string::npos);
+    EXPECT_NE(TestSupport::readFile(desktop).find("\nExec=" + program + "\n"), std::string::npos);
     EXPECT_NE(TestSupport::readFile(desktop).find("Icon=app.spacewren.Spacewren\n"), std::string::npos);
 
     const QString desktopValidator = QStandardPaths::findExecutable("desktop-file-validate");
@@ -58,6 +62,48 @@ TEST(InstallToAPrefix, PutsTheExecutableALauncherEntryItsIconAndValidMetainfo) {
     const auto [metaStatus, metaOutput] =
         run(appstream, {"validate", "--no-net", QString::fromStdString(metainfo.string())});
     EXPECT_EQ(metaStatus, 0) << metaOutput;
+}
+
+// The desktop's own library loads the installed entry and starts its program although the prefix's bin folder
+// is not on PATH. Without a session bus GIO starts the entry's Exec line itself.
+TEST(InstallToAPrefix, TheDesktopLaunchesTheEntryFromAPrefixOffThePath) {
+    const QString cmake = QStandardPaths::findExecutable("cmake");
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (cmake.isEmpty() || gio.isEmpty()) {
+        GTEST_SKIP() << "needs cmake and gio";
+    }
+    TestSupport::TempDir folder;
+    const std::filesystem::path prefix = folder / "my prefix";
+    const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    const auto [status, output] =
+        run(cmake, {"--install", build, "--prefix", QString::fromStdString(prefix.string())});
+    ASSERT_EQ(status, 0) << output;
+    // The installed program is replaced by one that only says it was started.
+    const auto started = folder / "started";
+    const auto program = prefix / "bin/spacewren";
+    std::filesystem::remove(program);
+    TestSupport::writeFile(program, "#!/bin/sh\necho started > '" + started.string() + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    QProcess launch;
+    launch.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("HOME", QString::fromStdString(folder.path().string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((folder / "data").string()));
+    environment.insert("XDG_DATA_DIRS", QString::fromStdString((prefix / "share").string()));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                       QString::fromStdString("unix:path=" + (folder / "nobus").string()));
+    launch.setProcessEnvironment(environment);
+    launch.start(gio,
+                 {"launch", QString::fromStdString(
+                                (prefix / "share/applications/app.spacewren.Spacewren.desktop").string())});
+    ASSERT_TRUE(launch.waitForFinished(120'000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAll().toStdString();
+    for (int i = 0; i < 1200 && !std::filesystem::exists(started); ++i) {
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(std::filesystem::exists(started)) << "GIO started the installed program";
 }
 
 } // namespace
