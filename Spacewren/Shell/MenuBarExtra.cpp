@@ -3,9 +3,11 @@
 #include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/MenuBarView.h"
+#include "Spacewren/Shell/TrayPresence.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -59,8 +62,8 @@ class PanelCloser : public QObject {
 } // namespace
 
 MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<AppSection>)> openMainWindow,
-                           QObject* parent)
-    : QObject(parent), model_(model), openMainWindow_(std::move(openMainWindow)),
+                           TrayPresence& tray, QObject* parent)
+    : QObject(parent), model_(model), tray_(tray), openMainWindow_(std::move(openMainWindow)),
       menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
     // Some trays only ever show a menu, so the panel's ways out are there too.
     menu_->addAction(tr("Open Spacewren"), this, [this] { openMainWindow_(std::nullopt); });
@@ -79,14 +82,26 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<App
     connect(&model_, &AppModel::volumeChanged, this, &MenuBarExtra::refreshLabel);
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarExtra::refreshLabel);
     refreshLabel();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    connect(&tray_, &TrayPresence::availabilityChanged, this, &MenuBarExtra::followTray);
+    followTray();
+}
+
+void MenuBarExtra::followTray() {
+    if (tray_.isAvailable()) {
+        delete panelAction_;
+        panelAction_ = nullptr;
         icon_->show();
     } else {
+        icon_->hide();
+        hidePanel();
         offerPanelInMainWindow();
     }
 }
 
 void MenuBarExtra::offerPanelInMainWindow() {
+    if (panelAction_ != nullptr) {
+        return;
+    }
     // The main window is the one named "main"; its first menu is the application's.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<QMainWindow*>(widget);
@@ -121,12 +136,35 @@ void MenuBarExtra::refreshLabel() {
     const MenuBarLabel current = label();
     // The application's own icon, until free space runs low: then the warning drive.
     if (current.isLow()) {
-        const QImage image = SymbolRegistry::image(current.symbol(), QSize(22, 22), Qt::white, 2);
-        icon_->setIcon(QIcon(QPixmap::fromImage(image)));
+        icon_->setIcon(QIcon(QPixmap::fromImage(lowSpaceImage(current))));
     } else {
         icon_->setIcon(applicationIcon());
     }
-    icon_->setToolTip(current.text());
+    icon_->setToolTip(toolTip(current));
+}
+
+QString MenuBarExtra::toolTip(const MenuBarLabel& label) {
+    //: The tray icon's tooltip: the free space of the startup disk, e.g. "59.2 GB free"
+    return tr("%1 free").arg(label.text());
+}
+
+QImage MenuBarExtra::lowSpaceImage(const MenuBarLabel& label) {
+    // Panels are light or dark: the warning colour on a dark disc reads on both.
+    constexpr int side = 22;
+    constexpr qreal ratio = 2;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1C, 0x1C, 0x1E));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    constexpr int inset = 4;
+    painter.drawImage(QRectF(inset, inset, side - 2 * inset, side - 2 * inset),
+                      SymbolRegistry::image(label.symbol(), QSize(side - 2 * inset, side - 2 * inset),
+                                            Theme::warning(), ratio));
+    return image;
 }
 
 void MenuBarExtra::showPanel() {
