@@ -64,21 +64,11 @@ class PanelCloser : public QObject {
 MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<AppSection>)> openMainWindow,
                            TrayPresence& tray, QObject* parent)
     : QObject(parent), model_(model), tray_(tray), openMainWindow_(std::move(openMainWindow)),
-      menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
+      menu_(std::make_unique<QMenu>()) {
     // Some trays only ever show a menu, so the panel's ways out are there too.
     menu_->addAction(tr("Open Spacewren"), this, [this] { openMainWindow_(std::nullopt); });
     menu_->addSeparator();
     menu_->addAction(tr("Quit Spacewren"), qApp, &QCoreApplication::quit);
-    icon_->setContextMenu(menu_.get());
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            if (panel()) {
-                hidePanel();
-            } else {
-                showPanel();
-            }
-        }
-    });
     connect(&model_, &AppModel::volumeChanged, this, &MenuBarExtra::refreshLabel);
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarExtra::refreshLabel);
     refreshLabel();
@@ -90,12 +80,35 @@ void MenuBarExtra::followTray() {
     if (tray_.isAvailable()) {
         delete panelAction_;
         panelAction_ = nullptr;
+        makeIcon();
         icon_->show();
     } else {
-        icon_->hide();
+        if (icon_) {
+            icon_->hide();
+        }
         hidePanel();
         offerPanelInMainWindow();
     }
+}
+
+// Made only once a tray is there: the toolkit picks the kind of tray icon (on the bus or not) when the first
+// one is made and keeps that choice, so an icon made before a panel started would never reach its tray.
+void MenuBarExtra::makeIcon() {
+    if (icon_) {
+        return;
+    }
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    icon_->setContextMenu(menu_.get());
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            if (panel()) {
+                hidePanel();
+            } else {
+                showPanel();
+            }
+        }
+    });
+    refreshLabel();
 }
 
 void MenuBarExtra::offerPanelInMainWindow() {
@@ -133,6 +146,9 @@ QWidget* MenuBarExtra::panel() const {
 }
 
 void MenuBarExtra::refreshLabel() {
+    if (!icon_) {
+        return;
+    }
     const MenuBarLabel current = label();
     // The application's own icon, until free space runs low: then the warning drive.
     if (current.isLow()) {
@@ -186,8 +202,9 @@ void MenuBarExtra::showPanel() {
     connect(&DesktopReduceMotion::shared(), &DesktopReduceMotion::reduceMotionChanged, window, applyMotion);
     applyMotion();
     window->adjustSize();
-    const QRect icon = icon_->isVisible() && icon_->geometry().isValid() ? icon_->geometry()
-                                                                         : QRect(QCursor::pos(), QSize(1, 1));
+    const QRect icon = icon_ && icon_->isVisible() && icon_->geometry().isValid()
+                           ? icon_->geometry()
+                           : QRect(QCursor::pos(), QSize(1, 1));
     const QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();

@@ -37,7 +37,8 @@ class MenuBarExtra : public QObject {
                  TrayPresence& tray, QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
-    QSystemTrayIcon& trayIcon() const { return *icon_; }
+    // The tray icon; null until a tray has been there.
+    QSystemTrayIcon* trayIcon() const { return icon_.get(); }
     QMenu& menu() const { return *menu_; }
     MenuBarLabel label() const;
     // The panel window while it is shown, else null.
@@ -58,6 +59,7 @@ class MenuBarExtra : public QObject {
   private:
     void refreshLabel();
     void followTray();
+    void makeIcon();
     void offerPanelInMainWindow();
 
     AppModel& model_;

@@ -63,7 +63,7 @@ TEST_F(MenuBarPopupWindow, WithoutATrayThePanelIsOfferedInTheMainWindowsMenu) {
         *model, [&opened](std::optional<AppSection> section) { opened.push_back(section); }, noTray);
     ASSERT_NE(extra.panelAction(), nullptr);
     EXPECT_EQ(app->actions().first(), extra.panelAction());
-    EXPECT_FALSE(extra.trayIcon().isVisible());
+    EXPECT_EQ(extra.trayIcon(), nullptr) << "no icon is made before a tray is there";
 
     extra.panelAction()->trigger();
     ASSERT_NE(extra.panel(), nullptr);

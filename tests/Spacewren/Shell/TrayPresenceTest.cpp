@@ -79,7 +79,7 @@ TEST_F(TrayPresenceTest, APanelThatStartsAfterTheApplicationGetsTheIcon) {
     app->settings().setTrashKeepDays(0);
     MenuBarExtra& extra = *app->menuBarExtra();
     EXPECT_FALSE(app->trayPresence()->isAvailable());
-    EXPECT_FALSE(extra.trayIcon().isVisible());
+    EXPECT_EQ(extra.trayIcon(), nullptr) << "no icon is made before a tray is there";
     ASSERT_NE(extra.panelAction(), nullptr) << "without a tray the window's menu offers the panel";
 
     app->mainWindow()->close();
@@ -88,7 +88,8 @@ TEST_F(TrayPresenceTest, APanelThatStartsAfterTheApplicationGetsTheIcon) {
 
     FakePanel panel(bus.address());
     ASSERT_TRUE(panel.start());
-    QTRY_VERIFY_WITH_TIMEOUT(extra.trayIcon().isVisible(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(extra.trayIcon() && extra.trayIcon()->isVisible(), 30'000);
+    EXPECT_EQ(extra.trayIcon()->toolTip(), MenuBarExtra::toolTip(extra.label()));
     EXPECT_TRUE(app->trayPresence()->isAvailable());
     EXPECT_EQ(extra.panelAction(), nullptr) << "the tray has the panel now";
     app->mainWindow()->close();
@@ -97,7 +98,7 @@ TEST_F(TrayPresenceTest, APanelThatStartsAfterTheApplicationGetsTheIcon) {
     // The panel goes: the icon goes with it and closing quits again.
     app->openMainWindow(std::nullopt);
     panel.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!extra.trayIcon().isVisible(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!extra.trayIcon()->isVisible(), 30'000);
     EXPECT_NE(extra.panelAction(), nullptr);
     app->mainWindow()->close();
     EXPECT_EQ(quits, 2);
