@@ -64,7 +64,8 @@ std::optional<QSize> screenshotSize() {
 // Writes the main window to `path` once the first scan has ended and a requested page is open, then quits.
 // With a size asked for, the window's content takes that size from the moment the window exists.
 void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::optional<QSize> size) {
-    auto pageOpened = std::make_shared<bool>(!application.arguments().page);
+    // Only the demo's page task is waited for: a live launch opens its page at once.
+    auto pageOpened = std::make_shared<bool>(!application.arguments().demo || !application.arguments().page);
     QObject::connect(&application, &SpacewrenApp::requestedPageOpened, &application,
                      [pageOpened] { *pageOpened = true; });
     auto* poll = new QTimer(&application);
