@@ -11,6 +11,8 @@ namespace {
 // How often a tray that is not on the bus is looked for while there is none.
 constexpr int toolkitPollMs = 5000;
 
+const TrayPresence* latest = nullptr;
+
 } // namespace
 
 TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTray, QObject* parent)
@@ -31,6 +33,17 @@ TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTra
     poll_.setInterval(toolkitPollMs);
     connect(&poll_, &QTimer::timeout, this, &TrayPresence::refresh);
     refresh();
+    latest = this;
+}
+
+TrayPresence::~TrayPresence() {
+    if (latest == this) {
+        latest = nullptr;
+    }
+}
+
+const TrayPresence* TrayPresence::current() {
+    return latest;
 }
 
 std::function<bool()> TrayPresence::defaultToolkitTray() {

@@ -21,6 +21,11 @@ class TrayPresence : public QObject {
     // `toolkitTray` answers for trays that are not on the bus; it is asked only while the bus has none, so
     // the toolkit decides between the two kinds once a watcher is there.
     TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTray, QObject* parent = nullptr);
+    ~TrayPresence() override;
+
+    // The one made last and still there (the application's); null when there is none. Views ask it rather
+    // than the toolkit, whose first answer would fix the kind of tray icon before a panel has started.
+    static const TrayPresence* current();
 
     // The toolkit's tray where the platform has one that works without the bus (X11); empty elsewhere.
     static std::function<bool()> defaultToolkitTray();

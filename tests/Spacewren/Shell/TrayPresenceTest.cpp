@@ -112,6 +112,7 @@ TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenAtOnceAndAToolkitTrayCountsTo
     panel.stop();
 
     TrayPresence none(appBus(), [] { return false; });
+    EXPECT_EQ(TrayPresence::current(), &none) << "views ask the last one made";
     EXPECT_FALSE(none.isAvailable());
     EXPECT_TRUE(TrayPresence(appBus(), [] { return true; }).isAvailable());
 }
