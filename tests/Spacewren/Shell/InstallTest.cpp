@@ -130,7 +130,8 @@ TEST(InstallToAPrefix, TheDesktopAndTheBusStartTheInstalledProgramFromAPrefixOff
             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
             "<busconfig><type>session</type><listen>unix:path=" +
                 socket.string() + "</listen><servicedir>" + (prefix / "share/dbus-1/services").string() +
-                "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                "receive_sender=\"*\"/>"
                 "<allow own=\"*\"/></policy></busconfig>\n");
         QProcess bus;
         bus.start(daemon, {"--config-file=" + QString::fromStdString((folder / "bus.conf").string()),
