@@ -2,6 +2,7 @@
 
 #include "Platform/DirectoryEnumerator.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileRead.h"
 #include "Platform/IOPolicy.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Rules/LargestFiles.h"
@@ -36,11 +37,11 @@ std::optional<Date> dateOf(const struct statx& info, unsigned bit, const statx_t
     return dateFromTimespec(stamp.tv_sec, stamp.tv_nsec);
 }
 
-// Opens a file for hashing: only a regular file, never through a final symbolic link, and never blocking on a
-// FIFO put in its place after the walk.
+// Opens a file for hashing: only a regular file, never through a final symbolic link, never blocking on a
+// FIFO put in its place after the walk, and leaving its access time as it was.
 Platform::FileDescriptor openForReading(const std::filesystem::path& url) {
-    Platform::FileDescriptor file(
-        ::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Platform::FileDescriptor file(Platform::openForReading(
+        AT_FDCWD, url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (file && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
         return Platform::FileDescriptor();
