@@ -8,6 +8,7 @@
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ChipStyle.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/FolderTreemap.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelMeter.h"
@@ -303,7 +304,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFocusPolicy(Qt::StrongFocus);
     list_->setMouseTracking(true);
     list_->viewport()->setAttribute(Qt::WA_Hover, true);
     list_->viewport()->setAutoFillBackground(false);
@@ -311,16 +312,6 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     useQuietScrollBar(*list_);
-    rowsModel_ = new RowsModel(*this);
-    rowsModel_->setParent(list_);
-    list_->setModel(rowsModel_);
-    list_->setItemDelegate(
-        new RowsDelegate([this](int i) { return rowsModel_->rowAt(i); }, [this] { return more_; }, list_));
-    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
-            row->click();
-        }
-    });
     makeRowsAccessible(list_, {[this](int index) {
                                    if (const FolderRow* row = rowsModel_->rowAt(index)) {
                                        return row->accessibleRow();
@@ -335,6 +326,27 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
                                        row->click();
                                    }
                                }});
+    rowsModel_ = new RowsModel(*this);
+    rowsModel_->setParent(list_);
+    list_->setModel(rowsModel_);
+    // Space or Return opens the current row, as a click does.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+        auto* open = new QShortcut(QKeySequence(key), list_, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] {
+            if (!FocusRing::isShown(list_)) {
+                FocusRing::setShown(list_, true);
+            } else if (const FolderRow* row = rowsModel_->rowAt(list_->currentIndex().row())) {
+                row->click();
+            }
+        });
+    }
+    list_->setItemDelegate(
+        new RowsDelegate([this](int i) { return rowsModel_->rowAt(i); }, [this] { return more_; }, list_));
+    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
+            row->click();
+        }
+    });
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = list_->indexAt(point);
         if (const FolderRow* row = rowsModel_->rowAt(index.row())) {

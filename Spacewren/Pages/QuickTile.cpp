@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/QuickTile.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SymbolRegistry.h"
@@ -34,7 +35,8 @@ QuickTile::QuickTile(AppSection section, std::optional<std::int64_t> bytes, bool
                      std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), section_(section), action_(std::move(action)) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 15);
     setAccessibleName(Spacewren::title(section_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const std::uint32_t hex = sectionHex(section_);
