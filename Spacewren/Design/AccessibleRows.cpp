@@ -188,7 +188,10 @@ class RowList : public QAccessibleWidget {
             items.resize(index + 1, 0);
         }
         if (items[index] == 0 || QAccessible::accessibleInterface(items[index]) == nullptr) {
-            items[index] = QAccessible::registerAccessibleInterface(new RowItem(view(), index));
+            auto* item = new RowItem(view(), index);
+            // What the reader first hears is the state later changes are told against.
+            item->announceChange();
+            items[index] = QAccessible::registerAccessibleInterface(item);
         }
         return QAccessible::accessibleInterface(items[index]);
     }
