@@ -432,6 +432,7 @@ void makeCheckBoxesAccessible() {
 void hideFromAccessibility(QWidget* widget) {
     installFactory();
     widget->setProperty(hiddenProperty, true);
+    dropGenericInterface(widget, [](QAccessibleInterface* i) { return dynamic_cast<Hidden*>(i) != nullptr; });
 }
 
 bool isHiddenFromAccessibility(const QWidget* widget) {

@@ -239,6 +239,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     });
     first->addWidget(back);
     auto* trailScroll = new QScrollArea;
+    trailScroll->setFocusPolicy(Qt::NoFocus);
     trailScroll->setFrameShape(QFrame::NoFrame);
     trailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     trailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,6 +257,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     searchField_ = new QLineEdit;
     searchField_->setFrame(false);
     searchField_->setPlaceholderText(tr("Search this folder"));
+    searchField_->setAccessibleName(searchField_->placeholderText());
     searchField_->setFixedWidth(170);
     searchField_->setFont(systemFont(13));
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
@@ -301,6 +303,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
 
     // The list, kept while the page lives and filled anew on each change.
     list_ = new QListView;
+    list_->setAccessibleName(Spacewren::title(AppSection::folders));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);

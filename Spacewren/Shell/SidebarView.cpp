@@ -150,6 +150,8 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     column->addWidget(padded(brand, 20, 43 - Theme::hiddenTitleBarHeight, 20, 16));
 
     scroll_ = new QScrollArea;
+    // The rows take the focus; the area scrolls to them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A thin scroller shows that the list goes on below when the window is too short for every row.
