@@ -303,7 +303,6 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
 
     // The list, kept while the page lives and filled anew on each change.
     list_ = new QListView;
-    list_->setAccessibleName(Spacewren::title(AppSection::folders));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -329,6 +328,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
                                        row->click();
                                    }
                                }});
+    list_->setAccessibleName(Spacewren::title(AppSection::folders));
     rowsModel_ = new RowsModel(*this);
     rowsModel_->setParent(list_);
     list_->setModel(rowsModel_);

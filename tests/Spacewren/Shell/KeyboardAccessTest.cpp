@@ -199,6 +199,10 @@ TEST_F(KeyboardAccess, WithKeysAloneAUserOpensHistoryAndSettingsTicksAnItemReach
     press(*window, Qt::Key_Return);
     ASSERT_EQ(model.section(), AppSection::junk);
     QTest::qWait(700);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto lists = window->findChildren<CandidateListView*>();
+        return std::any_of(lists.begin(), lists.end(), [](QWidget* list) { return list->isVisible(); });
+    }));
     // The offscreen platform lets a window go inactive when a short-lived one of the page's closes.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
