@@ -6,8 +6,10 @@
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Mnemonic.h"
+#include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/SidebarRow.h"
 
@@ -31,6 +33,16 @@ class KeyboardAccess : public DemoSession {
         app->model().startScan();
         EXPECT_TRUE(waitUntil([&] { return app->model().hasScanned() && !app->model().isScanning(); }));
         return app;
+    }
+
+    // Opens `section` and waits until its page stands alone and visible, its entrance over.
+    static void open(SpacewrenApp& app, AppSection section) {
+        visit(app, section);
+        MainView& view = app.mainWindow()->mainView();
+        EXPECT_TRUE(waitUntil([&] {
+            return view.pageSection() == section && view.page() != nullptr && view.page()->isVisible() &&
+                   view.findChildren<PixelDissolve*>().isEmpty();
+        }));
     }
 
     static QString describe(QWidget* widget) {
@@ -123,7 +135,7 @@ TEST_F(KeyboardAccess, EveryPageNamesItsControlsAndEveryCandidateRowIsACheckBoxT
     MainWindow* window = app->mainWindow();
     ASSERT_NE(window, nullptr);
     for (AppSection section : sections(app->model().engine().distribution())) {
-        visit(*app, section);
+        open(*app, section);
         EXPECT_EQ(problems(*window).join(QLatin1Char('\n')).toStdString(), "") << toRaw(section);
     }
 
@@ -136,7 +148,7 @@ TEST_F(KeyboardAccess, EveryPageNamesItsControlsAndEveryCandidateRowIsACheckBoxT
     EXPECT_EQ(tab->state().selected, history->isChecked());
 
     // On the junk page, a row's toggle ticks and unticks the item in the model, as a click would.
-    visit(*app, AppSection::junk);
+    open(*app, AppSection::junk);
     CandidateListView* list = nullptr;
     for (CandidateListView* candidate : window->findChildren<CandidateListView*>()) {
         list = candidate->isVisible() ? candidate : list;
