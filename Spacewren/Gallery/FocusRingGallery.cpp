@@ -7,8 +7,8 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Shell/MainView.h"
-#include "Spacewren/Shell/SidebarView.h"
 #include "Spacewren/Shell/SidebarRow.h"
+#include "Spacewren/Shell/SidebarView.h"
 
 #include <QApplication>
 
@@ -18,10 +18,9 @@ namespace Spacewren::Gallery {
 namespace focusRingGallery {
 
 std::unique_ptr<QWidget> window(QSize size) {
-    return demoPage([](AppModel& model) { return new MainView(model, {}); },
-                    {.scanned = true,
-                     .prepare = [](AppModel& model) { model.select(AppSection::junk); },
-                     .size = size});
+    return demoPage(
+        [](AppModel& model) { return new MainView(model, {}); },
+        {.scanned = true, .prepare = [](AppModel& model) { model.select(AppSection::junk); }, .size = size});
 }
 
 // Gives `target` the keyboard's focus with its ring shown, as Tab would.
