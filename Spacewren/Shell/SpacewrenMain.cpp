@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/SpacewrenMain.h"
 
 #include "Spacewren/Design/ApplicationIcon.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Services/AppTranslations.h"
 #include "Spacewren/Services/SingleInstance.h"
@@ -106,6 +107,7 @@ int runSpacewren(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
     applyDarkScheme(app);
+    FocusRing::install();
     QuitOnSignal quitOnSignal;
 
     QApplication::setWindowIcon(applicationIcon());
