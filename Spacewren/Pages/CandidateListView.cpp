@@ -14,6 +14,7 @@
 #include "Spacewren/Design/Theme.h"
 
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace Spacewren {
 
@@ -58,6 +60,11 @@ const RowFonts& fonts() {
 // ---- model ----
 
 CandidateListModel::CandidateListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+CandidateListModel::~CandidateListModel() {
+    // A long list is freed in the pool, not while the next page is being shown.
+    dropInPoolIfLarge(std::move(groups_), 1);
+}
 
 namespace {
 
@@ -95,7 +102,7 @@ void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups, std::
     }
 
     beginResetModel();
-    groups_ = std::move(groups);
+    dropInPoolIfLarge(std::exchange(groups_, std::move(groups)), 1);
     rows_.clear();
     headerRows_.assign(groups_.size(), -1);
     for (std::size_t g = 0; g < groups_.size(); ++g) {

@@ -65,6 +65,7 @@ class CandidateListModel : public QAbstractListModel {
     using Detailer = std::function<std::optional<QString>(const Wrenbase::CleanupCandidate&)>;
 
     explicit CandidateListModel(QObject* parent = nullptr);
+    ~CandidateListModel() override;
 
     // Replaces every row. With a `motion`, rows that leave dissolve, rows that come in dissolve backwards and
     // rows that stay glide from their old places, all along that timing; without, the list changes at once.
@@ -155,7 +156,8 @@ class CandidateRowDelegate : public QStyledItemDelegate {
                             CheckBox::State state);
     static void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
                                const Wrenbase::CleanupCandidate& candidate, bool selected, bool hovered,
-                               const QColor& color, const std::optional<QString>& detail, bool locked = false);
+                               const QColor& color, const std::optional<QString>& detail,
+                               bool locked = false);
 };
 
 // A list of cleanup candidates that builds only the rows in sight: ticks by click, the group's check box in

@@ -14,6 +14,7 @@
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Wrenbase/HashCombine.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace Spacewren {
 
@@ -86,9 +88,11 @@ std::size_t CandidatesPage::groupsKey(const Candidates& items) {
 }
 
 std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& items) {
-    std::map<Wrenbase::CleanupKind, Candidates> byKind;
-    for (const auto& item : items) {
-        byKind[item.kind].push_back(item);
+    // Sorted by index, then each item copied once into its group: a candidate's copy (its path above all)
+    // costs far more than moving an index.
+    std::map<Wrenbase::CleanupKind, std::vector<std::size_t>> byKind;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        byKind[items[i].kind].push_back(i);
     }
     std::vector<Group> groups;
     for (const Wrenbase::CleanupKind kind : Wrenbase::allCleanupKinds) {
@@ -96,9 +100,14 @@ std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& 
         if (found == byKind.end()) {
             continue;
         }
-        Candidates members = std::move(found->second);
-        std::stable_sort(members.begin(), members.end(),
-                         [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+        std::vector<std::size_t>& order = found->second;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return items[a].bytes > items[b].bytes; });
+        Candidates members;
+        members.reserve(order.size());
+        for (std::size_t i : order) {
+            members.push_back(items[i]);
+        }
         groups.emplace_back(kind, std::move(members));
     }
     return groups;
@@ -208,8 +217,13 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
 }
 
 CandidatesPage::Candidates CandidatesPage::items() const {
+    return currentItems();
+}
+
+const CandidatesPage::Candidates& CandidatesPage::currentItems() const {
+    static const Candidates none;
     auto found = model_.grouped().find(section_);
-    return found == model_.grouped().end() ? Candidates{} : found->second;
+    return found == model_.grouped().end() ? none : found->second;
 }
 
 void CandidatesPage::refresh() {
@@ -221,13 +235,16 @@ void CandidatesPage::refresh() {
     refreshing_ = true;
     do {
         refreshAgain_ = false;
-        const Candidates current = items();
-        const std::size_t key = groupsKey(current);
+        // The model's own list, not a copy; read again after seeding, whose signals reach other observers.
+        const std::size_t key = groupsKey(currentItems());
         if (!grouped_ || grouped_->first != key) {
-            refreshList(key, current);
+            refreshList(key, currentItems());
             seedSelection();
         }
-        snapshot_ = makeSnapshot(current, model_.selection(), model_);
+        const Candidates& current = currentItems();
+        Snapshot old = std::exchange(snapshot_, makeSnapshot(current, model_.selection(), model_));
+        dropInPoolIfLarge(std::move(old.items));
+        dropInPoolIfLarge(std::move(old.selection));
         list_->selectionUpdated();
 
         scaffold_->setHeadline(headline(model_.hasScanned(), model_.isScanning(), snapshot_),
@@ -259,7 +276,19 @@ void CandidatesPage::refresh() {
     refreshing_ = false;
 }
 
+CandidatesPage::~CandidatesPage() {
+    // Thousands of candidates are freed in the pool, not while the next page is being shown.
+    if (grouped_) {
+        dropInPoolIfLarge(std::move(grouped_->second), 1);
+    }
+    dropInPoolIfLarge(std::move(snapshot_.items));
+    dropInPoolIfLarge(std::move(snapshot_.selection));
+}
+
 void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
+    if (grouped_) {
+        dropInPoolIfLarge(std::move(grouped_->second), 1);
+    }
     grouped_.emplace(key, makeGroups(items));
     std::vector<CandidateListGroup> groups;
     for (const auto& [kind, members] : grouped_->second) {
@@ -308,7 +337,7 @@ void CandidatesPage::seedSelection() {
     IdentifierSet selection = model_.selection();
     bool seededChanged = false;
     bool selectionChanged = false;
-    for (const auto& candidate : items()) {
+    for (const auto& candidate : currentItems()) {
         if (!seeded.insert(candidate.id).second) {
             continue;
         }

@@ -55,6 +55,7 @@ class CandidatesPage : public QWidget {
     enum class Content { stopped, scanning, list, empty };
 
     CandidatesPage(AppModel& model, AppSection section, QWidget* parent = nullptr);
+    ~CandidatesPage() override;
 
     static Snapshot makeSnapshot(const Candidates& items, const std::set<std::string>& selectedIDs,
                                  CleaningMode mode);
@@ -91,6 +92,8 @@ class CandidatesPage : public QWidget {
     QWidget* contentView() const;
 
   private:
+    // The section's candidates as the model holds them; valid until the model's candidates change.
+    const Candidates& currentItems() const;
     void refresh();
     void refreshList(std::size_t key, const Candidates& items);
     // What builds the view of a state shown in place of the list; empty for the list.
