@@ -19,10 +19,12 @@
 #include "Wrenbase/HashCombine.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 
 #include <functional>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <utility>
 
@@ -290,20 +292,60 @@ void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
         dropInPoolIfLarge(std::move(grouped_->second), 1);
     }
     grouped_.emplace(key, makeGroups(items));
+    // A list the user has not seen yet (or not whole) comes in without motion: its first rows at once, the
+    // rest in slices over the next turns, so that a long list never holds the main thread.
+    const bool fresh = list_->listModel().rowCount() == 0 || unlisted_.has_value();
+    ++listGeneration_;
+    unlisted_.reset();
     std::vector<CandidateListGroup> groups;
-    for (const auto& [kind, members] : grouped_->second) {
+    for (std::size_t g = 0; g < grouped_->second.size(); ++g) {
+        const Candidates& members = grouped_->second[g].second;
         CandidateListGroup group;
-        group.title = title(kind);
+        group.title = title(grouped_->second[g].first);
         for (const auto& member : members) {
             group.bytes += member.refusal ? 0 : member.bytes;
         }
         // Each group's bars are scaled to its largest item, which comes first.
         group.maxBytes = members.empty() ? 0 : members.front().bytes;
-        group.items = members;
+        const std::size_t shown = fresh ? std::min(members.size(), listSlice) : members.size();
+        group.items.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(shown));
+        if (shown < members.size() && !unlisted_) {
+            unlisted_ = std::pair{g, shown};
+        }
         groups.push_back(std::move(group));
     }
     // Rows and headers that leave break up into cells of the section colour as the list closes up.
-    list_->setGroups(std::move(groups), Timing::easeIn(0.7));
+    list_->setGroups(std::move(groups), fresh ? std::nullopt : std::optional(Timing::easeIn(0.7)));
+    if (unlisted_) {
+        QTimer::singleShot(0, this, [this, generation = listGeneration_] { listMore(generation); });
+    }
+}
+
+void CandidatesPage::listMore(std::uint64_t generation) {
+    if (generation != listGeneration_ || !unlisted_ || !grouped_) {
+        return;
+    }
+    auto [g, next] = *unlisted_;
+    const Candidates& members = grouped_->second[g].second;
+    const std::size_t end = std::min(members.size(), next + listSlice);
+    list_->listModel().appendItems(static_cast<int>(g),
+                                   Candidates(members.begin() + static_cast<std::ptrdiff_t>(next),
+                                              members.begin() + static_cast<std::ptrdiff_t>(end)));
+    unlisted_.reset();
+    if (end < members.size()) {
+        unlisted_ = std::pair{g, end};
+    } else {
+        // The next group that still has rows to come.
+        for (std::size_t after = g + 1; after < grouped_->second.size(); ++after) {
+            if (list_->listModel().groups()[after].items.size() < grouped_->second[after].second.size()) {
+                unlisted_ = std::pair{after, list_->listModel().groups()[after].items.size()};
+                break;
+            }
+        }
+    }
+    if (unlisted_) {
+        QTimer::singleShot(0, this, [this, generation] { listMore(generation); });
+    }
 }
 
 QWidget* CandidatesPage::contentView() const {
