@@ -3,6 +3,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Shell/UpdateCheckAlert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,9 @@ void MainWindow::buildMenus() {
     // Linux has no application menu: its items get a menu of their own, named after the application.
     QMenu* app = menuBar()->addMenu(tr("Spacewren"));
     SoftwareUpdater& updater = SoftwareUpdater::shared();
-    checkForUpdates_ = app->addAction(tr("Check for Updates…"), &updater, &SoftwareUpdater::checkForUpdates);
+    // A check asked for here answers here, in an alert over this window.
+    checkForUpdates_ = app->addAction(tr("Check for Updates…"), this,
+                                      [this, &updater] { UpdateCheckAlert::check(updater, this); });
     connect(&updater, &SoftwareUpdater::canCheckForUpdatesChanged, this, &MainWindow::refreshCommands);
     app->addSeparator();
     quit_ = app->addAction(tr("Quit Spacewren"), qApp, &QCoreApplication::quit);
