@@ -1,19 +1,22 @@
-// The Folders page over a real folder of 100,000 files: opening it (listing off the main thread, then the
-// first paint of the page), a refresh of the page from the listed folder, and scrolling the list by a screen.
-// Run on one core: taskset -c 0 app-folders-list
+// The Folders page over a real folder of 100,000 files: every main-thread turn of a round through it (a new
+// scan dropping its listing, opening it, a refresh, "Measure again", leaving it), the page's refresh alone
+// and scrolling the list by a screen. Goal: no turn over 16 ms. Run on two cores: taskset -c 0,1
+// app-folders-list
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/FoldersPage.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/LiveFolderSource.h"
 #include "Spacewren/Services/NotificationCenter.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/UserDefaults.h"
 
+#include "MainThreadTurns.h"
+
+#include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -38,7 +41,20 @@ class SilentCenter : public NotificationCenter {
     void deliver(const std::string&, const QString&, const QString&) override {}
 };
 
-// A home folder with one folder of 100,000 small files, made once.
+// Counts the paints of a widget: a turn that shows rows has drawn them.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A home folder with one folder of 100,000 small files, made once, and the page shown over it (offscreen, so
+// every paint happens in a turn of the event loop as on a screen).
 struct Fixture {
     QTemporaryDir root;
     fs::path home;
@@ -49,6 +65,7 @@ struct Fixture {
     FolderMap map;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<FoldersPage> page;
+    PaintCounter painted;
 
     Fixture()
         : home(root.path().toStdString()), big(home / "big"), engine(home, 0.0),
@@ -75,23 +92,28 @@ struct Fixture {
         model = std::make_unique<AppModel>(engine, settings, &map, hooks);
         page = std::make_unique<FoldersPage>(*model, map);
         page->resize(851, 740);
-        page->setAttribute(Qt::WA_DontShowOnScreen, true);
         page->show();
-        waitFor([this] { return map.sorted().contains(FolderMap::pathKey(map.current())); });
+        page->listView()->viewport()->installEventFilter(&painted);
+        MainThreadTurns turns;
+        turns.until([this] { return shows(home); });
     }
 
-    // Runs the event loop until `done`; answers the longest single turn, the longest the window stalls.
-    template <typename Done> static double waitFor(Done done) {
-        const QDeadlineTimer deadline(120'000);
-        double longest = 0;
-        QElapsedTimer turn;
-        while (!done() && !deadline.hasExpired()) {
-            turn.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+    // The page shows `folder`'s rows and has drawn them.
+    bool shows(const fs::path& folder) {
+        if (map.current() != folder || !map.sorted().contains(FolderMap::pathKey(folder)) ||
+            page->body() != FoldersPage::Body::rows || page->rows().empty() ||
+            page->rows().front().item().url.parent_path() != folder) {
+            painted.paints = 0;
+            return false;
         }
-        QCoreApplication::processEvents();
-        return longest;
+        return painted.paints > 0;
+    }
+
+    // Opens `folder` as a click would and waits until its rows are drawn.
+    void open(MainThreadTurns& turns, const fs::path& folder) {
+        painted.paints = 0;
+        turns.run([&] { map.setCurrent(folder); });
+        turns.until([&] { return shows(folder); });
     }
 };
 
@@ -106,31 +128,74 @@ Fixture& fixture() {
     return *shared;
 }
 
-// Opening the folder from nothing known: listing in the pool, sorting, the page's rows and its first paint.
-void BM_OpenAndFirstPaint(benchmark::State& state) {
-    Fixture& f = fixture();
-    double longestTurn = 0;
-    for (auto _ : state) {
-        f.map.setCurrent(f.home);
-        f.map.invalidateSubtree(f.big);
-        longestTurn = std::max(longestTurn, Fixture::waitFor([&f] {
-                                   return f.map.sorted().contains(FolderMap::pathKey(f.big)) &&
-                                          f.page->body() == FoldersPage::Body::rows;
-                               }));
-        benchmark::DoNotOptimize(f.page->grab());
-    }
-    state.counters["longestTurnMs"] = longestTurn;
-    state.counters["rows"] = double(f.page->rows().size());
-    state.counters["more"] = f.page->moreRows() ? double(f.page->moreRows()->first) : 0;
+void report(benchmark::State& state, const std::string& name, const MainThreadTurns& turns) {
+    state.counters[name + "LongestTurnMs"] = turns.longestMs();
+    state.counters[name + "TurnsOver16ms"] = turns.overGoal();
 }
-BENCHMARK(BM_OpenAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The page's own main-thread work on a change of the map: filtering 100,000 children, 300 rows, the note.
+// A user's round through the big folder, every main-thread turn timed, each step apart:
+// - newScan: a finished scan hands the map new sizes while home is open: every listing is dropped, the big
+//   folder's 100,000 entries among them;
+// - open: its row clicked: listed in the pool, put in order, the page's rows built and drawn;
+// - refresh: the page built anew from the listed folder;
+// - measureAgain: "Measure again": the 100,000 entries dropped, the folder listed again and drawn;
+// - leave: Back to the home folder, drawn.
+void BM_FolderRound(benchmark::State& state) {
+    Fixture& f = fixture();
+    MainThreadTurns newScan;
+    MainThreadTurns open;
+    MainThreadTurns refresh;
+    MainThreadTurns measureAgain;
+    MainThreadTurns leave;
+    for (auto _ : state) {
+        // A new scan at home: the big folder was listed in the round before (or by the fixture's first open).
+        if (!f.map.sorted().contains(FolderMap::pathKey(f.big))) {
+            state.PauseTiming();
+            MainThreadTurns warm;
+            f.open(warm, f.big);
+            f.open(warm, f.home);
+            state.ResumeTiming();
+        }
+        newScan.run([&] { f.map.loadSizes({}); });
+        newScan.until([&] { return f.shows(f.home); });
+
+        f.open(open, f.big);
+
+        refresh.run([&] { f.page->refresh(); });
+        refresh.until([&] { return f.shows(f.big); });
+
+        f.painted.paints = 0;
+        measureAgain.run([&] { f.page->measureAgainButton()->click(); });
+        measureAgain.until([&] { return !f.map.sorted().contains(FolderMap::pathKey(f.big)); });
+        measureAgain.until([&] { return f.shows(f.big); });
+
+        f.painted.paints = 0;
+        leave.run([&] { f.page->backButton()->click(); });
+        leave.until([&] { return f.shows(f.home); });
+        // What the pool still frees or measures after the last paint is part of the round.
+        leave.settle(200);
+    }
+    double longest = 0;
+    int over = 0;
+    for (auto [name, turns] :
+         {std::pair{"newScan", &newScan}, std::pair{"open", &open}, std::pair{"refresh", &refresh},
+          std::pair{"measureAgain", &measureAgain}, std::pair{"leave", &leave}}) {
+        report(state, name, *turns);
+        longest = std::max(longest, turns->longestMs());
+        over += turns->overGoal();
+    }
+    state.counters["longestTurnMs"] = longest;
+    state.counters["turnsOver16ms"] = over;
+    state.counters["rows"] = double(f.page->rows().size());
+}
+BENCHMARK(BM_FolderRound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The page's own main-thread work on a change of the map: filtering 100,000 children, the rows, the note.
 void BM_RefreshOnMainThread(benchmark::State& state) {
     Fixture& f = fixture();
-    if (f.map.current() != f.big) {
-        f.map.setCurrent(f.big);
-        Fixture::waitFor([&f] { return f.page->body() == FoldersPage::Body::rows; });
+    if (!f.shows(f.big)) {
+        MainThreadTurns turns;
+        f.open(turns, f.big);
     }
     for (auto _ : state) {
         f.page->refresh();
@@ -141,6 +206,10 @@ BENCHMARK(BM_RefreshOnMainThread)->Unit(benchmark::kMillisecond);
 // One screen of scrolling: the list's viewport moved by its height and painted.
 void BM_ScrollOneScreen(benchmark::State& state) {
     Fixture& f = fixture();
+    if (!f.shows(f.big)) {
+        MainThreadTurns turns;
+        f.open(turns, f.big);
+    }
     QListView* list = f.page->listView();
     QScrollBar* bar = list->verticalScrollBar();
     for (auto _ : state) {
@@ -158,7 +227,7 @@ BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -167,6 +236,7 @@ int main(int argc, char** argv) {
         shared->model.reset();
         shared->map.stopMeasuring();
         QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
         QCoreApplication::processEvents();
         shared.reset();
     }

@@ -1,6 +1,7 @@
-// The candidate list page over 10,000 candidates in one group: building the page, ticking and unticking the
-// whole group (the page's refresh included), and drawing the list after a scroll of one screen. Offscreen, at
-// the main window's page size. Run on one core: taskset -c 0 app-page-candidate-list
+// The candidate list page over 10,000 candidates in one group: building and showing the page (every
+// main-thread turn timed; goal: none over 16 ms), ticking and unticking the whole group (the page's refresh
+// included), and drawing the list after a scroll of one screen. Offscreen, at the main window's page size.
+// Run on two cores: taskset -c 0,1 app-page-candidate-list
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
@@ -11,6 +12,8 @@
 #include "Spacewren/Services/NotificationCenter.h"
 
 #include "Platform/UserDefaults.h"
+
+#include "MainThreadTurns.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,14 +74,47 @@ std::unique_ptr<CandidatesPage> shownPage(AppModel& model) {
     return page;
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The page built and shown as the window does when its section is picked, every main-thread turn timed until
+// its rows are drawn and the list's work has settled; then the page left, its turns timed apart.
 void BM_BuildPage(benchmark::State& state) {
     Fixture fixture;
+    MainThreadTurns turns;
+    MainThreadTurns leave;
     for (auto _ : state) {
-        auto page = shownPage(*fixture.model);
-        benchmark::DoNotOptimize(page.get());
+        std::unique_ptr<CandidatesPage> page;
+        PaintCounter painted;
+        turns.run([&] {
+            page = std::make_unique<CandidatesPage>(*fixture.model, AppSection::junk);
+            page->resize(851, 740);
+            page->list()->viewport()->installEventFilter(&painted);
+            page->show();
+        });
+        turns.until([&] { return painted.paints > 0; });
+        turns.settle(100);
+        state.PauseTiming();
+        // Leaving the page: another section replaces it.
+        leave.run([&] { page.reset(); });
+        leave.settle(100);
+        state.ResumeTiming();
     }
+    state.counters["buildLongestTurnMs"] = turns.longestMs();
+    state.counters["buildTurnsOver16ms"] = turns.overGoal();
+    state.counters["leaveLongestTurnMs"] = leave.longestMs();
+    state.counters["leaveTurnsOver16ms"] = leave.overGoal();
 }
-BENCHMARK(BM_BuildPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // One click on the group's check box: 10,000 ids in or out of the selection and the page refreshed.
 void BM_SelectAll(benchmark::State& state) {
@@ -115,7 +151,7 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

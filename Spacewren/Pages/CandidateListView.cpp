@@ -14,6 +14,7 @@
 #include "Spacewren/Design/Theme.h"
 
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -25,7 +26,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace Spacewren {
 
@@ -59,6 +62,11 @@ const RowFonts& fonts() {
 // ---- model ----
 
 CandidateListModel::CandidateListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+CandidateListModel::~CandidateListModel() {
+    // A long list is freed in the pool, not while the next page is being shown.
+    dropInPoolIfLarge(std::move(groups_), 1);
+}
 
 namespace {
 
@@ -96,7 +104,7 @@ void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups, std::
     }
 
     beginResetModel();
-    groups_ = std::move(groups);
+    dropInPoolIfLarge(std::exchange(groups_, std::move(groups)), 1);
     rows_.clear();
     headerRows_.assign(groups_.size(), -1);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -184,6 +192,43 @@ void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups, std::
     if (motion_) {
         emit motionStarted();
     }
+}
+
+void CandidateListModel::appendItems(int group, std::vector<Wrenbase::CleanupCandidate> items) {
+    const auto g = static_cast<std::size_t>(group);
+    if (g >= groups_.size() || items.empty()) {
+        return;
+    }
+    finishMotion();
+    // The group's rows end where the next group's begin.
+    int end = static_cast<int>(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].group > group) {
+            end = static_cast<int>(i);
+            break;
+        }
+    }
+    std::vector<Wrenbase::CleanupCandidate>& members = groups_[g].items;
+    const int first = static_cast<int>(members.size());
+    const int count = static_cast<int>(items.size());
+    beginInsertRows({}, end, end + count - 1);
+    members.insert(members.end(), std::make_move_iterator(items.begin()),
+                   std::make_move_iterator(items.end()));
+    std::vector<Row> added;
+    added.reserve(items.size());
+    for (int i = 0; i < count; ++i) {
+        added.push_back({group, first + i});
+    }
+    rows_.insert(rows_.begin() + end, added.begin(), added.end());
+    for (int& header : headerRows_) {
+        header += header >= end ? count : 0;
+    }
+    for (int i = first; i < first + count; ++i) {
+        const auto& item = members[static_cast<std::size_t>(i)];
+        tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
+        tickableCounts_[g] += isLocked(item) ? 0 : 1;
+    }
+    endInsertRows();
 }
 
 int CandidateListModel::baseHeight(const Row& row) {

@@ -65,10 +65,14 @@ class CandidateListModel : public QAbstractListModel {
     using Detailer = std::function<std::optional<QString>(const Wrenbase::CleanupCandidate&)>;
 
     explicit CandidateListModel(QObject* parent = nullptr);
+    ~CandidateListModel() override;
 
     // Replaces every row. With a `motion`, rows that leave dissolve, rows that come in dissolve backwards and
     // rows that stay glide from their old places, all along that timing; without, the list changes at once.
     void setGroups(std::vector<CandidateListGroup> groups, std::optional<Timing> motion = std::nullopt);
+    // Adds `items` after the last row of group `group`, at once and without motion: a long list comes in
+    // slices after its first screen.
+    void appendItems(int group, std::vector<Wrenbase::CleanupCandidate> items);
     // The cells and colour of the dissolves: `hex` for every row and header, or each row's own colour.
     void setDissolve(double cell, std::optional<std::uint32_t> hex) {
         dissolveCell_ = cell;

@@ -14,15 +14,19 @@
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Wrenbase/HashCombine.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 
 #include <functional>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <utility>
 
 namespace Spacewren {
 
@@ -86,9 +90,11 @@ std::size_t CandidatesPage::groupsKey(const Candidates& items) {
 }
 
 std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& items) {
-    std::map<Wrenbase::CleanupKind, Candidates> byKind;
-    for (const auto& item : items) {
-        byKind[item.kind].push_back(item);
+    // Sorted by index, then each item copied once into its group: a candidate's copy (its path above all)
+    // costs far more than moving an index.
+    std::map<Wrenbase::CleanupKind, std::vector<std::size_t>> byKind;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        byKind[items[i].kind].push_back(i);
     }
     std::vector<Group> groups;
     for (const Wrenbase::CleanupKind kind : Wrenbase::allCleanupKinds) {
@@ -96,9 +102,14 @@ std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& 
         if (found == byKind.end()) {
             continue;
         }
-        Candidates members = std::move(found->second);
-        std::stable_sort(members.begin(), members.end(),
-                         [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+        std::vector<std::size_t>& order = found->second;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return items[a].bytes > items[b].bytes; });
+        Candidates members;
+        members.reserve(order.size());
+        for (std::size_t i : order) {
+            members.push_back(items[i]);
+        }
         groups.emplace_back(kind, std::move(members));
     }
     return groups;
@@ -209,8 +220,13 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
 }
 
 CandidatesPage::Candidates CandidatesPage::items() const {
+    return currentItems();
+}
+
+const CandidatesPage::Candidates& CandidatesPage::currentItems() const {
+    static const Candidates none;
     auto found = model_.grouped().find(section_);
-    return found == model_.grouped().end() ? Candidates{} : found->second;
+    return found == model_.grouped().end() ? none : found->second;
 }
 
 void CandidatesPage::refresh() {
@@ -222,13 +238,16 @@ void CandidatesPage::refresh() {
     refreshing_ = true;
     do {
         refreshAgain_ = false;
-        const Candidates current = items();
-        const std::size_t key = groupsKey(current);
+        // The model's own list, not a copy; read again after seeding, whose signals reach other observers.
+        const std::size_t key = groupsKey(currentItems());
         if (!grouped_ || grouped_->first != key) {
-            refreshList(key, current);
+            refreshList(key, currentItems());
             seedSelection();
         }
-        snapshot_ = makeSnapshot(current, model_.selection(), model_);
+        const Candidates& current = currentItems();
+        Snapshot old = std::exchange(snapshot_, makeSnapshot(current, model_.selection(), model_));
+        dropInPoolIfLarge(std::move(old.items));
+        dropInPoolIfLarge(std::move(old.selection));
         list_->selectionUpdated();
 
         scaffold_->setHeadline(headline(model_.hasScanned(), model_.isScanning(), snapshot_),
@@ -260,22 +279,74 @@ void CandidatesPage::refresh() {
     refreshing_ = false;
 }
 
+CandidatesPage::~CandidatesPage() {
+    // Thousands of candidates are freed in the pool, not while the next page is being shown.
+    if (grouped_) {
+        dropInPoolIfLarge(std::move(grouped_->second), 1);
+    }
+    dropInPoolIfLarge(std::move(snapshot_.items));
+    dropInPoolIfLarge(std::move(snapshot_.selection));
+}
+
 void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
+    if (grouped_) {
+        dropInPoolIfLarge(std::move(grouped_->second), 1);
+    }
     grouped_.emplace(key, makeGroups(items));
+    // A list the user has not seen yet (or not whole) comes in without motion: its first rows at once, the
+    // rest in slices over the next turns, so that a long list never holds the main thread.
+    const bool fresh = list_->listModel().rowCount() == 0 || unlisted_.has_value();
+    ++listGeneration_;
+    unlisted_.reset();
     std::vector<CandidateListGroup> groups;
-    for (const auto& [kind, members] : grouped_->second) {
+    for (std::size_t g = 0; g < grouped_->second.size(); ++g) {
+        const Candidates& members = grouped_->second[g].second;
         CandidateListGroup group;
-        group.title = title(kind);
+        group.title = title(grouped_->second[g].first);
         for (const auto& member : members) {
             group.bytes += member.refusal ? 0 : member.bytes;
         }
         // Each group's bars are scaled to its largest item, which comes first.
         group.maxBytes = members.empty() ? 0 : members.front().bytes;
-        group.items = members;
+        const std::size_t shown = fresh ? std::min(members.size(), listSlice) : members.size();
+        group.items.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(shown));
+        if (shown < members.size() && !unlisted_) {
+            unlisted_ = std::pair{g, shown};
+        }
         groups.push_back(std::move(group));
     }
     // Rows and headers that leave break up into cells of the section colour as the list closes up.
-    list_->setGroups(std::move(groups), Timing::easeIn(0.7));
+    list_->setGroups(std::move(groups), fresh ? std::nullopt : std::optional(Timing::easeIn(0.7)));
+    if (unlisted_) {
+        QTimer::singleShot(0, this, [this, generation = listGeneration_] { listMore(generation); });
+    }
+}
+
+void CandidatesPage::listMore(std::uint64_t generation) {
+    if (generation != listGeneration_ || !unlisted_ || !grouped_) {
+        return;
+    }
+    auto [g, next] = *unlisted_;
+    const Candidates& members = grouped_->second[g].second;
+    const std::size_t end = std::min(members.size(), next + listSlice);
+    list_->listModel().appendItems(static_cast<int>(g),
+                                   Candidates(members.begin() + static_cast<std::ptrdiff_t>(next),
+                                              members.begin() + static_cast<std::ptrdiff_t>(end)));
+    unlisted_.reset();
+    if (end < members.size()) {
+        unlisted_ = std::pair{g, end};
+    } else {
+        // The next group that still has rows to come.
+        for (std::size_t after = g + 1; after < grouped_->second.size(); ++after) {
+            if (list_->listModel().groups()[after].items.size() < grouped_->second[after].second.size()) {
+                unlisted_ = std::pair{after, list_->listModel().groups()[after].items.size()};
+                break;
+            }
+        }
+    }
+    if (unlisted_) {
+        QTimer::singleShot(0, this, [this, generation] { listMore(generation); });
+    }
 }
 
 QWidget* CandidatesPage::contentView() const {
@@ -309,7 +380,7 @@ void CandidatesPage::seedSelection() {
     IdentifierSet selection = model_.selection();
     bool seededChanged = false;
     bool selectionChanged = false;
-    for (const auto& candidate : items()) {
+    for (const auto& candidate : currentItems()) {
         if (!seeded.insert(candidate.id).second) {
             continue;
         }

@@ -55,6 +55,7 @@ class CandidatesPage : public QWidget {
     enum class Content { stopped, scanning, list, empty };
 
     CandidatesPage(AppModel& model, AppSection section, QWidget* parent = nullptr);
+    ~CandidatesPage() override;
 
     static Snapshot makeSnapshot(const Candidates& items, const std::set<std::string>& selectedIDs,
                                  CleaningMode mode);
@@ -91,8 +92,12 @@ class CandidatesPage : public QWidget {
     QWidget* contentView() const;
 
   private:
+    // The section's candidates as the model holds them; valid until the model's candidates change.
+    const Candidates& currentItems() const;
     void refresh();
     void refreshList(std::size_t key, const Candidates& items);
+    // Adds the next slice of the rows still to come, then asks for another turn while some remain.
+    void listMore(std::uint64_t generation);
     // What builds the view of a state shown in place of the list; empty for the list.
     std::function<QWidget*()> stateView(Content content);
 
@@ -103,6 +108,11 @@ class CandidatesPage : public QWidget {
     Content content_ = Content::stopped;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
+    // Rows a fresh list shows at once, and how many each later turn adds.
+    static constexpr std::size_t listSlice = 1'000;
+    // The first group whose rows are not all listed yet, and how many of them are; none once all are.
+    std::optional<std::pair<std::size_t, std::size_t>> unlisted_;
+    std::uint64_t listGeneration_ = 0;
 
     SectionScaffold* scaffold_ = nullptr;
     ListPageBody* body_ = nullptr;

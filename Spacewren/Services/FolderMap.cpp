@@ -6,6 +6,7 @@
 #include "Platform/URLPaths.h"
 #include "Spacewren/Services/ObservedValue.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace Spacewren {
 
@@ -48,9 +52,38 @@ bool isAtOrUnder(const std::string& path, const std::string& folder) {
     return path == folder || isUnder(path, folder);
 }
 
+// A display list or listing this long is freed in the pool: tearing down a hundred thousand entries takes the
+// main thread longer than a frame.
+constexpr std::size_t longListing = 1'000;
+
+void dropListing(std::vector<FolderEntry>&& entries) {
+    dropInPoolIfLarge(std::move(entries), longListing);
+}
+
+// Empties a table of listings; the entries are freed in the pool.
+void dropListings(FolderListings& listings) {
+    if (!listings.empty()) {
+        dropInPool(std::exchange(listings, {}));
+    }
+}
+
 template <typename Map> bool eraseSubtree(Map& map, const std::string& folder) {
     if (map.empty()) {
         return false;
+    }
+    if constexpr (std::is_same_v<Map, FolderListings>) {
+        // The listings leave the table whole and are freed in the pool.
+        FolderListings dropped;
+        for (auto element = map.begin(); element != map.end();) {
+            const auto next = std::next(element);
+            if (isAtOrUnder(element->first, folder)) {
+                dropped.insert(map.extract(element));
+            }
+            element = next;
+        }
+        const bool erased = !dropped.empty();
+        dropListings(dropped);
+        return erased;
     }
     return std::erase_if(map, [&](const auto& element) {
                if constexpr (requires { element.first; }) {
@@ -168,7 +201,8 @@ void FolderMap::setSizes(FolderSizes sizes) {
     if (*sizes_ == sizes) {
         return;
     }
-    sizes_ = std::make_shared<FolderSizes>(std::move(sizes));
+    // The sizes of a whole scan are many: the old table is freed in the pool.
+    dropInPool(std::exchange(sizes_, std::make_shared<FolderSizes>(std::move(sizes))));
     inputsChanged();
     emit sizesChanged();
 }
@@ -217,11 +251,11 @@ void FolderMap::loadSizes(FolderSizes folders) {
     }
     setSizes(std::move(folders));
     if (!listings_.empty()) {
-        listings_.clear();
+        dropListings(listings_);
         emit listingsChanged();
     }
     if (!sorted_.empty()) {
-        sorted_.clear();
+        dropListings(sorted_);
         emit sortedChanged();
     }
     if (!totals_.empty()) {
@@ -403,9 +437,14 @@ void FolderMap::storeArranged(const std::string& path, std::optional<std::int64_
                               std::vector<FolderEntry> ordered, bool compare) {
     storeTotal(path, total);
     auto slot = sorted_.find(path);
-    if (slot == sorted_.end() || !compare || slot->second != ordered) {
-        sorted_.insert_or_assign(path, std::move(ordered));
+    if (slot == sorted_.end()) {
+        sorted_.emplace(path, std::move(ordered));
         emit sortedChanged();
+    } else if (!compare || slot->second != ordered) {
+        dropListing(std::exchange(slot->second, std::move(ordered)));
+        emit sortedChanged();
+    } else {
+        dropListing(std::move(ordered));
     }
     ++order_;
     emit orderChanged();
@@ -615,18 +654,17 @@ void FolderMap::openFolder(const fs::path& url) {
     }
     // Neither a slow folder nor a huge one holds up the main thread: the listing is read and put in display
     // order in the pool. A listing under way is not stopped, only dropped.
-    QFuture<PreparedListing> listing =
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          [source = source_, url, sizes = std::shared_ptr<const FolderSizes>(sizes_),
-                           unmeasurable = unmeasurable_, inputs = inputs_] {
-                              PreparedListing prepared;
-                              prepared.inputs = inputs;
-                              prepared.listing = source->listFolder(url);
-                              if (prepared.listing) {
-                                  prepared.arrange(*prepared.listing, *sizes, unmeasurable);
-                              }
-                              return prepared;
-                          });
+    QFuture<PreparedListing> listing = QtConcurrent::run(
+        &workPool(), inWorkPool([source = source_, url, sizes = std::shared_ptr<const FolderSizes>(sizes_),
+                                 unmeasurable = unmeasurable_, inputs = inputs_] {
+            PreparedListing prepared;
+            prepared.inputs = inputs;
+            prepared.listing = source->listFolder(url);
+            if (prepared.listing) {
+                prepared.arrange(*prepared.listing, *sizes, unmeasurable);
+            }
+            return prepared;
+        }));
     watchFuture(this, listing,
                 [this, task](QFuture<PreparedListing> done) { listed(task, done.takeResult()); });
 }
@@ -636,8 +674,8 @@ void FolderMap::listed(const std::shared_ptr<OpenTask>& task, PreparedListing pr
         return;
     }
     const bool readable = prepared.listing.has_value();
-    listings_.insert_or_assign(task->path,
-                               readable ? std::move(*prepared.listing) : std::vector<FolderEntry>{});
+    std::vector<FolderEntry>& listing = listings_[task->path];
+    dropListing(std::exchange(listing, readable ? std::move(*prepared.listing) : std::vector<FolderEntry>{}));
     emit listingsChanged();
     FolderPathSet closed = closed_;
     if (readable) {
@@ -701,10 +739,12 @@ void FolderMap::startMeasuring(const std::shared_ptr<OpenTask>& task,
 void FolderMap::addMeasurement(const std::shared_ptr<OpenTask>& task) {
     const FolderEntry& child = task->kept[task->next++];
     ++task->running;
-    QFuture<FolderSizes> measurement = QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [source = source_, url = child.url, known = std::shared_ptr<const FolderSizes>(sizes_),
-         token = task->walks.get_token()] { return source->measureChildren(url, *known, token); });
+    QFuture<FolderSizes> measurement =
+        QtConcurrent::run(&workPool(), inWorkPool([source = source_, url = child.url,
+                                                   known = std::shared_ptr<const FolderSizes>(sizes_),
+                                                   token = task->walks.get_token()] {
+            return source->measureChildren(url, *known, token);
+        }));
     watchFuture(this, measurement,
                 [this, task](const QFuture<FolderSizes>& done) { measured(task, done.result()); });
 }

@@ -13,6 +13,8 @@
 
 #include <QMenu>
 
+#include <set>
+
 using namespace Spacewren;
 using Wrenbase::CleanupCandidate;
 using Wrenbase::CleanupKind;
@@ -366,6 +368,51 @@ TEST_F(CandidatesPageTest, Screenshot) {
     shown->show();
     settle();
     EXPECT_FALSE(screenshot(*shown, QStringLiteral("candidates-page")).isEmpty());
+}
+
+TEST_F(CandidatesPageTest, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderOverTheNextTurns) {
+    // Two groups longer than a slice; every cache ticked, so the caches' box must end up on.
+    CandidateList found;
+    IdentifierSet ticked;
+    for (int i = 0; i < 2'500; ++i) {
+        found.push_back(file("Library/Caches/c" + std::to_string(i), 1'000 + i, CleanupKind::appCaches));
+        ticked.insert(found.back().id);
+    }
+    for (int i = 0; i < 1'200; ++i) {
+        found.push_back(file("Library/Logs/l" + std::to_string(i), 5'000 + i, CleanupKind::logs));
+    }
+    scanned(found);
+    model->setSelection(ticked);
+    auto shown = page();
+    shown->show();
+    CandidateListModel& rows = shown->list()->listModel();
+    const int all = 2 + 2'500 + 1'200;
+    EXPECT_GT(rows.rowCount(), 0);
+    EXPECT_LT(rows.rowCount(), all);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() == all; }, 30'000));
+
+    // Each group whole and largest first, the logs' header right after the last cache.
+    EXPECT_EQ(rows.headerRow(0), 0);
+    EXPECT_EQ(rows.headerRow(1), 1 + 2'500);
+    std::set<std::string> seen;
+    for (int row = 0; row < all; ++row) {
+        const CleanupCandidate* candidate = rows.candidate(row);
+        if (row == rows.headerRow(0) || row == rows.headerRow(1)) {
+            EXPECT_EQ(candidate, nullptr) << row;
+            continue;
+        }
+        ASSERT_NE(candidate, nullptr) << row;
+        const bool cache = row < rows.headerRow(1);
+        EXPECT_EQ(candidate->kind, cache ? CleanupKind::appCaches : CleanupKind::logs) << row;
+        const CleanupCandidate* next = rows.candidate(row + 1);
+        if (next != nullptr && next->kind == candidate->kind) {
+            EXPECT_GT(candidate->bytes, next->bytes) << row;
+        }
+        seen.insert(candidate->id);
+    }
+    EXPECT_EQ(seen.size(), found.size());
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
+    EXPECT_EQ(rows.groupState(1), CheckBox::State::off);
 }
 
 } // namespace

@@ -180,4 +180,47 @@ TEST(FolderListingPreparation, AListPreparedForAnOutdatedOpeningIsDropped) {
     }
 }
 
+TEST(FolderListingPreparation, ThousandsOfChildrenDroppedAndListedAgainComeBackWholeAndInOrder) {
+    // Enough children for the dropped listings to be freed in the pool.
+    constexpr int count = 20'000;
+    FakeFolderSource source;
+    std::vector<FolderEntry> children;
+    children.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        children.push_back(
+            folderEntry("/home/u/big/file-" + std::to_string(i), std::int64_t(i % 997) * 4096));
+    }
+    source.state->listings["/home/u/big"] = children;
+    source.state->listings["/home/u"] = std::vector<FolderEntry>{folderEntry("/home/u/big")};
+    FolderMap map("/home/u", std::make_shared<FakeFolderSource>(source), std::nullopt, std::nullopt);
+    const auto listed = [&] { return map.sorted().contains("/home/u/big") && map.openMeasuring().empty(); };
+    const auto expectWhole = [&](const char* after) {
+        const std::vector<FolderEntry>& sorted = map.sorted().at("/home/u/big");
+        ASSERT_EQ(sorted.size(), std::size_t(count)) << after;
+        ASSERT_EQ(map.listings().at("/home/u/big").size(), std::size_t(count)) << after;
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            ASSERT_FALSE(map.isOrderedBefore(sorted[i], sorted[i - 1])) << after << " " << i;
+        }
+    };
+    map.openFolder("/home/u/big");
+    ASSERT_TRUE(QTest::qWaitFor(listed, listingWait));
+    expectWhole("the first listing");
+
+    // "Measure again": the old entries leave the map at once (they are freed elsewhere), the new ones follow.
+    map.invalidateSubtree("/home/u/big");
+    EXPECT_FALSE(map.sorted().contains("/home/u/big"));
+    EXPECT_FALSE(map.listings().contains("/home/u/big"));
+    ASSERT_TRUE(QTest::qWaitFor(listed, listingWait));
+    expectWhole("measuring again");
+
+    // A new scan while another folder is open drops every listing; opening the folder lists it again.
+    map.openFolder("/home/u");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.sorted().contains("/home/u"); }, listingWait));
+    map.loadSizes({{"/home/u", 1}});
+    EXPECT_TRUE(map.listings().empty());
+    map.openFolder("/home/u/big");
+    ASSERT_TRUE(QTest::qWaitFor(listed, listingWait));
+    expectWhole("a new scan");
+}
+
 } // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/ThreadPriority.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+namespace Spacewren {
+
+// The threads of the application's own long work: listing and measuring folders, freeing large tables. Not
+// Qt's global pool: Qt's raster engine splits a large fill across the global pool and waits for it on the
+// main thread, so a listing running there would hold up the next paint until it ended. Made on first use on
+// the main thread; it goes with the application, waiting for what still runs. Run work here through
+// `inWorkPool`, which puts its thread in the background.
+inline QThreadPool& workPool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+    }
+    return *pool;
+}
+
+// `work` as a task of the work pool at background priority: the main thread keeps the cores it needs to draw.
+template <typename Work> auto inWorkPool(Work work) {
+    return [work = std::move(work)]() mutable {
+        Platform::lowerCurrentThreadPriority();
+        return work();
+    };
+}
+
+// Destroys `value` in the work pool. Tearing down a listing of a hundred thousand entries (each path with its
+// own buffers) takes longer than a frame; the main thread need not wait for it.
+template <typename T> void dropInPool(T&& value) {
+    static_assert(!std::is_lvalue_reference_v<T>, "moved in, never copied");
+    auto* held = new std::decay_t<T>(std::forward<T>(value));
+    workPool().start(inWorkPool([held] { delete held; }));
+}
+
+// Frees a container of at least `many` elements in the work pool, a smaller one here and now.
+template <typename Container> void dropInPoolIfLarge(Container&& value, std::size_t many = 1'000) {
+    static_assert(!std::is_lvalue_reference_v<Container>, "moved in, never copied");
+    if (value.size() >= many) {
+        dropInPool(std::move(value));
+    } else {
+        std::decay_t<Container>().swap(value);
+    }
+}
+
+} // namespace Spacewren
