@@ -78,7 +78,8 @@ SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> head
     detail_->setNumericTransition(true);
     texts->addSpacing(2);
     texts->addWidget(detail_);
-    header->addWidget(column, 1, Qt::AlignVCenter);
+    // The text column stays beside the glyph at every width; the flexible space is on the right.
+    header->addWidget(column, 1, Qt::AlignLeft | Qt::AlignVCenter);
     layout->addLayout(header);
 
     layout->addWidget(hairline());
