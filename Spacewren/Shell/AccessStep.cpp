@@ -244,7 +244,7 @@ void AccessStep::rebuildStatus() {
     const QFont font = systemFont(13, QFont::Medium);
     QString text;
     if (granted_) {
-        text = tr("Full Disk Access is on.");
+        text = tr("Access is on.");
         layout->addWidget(symbolLabel("checkmark.circle.fill", 13, Theme::success()), 0, Qt::AlignVCenter);
         statusText_ = styledLabel(text, font, Theme::success());
     } else {

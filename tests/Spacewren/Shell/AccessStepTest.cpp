@@ -67,7 +67,7 @@ TEST_F(AccessStepTest, HeldAccessShowsAtOnceRemovesTheDeclineRecordAndDoesNotPol
     make();
     EXPECT_TRUE(step->granted());
     EXPECT_FALSE(step->isPolling());
-    EXPECT_EQ(step->statusLabel()->text(), "Full Disk Access is on.");
+    EXPECT_EQ(step->statusLabel()->text(), "Access is on.");
     EXPECT_EQ(buttons(), QStringList{"Continue"});
     // The tile says what is true here and stays readable.
     EXPECT_DOUBLE_EQ(tileOpacity(), 1);
