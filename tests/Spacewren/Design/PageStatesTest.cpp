@@ -92,6 +92,8 @@ TEST(SectionScaffold, TheTextColumnStaysBesideTheGlyphAtEveryWidth) {
         EXPECT_EQ(glyph.left(), 32) << width;
         EXPECT_EQ(page.smallTitle()->mapTo(&page, QPoint()).x(), glyph.right() + 1 + 26) << width;
         EXPECT_EQ(page.bigText()->mapTo(&page, QPoint()).x(), glyph.right() + 1 + 26) << width;
+        // The column takes its whole width where there is room.
+        EXPECT_EQ(page.description()->width(), std::min(560, width - glyph.right() - 1 - 26 - 32)) << width;
     }
 }
 
