@@ -235,8 +235,8 @@ TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
             arguments({"--demo", QStringLiteral("--onboarding-step=%1").arg(QLatin1String(step))}),
             services());
         onboarding.showScenes();
-        QTest::qWait(300);
         ASSERT_NE(onboarding.mainWindow(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !visibleTexts(*onboarding.mainWindow()).isEmpty(); }));
         EXPECT_EQ(foreignWords(visibleTexts(*onboarding.mainWindow())).join(QLatin1Char('\n')).toStdString(),
                   "")
             << step;
