@@ -57,10 +57,34 @@ std::string platformWords(std::string text) {
     replaceAll(text, "macOS privacy protection", "the system's privacy protection");
     replaceAll(text, "macOS Reduce motion", "the system's Reduce motion");
     replaceAll(text, "System Settings", "Settings");
+    // Protections: the cloud folders stand here for what the other system keeps in its own cloud drive.
+    replaceAll(text, "iCloud Drive and cloud folders", "Cloud folders");
+    replaceAll(text, "menu bar item", "tray icon");
+    replaceAll(text, "menu bar", "tray");
+    replaceAll(text, "APFS clone", "file clone");
+    replaceAll(text, "Spotlight indexes", "the search index");
     const auto never = [](const std::string&, std::size_t, std::size_t) { return false; };
-    replaceWord(text, "Mac", never, [](const std::string&, std::size_t) { return std::string("computer"); });
-    replaceWord(text, "Finder", never,
-                [](const std::string&, std::size_t) { return std::string("File Manager"); });
+    const auto word = [](const char* with) {
+        return [with](const std::string&, std::size_t) { return std::string(with); };
+    };
+    replaceWord(text, "Spotlight", never, word("the search index"));
+    replaceWord(text, "keychains", never, word("keyrings"));
+    replaceWord(text, "keychain", never, word("keyring"));
+    replaceWord(text, "Keychains", never, word("Keyrings"));
+    replaceWord(text, "Keychain", never, word("Keyring"));
+    replaceWord(text, "Mac", never, word("computer"));
+    // A button or menu item that names the place ("Reveal in Finder") names ours as a place too; running
+    // text speaks of the file manager, not of a product.
+    const bool label = text == "Reveal in Finder" || text == "Show in Finder" || text == "Open in Finder";
+    replaceWord(text, "Finder", never, [label](const std::string& text, std::size_t at) {
+        if (label) {
+            return std::string("File Manager");
+        }
+        if (at >= 4 && (text.compare(at - 4, 4, "the ") == 0 || text.compare(at - 4, 4, "The ") == 0)) {
+            return std::string("file manager");
+        }
+        return std::string(opensSentence(text, at) ? "The file manager" : "the file manager");
+    });
     // A shortcut as the desktop writes it: "⌘R" becomes "Ctrl+R".
     replaceAll(text, "\u2318", "Ctrl+");
     // The system's own updates exist only there and keep their name.

@@ -1,9 +1,11 @@
 #include "Spacewren/Design/FadeIn.h"
 
+#include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Transition.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,6 +36,26 @@ void fadeIn(QWidget* widget, const Timing& timing) {
         fade->deleteLater();
     });
     fade->animate(1, timing);
+}
+
+void fadeOut(QWidget* widget, double seconds) {
+    QWidget* parent = widget->parentWidget();
+    if (Motion::animationsSuppressed(widget) || seconds <= 0 || !widget->isVisible() || parent == nullptr) {
+        return;
+    }
+    auto* ghost = new QLabel(parent);
+    ghost->setObjectName(QStringLiteral("fadingOut"));
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setPixmap(widget->grab());
+    ghost->setGeometry(widget->geometry());
+    auto* effect = new FadeEffect(ghost);
+    ghost->setGraphicsEffect(effect);
+    ghost->show();
+    ghost->raise();
+    auto* fade =
+        new Transition(ghost, 1, [effect](double value) { effect->setOpacity(std::max(0.0, value)); });
+    QObject::connect(fade, &Transition::finished, ghost, &QObject::deleteLater);
+    fade->animate(0, Timing::easeInOut(seconds));
 }
 
 } // namespace Spacewren

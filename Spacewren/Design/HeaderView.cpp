@@ -273,6 +273,11 @@ void HeaderView::setNotice(std::optional<QString> notice) {
 
 void HeaderView::refreshStatus() {
     QWidget* before = lines_->currentWidget();
+    const QWidget* after = status_ ? busyLine_ : idleLine_;
+    if (after != before) {
+        // The line that goes fades out while the new one fades in.
+        fadeOut(before, 0.2);
+    }
     if (status_) {
         busyTitle_->setText(status_->title);
         busyPath_->setText(QString::fromStdString(abbreviatedPath(status_->path.toStdString())));

@@ -78,7 +78,10 @@ SectionScaffold::SectionScaffold(AppSection section, std::optional<QString> head
     detail_->setNumericTransition(true);
     texts->addSpacing(2);
     texts->addWidget(detail_);
+    // The text column stays beside the glyph at every width, as wide as it may be; the flexible space is on
+    // the right (a column narrower than its cell would otherwise be centred in it).
     header->addWidget(column, 1, Qt::AlignVCenter);
+    header->addStretch(0);
     layout->addLayout(header);
 
     layout->addWidget(hairline());

@@ -349,6 +349,8 @@ class AppModel : public QObject, public CandidateRemoving {
     QString trashNotice(std::int64_t bytes) const;
     void offerDeleteNow(Wrenbase::Date since);
     void applyRemoval(const CandidateList& removed, bool trashed);
+    // The home folder's Trash grew or shrank by `delta`: the folder map re-measures it and its folders.
+    void resizeTrashFolder(std::int64_t delta);
 
     // Whether a candidate is deleted at once in safe mode and needs no question in full mode. What only the
     // user can recreate (a stale worktree with its ignored files) never is.

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Services/WatchFuture.h"
 
+#include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Removal/PutBack.h"
 
@@ -42,6 +43,11 @@ QFuture<void> AppModel::putBack(const Wrenbase::DeletionLogEntry& entry) {
             setCategories(sizes);
             // The folders it went back into are measured again, as after a removal.
             folderMap_->applyPutBack({{path, entry.bytes}});
+            if (entry.trashPath &&
+                FolderMap::pathKey(std::filesystem::path(*entry.trashPath).parent_path()) ==
+                    FolderMap::pathKey(Platform::trashFolder(*hooks_.home))) {
+                resizeTrashFolder(-entry.bytes);
+            }
             setLastNotice(tr("Put back %1.", "Notice after restoring an item from the Trash; the item's name")
                               .arg(QFile::decodeName(path.filename().c_str())));
         } else if (taken) {

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Services/WatchFuture.h"
 
+#include "Platform/Trash.h"
 #include "Wrenbase/Removal/TrashError.h"
 #include "Wrenbase/Scan/ByteFormat.h"
 
@@ -51,6 +52,7 @@ void AppModel::purge(DiskEngine::PurgePredicate filter, bool quiet) {
                 auto& trash = sizes[Wrenbase::Category::trash];
                 trash = std::max<std::int64_t>(trash - purged.bytes, 0);
                 setCategories(sizes);
+                resizeTrashFolder(-purged.bytes);
             }
             endWork(purged.count > 0);
             if (quiet) {
@@ -107,6 +109,11 @@ void AppModel::emptyTrash(bool showSummary) {
                     auto sizes = categories_;
                     sizes[Wrenbase::Category::trash] = 0;
                     setCategories(sizes);
+                    // The Trash folder is empty now: the folders above it lose what it held.
+                    const auto& known = folderMap_->sizes();
+                    const auto trashFolder =
+                        known.find(FolderMap::pathKey(Platform::trashFolder(*hooks_.home)));
+                    resizeTrashFolder(-(trashFolder == known.end() ? emptied.bytes : trashFolder->second));
                     // Free space is reported late by the file system after deleting.
                     QTimer::singleShot(hooks_.settleDelay, this,
                                        [this, before, showSummary, emptied = std::move(emptied)] {

@@ -1,5 +1,6 @@
 #include "Spacewren/Model/AppModel.h"
 
+#include "Platform/Trash.h"
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,12 @@ void AppModel::offerDeleteNow(Wrenbase::Date since) {
         }});
 }
 
+void AppModel::resizeTrashFolder(std::int64_t delta) {
+    if (delta != 0) {
+        folderMap_->resizeFolder(Platform::trashFolder(*hooks_.home), delta);
+    }
+}
+
 void AppModel::applyRemoval(const CandidateList& removed, bool trashed) {
     if (removed.empty()) {
         return;
@@ -116,7 +123,13 @@ void AppModel::applyRemoval(const CandidateList& removed, bool trashed) {
     CategorySizes sizes = categories_;
     IdentifierSet ids;
     std::vector<FolderMap::RemovedItem> places;
+    std::int64_t intoHomeTrash = 0;
+    const std::string home = FolderMap::pathKey(*hooks_.home);
     for (const auto& item : removed) {
+        const std::string path = FolderMap::pathKey(item.url);
+        if (trashed && path.size() > home.size() && path.starts_with(home) && path[home.size()] == '/') {
+            intoHomeTrash += item.bytes;
+        }
         const auto category = classifier_.classify(item.url).value_or(Wrenbase::Category::systemData);
         auto current = sizes.find(category);
         const std::int64_t before = current == sizes.end() ? 0 : current->second;
@@ -131,6 +144,9 @@ void AppModel::applyRemoval(const CandidateList& removed, bool trashed) {
         }
     }
     folderMap_->applyRemoval(places);
+    if (intoHomeTrash > 0) {
+        resizeTrashFolder(intoHomeTrash);
+    }
 
     CandidateList remaining;
     std::copy_if(candidates_.begin(), candidates_.end(), std::back_inserter(remaining),

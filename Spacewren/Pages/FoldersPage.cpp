@@ -48,6 +48,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unordered_map>
+
 namespace Spacewren {
 
 using Wrenbase::FileKind;
@@ -174,13 +176,17 @@ class RowsDelegate : public QStyledItemDelegate {
   public:
     using RowAt = std::function<const FolderRow*(int)>;
     using Note = std::function<std::optional<std::pair<int, std::int64_t>>()>;
-    RowsDelegate(RowAt rowAt, Note note, QObject* parent)
-        : QStyledItemDelegate(parent), rowAt_(std::move(rowAt)), note_(std::move(note)) {}
+    using Shift = std::function<double(int)>;
+    RowsDelegate(RowAt rowAt, Note note, Shift shift, QObject* parent)
+        : QStyledItemDelegate(parent), rowAt_(std::move(rowAt)), note_(std::move(note)),
+          shift_(std::move(shift)) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         if (const FolderRow* row = rowAt_(index.row())) {
             const auto* view = qobject_cast<const QWidget*>(option.widget);
-            row->paint(*painter, option.rect, option.state.testFlag(QStyle::State_MouseOver),
+            const QRect place = option.rect.translated(0, static_cast<int>(std::lround(shift_(index.row()))));
+            row->paint(*painter, place,
+                       option.state.testFlag(QStyle::State_MouseOver) && place == option.rect,
                        nowSinceReference(), view ? Motion::reduceMotion(view) : false);
         } else if (auto note = note_()) {
             MoreRowsNote::paint(*painter, option.rect, note->first, note->second);
@@ -208,6 +214,7 @@ class RowsDelegate : public QStyledItemDelegate {
   private:
     RowAt rowAt_;
     Note note_;
+    Shift shift_;
 };
 
 } // namespace
@@ -343,8 +350,10 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
             }
         });
     }
-    list_->setItemDelegate(
-        new RowsDelegate([this](int i) { return rowsModel_->rowAt(i); }, [this] { return more_; }, list_));
+    list_->setItemDelegate(new RowsDelegate([this](int i) { return rowsModel_->rowAt(i); },
+                                            [this] { return more_; }, [this](int i) { return rowShift(i); },
+                                            list_));
+    rowMotion_ = new Transition(list_, 0, [this](double) { list_->viewport()->update(); });
     connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
             row->click();
@@ -718,8 +727,30 @@ void FoldersPage::updateRows(const std::vector<const FolderEntry*>& shown) {
     if (map.baseline()) {
         since = map.baseline()->date;
     }
+    // Where the rows stood: a row of the same folder that changed its place moves to the new one.
+    std::unordered_map<std::string, std::size_t> before;
+    if (rowsFolder_ == map.current()) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            before.emplace(rows_[i].item().url.native(), i);
+        }
+    }
+    rowsFolder_ = map.current();
     rows_.clear();
     rows_.reserve(count);
+    rowStarts_.assign(count, 0);
+    bool moves = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (auto was = before.find(shown[i]->url.native()); was != before.end() && was->second != i) {
+            rowStarts_[i] = (static_cast<double>(was->second) - static_cast<double>(i)) * FolderRow::height;
+            moves = true;
+        }
+    }
+    if (moves && isVisible() && !Motion::animationsSuppressed(this)) {
+        rowMotion_->set(1);
+        rowMotion_->animate(0, Timing::spring(0.35, 0.85));
+    } else {
+        rowMotion_->set(0);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const FolderEntry& item = *shown[i];
         const fs::path url = item.url;
@@ -746,6 +777,13 @@ void FoldersPage::updateRows(const std::vector<const FolderEntry*>& shown) {
     const int scroll = list_->verticalScrollBar()->value();
     rowsModel_->reset();
     list_->verticalScrollBar()->setValue(scroll);
+}
+
+double FoldersPage::rowShift(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= rowStarts_.size() || rowMotion_ == nullptr) {
+        return 0;
+    }
+    return rowStarts_[static_cast<std::size_t>(index)] * rowMotion_->value();
 }
 
 void FoldersPage::updateMeasuringClock() {

@@ -27,6 +27,7 @@ class BarNote;
 class ChipButton;
 class FolderMap;
 class FolderTreemap;
+class Transition;
 class PageBar;
 class SectionScaffold;
 
@@ -85,6 +86,14 @@ class FoldersPage : public QWidget {
     // The note under the rows: the items not shown and their bytes; absent when everything is shown.
     std::optional<std::pair<int, std::int64_t>> moreRows() const { return more_; }
     QString noteText() const;
+    // How far row `index` is drawn from its place now, in pixels (0 once it has arrived).
+    double rowShift(int index) const;
+    // Where row `index` started its last move, in pixels from its place.
+    double rowStart(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < rowStarts_.size()
+                   ? rowStarts_[static_cast<std::size_t>(index)]
+                   : 0;
+    }
     SectionScaffold* scaffold() const { return scaffold_; }
     QListView* listView() const { return list_; }
     FolderTreemap* treemap() const { return treemap_; }
@@ -127,6 +136,11 @@ class FoldersPage : public QWidget {
     std::vector<std::filesystem::path> trail_;
     std::vector<FolderRow> rows_;
     std::optional<std::pair<int, std::int64_t>> more_;
+    // When the order changes, each row starts this many pixels from its new place (where it stood before)
+    // and moves there with the list's spring; the motion's progress runs from 1 to 0.
+    std::vector<double> rowStarts_;
+    std::filesystem::path rowsFolder_; // the folder the rows belong to
+    Transition* rowMotion_ = nullptr;
 
     SectionScaffold* scaffold_ = nullptr;
     QWidget* bodyHost_ = nullptr;

@@ -80,6 +80,14 @@ RecommendationCard::Look RecommendationCard::look(bool isScanning, bool isWorkin
         look.detail = tr("Measuring every folder in your home. This takes about a minute.");
     } else if (suggestion) {
         look.detail = QString::fromStdString(suggestion->message);
+        // The all-clear message is the headline again: said once is enough.
+        QString sentence = look.detail;
+        if (sentence.endsWith(QLatin1Char('.'))) {
+            sentence.chop(1);
+        }
+        if (sentence == look.headline) {
+            look.detail.clear();
+        }
     }
 
     if (isScanning || isWorking) {

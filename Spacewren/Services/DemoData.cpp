@@ -95,12 +95,14 @@ std::filesystem::path tildeHome() {
 
 } // namespace
 
+// System data holds every part its page lists (swap, the update waiting in Preboot, the simulator runtimes
+// and the virtual machines' disks) and a little besides, so that the page's parts add up to its headline.
 const std::map<Category, std::int64_t>& demoCategorySizes() {
     static const std::map<Category, std::int64_t> sizes{
         {Category::apps, 52'600'000'000},       {Category::developer, 36'300'000'000},
         {Category::photos, 58'600'000'000},     {Category::movies, 44'100'000'000},
         {Category::documents, 41'400'000'000},  {Category::music, 12'100'000'000},
-        {Category::systemData, 32'300'000'000}, {Category::caches, 46'000'000'000},
+        {Category::systemData, 88'600'000'000}, {Category::caches, 46'000'000'000},
         {Category::trash, demoTrashBytes},
     };
     return sizes;
@@ -111,15 +113,13 @@ const std::map<Category, std::vector<std::string_view>>& demoScanPaths() {
         {Category::apps,
          {"/Applications/Xcode.app/Contents/Developer", "/Applications/Figma.app",
           "/Applications/Logic Pro.app"}},
-        {Category::developer,
-         {"~/Library/Developer/Xcode/DerivedData", "~/.npm/_cacache/content-v2", "~/.cargo/registry"}},
+        {Category::developer, {"~/.gradle/caches", "~/.npm/_cacache/content-v2", "~/.cargo/registry"}},
         {Category::photos, {"~/Pictures/Photos Library.photoslibrary", "~/Pictures/Exports/2026"}},
         {Category::movies, {"~/Movies/Final Cut/Trip.fcpbundle", "~/Movies/Screen recording 2026-08-14.mov"}},
         {Category::documents, {"~/Documents/Taxes", "~/Downloads/Xcode_27.xip", "~/Desktop/Old exports"}},
         {Category::music, {"~/Music/Music/Media.localized"}},
-        {Category::caches,
-         {"~/Library/Caches/com.spotify.client", "~/Library/Caches/Google/Chrome", "~/Library/Logs"}},
-        {Category::trash, {"~/.Trash/Old exports"}},
+        {Category::caches, {"~/.cache/spotify", "~/.cache/google-chrome", "~/.cache/pip"}},
+        {Category::trash, {"~/.local/share/Trash/files/Old exports"}},
     };
     return paths;
 }
@@ -142,9 +142,11 @@ std::vector<DeletionLogEntry> demoLog(Date created) {
     for (std::size_t index = 0; index < weeklyBytes.size(); ++index) {
         if (weeklyBytes[index] > 0) {
             const auto weeksBack = static_cast<std::int64_t>(index + 1);
-            log.push_back(DeletionLogEntry{created - seconds(weeksBack * week), Wrenbase::LogMode::delete_,
-                                           weeklyBytes[index], Wrenbase::LogStatus::deleted, path,
-                                           std::nullopt, std::nullopt});
+            // Each at a clock time of its own, up to six hours before the launch's time of day.
+            const auto earlier = static_cast<std::int64_t>((index * 4'919 + 1'800) % 21'600);
+            log.push_back(DeletionLogEntry{created - seconds(weeksBack * week + earlier),
+                                           Wrenbase::LogMode::delete_, weeklyBytes[index],
+                                           Wrenbase::LogStatus::deleted, path, std::nullopt, std::nullopt});
         }
     }
     return log;

@@ -31,8 +31,81 @@ std::optional<std::int64_t> lookUp(const std::vector<DemoFolderSource::Row>& row
 
 } // namespace
 
+struct DemoFolderSource::Changes {
+    mutable std::mutex mutex;
+    std::set<std::string, std::less<>> removed;
+    std::map<std::string, std::int64_t, std::less<>> deltas; // by relative path
+};
+
+namespace {
+
+// The relative path and every folder above it up to the home folder (""), the path itself first.
+std::vector<std::string> selfAndAncestors(const std::string& relative) {
+    std::vector<std::string> paths{relative};
+    for (std::size_t slash = relative.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = relative.rfind('/', slash - 1)) {
+        paths.push_back(relative.substr(0, slash));
+    }
+    if (!relative.empty()) {
+        paths.emplace_back();
+    }
+    return paths;
+}
+
+} // namespace
+
 DemoFolderSource::DemoFolderSource(std::filesystem::path home, double delayScale)
-    : home_(std::move(home)), delayScale_(delayScale) {}
+    : home_(std::move(home)), delayScale_(delayScale), changes_(std::make_shared<Changes>()) {}
+
+void DemoFolderSource::noteRemoved(const std::filesystem::path& url, std::int64_t bytes) const {
+    const std::optional<std::string> relative = relativePath(url);
+    if (!relative || relative->empty()) {
+        return;
+    }
+    std::lock_guard lock(changes_->mutex);
+    changes_->removed.insert(*relative);
+    const std::vector<std::string> paths = selfAndAncestors(*relative);
+    for (auto path = paths.begin() + 1; path != paths.end(); ++path) {
+        changes_->deltas[*path] -= bytes;
+    }
+}
+
+void DemoFolderSource::noteResized(const std::filesystem::path& url, std::int64_t delta) const {
+    const std::optional<std::string> relative = relativePath(url);
+    if (!relative) {
+        return;
+    }
+    std::lock_guard lock(changes_->mutex);
+    const std::vector<std::string> paths = selfAndAncestors(*relative);
+    auto first = paths.begin();
+    if (changes_->removed.erase(*relative) > 0) {
+        changes_->deltas.erase(*relative); // an item back in place has its own size again
+        ++first;
+    }
+    for (auto path = first; path != paths.end(); ++path) {
+        changes_->deltas[*path] += delta;
+    }
+}
+
+bool DemoFolderSource::isRemoved(const std::string& relative) const {
+    std::lock_guard lock(changes_->mutex);
+    for (const std::string& path : selfAndAncestors(relative)) {
+        if (changes_->removed.contains(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::int64_t> DemoFolderSource::changedSize(const std::string& relative,
+                                                          std::int64_t size) const {
+    if (isRemoved(relative)) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(changes_->mutex);
+    auto delta = changes_->deltas.find(relative);
+    return std::max<std::int64_t>(0, size + (delta == changes_->deltas.end() ? 0 : delta->second));
+}
 
 const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
     static const std::vector<Row> rows{
@@ -120,7 +193,7 @@ std::optional<std::vector<FolderEntry>> DemoFolderSource::listFolder(const std::
     const std::filesystem::path home = standardised(home_);
     std::vector<FolderEntry> entries;
     for (const auto& [path, bytes] : demoFolderSizes()) {
-        if (isDirectChild(path, prefix)) {
+        if (isDirectChild(path, prefix) && !isRemoved(std::string(path))) {
             std::filesystem::path child = home / path;
             std::string name = child.filename().native();
             entries.push_back(FolderEntry{std::move(child), std::move(name), Wrenbase::FileKind::folder, true,
@@ -128,7 +201,7 @@ std::optional<std::vector<FolderEntry>> DemoFolderSource::listFolder(const std::
         }
     }
     for (const auto& [path, bytes] : demoFiles()) {
-        if (isDirectChild(path, prefix)) {
+        if (isDirectChild(path, prefix) && !isRemoved(std::string(path))) {
             std::filesystem::path child = home / path;
             std::string name = child.filename().native();
             Wrenbase::FileKind kind = Wrenbase::FolderBrowser::fileKind(child, false, false);
@@ -156,8 +229,12 @@ FolderSizes DemoFolderSource::measureChildren(const std::filesystem::path& url, 
     wake.wait_for(lock, token, pause, [] { return false; });
 
     const std::optional<std::string> relative = relativePath(url);
-    const std::int64_t size = relative ? lookUp(demoFolderSizes(), *relative).value_or(0) : 0;
-    return FolderSizes{{url.native(), size}};
+    if (!relative) {
+        return FolderSizes{{url.native(), 0}};
+    }
+    const std::optional<std::int64_t> size =
+        changedSize(*relative, lookUp(demoFolderSizes(), *relative).value_or(0));
+    return size ? FolderSizes{{url.native(), *size}} : FolderSizes{};
 }
 
 } // namespace Spacewren

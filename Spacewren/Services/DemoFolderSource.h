@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,7 +19,8 @@ namespace Spacewren {
 
 // The folders of demo mode: a small fabricated tree under the home folder, listed from fixed tables and
 // measured by looking the size up after a random pause, so the Folders page fills in as it does on a real
-// disk. Touches no file; holds only the home folder's path, so copies are safe in any thread.
+// disk. Touches no file. What the demo removed, moved into the Trash or put back is kept beside the tables
+// (shared by copies, locked), so a folder measured again shows the change.
 class DemoFolderSource : public FolderSource {
   public:
     using Row = std::pair<std::string_view, std::int64_t>;
@@ -34,6 +37,11 @@ class DemoFolderSource : public FolderSource {
     // request ends the pause early; the size is still returned. `known` is not needed.
     FolderSizes measureChildren(const std::filesystem::path& url, const FolderSizes& known,
                                 std::stop_token token = {}) const override;
+
+    // An item the demo removed leaves its folder's listing; the folders above it lose its bytes.
+    void noteRemoved(const std::filesystem::path& url, std::int64_t bytes) const override;
+    // The folder (or an item back in place) and the folders above it change by `delta`.
+    void noteResized(const std::filesystem::path& url, std::int64_t delta) const override;
 
     // The path of `url` relative to the home folder ("" for the home folder itself); absent outside it.
     std::optional<std::string> relativePath(const std::filesystem::path& url) const;
@@ -52,8 +60,14 @@ class DemoFolderSource : public FolderSource {
     static std::chrono::milliseconds measuringPause();
 
   private:
+    struct Changes;
+    // The demo size of a relative path after the changes; absent for a removed item.
+    std::optional<std::int64_t> changedSize(const std::string& relative, std::int64_t size) const;
+    bool isRemoved(const std::string& relative) const;
+
     std::filesystem::path home_;
     double delayScale_ = 1;
+    std::shared_ptr<Changes> changes_;
 };
 
 } // namespace Spacewren

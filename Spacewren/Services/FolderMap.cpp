@@ -299,6 +299,7 @@ void FolderMap::applyRemoval(const std::vector<RemovedItem>& removed) {
                 }
             }
         }
+        source_->noteRemoved(url, freed);
         sizesChanged = sizes.erase(path) > 0 || sizesChanged;
         // Every known ancestor, from the root down.
         for (std::size_t slash = path.find('/'); slash != std::string::npos;
@@ -334,6 +335,7 @@ void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
     for (const auto& [url, bytes] : restored) {
         const std::string path = pathKey(url);
         const std::string parent = pathKey(fs::path(path).parent_path());
+        source_->noteResized(url, bytes);
         // What was known inside the item dates from before it left: measure it again.
         FolderSizes& sizes = writableSizes();
         sizesChanged = eraseSubtree(sizes, path) || sizesChanged;
@@ -356,6 +358,44 @@ void FolderMap::applyPutBack(const std::vector<RemovedItem>& restored) {
     }
     settleChange(sizesChanged, listingsChanged);
     if (isShown_ && currentForgotten) {
+        openFolder(current_);
+    }
+}
+
+void FolderMap::resizeFolder(const fs::path& folder, std::int64_t delta) {
+    const std::string path = pathKey(folder);
+    source_->noteResized(folder, delta);
+    inputsChanged();
+    FolderSizes& sizes = writableSizes();
+    bool sizesChanged = false;
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        std::string ancestor = slash == 0 ? std::string("/") : path.substr(0, slash);
+        if (auto known = sizes.find(ancestor); known != sizes.end() && delta != 0) {
+            known->second =
+                std::max<std::int64_t>(0, Wrenbase::FreedSpace::addingBytes(known->second, delta));
+            sizesChanged = true;
+        }
+    }
+    if (auto known = sizes.find(path); known != sizes.end() && delta != 0) {
+        known->second = std::max<std::int64_t>(0, Wrenbase::FreedSpace::addingBytes(known->second, delta));
+        sizesChanged = true;
+    }
+    // Inside the folder nothing known still holds: list and measure it again.
+    const bool listingsChanged = eraseSubtree(listings_, path);
+    for (auto known = sizes.begin(); known != sizes.end();) {
+        if (isUnder(known->first, path)) {
+            known = sizes.erase(known);
+            sizesChanged = true;
+        } else {
+            ++known;
+        }
+    }
+    eraseSubtree(sorted_, path);
+    eraseSubtree(totals_, path);
+    eraseSubtree(unmeasurable_, path);
+    eraseSubtree(closed_, path);
+    settleChange(sizesChanged, listingsChanged);
+    if (isShown_ && isAtOrUnder(pathKey(current_), path)) {
         openFolder(current_);
     }
 }

@@ -104,6 +104,10 @@ class FolderMap : public QObject {
     // what is known of the item and of its folder's listing, so both are listed and measured afresh (at once
     // when the page shows that folder).
     void applyPutBack(const std::vector<RemovedItem>& restored);
+    // Something the listings do not show changed inside `folder` by `delta` bytes (items moved into the
+    // Trash, deleted from it, the Trash emptied): raises or lowers the known sizes of the folder and of every
+    // folder above it, and forgets what is known below it, so it is listed and measured afresh.
+    void resizeFolder(const std::filesystem::path& folder, std::int64_t delta);
     // Shows `url`: lists it unless cached, then measures its unsized readable children.
     void openFolder(const std::filesystem::path& url);
     // Cancels the running open task and its walks.

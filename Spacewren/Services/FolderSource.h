@@ -16,7 +16,7 @@ namespace Spacewren {
 using FolderSizes = std::unordered_map<std::string, std::int64_t>;
 
 // Where the folder map gets its listings and measurements. Both operations block and are called off the main
-// thread, several at once: implementations hold no mutable state.
+// thread, several at once: an implementation's own state is locked.
 class FolderSource {
   public:
     virtual ~FolderSource() = default;
@@ -31,6 +31,12 @@ class FolderSource {
     // nothing, once `token` asks it to. Never throws.
     virtual FolderSizes measureChildren(const std::filesystem::path& url, const FolderSizes& known,
                                         std::stop_token token = {}) const = 0;
+
+    // Told on the main thread of what the application changed: an item gone with `bytes`, lowering every
+    // folder above it; a folder (or an item back in place) grown or shrunk by `delta`, with every folder
+    // above it. A source that reads the disk sees the change there and needs neither.
+    virtual void noteRemoved(const std::filesystem::path& /*url*/, std::int64_t /*bytes*/) const {}
+    virtual void noteResized(const std::filesystem::path& /*url*/, std::int64_t /*delta*/) const {}
 };
 
 } // namespace Spacewren

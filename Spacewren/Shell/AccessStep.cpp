@@ -82,13 +82,13 @@ class IconTile : public QWidget {
         icon->setPixmap(Workspace::shared().applicationIcon().pixmap(QSize(64, 64)));
         icon->setFixedSize(64, 64);
         icon->setScaledContents(true);
-        icon->setToolTip(AccessStep::tr("Drag into the Full Disk Access list"));
         layout->addWidget(icon, 0, Qt::AlignHCenter);
+        // This system keeps no list of apps allowed to read folders: the tile says so instead of asking for
+        // a drag.
         layout->addWidget(
-            styledLabel(AccessStep::tr("Drag me into the list"), systemFont(11.5), Theme::textTertiary()), 0,
+            styledLabel(AccessStep::tr("No list to add me to"), systemFont(11.5), Theme::textSecondary()), 0,
             Qt::AlignHCenter);
-        setAccessibleName(
-            AccessStep::tr("Spacewren app icon. Drag it into the Full Disk Access list in System Settings."));
+        setAccessibleName(AccessStep::tr("Spacewren app icon. There is no access list to add it to."));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -137,7 +137,7 @@ QWidget* instruction(int number, const QString& text) {
 AccessStep::AccessStep(AppSettings& settings, std::function<void()> footerBack, int stepCount, int stepIndex,
                        std::function<void()> onDone, QWidget* parent)
     : StepLayout(
-          tr("One permission"), tr("Turn on Full Disk Access."),
+          tr("Access"), tr("Nothing to turn on."),
           // Linux has no such gate: the step says what is true here.
           tr("Linux hides no folder of yours from the apps you run: Spacewren sees what your user account "
              "can read. Spacewren reads sizes; nothing leaves your Mac."),
@@ -154,7 +154,8 @@ AccessStep::AccessStep(AppSettings& settings, std::function<void()> footerBack, 
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(instruction(1, tr("Nothing to turn on: Linux has no Full Disk Access switch.")));
+    column->addWidget(
+        instruction(1, tr("Linux has no Full Disk Access switch and no list of allowed apps.")));
     column->addWidget(instruction(2, tr("Spacewren reads every folder your user account can read.")));
     column->addWidget(
         instruction(3, tr("Folders your account can't read stay closed, and their sizes show as unknown.")));
@@ -246,7 +247,7 @@ void AccessStep::rebuildStatus() {
     const QFont font = systemFont(13, QFont::Medium);
     QString text;
     if (granted_) {
-        text = tr("Full Disk Access is on.");
+        text = tr("Access is on.");
         layout->addWidget(symbolLabel("checkmark.circle.fill", 13, Theme::success()), 0, Qt::AlignVCenter);
         statusText_ = styledLabel(text, font, Theme::success());
     } else {
@@ -257,7 +258,9 @@ void AccessStep::rebuildStatus() {
     layout->addWidget(statusText_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     status_->setAccessibleName(text);
-    static_cast<QGraphicsOpacityEffect*>(tile_->graphicsEffect())->setOpacity(granted_ ? 0.35 : 1);
+    // Never dimmed: with nothing to turn on the tile marks no finished task, and at a third of its opacity
+    // its caption could not be read.
+    static_cast<QGraphicsOpacityEffect*>(tile_->graphicsEffect())->setOpacity(1);
 }
 
 OnboardingFooter* AccessStep::makeFooter() {

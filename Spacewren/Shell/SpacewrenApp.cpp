@@ -235,15 +235,17 @@ void SpacewrenApp::runAutoplay() {
 
 void SpacewrenApp::openRequestedPage(const QString& name) {
     after(services_.demoTaskDelay, this, [this, name] {
-        if (name == QLatin1String("duplicates")) {
-            searchDuplicatesPastTheFirstScan();
-        }
         if (name == QLatin1String("cleanup")) {
             QTimer::singleShot(0, this,
                                [this] { model_->clearCaches(model_->quickCleanCandidates(), true); });
         }
         if (const auto section = appSectionFromRaw(name.toStdString())) {
             model_->select(*section);
+        }
+        // Once the page is in place: its entrance hides it for a moment, and a page that is hidden cancels
+        // its search.
+        if (name == QLatin1String("duplicates")) {
+            searchDuplicatesPastTheFirstScan();
         }
         emit requestedPageOpened();
     });

@@ -3,7 +3,10 @@
 #include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/AppTranslations.h"
+#include "Spacewren/Services/DuplicateSearch.h"
+#include "Spacewren/Services/FolderMap.h"
 #include "Spacewren/Services/SingleInstance.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
@@ -62,7 +65,26 @@ std::optional<QSize> screenshotSize() {
     return QSize(width, height);
 }
 
-// Writes the main window to `path` once the first scan has ended and a requested page is open, then quits.
+// Whether the shown page has what it fetches on its own: the Folders page its open folder listed and
+// measured, the Duplicates page the sets of its search.
+bool pageSettled(AppModel& model) {
+    if (model.onboarding()) {
+        return true;
+    }
+    if (model.section() == AppSection::folders) {
+        const FolderMap& map = model.folderMap();
+        return map.sortedChildren(map.current()).has_value() && map.measuring().empty() &&
+               map.openMeasuring().empty();
+    }
+    if (model.section() == AppSection::duplicates) {
+        const DuplicateSearch& search = model.duplicates();
+        return !search.isSearching() && search.groups().has_value();
+    }
+    return true;
+}
+
+// Writes the main window to `path` once the first scan has ended and a requested page is open and settled,
+// then quits.
 // With a size asked for, the window's content takes that size from the moment the window exists.
 void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::optional<QSize> size) {
     // Only the demo's page task is waited for: a live launch opens its page at once.
@@ -78,9 +100,9 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::
                 window->resize(wanted);
             }
         }
-        const AppModel& model = application.model();
+        AppModel& model = application.model();
         const bool scanned = model.onboarding() || (model.hasScanned() && !model.isScanning());
-        if (!scanned || !*pageOpened || model.isWorking()) {
+        if (!scanned || !*pageOpened || model.isWorking() || !pageSettled(model)) {
             return;
         }
         poll->stop();

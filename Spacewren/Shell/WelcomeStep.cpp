@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Spacewren {
 
 namespace {
@@ -47,13 +49,21 @@ class Glow : public QWidget {
     }
 };
 
+} // namespace
+
 // Shows a bar without its label band.
-class BarWindow : public QWidget {
+class SampleBarWindow : public QWidget {
   public:
-    explicit BarWindow(PixelBarView* bar) : bar_(bar) {
+    explicit SampleBarWindow(PixelBarView* bar) : bar_(bar) {
         bar_->setParent(this);
-        setFixedHeight(static_cast<int>(bar_->rows() * PixelBarGeometry::pitch));
+        setRows(bar_->rows());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    int rows() const { return bar_->rows(); }
+    void setRows(int rows) {
+        bar_->setRows(rows);
+        setFixedHeight(static_cast<int>(rows * PixelBarGeometry::pitch));
     }
 
     QSize sizeHint() const override { return {560, height()}; }
@@ -68,7 +78,13 @@ class BarWindow : public QWidget {
     PixelBarView* bar_;
 };
 
-QWidget* content() {
+namespace {
+
+constexpr int fullRows = 16;
+// Fewer would no longer read as the bar.
+constexpr int fewestRows = 8;
+
+QWidget* content(SampleBarWindow*& barWindow, QWidget*& lastFeature) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,10 +94,11 @@ QWidget* content() {
     bar->setCategories(sampleBar());
     bar->setTotalBytes(360);
     bar->setSeed(7);
-    bar->setRows(16);
+    bar->setRows(fullRows);
     hideFromAccessibility(bar);
     // Nothing here hovers, so the band the bar keeps for its hover label stays empty: show the cells only.
-    auto* window = new BarWindow(bar);
+    auto* window = new SampleBarWindow(bar);
+    barWindow = window;
     window->setMaximumWidth(560);
     auto* barRow = new QVBoxLayout;
     barRow->setContentsMargins(0, 0, 0, 6);
@@ -94,10 +111,11 @@ QWidget* content() {
     layout->addWidget(new FeatureRow("sparkles", 0xF0883E, WelcomeStep::tr("Clean what rebuilds itself"),
                                      WelcomeStep::tr("Caches, logs, old installers and build files. Your "
                                                      "documents are never selected for you.")));
-    layout->addWidget(new FeatureRow(
+    lastFeature = new FeatureRow(
         "clock.arrow.circlepath", 0xA9AFB9, WelcomeStep::tr("Nothing disappears quietly"),
         WelcomeStep::tr("You see every item first. Each removal is written to History, and you see how much "
-                        "space really came back.")));
+                        "space really came back."));
+    layout->addWidget(lastFeature);
     return column;
 }
 
@@ -107,7 +125,8 @@ WelcomeStep::WelcomeStep(OnboardingFooter* footer, QWidget* parent)
     : StepLayout(tr("Welcome to Spacewren"), tr("See what fills your Mac. Get the space back safely."),
                  tr("Spacewren measures your disk, explains what each part is, and cleans only what your Mac "
                     "can rebuild on its own."),
-                 footer, content(), parent) {
+                 footer, nullptr, parent) {
+    setContent(content(barWindow_, lastFeature_));
     decoration_ = new Glow(this);
     decoration_->setFixedSize(210, 210);
     decoration_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -121,6 +140,39 @@ WelcomeStep::WelcomeStep(OnboardingFooter* footer, QWidget* parent)
 void WelcomeStep::resizeEvent(QResizeEvent* event) {
     StepLayout::resizeEvent(event);
     decoration_->move(width() - 14 - decoration_->width(), 14);
+    fitBar();
+}
+
+void WelcomeStep::showEvent(QShowEvent* event) {
+    StepLayout::showEvent(event);
+    fitBar();
+}
+
+int WelcomeStep::barRows() const {
+    return barWindow_->rows();
+}
+
+void WelcomeStep::fitBar() {
+    if (footer() == nullptr || height() <= 0) {
+        return;
+    }
+    // From the heights the items ask for, not from where the layout squeezed them.
+    layout()->activate();
+    int needed = layout()->contentsMargins().top() + layout()->contentsMargins().bottom();
+    for (int i = 0; i < layout()->count(); ++i) {
+        QLayoutItem* item = layout()->itemAt(i);
+        if (item->spacerItem() == nullptr ||
+            item->spacerItem()->sizePolicy().verticalPolicy() == QSizePolicy::Fixed) {
+            needed += item->hasHeightForWidth() ? item->heightForWidth(layout()->contentsRect().width())
+                                                : item->sizeHint().height();
+        }
+    }
+    needed += footGap - barWindow_->height();
+    const int room = height() - needed;
+    const int rows = std::clamp(static_cast<int>(room / PixelBarGeometry::pitch), fewestRows, fullRows);
+    if (rows != barWindow_->rows()) {
+        barWindow_->setRows(rows);
+    }
 }
 
 } // namespace Spacewren

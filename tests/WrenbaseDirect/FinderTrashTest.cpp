@@ -100,8 +100,8 @@ TEST(FinderTrashTest, ReadsTheSizeAsAWholeNumber) {
             FinderTrash(std::make_shared<FixedRunner>(text)).trashSize();
             ADD_FAILURE() << text << " was read as a size";
         } catch (const TrashError& error) {
-            EXPECT_EQ(error,
-                      TrashError::scriptFailed("File Manager returned \"" + text + "\" as the Trash size"));
+            EXPECT_EQ(error, TrashError::scriptFailed("The file manager returned \"" + text +
+                                                      "\" as the Trash size"));
         }
     }
 }

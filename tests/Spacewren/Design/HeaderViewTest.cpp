@@ -9,6 +9,7 @@
 #include "Support/Units.h"
 #include "Wrenbase/Scan/RealHome.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -85,6 +86,24 @@ TEST(HeaderView, BusyLineElidesThePathInTheMiddle) {
     view->setStatus(std::nullopt);
     EXPECT_FALSE(view->showsBusyLine());
     EXPECT_EQ(view->noticeText(), QStringLiteral("  ·  n"));
+}
+
+TEST(HeaderView, TheLeavingStatusLineFadesOut) {
+    auto view = header(
+        HeaderView::Busy{QStringLiteral("Calculating"), QStringLiteral("/tmp/somewhere")}, true, false, [] {},
+        std::nullopt);
+    auto fading = [&] {
+        QList<QLabel*> ghosts = view->findChildren<QLabel*>(QStringLiteral("fadingOut"));
+        return ghosts.isEmpty() ? nullptr : ghosts.front();
+    };
+    ASSERT_EQ(fading(), nullptr);
+    view->setStatus(std::nullopt);
+    EXPECT_FALSE(view->showsBusyLine());
+    // A picture of the busy line stands where it was and fades, then goes by itself.
+    QLabel* ghost = fading();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(ghost->pixmap().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fading() == nullptr; }, 30'000));
 }
 
 TEST(HeaderView, StopOrRescan) {

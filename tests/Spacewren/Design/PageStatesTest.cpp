@@ -81,6 +81,22 @@ TEST(SectionScaffold, LongDescriptionWrapsInsideTheColumn) {
     EXPECT_LT(page.glyph()->mapTo(&page, QPoint()).x(), page.description()->mapTo(&page, QPoint()).x());
 }
 
+TEST(SectionScaffold, TheTextColumnStaysBesideTheGlyphAtEveryWidth) {
+    for (int width : {1020, 1120, 1600, 2400}) {
+        SectionScaffold page(AppSection::junk, QStringLiteral("4.2 GB"), 4.2, std::nullopt, false, 0,
+                             new QWidget, nullptr);
+        page.resize(width, 600);
+        show(page);
+        const QRect glyph(page.glyph()->mapTo(&page, QPoint()), page.glyph()->size());
+        // Glyph, 26 points, then the titles; the rest of the width stays free on the right.
+        EXPECT_EQ(glyph.left(), 32) << width;
+        EXPECT_EQ(page.smallTitle()->mapTo(&page, QPoint()).x(), glyph.right() + 1 + 26) << width;
+        EXPECT_EQ(page.bigText()->mapTo(&page, QPoint()).x(), glyph.right() + 1 + 26) << width;
+        // The column takes its whole width where there is room.
+        EXPECT_EQ(page.description()->width(), std::min(560, width - glyph.right() - 1 - 26 - 32)) << width;
+    }
+}
+
 TEST(PageStates, EmptyAccessAndStoppedStates) {
     SectionEmptyState scanning("sparkles", 0xF0883E, QStringLiteral("Looking…"), true);
     EXPECT_TRUE(scanning.glyph()->frame().scanning);

@@ -48,7 +48,7 @@ TEST_F(AppModelPutBack, AFailingEngineGivesTheFinderHintAndStillReloads) {
     m.setCategories({{Category::trash, 5}});
     const auto reloads = engine.historyOp.calls.size();
     putBack(entry(home / "Documents/a", 5));
-    EXPECT_EQ(notice(m), "Couldn't put it back. File Manager can: open the Trash and choose Put Back.");
+    EXPECT_EQ(notice(m), "Couldn't put it back. The file manager can: open the Trash and choose Put Back.");
     EXPECT_EQ(m.categories(), (CategorySizes{{Category::trash, 5}}));
     EXPECT_GT(engine.historyOp.calls.size(), reloads);
 }

@@ -79,7 +79,7 @@ TEST_F(AppModelQuickClean, TrashSuggestionOutsideTheDirectBuildOpensTheTrash) {
     m.performSuggestion();
     EXPECT_EQ(engine.openTrashCalls, 1);
     EXPECT_FALSE(m.confirmEmptyTrash());
-    EXPECT_EQ(notice(m), "File Manager couldn't open the Trash.");
+    EXPECT_EQ(notice(m), "The file manager couldn't open the Trash.");
 }
 
 TEST_F(AppModelQuickClean, CacheSuggestionDeletesAtOnceWithoutAQuestion) {

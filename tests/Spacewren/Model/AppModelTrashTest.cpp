@@ -148,8 +148,8 @@ TEST_F(AppModelTrash, AFinderRefusalOffersTheAutomationSettings) {
     engine.emptyTrashOp.error = std::make_exception_ptr(Wrenbase::TrashError::automationDenied());
     m.emptyTrash(false);
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
-    EXPECT_EQ(notice(m), "File Manager couldn't empty the Trash: Spacewren isn't allowed to control File "
-                         "Manager. Turn it on in "
+    EXPECT_EQ(notice(m), "The file manager couldn't empty the Trash: Spacewren isn't allowed to control "
+                         "the file manager. Turn it on in "
                          "Privacy & Security › Automation.");
     ASSERT_TRUE(m.noticeAction());
     EXPECT_EQ(m.noticeAction()->title, "Open Settings");
@@ -162,7 +162,7 @@ TEST_F(AppModelTrash, AFinderRefusalOffersTheAutomationSettings) {
         std::make_exception_ptr(Wrenbase::TrashError::scriptFailed("Finder got an error."));
     m.emptyTrash(false);
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
-    EXPECT_EQ(notice(m), "File Manager couldn't empty the Trash: Finder got an error.");
+    EXPECT_EQ(notice(m), "The file manager couldn't empty the Trash: Finder got an error.");
     EXPECT_FALSE(m.noticeAction());
 }
 

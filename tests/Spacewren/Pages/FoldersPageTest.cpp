@@ -288,6 +288,30 @@ TEST_F(FoldersPageFixture, SearchChipsNavigationAndStates) {
     EXPECT_TRUE(page->showsMap());
 }
 
+TEST_F(FoldersPageFixture, RowsMoveToTheirNewPlacesWhenTheOrderChanges) {
+    TestSupport::writeFileOfSize(home / "large/a.bin", 400'000);
+    TestSupport::writeFileOfSize(home / "small/b.bin", 4'000);
+    FoldersPage& p = open();
+    waitListed();
+    ASSERT_EQ(p.rows().size(), 2u);
+    ASSERT_EQ(p.rows()[0].item().name, "large");
+    EXPECT_EQ(p.rowStart(0), 0);
+
+    // The small folder grows past the large one: it starts one row lower, where it stood, and moves up.
+    map->resizeFolder(home / "small", 40'000'000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !p.rows().empty() && p.rows()[0].item().name == "small"; }, 30'000));
+    EXPECT_EQ(p.rowStart(0), FolderRow::height);
+    EXPECT_EQ(p.rowStart(1), -FolderRow::height);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.rowShift(0) == 0 && p.rowShift(1) == 0; }, 30'000));
+
+    // Another folder's rows come in at their places.
+    map->setCurrent(home / "large");
+    waitListed();
+    ASSERT_EQ(p.rows().size(), 1u);
+    EXPECT_EQ(p.rowStart(0), 0);
+}
+
 TEST_F(FoldersPageFixture, LookingInsideShowsOnlyWhileThereAreNoRows) {
     TestSupport::writeFileOfSize(home / "Projects/site/index.html", 4'000);
     TestSupport::writeFileOfSize(home / "notes.txt", 100);

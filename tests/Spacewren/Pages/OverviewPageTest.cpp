@@ -41,6 +41,7 @@ TEST_F(OverviewPageTest, RecommendationCardLooks) {
     const auto trash = suggestion(CleanupKind::trash, 3'000'000'000, "Empty Trash");
     const auto developer = suggestion(CleanupKind::aiModels, 12'000'000'000, "Review");
     const auto tidy = suggestion(CleanupKind::appCaches, 0, std::nullopt);
+    const Suggestion tidyAgain{CleanupKind::appCaches, 0, "Your computer looks tidy.", std::nullopt};
     struct Case {
         const char* name;
         bool scanning, working, scanned, stopped;
@@ -67,6 +68,8 @@ TEST_F(OverviewPageTest, RecommendationCardLooks) {
          "hammer.fill", "Recommended", "12.0 GB can go", "A sentence.", Slot::perform, "Review"},
         {"tidy", false, false, true, false, tidy, false, 0x5BDB75, "checkmark.seal.fill", "All clear",
          "Your computer looks tidy", "A sentence.", Slot::none, ""},
+        {"tidy, the message repeating the headline", false, false, true, false, tidyAgain, false, 0x5BDB75,
+         "checkmark.seal.fill", "All clear", "Your computer looks tidy", "", Slot::none, ""},
         {"closed folders, nothing to do", false, false, true, false, tidy, true, 0xF0883E, "lock.fill",
          "Recommended", "Some folders were closed", "A sentence.", Slot::grantAccess,
          "Turn On Full Disk Access"},

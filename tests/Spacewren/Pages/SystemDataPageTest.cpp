@@ -5,6 +5,8 @@
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
+#include "Spacewren/Services/DemoData.h"
+#include "Spacewren/Services/DemoDataExtras.h"
 
 #include "Spacewren/Model/ModelFixture.h"
 #include "Support/App/RecordingWorkspace.h"
@@ -63,6 +65,26 @@ DockerUsage usage(std::int64_t buildCache, std::int64_t images, std::int64_t con
 }
 
 } // namespace
+
+TEST(SystemDataParts, TheDemosPartsAddUpToItsSystemData) {
+    const std::filesystem::path home("/home/demo");
+    const Wrenbase::Date now = std::chrono::system_clock::now();
+    const auto systemData = DemoData::demoCategorySizes().at(Wrenbase::Category::systemData);
+    const auto parts = SystemDataPage::parts(
+        DemoDataExtras::demoSystemDataReport(DemoDataExtras::demoDevices(now),
+                                             DemoDataExtras::demoRuntimes(now), home),
+        DemoDataExtras::demoVMDisks(home), DemoDataExtras::demoDockerUsage(), systemData);
+    std::int64_t counted = 0;
+    for (const auto& part : parts) {
+        counted += part.informational ? 0 : part.bytes;
+    }
+    EXPECT_EQ(counted, systemData);
+    // The rest is a small part, not a gap that hides a mismatch.
+    const auto rest =
+        std::find_if(parts.begin(), parts.end(), [](const auto& part) { return part.id == "rest"; });
+    ASSERT_NE(rest, parts.end());
+    EXPECT_LT(rest->bytes, systemData / 10);
+}
 
 TEST(SystemDataParts, NoReportNoRows) {
     EXPECT_TRUE(SystemDataPage::parts(std::nullopt, {disk("UTM", "/vm")}, std::nullopt, 5).empty());

@@ -159,7 +159,7 @@ TEST_F(TrashPageTest, StatesFollowTheMeasuredSizeAccessAndEdition) {
          {},
          TrashPage::Content::openInFinder,
          AppModel::formatBytes(5'000),
-         "Open the Trash in File Manager to see what's inside.",
+         "Open the Trash in the file manager to see what's inside.",
          false,
          true},
     };
@@ -197,7 +197,7 @@ TEST_F(TrashPageTest, TheAppStoreEditionCannotSeeOrEmptyTheTrash) {
     EXPECT_EQ(headline(), "Not visible");
     EXPECT_EQ(p.content(), TrashPage::Content::notMeasured);
     EXPECT_TRUE(
-        contentTexts().contains("The App Store version can't see the Trash. Open it in File Manager."));
+        contentTexts().contains("The App Store version can't see the Trash. Open it in the file manager."));
     EXPECT_EQ(p.emptyButton(), nullptr);
     EXPECT_EQ(p.bar()->note()->text(),
               "Empty the Trash from the Dock: right-click the Trash and choose Empty Trash.");
@@ -328,7 +328,7 @@ TEST_F(TrashPageTest, OpenInFinderShowOlderAndALongList) {
     engine.openTrashResult = false;
     QTest::mouseClick(p.openButton(), Qt::LeftButton);
     EXPECT_EQ(engine.openTrashCalls, 1);
-    EXPECT_EQ(notice(*model), "File Manager couldn't open the Trash.");
+    EXPECT_EQ(notice(*model), "The file manager couldn't open the Trash.");
 }
 
 } // namespace

@@ -39,13 +39,13 @@ TEST(DemoData, CategorySizesAreWholeBytesAddingUpExactly) {
     for (Category category : Wrenbase::allCategories) {
         total += sizes.at(category);
     }
-    EXPECT_EQ(total, 324'000'000'000);
+    EXPECT_EQ(total, 380'300'000'000);
     // Figures a double would truncate by a byte.
-    EXPECT_EQ(sizes.at(Category::systemData), 32'300'000'000);
+    EXPECT_EQ(sizes.at(Category::systemData), 88'600'000'000);
     EXPECT_EQ(sizes.at(Category::developer), 36'300'000'000);
     EXPECT_EQ(sizes.at(Category::trash), 600'000'000);
     EXPECT_EQ(DemoData::demoTotalBytes - (total - sizes.at(Category::trash) + DemoData::demoTrashBytes),
-              188'000'000'000);
+              131'700'000'000);
 
     std::size_t paths = 0;
     for (const auto& [category, row] : DemoData::demoScanPaths()) {

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -93,8 +94,8 @@ CleanupCandidate candidate(const std::string& path, std::int64_t bytes) {
 TEST(DemoEngine, StartsWithTheFabricatedVolumeTrashAndLog) {
     Fixture f;
     EXPECT_EQ(f.engine.distribution(), Wrenbase::Distribution::direct);
-    EXPECT_EQ(f.engine.volumeUsage(), (Wrenbase::VolumeUsage{512'000'000'000, 188'000'000'000}));
-    EXPECT_EQ(f.engine.availableCapacity(), 188'000'000'000);
+    EXPECT_EQ(f.engine.volumeUsage(), (Wrenbase::VolumeUsage{512'000'000'000, 131'700'000'000}));
+    EXPECT_EQ(f.engine.availableCapacity(), 131'700'000'000);
     EXPECT_EQ(f.engine.trashBytes(), 600'000'000);
     EXPECT_EQ(f.engine.freedBytes(), 0);
 
@@ -105,14 +106,19 @@ TEST(DemoEngine, StartsWithTheFabricatedVolumeTrashAndLog) {
     const std::vector<std::int64_t> bytes{400'000'000,   1'200'000'000, 800'000'000,   2'500'000'000,
                                           600'000'000,   3'100'000'000, 1'400'000'000, 900'000'000,
                                           4'200'000'000, 700'000'000,   1'800'000'000};
+    std::set<std::int64_t> clockTimes;
     for (std::size_t i = 0; i < log.size(); ++i) {
-        EXPECT_EQ(log[i], (DeletionLogEntry{TestSupport::demoLaunch - seconds(weeks[i] * 604'800),
+        // Each entry at a clock time of its own, hours before the launch's.
+        const std::int64_t earlier = ((weeks[i] - 1) * 4'919 + 1'800) % 21'600;
+        clockTimes.insert(earlier);
+        EXPECT_EQ(log[i], (DeletionLogEntry{TestSupport::demoLaunch - seconds(weeks[i] * 604'800 + earlier),
                                             LogMode::delete_, bytes[i], LogStatus::deleted,
                                             logPathOfSpotify(), std::nullopt, std::nullopt}))
             << i;
         total += log[i].bytes;
     }
     EXPECT_EQ(total, 17'600'000'000);
+    EXPECT_EQ(clockTimes.size(), log.size());
 
     EXPECT_TRUE(valueOf(f.engine.history(0)).empty());
     EXPECT_TRUE(valueOf(f.engine.history(-3)).empty());
@@ -177,14 +183,14 @@ TEST(DemoEngine, ScanWalksEveryCategoryInOrderThenSendsTheSnapshot) {
         EXPECT_GE(arrival.elapsedMs, waited);
     }
 
-    EXPECT_EQ(snapshot.volume, (Wrenbase::VolumeUsage{512'000'000'000, 188'000'000'000}));
+    EXPECT_EQ(snapshot.volume, (Wrenbase::VolumeUsage{512'000'000'000, 131'700'000'000}));
     EXPECT_EQ(snapshot.categories, DemoData::demoCategorySizes());
     std::int64_t sum = 0;
     for (const auto& [category, bytes] : snapshot.categories) {
         sum += bytes;
     }
-    EXPECT_EQ(sum, 324'000'000'000);
-    EXPECT_EQ(snapshot.categories.at(Category::systemData), 32'300'000'000);
+    EXPECT_EQ(sum, 380'300'000'000);
+    EXPECT_EQ(snapshot.categories.at(Category::systemData), 88'600'000'000);
     EXPECT_EQ(snapshot.date, TestSupport::demoLaunch);
     EXPECT_TRUE(snapshot.unreadable.empty());
     EXPECT_TRUE(snapshot.partial.empty());
@@ -252,7 +258,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
                                                 candidate("/Users/maren/Movies/b.mov", 4'000'000'000)};
     auto trashed = valueOf(f.engine.remove(toTrash, RemovalMode::trash));
     EXPECT_EQ(trashed, (Wrenbase::RemovalResult{toTrash, {}, {}, 0}));
-    EXPECT_EQ(f.engine.availableCapacity(), 188'000'000'000);
+    EXPECT_EQ(f.engine.availableCapacity(), 131'700'000'000);
     EXPECT_EQ(f.engine.trashBytes(), 10'600'000'000);
     auto log = valueOf(f.engine.history(100));
     ASSERT_EQ(log.size(), 13u);
@@ -270,7 +276,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
         auto snapshot = run.finish();
         EXPECT_EQ(trashCategory(snapshot), 10'600'000'000);
         EXPECT_EQ(snapshot.candidates, DemoData::demoCandidates(TestSupport::demoHome, f.clock));
-        EXPECT_EQ(snapshot.volume.availableBytes, 188'000'000'000);
+        EXPECT_EQ(snapshot.volume.availableBytes, 131'700'000'000);
     }
 
     // Emptying frees all of it and logs it once.
@@ -278,7 +284,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
     EXPECT_EQ(valueOf(f.engine.emptyTrash(std::int64_t{5})), (DiskEngine::Emptied{true, 10'600'000'000, {}}));
     EXPECT_EQ(f.engine.trashBytes(), 0);
     EXPECT_EQ(f.engine.freedBytes(), 10'600'000'000);
-    EXPECT_EQ(f.engine.volumeUsage(), (Wrenbase::VolumeUsage{512'000'000'000, 198'600'000'000}));
+    EXPECT_EQ(f.engine.volumeUsage(), (Wrenbase::VolumeUsage{512'000'000'000, 142'300'000'000}));
     log = valueOf(f.engine.history(1));
     EXPECT_EQ(log.front(), (DeletionLogEntry{f.clock, LogMode::emptyTrash, 10'600'000'000, LogStatus::trashed,
                                              Platform::trashFolder(TestSupport::demoHome).native(),
@@ -287,7 +293,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
         ScanRun run(f.engine);
         auto snapshot = run.finish();
         EXPECT_EQ(trashCategory(snapshot), 0);
-        EXPECT_EQ(snapshot.volume.availableBytes, 198'600'000'000);
+        EXPECT_EQ(snapshot.volume.availableBytes, 142'300'000'000);
         EXPECT_EQ(snapshot.candidates.size(), 18u);
     }
 
@@ -299,7 +305,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
     // Deleting for good raises the free space at once.
     const std::vector<CleanupCandidate> toDelete{candidate("/Users/maren/Downloads/c.iso", 3'300'000'001)};
     valueOf(f.engine.remove(toDelete, RemovalMode::delete_));
-    EXPECT_EQ(f.engine.availableCapacity(), 201'900'000'001);
+    EXPECT_EQ(f.engine.availableCapacity(), 145'600'000'001);
     EXPECT_EQ(f.engine.trashBytes(), 0);
     log = valueOf(f.engine.history(100));
     ASSERT_EQ(log.size(), 16u);
@@ -316,7 +322,7 @@ TEST(DemoEngine, RemovingNothingStillWaitsAndLogsNothing) {
     EXPECT_GE(ms, 50); // 0.5 s at a tenth
     EXPECT_EQ(future.result(), Wrenbase::RemovalResult{});
     EXPECT_EQ(valueOf(f.engine.history(100)).size(), 11u);
-    EXPECT_EQ(f.engine.availableCapacity(), 188'000'000'000);
+    EXPECT_EQ(f.engine.availableCapacity(), 131'700'000'000);
 }
 
 TEST(DemoEngine, PutBackReplacesEveryEqualEntryByOneRestoredEntry) {

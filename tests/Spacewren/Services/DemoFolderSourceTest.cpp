@@ -205,3 +205,45 @@ TEST(DemoFolderSource, FolderMapOverTheDemoSourceMeasuresEveryChild) {
     EXPECT_EQ(children->front().name, "Caches");
     EXPECT_EQ(map.growth(children->front()), 4'800'000'000);
 }
+
+TEST(DemoFolderSource, WhatTheDemoRemovedStaysGoneWhenMeasuredAgainAndComesBackWhenPutBack) {
+    auto source = std::make_shared<DemoFolderSource>(demoFolderHome, 0.01);
+    FolderMap map(demoFolderHome, source, std::nullopt, DemoFolderSource::demoBaseline(demoFolderHome));
+    map.setShown(true);
+    const auto library = demoFolderHome / "Library";
+    const auto caches = demoFolderHome / "Library/Caches";
+    const auto spotify = demoFolderHome / "Library/Caches/com.spotify.client";
+    auto measured = [&](const std::filesystem::path& folder, std::int64_t bytes) {
+        return TestSupport::waitUntil([&] { return map.totalOf(folder) == bytes; });
+    };
+    map.openFolder(library);
+    ASSERT_TRUE(measured(caches, 46'000'000'000));
+
+    // A removal of a cache the folder map has not measured frees the bytes the removal gave.
+    map.applyRemoval({{spotify, 12'400'000'000}, {demoFolderHome / "Downloads/Xcode_16.xip", 7'900'000'000}});
+    EXPECT_EQ(map.totalOf(caches), 33'600'000'000);
+    // "Measure again" finds the same: the demo's tables remember what went.
+    map.invalidateSubtree(library);
+    ASSERT_TRUE(measured(caches, 33'600'000'000));
+    ASSERT_TRUE(measured(library, 61'800'000'000 - 12'400'000'000));
+    map.setCurrent(caches);
+    map.openFolder(caches);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return map.sortedChildren(caches).has_value(); }));
+    EXPECT_THAT(names(*map.sortedChildren(caches)),
+                UnorderedElementsAre("Google", "com.apple.Safari", "Homebrew"));
+    EXPECT_EQ(names(*source->listFolder(demoFolderHome / "Downloads")),
+              std::vector<std::string>{"ubuntu-24.04.iso"});
+
+    // Put back: the cache is listed and counted again.
+    map.applyPutBack({{spotify, 12'400'000'000}});
+    map.invalidateSubtree(caches);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return map.sortedChildren(caches) && map.sortedChildren(caches)->size() == 4; }));
+    EXPECT_EQ(source->measureChildren(caches, {}), (FolderSizes{{caches.native(), 46'000'000'000}}));
+    EXPECT_EQ(source->measureChildren(spotify, {}), (FolderSizes{{spotify.native(), 9'800'000'000}}));
+
+    // A Trash that grew outside the tables changes only the folders above it.
+    map.resizeFolder(demoFolderHome / ".local/share/Trash/files", 1'000'000'000);
+    EXPECT_EQ(source->measureChildren(demoFolderHome / "Movies", {}),
+              (FolderSizes{{(demoFolderHome / "Movies").native(), 44'100'000'000}}));
+}

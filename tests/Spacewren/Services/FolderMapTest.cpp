@@ -190,6 +190,40 @@ TEST(FolderMap, PutBackRaisesKnownAncestorsAndListsItsFolderAgain) {
     EXPECT_EQ(f.map.sizes().at("/r"), 1300);
 }
 
+TEST(FolderMap, ATrashThatGrewOrShrankChangesItsFoldersAndIsListedAgain) {
+    MapFixture f;
+    const std::string trash = "/Users/a/.local/share/Trash/files";
+    f.list(trash, std::vector{folderEntry(trash + "/old", 10)});
+    f.map.loadSizes({{"/Users/a", 1000},
+                     {"/Users/a/.local", 100},
+                     {"/Users/a/.local/share/Trash", 60},
+                     {trash, 50},
+                     {trash + "/old", 10},
+                     {"/Users/a/.localx", 7}});
+    f.open(trash);
+    f.map.setShown(true);
+    const int listed = f.source.state->listCalls;
+
+    // Items moved in: the Trash and every folder above it grow; what was known inside it goes, and the
+    // shown Trash is listed again.
+    f.map.resizeFolder(trash, 135);
+    EXPECT_EQ(f.map.sizes(), (FolderSizes{{"/Users/a", 1135},
+                                          {"/Users/a/.local", 235},
+                                          {"/Users/a/.local/share/Trash", 195},
+                                          {trash, 185},
+                                          {"/Users/a/.localx", 7}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.map.listings().contains(trash); }, 30000));
+    EXPECT_EQ(f.source.state->listCalls, listed + 1);
+
+    // Emptied: they shrink again, never below zero.
+    f.map.setShown(false);
+    f.map.resizeFolder(trash, -200);
+    EXPECT_EQ(f.map.sizes().at(trash), 0);
+    EXPECT_EQ(f.map.sizes().at("/Users/a/.local"), 35);
+    EXPECT_EQ(f.map.sizes().at("/Users/a"), 935);
+    EXPECT_FALSE(f.map.listings().contains(trash));
+}
+
 TEST(FolderMap, InvalidateSubtreeForgetsOnlyThatSubtreeAndOpensItAgain) {
     MapFixture f;
     f.list("/a/b", std::vector<FolderEntry>{});

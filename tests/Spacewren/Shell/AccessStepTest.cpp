@@ -67,9 +67,11 @@ TEST_F(AccessStepTest, HeldAccessShowsAtOnceRemovesTheDeclineRecordAndDoesNotPol
     make();
     EXPECT_TRUE(step->granted());
     EXPECT_FALSE(step->isPolling());
-    EXPECT_EQ(step->statusLabel()->text(), "Full Disk Access is on.");
+    EXPECT_EQ(step->statusLabel()->text(), "Access is on.");
     EXPECT_EQ(buttons(), QStringList{"Continue"});
-    EXPECT_DOUBLE_EQ(tileOpacity(), 0.35);
+    // The tile says what is true here and stays readable.
+    EXPECT_DOUBLE_EQ(tileOpacity(), 1);
+    EXPECT_EQ(step->titleLabel()->text(), "Nothing to turn on.");
     EXPECT_FALSE(defaults.object(AccessStep::declinedAtKey));
     step->footer()->defaultButton()->click();
     EXPECT_EQ(done, 1);

@@ -3,8 +3,10 @@
 #include "Spacewren/Shell/SpacewrenApp.h"
 
 #include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/DuplicatesPage.h"
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Services/FolderMap.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,7 +125,8 @@ QStringList visibleTexts(QWidget& root) {
 // The words of the other system that have a word of this one. iCloud, Time Machine, simulators and
 // the system's updates keep their names.
 QStringList foreignWords(const QStringList& texts) {
-    static const QRegularExpression foreign(QStringLiteral("\\bMac\\b|Finder|⌘|System Settings"));
+    static const QRegularExpression foreign(QStringLiteral(
+        "\\bMac\\b|Finder|⌘|System Settings|menu bar|[Kk]eychain|APFS|Spotlight|iCloud Drive and cloud"));
     QStringList found;
     for (const QString& text : texts) {
         if (foreign.match(text).hasMatch()) {
@@ -158,6 +162,13 @@ TEST_F(DemoSession, ScansCleansAndVisitsEveryPageWithoutAQtWarning) {
 TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
     SpacewrenApp app(arguments({"--demo"}), services());
     app.showScenes();
+    // The places the scan names as it goes are this system's, not the other one's.
+    QStringList scanned;
+    QObject::connect(&app.model(), &AppModel::statusChanged, &app.model(), [&] {
+        if (app.model().status().busy) {
+            scanned << app.model().status().busy->path;
+        }
+    });
     app.model().startScan();
     ASSERT_NE(app.mainWindow(), nullptr);
     // While the scan runs the header offers "Stop" with its shortcut.
@@ -170,12 +181,95 @@ TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
         texts << visibleTexts(*app.mainWindow());
     }
     EXPECT_EQ(foreignWords(texts).join(QLatin1Char('\n')).toStdString(), "");
+    ASSERT_FALSE(scanned.isEmpty());
+    for (const QString& path : scanned) {
+        EXPECT_FALSE(path.startsWith(QLatin1String("/private/")) ||
+                     path.contains(QLatin1String("/Library/")) || path.contains(QLatin1String("/.Trash")))
+            << path.toStdString();
+    }
     // The list really was read: the pages' own words are there, in this system's form.
     EXPECT_TRUE(texts.contains(QStringLiteral("Reveal in File Manager")));
 
-    SpacewrenApp onboarding(arguments({"--demo", "--onboarding-step=access"}), services());
-    onboarding.showScenes();
-    ASSERT_NE(onboarding.mainWindow(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !visibleTexts(*onboarding.mainWindow()).isEmpty(); }));
-    EXPECT_EQ(foreignWords(visibleTexts(*onboarding.mainWindow())).join(QLatin1Char('\n')).toStdString(), "");
+    for (const char* step : {"welcome", "safety", "access", "ready"}) {
+        SpacewrenApp onboarding(
+            arguments({"--demo", QStringLiteral("--onboarding-step=%1").arg(QLatin1String(step))}),
+            services());
+        onboarding.showScenes();
+        ASSERT_NE(onboarding.mainWindow(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !visibleTexts(*onboarding.mainWindow()).isEmpty(); }));
+        EXPECT_EQ(foreignWords(visibleTexts(*onboarding.mainWindow())).join(QLatin1Char('\n')).toStdString(),
+                  "")
+            << step;
+    }
+}
+
+// "--page=duplicates" runs its search whatever the timing of the first scan: one that ended before the page
+// opens, and one still running then.
+TEST_F(DemoSession, TheDuplicatesPageSearchesAfterAFastAndASlowFirstScan) {
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow first scan" : "fast first scan");
+        StartupServices startup = services();
+        startup.makeDemoEngine = [this, slow]() -> std::unique_ptr<DiskEngine> {
+            return std::make_unique<DemoEngine>(home.path(), slow ? 1.0 : 0.02);
+        };
+        SpacewrenApp app(arguments({"--demo"}), std::move(startup));
+        app.showScenes();
+        ASSERT_NE(app.mainWindow(), nullptr);
+        if (!slow) {
+            ASSERT_TRUE(waitUntil([&] { return app.model().hasScanned() && !app.model().isScanning(); }));
+        } else {
+            ASSERT_TRUE(app.model().isScanning());
+        }
+        QSignalSpy opened(&app, &SpacewrenApp::requestedPageOpened);
+        app.openRequestedPage(QStringLiteral("duplicates"));
+        ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return app.model().hasScanned() && !app.model().isScanning(); }));
+        // The page shows the sets the search found, and they stay.
+        auto shownPage = [&]() -> DuplicatesPage* {
+            for (DuplicatesPage* page : app.mainWindow()->findChildren<DuplicatesPage*>()) {
+                if (page->isVisible()) {
+                    return page;
+                }
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            const DuplicatesPage* page = shownPage();
+            return page != nullptr && page->content() == DuplicatesPage::Content::cards;
+        }));
+        QTest::qWait(700);
+        ASSERT_NE(shownPage(), nullptr);
+        EXPECT_EQ(shownPage()->content(), DuplicatesPage::Content::cards);
+        EXPECT_TRUE(app.model().duplicates().groups().has_value());
+    }
+}
+
+// After a cleanup the folders it emptied show it, also when measured again.
+TEST_F(DemoSession, FoldersShowWhatACleanupTookAway) {
+    SpacewrenApp app(arguments({"--demo"}), services());
+    app.showScenes();
+    app.model().startScan();
+    ASSERT_TRUE(waitUntil([&] { return app.model().hasScanned() && !app.model().isScanning(); }));
+    FolderMap& map = app.model().folderMap();
+    const std::filesystem::path library = home / "Library";
+    const std::filesystem::path caches = home / "Library/Caches";
+    map.setCurrent(library);
+    app.model().select(AppSection::folders);
+    ASSERT_TRUE(waitUntil([&] { return map.totalOf(caches) == 46'000'000'000; }));
+
+    std::int64_t fromCaches = 0;
+    for (const auto& candidate : app.model().quickCleanCandidates()) {
+        if (candidate.url.parent_path() == caches) {
+            fromCaches += candidate.bytes;
+        }
+    }
+    ASSERT_GT(fromCaches, 0);
+    app.openRequestedPage(QStringLiteral("cleanup"));
+    ASSERT_TRUE(waitUntil([&] { return app.model().cleanupSummary().has_value(); }));
+    EXPECT_EQ(map.totalOf(caches), 46'000'000'000 - fromCaches);
+
+    // "Measure again" finds the same.
+    map.invalidateSubtree(library);
+    ASSERT_TRUE(waitUntil([&] { return map.totalOf(caches).has_value() && map.measuring().empty(); }));
+    EXPECT_EQ(map.totalOf(caches), 46'000'000'000 - fromCaches);
 }

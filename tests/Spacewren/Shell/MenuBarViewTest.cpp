@@ -294,7 +294,7 @@ TEST_F(MenuBar, WithoutDirectToolsTheTrashButtonOpensTheTrash) {
     EXPECT_TRUE(view->trashButton()->isEnabled());
     QTest::mouseClick(view->trashButton(), Qt::LeftButton);
     EXPECT_EQ(engine.openTrashCalls, 1);
-    EXPECT_EQ(notice(*model), "File Manager couldn't open the Trash.");
+    EXPECT_EQ(notice(*model), "The file manager couldn't open the Trash.");
     EXPECT_FALSE(view->showTrashConfirm());
 }
 

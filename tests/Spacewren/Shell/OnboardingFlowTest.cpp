@@ -7,9 +7,11 @@
 #include "Spacewren/Shell/SafetyStep.h"
 #include "Spacewren/Shell/StepIndicator.h"
 #include "Spacewren/Shell/StepLayout.h"
+#include "Spacewren/Shell/WelcomeStep.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -180,7 +182,7 @@ TEST_F(OnboardingFlowTest, SafetyPageListsEightShieldsInFourRowsOfTwo) {
     auto* page = qobject_cast<SafetyStep*>(flow->page());
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->shields().size(), 8U);
-    EXPECT_EQ(page->shields().front().title, "The system, keychains and keys");
+    EXPECT_EQ(page->shields().front().title, "The system, keyrings and keys");
     EXPECT_EQ(page->shields().back().symbol, "globe");
     flow->show();
     QCoreApplication::processEvents();
@@ -217,3 +219,27 @@ TEST(OnboardingStepArgument, NamesTheFirstMatchingArgument) {
 }
 
 } // namespace
+
+// The welcome page's last feature line keeps its gap above the footer in the card, the bar giving up rows
+// where the texts need more room, and all sixteen where they fit.
+TEST_F(OnboardingFlowTest, TheWelcomeFootKeepsItsGap) {
+    make(full, Step::welcome);
+    flow->setAttribute(Qt::WA_DontShowOnScreen, true);
+    flow->show();
+    auto* welcome = qobject_cast<WelcomeStep*>(flow->page());
+    ASSERT_NE(welcome, nullptr);
+    auto gap = [&] {
+        QCoreApplication::processEvents();
+        welcome->layout()->activate();
+        const QWidget* last = welcome->lastFeature();
+        const int bottom = last->mapTo(welcome, QPoint(0, last->height())).y();
+        return welcome->footer()->mapTo(welcome, QPoint()).y() - bottom;
+    };
+    EXPECT_GE(gap(), WelcomeStep::footGap);
+    EXPECT_LE(welcome->barRows(), 16);
+    EXPECT_GE(welcome->barRows(), 8);
+    // With room to spare the bar has all its rows.
+    flow->resize(820, 900);
+    EXPECT_GE(gap(), WelcomeStep::footGap);
+    EXPECT_EQ(welcome->barRows(), 16);
+}

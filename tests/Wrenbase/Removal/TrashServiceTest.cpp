@@ -197,9 +197,9 @@ TEST_F(TrashServiceTest, EmptyingFailures) {
 
 TEST_F(TrashServiceTest, ErrorTexts) {
     EXPECT_STREQ(TrashError::unsupported().what(), "This version of Spacewren can't empty the Trash.");
-    EXPECT_STREQ(
-        TrashError::automationDenied().what(),
-        "Spacewren isn't allowed to control File Manager. Turn it on in Privacy & Security › Automation.");
+    EXPECT_STREQ(TrashError::automationDenied().what(),
+                 "Spacewren isn't allowed to control the file manager. Turn it on in Privacy & Security › "
+                 "Automation.");
     EXPECT_STREQ(TrashError::scriptFailed("as given").what(), "as given");
     EXPECT_NE(TrashError::scriptFailed("a"), TrashError::scriptFailed("b"));
     EXPECT_NE(TrashError::unsupported(), TrashError::automationDenied());
