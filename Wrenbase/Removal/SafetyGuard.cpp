@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -96,12 +97,6 @@ Components canonicalPattern(const std::string& text, const fs::path& home) {
         return components;
     }
     return PathUtils::canonicalComponents(path);
-}
-
-// The per-user temporary folder as the system reports it.
-std::string userTemporaryFolder() {
-    const char* value = std::getenv("TMPDIR");
-    return value != nullptr && value[0] != '\0' ? std::string(value) : std::string("/tmp");
 }
 
 std::size_t characterCount(std::string_view text) {
@@ -214,13 +209,17 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
 
     rootFolders.push_back(Platform::standardizedPath(homeFolder));
     rootFolders.push_back("/private/tmp");
+    // Linux: the shared temporary folders, where only the user's own items may go (sharedItemRefusal).
+    for (std::string_view folder : Platform::sharedTemporaryFolders) {
+        rootFolders.emplace_back(folder);
+        sharedRoots.push_back(PathUtils::canonicalComponents(fs::path(folder)));
+    }
     rootFolders.push_back("/Applications");
-    std::string temporary = userTemporaryFolder();
-    if (!temporary.empty() && temporary != "/") {
-        fs::path folder = Platform::standardizedPath(temporary);
-        rootFolders.push_back(folder);
-        if (folder.filename() == "T") {
-            rootFolders.push_back(folder.parent_path() / "C");
+    // The user's temporary folder as the system reports it, the same reader the temporary-files search asks.
+    if (std::optional<fs::path> folder = Platform::temporaryFolder(); folder && *folder != "/") {
+        rootFolders.push_back(*folder);
+        if (folder->filename() == "T") {
+            rootFolders.push_back(folder->parent_path() / "C");
         }
     }
     for (const fs::path& folder : rootFolders) {
@@ -319,9 +318,16 @@ std::optional<SkipReason> SafetyGuard::pathRefusal(const CleanupCandidate& candi
     for (const fs::path& companion : candidate.companions) {
         paths.push_back(PathUtils::canonicalComponents(companion));
     }
-    for (const Components& path : paths) {
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        const Components& path = paths[index];
+        // A root, or a folder holding one, is never an item: removing it would take a whole root with it.
         if (std::none_of(roots.begin(), roots.end(),
-                         [&](const Components& root) { return liesStrictlyIn(path, root); })) {
+                         [&](const Components& root) { return liesStrictlyIn(path, root); }) ||
+            std::any_of(roots.begin(), roots.end(),
+                        [&](const Components& root) { return liesIn(root, path); })) {
+            return SkipReason::outsideRoots();
+        }
+        if (sharedItemRefusal(path, index == 0 ? candidate.url : candidate.companions[index - 1])) {
             return SkipReason::outsideRoots();
         }
         if (isDenied(path, candidate.ownerBundleID, candidate.kind, candidate.ownerName)) {
@@ -448,6 +454,45 @@ std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, 
         }
     }
     return std::nullopt;
+}
+
+bool SafetyGuard::sharedItemRefusal(const Components& path, const fs::path& url) const {
+    const Components* innermost = nullptr;
+    for (const Components& root : roots) {
+        if (liesStrictlyIn(path, root) && (innermost == nullptr || root.size() > innermost->size())) {
+            innermost = &root;
+        }
+    }
+    if (innermost == nullptr ||
+        std::find(sharedRoots.begin(), sharedRoots.end(), *innermost) == sharedRoots.end()) {
+        return false;
+    }
+    if (isSharedTemporaryName(path[innermost->size()])) {
+        return true;
+    }
+    // The item of the shared folder that holds the path, as written; a spelling that does not reach it
+    // through that folder (a link on the way) is not trusted.
+    fs::path item;
+    std::size_t depth = 0;
+    for (const fs::path& part : Platform::standardizedPath(url)) {
+        item /= part;
+        if (++depth == innermost->size() + 1) {
+            break;
+        }
+    }
+    if (depth != innermost->size() + 1 ||
+        PathUtils::canonicalComponents(item) !=
+            Components(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth))) {
+        return true;
+    }
+    struct stat info {};
+    return ::lstat(item.c_str(), &info) != 0 || info.st_uid != ::getuid();
+}
+
+bool SafetyGuard::isSharedTemporaryName(std::string_view name) {
+    return startsWith(name, ".") || endsWith(name, ".sock") ||
+           std::any_of(sharedTemporarySessionPrefixes.begin(), sharedTemporarySessionPrefixes.end(),
+                       [name](std::string_view prefix) { return startsWith(name, prefix); });
 }
 
 bool SafetyGuard::isDenied(const Components& path, const std::optional<std::string>& owner, CleanupKind kind,

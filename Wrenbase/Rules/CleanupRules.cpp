@@ -240,6 +240,13 @@ std::vector<CleanupRules::Spec> CleanupRules::installerSpecs(const fs::path& lib
         entries.insert(entries.end(), more.begin(), more.end());
     };
     add(contentsOf(home / "Desktop"));
+    // Linux: the desktop's own download and desktop folders, when it names them otherwise.
+    const Platform::DesktopFolders desktop = Platform::desktopFolders(home);
+    for (const fs::path& folder : {desktop.download, desktop.desktop}) {
+        if (folder != home / "Downloads" && folder != home / "Desktop") {
+            add(contentsOf(folder));
+        }
+    }
     for (const auto& folder :
          PathUtils::childrenWithKeys(library / "Containers/com.apple.mail/Data/Library/Mail Downloads")) {
         add(contentsOf(folder));
@@ -254,7 +261,8 @@ std::vector<CleanupRules::Spec> CleanupRules::installerSpecs(const fs::path& lib
         if (!extension.empty()) {
             extension = PathUtils::foldedName(extension.substr(1));
         }
-        bool appImage = extension == appImageExtension && entry.parent_path() == downloads;
+        bool appImage = extension == appImageExtension &&
+                        (entry.parent_path() == downloads || entry.parent_path() == desktop.download);
         bool installer = PathUtils::isOneOf(installerExtensions, extension) ||
                          PathUtils::isOneOf(linuxInstallerExtensions, extension) || appImage;
         bool partial = PathUtils::isOneOf(partialDownloadExtensions, extension);

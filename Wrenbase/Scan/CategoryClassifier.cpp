@@ -77,6 +77,25 @@ CategoryClassifier::CategoryClassifier(std::filesystem::path homeFolder) : home(
         }
         roots.emplace_back(std::move(url), row.category);
     }
+    // Linux: the desktop's own folders as it names them ("Vidéos", "Bilder"), beside the English ones.
+    const Platform::DesktopFolders desktop = Platform::desktopFolders(home);
+    const std::pair<const std::filesystem::path*, Category> desktopRows[] = {
+        {&desktop.pictures, Category::photos},   {&desktop.videos, Category::movies},
+        {&desktop.music, Category::music},       {&desktop.documents, Category::documents},
+        {&desktop.desktop, Category::documents}, {&desktop.download, Category::documents},
+    };
+    for (const auto& [folder, category] : desktopRows) {
+        // A folder nested with a root would be walked twice.
+        const std::vector<std::string> inner = Platform::standardizedComponents(*folder);
+        if (std::none_of(roots.begin(), roots.end(), [&](const CategoryRoot& root) {
+                const std::vector<std::string> outer = Platform::standardizedComponents(root.url);
+                const std::size_t common = std::min(inner.size(), outer.size());
+                return std::equal(outer.begin(), outer.begin() + static_cast<std::ptrdiff_t>(common),
+                                  inner.begin());
+            })) {
+            roots.emplace_back(Platform::standardizedPath(*folder), category);
+        }
+    }
     rootComponents.reserve(roots.size());
     for (const CategoryRoot& root : roots) {
         rootComponents.push_back(Platform::standardizedComponents(root.url));
