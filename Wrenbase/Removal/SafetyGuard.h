@@ -181,7 +181,7 @@ struct SafetyGuard {
         std::string_view folder;
         std::array<std::string_view, 5> tools; // empty texts fill the row
     };
-    static constexpr std::array<ToolFolderRow, 10> toolFolderRows = {{
+    static constexpr std::array<ToolFolderRow, 14> toolFolderRows = {{
         {"~/.npm", {"npm", "node", "npx"}},
         {"~/.yarn", {"yarn"}},
         {"~/Library/Caches/Yarn", {"yarn"}},
@@ -192,6 +192,11 @@ struct SafetyGuard {
         {"~/.cache/uv", {"uv"}},
         {"~/.bun", {"bun"}},
         {"~/go/pkg/mod", {"go"}},
+        // Linux: compiler and build caches of the user cache folder.
+        {"~/.cache/ccache", {"ccache"}},
+        {"~/.cache/sccache", {"sccache"}},
+        {"~/.cache/go-build", {"go"}},
+        {"~/.cache/bazel", {"bazel"}},
     }};
 
     struct ModelStoreRow {

@@ -365,6 +365,35 @@ TEST(SafetyGuard, SharedTemporaryFolders) {
     }
 }
 
+// A compiler cache is refused while its tool runs, as a package cache is.
+TEST(SafetyGuard, BuildCachesWhileTheirToolRuns) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", nullptr);
+    writeFile(home / ".cache/ccache/0/stats", "x");
+    writeFile(home / ".cache/go-build/00/a-d", "x");
+    struct Row {
+        const char* path;
+        std::set<std::string> running;
+        std::optional<SkipReason> expected;
+    };
+    const Row rows[] = {
+        {".cache/ccache", {}, std::nullopt},
+        {".cache/ccache", {"ccache"}, SkipReason::ownerRunning("ccache")},
+        {".cache/ccache/0", {"ccache"}, SkipReason::ownerRunning("ccache")},
+        {".cache/go-build", {"go"}, SkipReason::ownerRunning("go")},
+        {".cache/go-build", {"ccache"}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                          std::make_shared<FakeCheckedProcessNames>(row.running),
+                          std::make_shared<FakeOpenFiles>(none()));
+        CleanupCandidate candidate(home / row.path, 10, CleanupKind::developerJunk,
+                                   RebuildCost::slowerNextBuild);
+        EXPECT_EQ(guard.check(candidate, guard.snapshot()), row.expected) << row.path;
+    }
+}
+
 TEST(SafetyGuard, SwitchedOffRulesAndPlainProcessProviders) {
     TempDir dir;
     fs::path home = dir / "home";
