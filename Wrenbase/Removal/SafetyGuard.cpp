@@ -1,5 +1,6 @@
 #include "Wrenbase/Removal/SafetyGuard.h"
 
+#include "Platform/DesktopEntry.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
 #include "Platform/UserFolders.h"
@@ -84,6 +85,16 @@ std::string homeExpanded(const std::string& text, const fs::path& home) {
         return home.native() + text.substr(1);
     }
     return text;
+}
+
+// Whether the folded name is named after `base`: equal, `base` and an extension, or an AppImage of it
+// ("Editor-1.2-x86_64.AppImage" is Editor's).
+bool namedAfter(const std::string& name, const std::string& base) {
+    if (name == base || startsWith(name, base + ".")) {
+        return true;
+    }
+    return endsWith(name, ".appimage") && name.size() > base.size() + 9 && startsWith(name, base) &&
+           std::string_view("-_ ").find(name[base.size()]) != std::string_view::npos;
 }
 
 // A final component ending in "*" names no item: only its folder is resolved, the stem is kept folded.
@@ -264,6 +275,9 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     daemonFolders.push_back(stateFolder);
     for (std::string_view text : programFolderPaths) {
         programFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
+    }
+    for (std::string_view text : {"~/.local/share/applications", "~/.config/autostart"}) {
+        entryFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
     }
 }
 
@@ -580,6 +594,10 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
             if (name == folded || startsWith(name, folded + ".")) {
                 continue;
             }
+            // Linux: an autostart entry or unit that starts the program is its own, whatever its name.
+            if (kind == CleanupKind::appLeftovers && isOwnedProgramItem(path, *owner, ownerName)) {
+                continue;
+            }
             return true;
         }
         // Only what the uninstaller or the leftovers give to a program, never a cleaning rule's item.
@@ -608,22 +626,49 @@ bool SafetyGuard::isOwnedProgramItem(const Components& path, const std::string& 
         return false;
     }
     const std::string& name = path.back();
-    auto namedAfter = [&](const std::string& base) {
-        if (name == base || startsWith(name, base + ".")) {
-            return true;
-        }
-        // "Editor-1.2-x86_64.AppImage" is Editor's.
-        return endsWith(name, ".appimage") && name.size() > base.size() + 9 && startsWith(name, base) &&
-               std::string_view("-_ ").find(name[base.size()]) != std::string_view::npos;
-    };
     std::string identifier = PathUtils::foldedName(owner);
-    if (!identifier.empty() && namedAfter(identifier)) {
-        return true;
-    }
     // Programs often name their folders by their name rather than their identifier ("inkscape"); a very
     // short name is not trusted to be that program's alone.
     std::string folded = ownerName ? PathUtils::foldedName(*ownerName) : std::string();
-    return characterCount(folded) >= 3 && namedAfter(folded);
+    auto ownersName = [&](const std::string& text) {
+        return (!identifier.empty() && namedAfter(text, identifier)) ||
+               (characterCount(folded) >= 3 && namedAfter(text, folded));
+    };
+    if (ownersName(name)) {
+        return true;
+    }
+    // A menu or autostart entry named otherwise ("appimagekit_…-Editor.desktop") is the program's own when
+    // its Exec= or TryExec= program is named after it.
+    if (!endsWith(name, ".desktop") ||
+        std::none_of(entryFolders.begin(), entryFolders.end(), [&](const Components& folder) {
+            return path.size() == folder.size() + 1 && liesIn(path, folder);
+        })) {
+        return false;
+    }
+    const std::vector<fs::path> searchFolders = Platform::executableSearchFolders();
+    for (const fs::path& file : foldersNamed(path)) {
+        std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file, "", {});
+        if (!entry) {
+            continue;
+        }
+        std::vector<fs::path> programs;
+        if (std::optional<fs::path> program = entry->program(searchFolders)) {
+            programs.push_back(*program);
+        }
+        if (!entry->tryExec.empty()) {
+            Platform::DesktopEntry tried;
+            tried.exec = entry->tryExec;
+            if (std::optional<fs::path> program = tried.program(searchFolders)) {
+                programs.push_back(*program);
+            }
+        }
+        for (const fs::path& program : programs) {
+            if (ownersName(PathUtils::foldedName(program.filename().native()))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool SafetyGuard::isSecurityToolBundle(std::string_view bundleID) {

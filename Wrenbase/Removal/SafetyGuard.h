@@ -79,6 +79,7 @@ struct SafetyGuard {
     std::vector<Components> daemonFolders;
     Components stateFolder; // the user state folder, whose programs' log folders may be cleaned
     std::vector<Components> programFolders; // programFolderPaths, canonical
+    std::vector<Components> entryFolders;   // the user's menu and autostart entry folders, canonical
     std::shared_ptr<const RunningAppsProviding> runningApps;
     std::shared_ptr<const ProcessNamesProviding> processes;
     std::shared_ptr<const OpenFilesProviding> openFiles; // none: nothing counts as open
@@ -108,7 +109,7 @@ struct SafetyGuard {
                   const std::optional<std::string>& ownerName = std::nullopt) const;
 
     // Linux: whether P is a program's own item, directly in one of programFolders and named after the
-    // owner's identifier or name.
+    // owner's identifier or name, or a menu or autostart entry whose Exec= or TryExec= program is.
     bool isOwnedProgramItem(const Components& path, const std::string& owner,
                             const std::optional<std::string>& ownerName) const;
 
