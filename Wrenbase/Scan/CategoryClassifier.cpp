@@ -121,7 +121,8 @@ std::optional<Category> CategoryClassifier::classify(const std::filesystem::path
 }
 
 std::int64_t CategoryClassifier::systemDataBytes(std::int64_t totalBytes, std::int64_t availableBytes,
-                                                 const std::map<Category, std::int64_t>& categories) {
+                                                 const std::map<Category, std::int64_t>& categories,
+                                                 std::int64_t reservedBytes) {
     // Saturating sums: the figures stay far from the limits, but a wild value must not wrap around.
     auto add = [](std::int64_t a, std::int64_t b) {
         std::int64_t sum = 0;
@@ -145,7 +146,8 @@ std::int64_t CategoryClassifier::systemDataBytes(std::int64_t totalBytes, std::i
             measured = add(measured, bytes);
         }
     }
-    std::int64_t used = std::max<std::int64_t>(subtract(totalBytes, availableBytes), 0);
+    std::int64_t used = std::max<std::int64_t>(
+        subtract(subtract(totalBytes, availableBytes), std::max<std::int64_t>(reservedBytes, 0)), 0);
     return std::max<std::int64_t>(subtract(used, measured), 0);
 }
 
