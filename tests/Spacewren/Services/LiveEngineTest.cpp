@@ -576,3 +576,22 @@ TEST(LiveEngine, RemovedUserUnitsAreStoppedAndDisabled) {
     EXPECT_EQ(failure->path, (units / "org.example.Broken.timer").native());
     EXPECT_EQ(failure->reason, "error:systemctl disable failed");
 }
+
+// Standing refusals are judged again under the settings in force now.
+TEST(LiveEngine, StandingRefusalsFollowTheKeepList) {
+    EngineHome fixture;
+    writeFile(fixture.home / ".cache/editor/a", "x");
+    writeFile(fixture.home / ".cache/viewer/a", "x");
+    CleanupCandidate editor = candidate(fixture.home / ".cache/editor");
+    editor.refusal = SkipReason::kept().code();
+    editor.preselected = false;
+    const CleanupCandidate viewer = candidate(fixture.home / ".cache/viewer");
+    fixture.settings.setKeepPaths({"~/.cache/viewer"});
+
+    LiveEngine engine(fixture.settings, fixture.environment);
+    const auto judged = await(engine.judgeStandingRefusals({editor, viewer}));
+    ASSERT_EQ(judged.size(), 2u);
+    EXPECT_FALSE(judged[0].refusal) << "no longer kept";
+    EXPECT_EQ(judged[1].refusal, SkipReason::kept().code());
+    EXPECT_FALSE(judged[1].preselected);
+}
