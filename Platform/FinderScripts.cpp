@@ -1,12 +1,12 @@
 #include "Platform/FinderScripts.h"
 
 #include "Platform/DirectoryEnumerator.h"
-#include "Platform/DirectoryListing.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
 #include "Platform/VolumeTrash.h"
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -31,6 +31,7 @@ std::string unreadable(const std::filesystem::path& folder, int code) {
 }
 
 // Whether the Trash folder is there; false with `code` 0 when it is simply missing.
+// (Measuring only: emptying opens each folder with openTrash.)
 bool exists(const std::filesystem::path& folder, int& code) {
     struct stat status;
     if (::lstat(folder.c_str(), &status) == 0) {
@@ -54,7 +55,13 @@ ScriptOutcome run(const std::string& language, const std::string& script, const 
 }
 
 ScriptOutcome emptyTrash(const std::filesystem::path& home) {
-    return emptyTrash(allTrashFolders(home));
+    ScriptOutcome outcome = emptyTrash(allTrashFolders(home));
+    if (outcome.status == 0) {
+        for (const std::string& refusal : refusedTrashFolders(home)) {
+            outcome.output += "\n" + refusal;
+        }
+    }
+    return outcome;
 }
 
 ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
@@ -64,33 +71,36 @@ ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
             firstFailure = std::move(text);
         }
     };
+    std::int64_t emptied = 0;
     for (const auto& folder : folders) {
-        int code = 0;
-        if (!exists(folder, code)) {
-            if (code != 0) {
-                fail(unreadable(folder, code));
-            }
+        std::optional<OpenTrash> trash;
+        try {
+            trash = openTrash(folder);
+        } catch (const TrashFolderRefused& refused) {
+            fail(refused.what());
             continue;
         }
-        DirectoryListing listing(folder, {.followsLink = false});
-        if (!listing.isOpen() || listing.error() != 0) {
-            fail(unreadable(folder, listing.error()));
+        if (!trash) {
+            continue; // a missing Trash is empty
+        }
+        std::optional<std::vector<std::string>> names = namesIn(trash->filesFolder.get());
+        if (!names) {
+            fail(unreadable(folder, errno));
             continue;
         }
-        for (const auto& entry : listing.entries()) {
-            auto item = folder / entry.name;
+        for (const auto& name : *names) {
             try {
-                deletePermanently(item);
+                emptied += deletePermanentlyAt(trash->filesFolder.get(), name, folder / name);
             } catch (const DeleteError& error) {
                 fail(error.what());
                 continue;
             }
-            if (!removeTrashInfo(item)) {
-                fail("The Trash information of “" + item.native() + "” couldn’t be removed.");
+            if (!removeTrashInfo(*trash, name)) {
+                fail("The Trash information of “" + (folder / name).native() + "” couldn’t be removed.");
             }
         }
     }
-    return firstFailure.empty() ? ScriptOutcome{} : failure(firstFailure);
+    return firstFailure.empty() ? ScriptOutcome{0, std::to_string(emptied), {}} : failure(firstFailure);
 }
 
 ScriptOutcome trashSize(const std::filesystem::path& home) {

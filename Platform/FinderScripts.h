@@ -39,10 +39,14 @@ inline constexpr const char* trashSizeScript =
 ScriptOutcome run(const std::string& language, const std::string& script, const std::filesystem::path& home);
 
 // Empties every Trash of the user of `home` (allTrashFolders): the home Trash and the other volumes' ones.
+// On success the output's first line is the emptied bytes; each Trash folder left alone adds a line saying
+// why (refusedTrashFolders).
 ScriptOutcome emptyTrash(const std::filesystem::path& home);
-// Deletes every item of each Trash "files" folder for good with its .trashinfo, each through the mount-safe
-// deletePermanently; a missing folder is already empty. An item that cannot be deleted stays (with its
-// .trashinfo) and the others still go; the outcome then fails with the first failure's text.
+// Opens each Trash once (openTrash) and deletes every item of its "files" folder for good relative to that
+// opened folder, never crossing a mount (deletePermanentlyAt), with its .trashinfo; a missing folder is
+// already empty. An item that cannot be deleted stays (with its .trashinfo) and the others still go; a Trash
+// that openTrash refuses is left alone; the outcome then fails with the first failure's text. On success the
+// output is the allocated bytes of the files deleted.
 ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
 
 // The size of every Trash of the user of `home` (allTrashFolders).

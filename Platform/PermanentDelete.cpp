@@ -17,9 +17,18 @@ namespace Platform {
 
 namespace {
 
+struct EntryStatus {
+    bool isFolder = false;
+    bool isMountRoot = false;
+    dev_t device = 0;
+    std::int64_t blocks = 0; // 512-byte units allocated
+    std::uint32_t links = 1;
+};
+
 struct Deletion {
-    std::filesystem::path item; // as the caller named it, for messages
-    dev_t device = 0;           // the item's own file system
+    std::filesystem::path item;    // as the caller named it, for messages
+    dev_t device = 0;              // the item's own file system
+    std::int64_t* freed = nullptr; // allocated bytes of the files removed so far
 
     // Reads errno itself, before anything else can change it.
     [[noreturn]] void failWithErrno(const std::filesystem::path& where, const std::string& name = {}) const {
@@ -35,6 +44,13 @@ struct Deletion {
         throw DeleteError(message + std::generic_category().message(code), code);
     }
 
+    // A file frees its blocks only with its last link.
+    void count(const EntryStatus& status) const {
+        if (freed != nullptr && status.links <= 1) {
+            *freed += status.blocks * 512;
+        }
+    }
+
     [[noreturn]] void failMount(const std::filesystem::path& where) const {
         throw DeleteError("“" + item.native() + "” was not deleted: another file system is mounted at “" +
                               where.native() + "”",
@@ -42,15 +58,10 @@ struct Deletion {
     }
 };
 
-struct EntryStatus {
-    bool isFolder = false;
-    bool isMountRoot = false;
-    dev_t device = 0;
-};
-
 std::optional<EntryStatus> entryStatus(int folderFd, const char* name) {
     struct statx info {};
-    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) != 0) {
+    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_BLOCKS | STATX_NLINK, &info) != 0) {
         return std::nullopt;
     }
     EntryStatus status;
@@ -58,6 +69,8 @@ std::optional<EntryStatus> entryStatus(int folderFd, const char* name) {
     status.isMountRoot =
         (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.blocks = static_cast<std::int64_t>(info.stx_blocks);
+    status.links = info.stx_nlink;
     return status;
 }
 
@@ -167,16 +180,24 @@ void removeContents(int folderFd, const std::filesystem::path& where, const Dele
                 deletion.failWithErrno(where, name);
             }
             // Replaced by a file or a link since it was examined: remove that entry itself.
+            status = entryStatus(folderFd, name.c_str());
+            if (!status) {
+                continue;
+            }
         }
-        if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) {
-            deletion.failWithErrno(where, name);
+        if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
+            if (errno != ENOENT) {
+                deletion.failWithErrno(where, name);
+            }
+            continue;
         }
+        deletion.count(*status);
     }
 }
 
 } // namespace
 
-void deletePermanently(const std::filesystem::path& item) {
+std::int64_t deletePermanently(const std::filesystem::path& item) {
     std::filesystem::path standard = standardizedPath(item);
     std::string name = standard.filename().native();
     Deletion deletion{item};
@@ -191,12 +212,13 @@ void deletePermanently(const std::filesystem::path& item) {
     if (!parent) {
         deletion.failWithErrno(item);
     }
-    deletePermanentlyAt(parent.get(), name, item);
+    return deletePermanentlyAt(parent.get(), name, item);
 }
 
-void deletePermanentlyAt(int folderFd, const std::string& name, const std::filesystem::path& item,
-                         std::optional<FileIdentity> expected) {
-    Deletion deletion{item};
+std::int64_t deletePermanentlyAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                                 std::optional<FileIdentity> expected) {
+    std::int64_t freed = 0;
+    Deletion deletion{item, 0, &freed};
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
         deletion.fail(item, EINVAL);
     }
@@ -245,11 +267,13 @@ void deletePermanentlyAt(int folderFd, const std::string& name, const std::files
         if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0) {
             deletion.failWithErrno(item);
         }
-        return;
+        return freed;
     }
     if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
         deletion.failWithErrno(item);
     }
+    deletion.count(*status);
+    return freed;
 }
 
 } // namespace Platform

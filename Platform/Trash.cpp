@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -479,8 +481,11 @@ std::filesystem::path trashInfoPath(const std::filesystem::path& trashedItem) {
     return item.parent_path().parent_path() / "info" / (item.filename().native() + std::string(infoSuffix));
 }
 
-std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem) {
-    std::optional<std::string> text = readRegularFile(trashInfoPath(trashedItem), infoFileLimit);
+namespace {
+
+// The .trashinfo text of the item `trashedItem` names.
+std::optional<TrashInfo> parseTrashInfo(const std::optional<std::string>& text,
+                                        const std::filesystem::path& trashedItem) {
     if (!text) {
         return std::nullopt;
     }
@@ -541,6 +546,150 @@ std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem)
         original = standardizedPath(trashedItem).parent_path().parent_path().parent_path() / original;
     }
     return TrashInfo{standardizedPath(original), date};
+}
+
+} // namespace
+
+std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem) {
+    return parseTrashInfo(readRegularFile(trashInfoPath(trashedItem), infoFileLimit), trashedItem);
+}
+
+std::optional<TrashInfo> readTrashInfo(const OpenTrash& trash, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    FileDescriptor info(::openat(trash.trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info) {
+        return std::nullopt;
+    }
+    FileDescriptor file(::openat(info.get(), (name + std::string(infoSuffix)).c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) > infoFileLimit) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text =
+        readToEnd(file.get(), infoFileLimit, static_cast<std::size_t>(status.st_size));
+    if (text && text->size() > infoFileLimit) {
+        text.reset();
+    }
+    return parseTrashInfo(text, trash.files / name);
+}
+
+bool removeTrashInfo(const OpenTrash& trash, const std::string& name) {
+    FileDescriptor info(::openat(trash.trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info) {
+        return errno == ENOENT;
+    }
+    return ::unlinkat(info.get(), (name + std::string(infoSuffix)).c_str(), 0) == 0 || errno == ENOENT;
+}
+
+std::optional<std::vector<std::string>> namesIn(int folderFd) {
+    FileDescriptor copy(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy) {
+        return std::nullopt;
+    }
+    DIR* stream = ::fdopendir(copy.get());
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    copy.release();
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            int code = errno;
+            ::closedir(stream);
+            if (code != 0) {
+                errno = code;
+                return std::nullopt;
+            }
+            return names;
+        }
+        std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+}
+
+std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
+    const std::filesystem::path standard = standardizedPath(files);
+    const std::filesystem::path trashPath = standard.parent_path();
+    const std::string trashName = trashPath.filename().native();
+    const bool shared = trashPath.parent_path().filename() == ".Trash";
+    const std::filesystem::path root =
+        shared ? trashPath.parent_path().parent_path() : trashPath.parent_path();
+    std::vector<std::string> steps;
+    if (shared) {
+        steps.push_back(".Trash");
+    }
+    steps.push_back(trashName);
+    steps.push_back("files");
+    if (standard.filename() != "files" || trashName.empty() || root.empty()) {
+        throw TrashFolderRefused("“" + files.native() + "” is not a Trash folder.", EINVAL);
+    }
+    auto refuse = [&](const std::filesystem::path& where, const std::string& why, int code) {
+        throw TrashFolderRefused("The Trash “" + where.native() + "” was left alone: " + why, code);
+    };
+
+    FileDescriptor current(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        refuse(root, describe(errno), errno);
+    }
+    struct stat rootInfo {};
+    if (::fstat(current.get(), &rootInfo) != 0) {
+        refuse(root, describe(errno), errno);
+    }
+    OpenTrash opened;
+    opened.files = files;
+    std::filesystem::path where = root;
+    for (const std::string& step : steps) {
+        where /= step;
+        FileDescriptor next(::openat(current.get(), step.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+        if (!next) {
+            int code = errno;
+            if (code == ENOENT) {
+                return std::nullopt;
+            }
+            refuse(where,
+                   code == ELOOP || code == ENOTDIR ? "it is a link or no folder." : describe(code) + ".",
+                   code);
+        }
+        struct statx info {};
+        if (::statx(next.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) != 0) {
+            refuse(where, describe(errno) + ".", errno);
+        }
+        const bool mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                               (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        if (mountRoot || makedev(info.stx_dev_major, info.stx_dev_minor) != rootInfo.st_dev) {
+            refuse(where, "another file system is mounted there.", EXDEV);
+        }
+        if (step == ".Trash" && (info.stx_mode & S_ISVTX) == 0) {
+            refuse(where, "it is shared without the sticky bit.", EPERM);
+        }
+        if (step == trashName) {
+            if (info.stx_uid != ::geteuid()) {
+                refuse(where, "it belongs to another user.", EPERM);
+            }
+            if ((info.stx_mode & (S_IWGRP | S_IWOTH)) != 0) {
+                refuse(where, "other users may write in it.", EPERM);
+            }
+            opened.trash = FileDescriptor(::dup(next.get()));
+            if (!opened.trash) {
+                refuse(where, describe(errno) + ".", errno);
+            }
+        }
+        current = std::move(next);
+    }
+    opened.filesFolder = std::move(current);
+    return opened;
 }
 
 bool removeTrashInfo(const std::filesystem::path& trashedItem) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The freedesktop.org Trash: a "files" folder holding the trashed items and an "info" folder holding one
 // "NAME.trashinfo" per item (its original path and the date it was trashed). The user's own Trash lives in
@@ -43,6 +44,33 @@ std::filesystem::path moveToTrashAt(int folderFd, const std::string& name, const
                                     const std::filesystem::path& home,
                                     std::optional<FileIdentity> expected = std::nullopt);
 
+// A Trash folder opened once, never through a symbolic link, for everything done in it afterwards.
+struct OpenTrash {
+    std::filesystem::path files; // its "files" folder as named, for messages
+    FileDescriptor trash;        // the folder that holds "files" and "info"
+    FileDescriptor filesFolder;
+};
+
+// A Trash folder was left alone. what() is the text shown to the user.
+class TrashFolderRefused : public std::runtime_error {
+  public:
+    TrashFolderRefused(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+// Opens the Trash whose "files" folder is `files` ("DATA/Trash/files", "$topdir/.Trash-$uid/files" or
+// "$topdir/.Trash/$uid/files"): the folder that holds the Trash is opened as it is (it is trusted), every
+// folder below it without following links. Absent when a folder on the way is missing. Throws
+// TrashFolderRefused when a step is a symbolic link, not a folder or on another mount, when a shared ".Trash"
+// lacks the sticky bit, or when the Trash folder belongs to another user or others may write in it.
+std::optional<OpenTrash> openTrash(const std::filesystem::path& files);
+
+// The names in an open folder ("." and ".." left out); absent, with errno set, when it cannot be read whole.
+std::optional<std::vector<std::string>> namesIn(int folderFd);
+
 // What the .trashinfo of a trashed item records.
 struct TrashInfo {
     std::filesystem::path originalPath; // absolute
@@ -61,5 +89,12 @@ std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& trashedItem)
 // Removes the .trashinfo of a trashed item (after the item was deleted for good or put back). True when no
 // .trashinfo is left, also when there was none; an item outside a "files" folder has none to remove.
 bool removeTrashInfo(const std::filesystem::path& trashedItem);
+
+// The same for the item `name` of an opened Trash, relative to its opened folder.
+bool removeTrashInfo(const OpenTrash& trash, const std::string& name);
+
+// The .trashinfo of the item `name` of an opened Trash, read relative to its opened folder; `files` names the
+// Trash folder for a relative original path.
+std::optional<TrashInfo> readTrashInfo(const OpenTrash& trash, const std::string& name);
 
 } // namespace Platform

@@ -54,9 +54,10 @@ bool hasOption(const std::string& options, std::string_view option) {
     return false;
 }
 
-// A real folder (not a link) on `device`.
-bool isFolderOn(const std::filesystem::path& path, dev_t device, struct stat& status) {
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_dev == device;
+bool isOwnHome(const std::filesystem::path& home) {
+    const std::filesystem::path user = userHome();
+    return standardizedPath(home) == standardizedPath(user) ||
+           resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
 }
 
 } // namespace
@@ -92,39 +93,60 @@ std::vector<std::filesystem::path> writableVolumes(const std::filesystem::path& 
     return volumes;
 }
 
-std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
-                                                      uid_t uid) {
-    std::vector<std::filesystem::path> folders;
+std::vector<VolumeTrashFolder> examineVolumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
+                                                         uid_t uid) {
+    std::vector<VolumeTrashFolder> folders;
     std::set<std::pair<dev_t, ino_t>> seen;
     const std::string user = std::to_string(uid);
     for (const auto& top : volumes) {
-        struct stat volume {};
-        if (::stat(top.c_str(), &volume) != 0 || !S_ISDIR(volume.st_mode)) {
-            continue;
-        }
-        auto add = [&](const std::filesystem::path& trash) {
-            struct stat status {};
-            const auto files = trash / "files";
-            if (isFolderOn(trash, volume.st_dev, status) && isFolderOn(files, volume.st_dev, status) &&
-                seen.emplace(status.st_dev, status.st_ino).second) {
-                folders.push_back(files);
+        for (const auto& files : {top / ".Trash" / user / "files", top / (".Trash-" + user) / "files"}) {
+            struct stat trash {};
+            // Only a Trash folder that is there is examined: a volume without one has nothing to say.
+            if (::lstat(files.parent_path().c_str(), &trash) != 0) {
+                continue;
             }
-        };
-        struct stat shared {};
-        // A shared Trash without the sticky bit would let anyone swap another user's folder in.
-        if (isFolderOn(top / ".Trash", volume.st_dev, shared) && (shared.st_mode & S_ISVTX) != 0) {
-            add(top / ".Trash" / user);
+            try {
+                std::optional<OpenTrash> opened = openTrash(files);
+                struct stat status {};
+                if (opened && ::fstat(opened->filesFolder.get(), &status) == 0 &&
+                    seen.emplace(status.st_dev, status.st_ino).second) {
+                    folders.push_back({files, std::nullopt});
+                }
+            } catch (const TrashFolderRefused& refused) {
+                folders.push_back({files, std::string(refused.what())});
+            }
         }
-        add(top / (".Trash-" + user));
     }
     return folders;
 }
 
+std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
+                                                      uid_t uid) {
+    std::vector<std::filesystem::path> folders;
+    for (auto& folder : examineVolumeTrashFolders(volumes, uid)) {
+        if (!folder.refusal) {
+            folders.push_back(std::move(folder.files));
+        }
+    }
+    return folders;
+}
+
+std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home) {
+    std::vector<std::string> refusals;
+    if (!isOwnHome(home)) {
+        return refusals;
+    }
+    for (auto& folder : examineVolumeTrashFolders(writableVolumes(), ::getuid())) {
+        if (folder.refusal) {
+            refusals.push_back(std::move(*folder.refusal));
+        }
+    }
+    return refusals;
+}
+
 std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home) {
     std::vector<std::filesystem::path> folders{trashFolder(home)};
-    const std::filesystem::path user = userHome();
-    if (standardizedPath(home) != standardizedPath(user) &&
-        resolvingSymlinksInPath(home) != resolvingSymlinksInPath(user)) {
+    if (!isOwnHome(home)) {
         return folders;
     }
     struct stat homeTrash {};

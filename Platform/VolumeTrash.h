@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -15,12 +17,28 @@ namespace Platform {
 std::vector<std::filesystem::path>
 writableVolumes(const std::filesystem::path& mountinfo = "/proc/self/mountinfo");
 
-// The "files" folders of the Trash folders on `volumes` that belong to `uid`: "$topdir/.Trash/$uid/files"
-// where "$topdir/.Trash" is a real folder (no link) with the sticky bit, then "$topdir/.Trash-$uid/files".
-// Each folder on the way must be a real folder on the volume's own file system; a folder reached twice (a
-// volume mounted at two places) is given once.
+// A Trash folder found on a volume, and why it is left alone when it is.
+struct VolumeTrashFolder {
+    std::filesystem::path files;        // its "files" folder
+    std::optional<std::string> refusal; // absent: the user's own, to be measured and emptied
+
+    bool operator==(const VolumeTrashFolder&) const = default;
+};
+
+// The Trash folders on `volumes` named for `uid`, each examined as openTrash opens it:
+// "$topdir/.Trash/$uid/files" under a real, sticky "$topdir/.Trash", then "$topdir/.Trash-$uid/files". The
+// Trash folder must be a real folder owned by the user in which nobody else may write, every folder on the
+// way a real folder on the volume's own file system and no mount point (a bind mount included). A folder
+// reached twice (a volume mounted at two places) is given once; a missing one is not given.
+std::vector<VolumeTrashFolder> examineVolumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
+                                                         uid_t uid);
+
+// The "files" folders of the Trash folders examineVolumeTrashFolders accepts.
 std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
                                                       uid_t uid);
+
+// The texts of the user's volume Trash folders that are left alone, when `home` is the user's own home.
+std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home);
 
 // The "files" folders of every Trash the user of `home` has: the home Trash (trashFolder), then, when `home`
 // is the user's own home, those of every writable volume. Another home (a test's) has only its home Trash.

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace WrenbaseDirect {
 
@@ -56,8 +58,24 @@ std::optional<double> parseFloating(std::string_view text) {
 
 } // namespace
 
-void FinderTrash::emptyTrash() {
-    runner->run(Platform::FinderScripts::emptyTrashLanguage, Platform::FinderScripts::emptyTrashScript);
+FinderTrash::Emptied FinderTrash::emptyTrash() {
+    const std::string text =
+        runner->run(Platform::FinderScripts::emptyTrashLanguage, Platform::FinderScripts::emptyTrashScript);
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(std::move(line));
+    }
+    Emptied emptied;
+    if (auto bytes = lines.empty() ? std::nullopt : parseInteger(lines.front()); bytes && *bytes >= 0) {
+        emptied.bytes = bytes;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (!lines[i].empty()) {
+                emptied.leftAlone.push_back(lines[i]);
+            }
+        }
+    }
+    return emptied;
 }
 
 std::int64_t FinderTrash::trashSize() {

@@ -16,8 +16,10 @@ struct FinderTrash : Wrenbase::FinderTrashing {
 
     explicit FinderTrash(std::shared_ptr<const ScriptRunning> runner) : runner(std::move(runner)) {}
 
-    // Runs the empty-Trash script; the runner's errors pass unchanged.
-    void emptyTrash() override;
+    // Runs the empty-Trash script; the runner's errors pass unchanged. A script that prints the bytes it
+    // deleted on its first line (the Linux stand-in does) tells them; each further line says why a Trash
+    // folder was left alone.
+    Emptied emptyTrash() override;
     // Runs the size script and reads its output as a whole number (a decimal number is rounded half away
     // from zero); throws TrashError::scriptFailed for any other output.
     std::int64_t trashSize() override;

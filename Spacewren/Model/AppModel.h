@@ -490,6 +490,8 @@ class AppModel : public QObject, public CandidateRemoving {
     void finishRemoval(const std::shared_ptr<Removal>& run);
     void completeRemoval(const std::shared_ptr<Removal>& run);
     void purge(DiskEngine::PurgePredicate filter, bool quiet);
+    // The notice and the summary once the free space settled after emptying the Trash.
+    void finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t freeBefore, bool showSummary);
     void applyHistory(qint64 generation, const Wrenbase::FreedTotal& oldTotal,
                       const DeletionLogEntries& recent, const FreedStatistics& statistics);
 

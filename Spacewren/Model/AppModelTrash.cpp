@@ -91,45 +91,61 @@ void AppModel::emptyTrash(bool showSummary) {
         endWork(false);
     };
 
-    watchFuture(
-        this, engine_.emptyTrash(known), [this, before, showSummary, failed](const QFuture<bool>& done) {
-            bool logged = false;
-            try {
-                logged = done.result();
-            } catch (const Wrenbase::TrashError& error) {
-                failed(QString::fromUtf8(error.what()),
-                       error.kind() == Wrenbase::TrashError::Kind::automationDenied);
-                return;
-            } catch (const std::exception& error) {
-                failed(QString::fromUtf8(error.what()), false);
-                return;
-            }
-            auto sizes = categories_;
-            sizes[Wrenbase::Category::trash] = 0;
-            setCategories(sizes);
-            // Free space is reported late by the file system after deleting.
-            QTimer::singleShot(hooks_.settleDelay, this, [this, before, showSummary, logged] {
-                const std::int64_t freed = engine_.availableCapacity() - before;
-                QString notice = tr("Freed %1 on disk.").arg(formatBytes(std::max<std::int64_t>(freed, 0)));
-                if (!logged) {
-                    notice += QLatin1Char(' ') +
-                              tr("History couldn't record it.",
-                                 "Appended after emptying the Trash when the History log write failed");
-                }
-                setLastNotice(notice);
-                endWork(true);
-                if (showSummary && freed > 0) {
-                    setCleanupSummary(CleanupSummary{QUuid::createUuid(),
-                                                     freed,
-                                                     before,
-                                                     volume_.availableBytes,
-                                                     volume_.totalBytes,
-                                                     0,
-                                                     std::nullopt,
-                                                     {}});
-                }
-            });
-        });
+    watchFuture(this, engine_.emptyTrash(known),
+                [this, before, showSummary, failed](const QFuture<DiskEngine::Emptied>& done) {
+                    DiskEngine::Emptied emptied;
+                    try {
+                        emptied = done.result();
+                    } catch (const Wrenbase::TrashError& error) {
+                        failed(QString::fromUtf8(error.what()),
+                               error.kind() == Wrenbase::TrashError::Kind::automationDenied);
+                        return;
+                    } catch (const std::exception& error) {
+                        failed(QString::fromUtf8(error.what()), false);
+                        return;
+                    }
+                    auto sizes = categories_;
+                    sizes[Wrenbase::Category::trash] = 0;
+                    setCategories(sizes);
+                    // Free space is reported late by the file system after deleting.
+                    QTimer::singleShot(hooks_.settleDelay, this,
+                                       [this, before, showSummary, emptied = std::move(emptied)] {
+                                           finishEmptying(emptied, before, showSummary);
+                                       });
+                });
+}
+
+void AppModel::finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t freeBefore, bool showSummary) {
+    // What emptying freed is what it deleted (allocated sizes, as logged): the change in free space also
+    // holds every other writer on the disk. Where free space grew by more, that is said beside it.
+    const std::int64_t freed = std::max<std::int64_t>(emptied.bytes, 0);
+    const std::int64_t difference = engine_.availableCapacity() - freeBefore;
+    QStringList parts;
+    parts << tr("Freed %1 on disk.").arg(formatBytes(freed));
+    if (difference > freed) {
+        parts << tr("Free space grew by %1.", "Notice after a cleanup, when free space grew by more than "
+                                              "what was deleted; a byte size")
+                     .arg(formatBytes(difference));
+    }
+    for (const std::string& leftAlone : emptied.leftAlone) {
+        parts << QString::fromStdString(leftAlone);
+    }
+    if (!emptied.logged) {
+        parts << tr("History couldn't record it.",
+                    "Appended after emptying the Trash when the History log write failed");
+    }
+    setLastNotice(parts.join(QLatin1Char(' ')));
+    endWork(true);
+    if (showSummary && freed > 0) {
+        setCleanupSummary(CleanupSummary{QUuid::createUuid(),
+                                         freed,
+                                         freeBefore,
+                                         volume_.availableBytes,
+                                         volume_.totalBytes,
+                                         0,
+                                         std::nullopt,
+                                         {}});
+    }
 }
 
 } // namespace Spacewren

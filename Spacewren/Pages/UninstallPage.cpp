@@ -22,12 +22,18 @@
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Platform/DesktopEntry.h"
+#include "Platform/FileDescriptor.h"
+#include "Platform/FileRead.h"
 #include "Platform/UserDatabase.h"
 #include "WrenbaseDirect/Uninstaller.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,6 +43,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -56,19 +67,37 @@ QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// The program's own icon when its desktop entry names one that can be found, else its file's icon.
+// The program's own icon when its desktop entry names one that can be found, else its file's icon. An icon
+// file the entry names is read off the main thread: the file's icon stands until it arrives.
 QWidget* appIcon(const InstalledApp& app, int size) {
-    const QIcon icon = UninstallPage::programIcon(app);
-    if (icon.isNull()) {
-        return new FileIcon(pathText(app.url), size, Wrenbase::FileKind::app);
-    }
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     auto* label = new QLabel;
     label->setFixedSize(size, size);
-    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
     label->setScaledContents(true);
+    auto show = [label, size, ratio](const QIcon& icon) {
+        QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        label->setPixmap(pixmap);
+    };
+    const QString name = QString::fromStdString(app.icon);
+    if (name.startsWith(QLatin1Char('/'))) {
+        show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
+        const int pixels = static_cast<int>(std::ceil(size * ratio));
+        QtConcurrent::run([name, pixels] {
+            return UninstallPage::programIconFile(name, pixels);
+        }).then(label, [show](const QImage& image) {
+            if (!image.isNull()) {
+                show(QIcon(QPixmap::fromImage(image)));
+            }
+        });
+        return label;
+    }
+    const QIcon icon = UninstallPage::programIcon(app);
+    if (icon.isNull()) {
+        delete label;
+        return new FileIcon(pathText(app.url), size, Wrenbase::FileKind::app);
+    }
+    show(icon);
     return label;
 }
 
@@ -261,8 +290,8 @@ QIcon UninstallPage::programIcon(const InstalledApp& app) {
     }
     const QString name = QString::fromStdString(app.icon);
     if (name.startsWith(QLatin1Char('/'))) {
-        const QIcon icon(name);
-        return icon.availableSizes().isEmpty() && icon.pixmap(QSize(24, 24)).isNull() ? QIcon() : icon;
+        const QImage image = programIconFile(name, 96);
+        return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     }
     // Themes are looked for in the desktop's data folders, the Flatpak exports' among them.
     QStringList paths = QIcon::themeSearchPaths();
@@ -288,6 +317,31 @@ QIcon UninstallPage::programIcon(const InstalledApp& app) {
         QIcon::setThemeName(QStringLiteral("hicolor"));
     }
     return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+}
+
+QImage UninstallPage::programIconFile(const QString& path, int size) {
+    constexpr std::size_t iconFileLimit = 8 * 1024 * 1024;
+    // Opened without blocking and only as a regular file: a FIFO or a device never holds the caller.
+    Platform::FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) > iconFileLimit) {
+        return {};
+    }
+    std::optional<std::string> data =
+        Platform::readToEnd(file.get(), iconFileLimit, static_cast<std::size_t>(status.st_size));
+    if (!data || data->size() > iconFileLimit) {
+        return {};
+    }
+    QByteArray bytes = QByteArray::fromStdString(*data);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setDecideFormatFromContent(true);
+    if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.size().isValid()) {
+        reader.setScaledSize(reader.size().scaled(size, size, Qt::KeepAspectRatio));
+    }
+    return reader.read();
 }
 
 UninstallPage::UninstallPage(

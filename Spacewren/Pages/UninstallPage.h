@@ -74,6 +74,10 @@ class UninstallPage : public QWidget {
     // The program's own icon from its desktop entry (a file, or a name in the icon theme); a null icon when
     // it has none or it cannot be found.
     static QIcon programIcon(const InstalledApp& app);
+    // The image of an icon file named by a desktop entry, decoded at about `size` pixels: read only when it
+    // is a regular file of a bounded size, opened without blocking (a FIFO or device is refused at once).
+    // Safe on any thread; a null image when it cannot be read.
+    static QImage programIconFile(const QString& path, int size);
     static QString barNoteText(const std::optional<InstalledApp>& chosen, bool chosenIsRunning,
                                const AppList& allApps);
 

@@ -238,18 +238,19 @@ QFuture<Wrenbase::RemovalResult> DemoEngine::remove(const std::vector<CleanupCan
     });
 }
 
-QFuture<bool> DemoEngine::emptyTrash(std::optional<std::int64_t> /*knownSize*/) {
-    return afterWait<bool>(emptyTrashWait, [this](bool cancelled) {
+QFuture<DemoEngine::Emptied> DemoEngine::emptyTrash(std::optional<std::int64_t> /*knownSize*/) {
+    return afterWait<Emptied>(emptyTrashWait, [this](bool cancelled) {
         if (cancelled) {
-            return false; // nothing changes; the cancelled future carries no result
+            return Emptied{}; // nothing changes; the cancelled future carries no result
         }
         log_.insert(log_.begin(),
                     DeletionLogEntry{now(), Wrenbase::LogMode::emptyTrash, trashBytes_,
                                      Wrenbase::LogStatus::trashed, expandHome("~/.Trash", home_).native(),
                                      std::nullopt, std::nullopt});
         freedBytes_ += trashBytes_;
+        const Emptied emptied{true, trashBytes_, {}};
         trashBytes_ = 0;
-        return true;
+        return emptied;
     });
 }
 

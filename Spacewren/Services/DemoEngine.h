@@ -80,7 +80,7 @@ class DemoEngine final : public DiskEngine {
     QFuture<Wrenbase::RemovalResult> remove(const std::vector<Wrenbase::CleanupCandidate>& candidates,
                                             Wrenbase::RemovalMode mode) override;
     std::int64_t availableCapacity() override;
-    QFuture<bool> emptyTrash(std::optional<std::int64_t> knownSize) override;
+    QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) override;
     bool openTrash() override { return true; }
     QFuture<Purged> purgeTrashed(PurgePredicate predicate) override;
     QFuture<std::vector<Wrenbase::DeletionLogEntry>> history(int limit) override;

@@ -31,6 +31,7 @@ class DiskEngine : public DirectEngine {
   public:
     using PurgePredicate = std::function<bool(const Wrenbase::DeletionLogEntry&)>;
     using Purged = Wrenbase::TrashService::Purged;
+    using Emptied = Wrenbase::TrashService::Emptied;
 
     // Fixed for the engine's lifetime.
     virtual Wrenbase::Distribution distribution() const = 0;
@@ -46,9 +47,9 @@ class DiskEngine : public DirectEngine {
                                                     Wrenbase::RemovalMode mode) = 0;
     // Free bytes of the startup volume right now.
     virtual std::int64_t availableCapacity() = 0;
-    // Empties the whole Trash and logs it. True when the log entry was written, false when only that failed.
-    // May fail with Wrenbase::TrashError.
-    virtual QFuture<bool> emptyTrash(std::optional<std::int64_t> knownSize) = 0;
+    // Empties the whole Trash and logs it: the bytes emptied, whether the log entry was written and the Trash
+    // folders left alone. May fail with Wrenbase::TrashError.
+    virtual QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) = 0;
     // Shows the Trash folder; true when it opened.
     virtual bool openTrash() = 0;
     // Deletes for good what this application moved to the Trash and the predicate accepts.

@@ -94,7 +94,7 @@ class LiveEngine : public DiskEngine {
     QFuture<Wrenbase::RemovalResult> remove(const std::vector<Wrenbase::CleanupCandidate>& candidates,
                                             Wrenbase::RemovalMode mode) override;
     std::int64_t availableCapacity() override;
-    QFuture<bool> emptyTrash(std::optional<std::int64_t> knownSize) override;
+    QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) override;
     bool openTrash() override;
     QFuture<Purged> purgeTrashed(PurgePredicate predicate) override;
     QFuture<std::vector<Wrenbase::DeletionLogEntry>> history(int limit) override;

@@ -21,7 +21,7 @@ constexpr std::int64_t duplicateMinBytes = 1'000'000;
 
 } // namespace
 
-QFuture<bool> LiveEngine::emptyTrash(std::optional<std::int64_t> knownSize) {
+QFuture<DiskEngine::Emptied> LiveEngine::emptyTrash(std::optional<std::int64_t> knownSize) {
     return DetachedTask::run([trash = trash_, knownSize] { return trash.emptyTrash(knownSize); },
                              DetachedTask::userInitiated);
 }

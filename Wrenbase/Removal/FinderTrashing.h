@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Wrenbase {
 
@@ -12,8 +15,16 @@ class FinderTrashing {
   public:
     virtual ~FinderTrashing() = default;
 
+    // What an emptying tells beyond its success.
+    struct Emptied {
+        std::optional<std::int64_t> bytes;  // the allocated bytes deleted, when the automation tells them
+        std::vector<std::string> leftAlone; // why a Trash folder was not emptied, one text each
+
+        bool operator==(const Emptied&) const = default;
+    };
+
     // Returns only when the Finder emptied the Trash.
-    virtual void emptyTrash() = 0;
+    virtual Emptied emptyTrash() = 0;
     // The size of the Trash in bytes, as the Finder reports it.
     virtual std::int64_t trashSize() = 0;
 };

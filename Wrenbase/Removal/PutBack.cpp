@@ -1,7 +1,10 @@
 #include "Wrenbase/Removal/PutBack.h"
 
+#include "Platform/AnchoredFolder.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserDatabase.h"
 #include "Wrenbase/Localized.h"
 
 #include <algorithm>
@@ -82,12 +85,7 @@ std::string nameOf(const std::string& path) {
     return std::filesystem::path(path).filename().native();
 }
 
-// Moves the item without ever replacing what is at `to`, and without copying across file systems.
-void moveBack(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return;
-    }
-    int code = errno;
+[[noreturn]] void failMove(const std::string& to, int code) {
     if (code == EXDEV) {
         throw PutBackError(
             PutBackError::Kind::otherFileSystem,
@@ -106,18 +104,93 @@ void moveBack(const std::string& from, const std::string& to) {
         code);
 }
 
-void createParent(const std::string& path) {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-        throw PutBackError(
-            PutBackError::Kind::cannotCreateFolder,
-            formatText(localized("The folder “%@” couldn't be created: %@",
-                                 "Put back; %@ is the folder's path, then the system's reason"),
-                       {parent.native(), ec.message()}),
-            ec.value());
+[[noreturn]] void failFolder(const std::filesystem::path& folder, int code) {
+    throw PutBackError(PutBackError::Kind::cannotCreateFolder,
+                       formatText(localized("The folder “%@” couldn't be created: %@",
+                                            "Put back; %@ is the folder's path, then the system's reason"),
+                                  {folder.native(), std::string(std::strerror(code))}),
+                       code);
+}
+
+// The folder that should hold `path`, opened from a trusted root (the user's home when it lies there, else
+// the root folder) one component at a time without following a symbolic link; missing folders are created
+// on the way. A step that is a link refuses the put back: the item would land wherever the link points.
+Platform::FileDescriptor openParent(const std::string& path) {
+    const std::filesystem::path standard = Platform::standardizedPath(path);
+    const std::filesystem::path parent = standard.parent_path();
+    std::filesystem::path root = Platform::userHome();
+    std::optional<std::vector<std::string>> below = Platform::componentsBelow(root, parent);
+    if (!below) {
+        root = "/";
+        below = Platform::componentsBelow(root, parent);
     }
+    if (!below) {
+        failFolder(parent, EINVAL);
+    }
+    Platform::FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        failFolder(parent, errno);
+    }
+    std::filesystem::path where = root;
+    for (const std::string& name : *below) {
+        where /= name;
+        if (name == "..") {
+            failFolder(where, EINVAL);
+        }
+        auto open = [&] {
+            return Platform::FileDescriptor(::openat(
+                folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+        };
+        Platform::FileDescriptor next = open();
+        if (!next && errno == ENOENT) {
+            if (::mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+                failFolder(where, errno);
+            }
+            next = open();
+        }
+        if (!next) {
+            int code = errno;
+            struct stat info {};
+            if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(info.st_mode)) {
+                throw PutBackError(
+                    PutBackError::Kind::cannotMove,
+                    formatText(localized("“%@” was not put back: the folder “%@” on its way is now a link.",
+                                         "Put back refused; %@ is the item's name, then the folder's path"),
+                               {nameOf(path), where.native()}),
+                    ELOOP);
+            }
+            failFolder(where, code);
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+// Moves the member's item from its opened Trash into its opened original folder, without ever replacing what
+// is there and without copying across file systems; then removes its Trash record.
+void moveBack(const DeletionLogEntry& member) {
+    const std::filesystem::path item = Platform::standardizedPath(*member.trashPath);
+    std::optional<Platform::OpenTrash> trash;
+    try {
+        trash = Platform::openTrash(item.parent_path());
+    } catch (const Platform::TrashFolderRefused& refused) {
+        throw notInTrash(refused.what());
+    }
+    const std::string name = item.filename().native();
+    std::optional<Platform::TrashInfo> info = trash ? Platform::readTrashInfo(*trash, name) : std::nullopt;
+    if (!info || info->originalPath != Platform::standardizedPath(member.path)) {
+        throw notInTrash(
+            localized("The Trash has no record that the item came from where the history says.",
+                      "Put back refused: the item's Trash record is missing or names another place"));
+    }
+    Platform::FileDescriptor parent = openParent(member.path);
+    const std::string leaf = Platform::standardizedPath(member.path).filename().native();
+    if (::renameat2(trash->filesFolder.get(), name.c_str(), parent.get(), leaf.c_str(), RENAME_NOREPLACE) !=
+        0) {
+        failMove(member.path, errno);
+    }
+    Platform::removeTrashInfo(*trash, name);
 }
 
 // The chosen entry and, after it, its companions: the "trashed-with" entries of the same removal (same date)
@@ -165,8 +238,7 @@ RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionL
             continue;
         }
         try {
-            createParent(member.path);
-            moveBack(*member.trashPath, member.path);
+            moveBack(member);
         } catch (const PutBackError&) {
             try {
                 log.append(recorded);
@@ -175,7 +247,6 @@ RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionL
             }
             throw;
         }
-        Platform::removeTrashInfo(*member.trashPath);
         recorded.push_back(DeletionLogEntry{std::chrono::system_clock::now(), LogMode::putBack, member.bytes,
                                             member == entry ? LogStatus::restored : LogStatus::trashedWith,
                                             member.path, std::nullopt, std::nullopt});

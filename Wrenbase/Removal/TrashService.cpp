@@ -1,5 +1,6 @@
 #include "Wrenbase/Removal/TrashService.h"
 
+#include "Platform/AnchoredFolder.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
@@ -42,13 +43,14 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     }
 }
 
-bool TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
+TrashService::Emptied TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
     if (!finder) {
         throw TrashError::unsupported();
     }
     std::int64_t size = knownSize ? *knownSize : trashSize().value_or(0);
+    FinderTrashing::Emptied told;
     try {
-        finder->emptyTrash();
+        told = finder->emptyTrash();
     } catch (const TrashError&) {
         throw;
     } catch (const std::exception& error) {
@@ -56,14 +58,17 @@ bool TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
     } catch (...) {
         throw TrashError::scriptFailed("unknown error");
     }
+    // What was deleted, when the Finder tells it, is what emptying freed: a size learnt earlier misses what
+    // came and went since.
+    Emptied emptied{true, told.bytes.value_or(size), std::move(told.leftAlone)};
     try {
-        log.append(
-            {DeletionLogEntry{std::chrono::system_clock::now(), LogMode::emptyTrash, size, LogStatus::trashed,
-                              Platform::trashFolder(home).native(), std::nullopt, std::nullopt}});
+        log.append({DeletionLogEntry{std::chrono::system_clock::now(), LogMode::emptyTrash, emptied.bytes,
+                                     LogStatus::trashed, Platform::trashFolder(home).native(), std::nullopt,
+                                     std::nullopt}});
     } catch (const std::exception&) {
-        return false;
+        emptied.logged = false;
     }
-    return true;
+    return emptied;
 }
 
 TrashService::Purged
@@ -72,6 +77,20 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
     const std::filesystem::path trash = Platform::standardizedPath(Platform::trashFolder(home));
     const Date now = std::chrono::system_clock::now();
     Purged purged;
+    // The Trash is opened once, never through a link: every item is then found and deleted relative to it.
+    std::optional<Platform::OpenTrash> opened;
+    try {
+        opened = Platform::openTrash(trash);
+    } catch (const Platform::TrashFolderRefused&) {
+        return purged;
+    }
+    if (!opened) {
+        return purged;
+    }
+    std::optional<Platform::FileIdentity> files = Platform::identityOf(opened->filesFolder.get());
+    if (!files) {
+        return purged;
+    }
     std::vector<DeletionLogEntry> written;
     for (const auto& entry : log.recent(limit)) {
         bool companion = entry.status == LogStatus::trashedWith;
@@ -81,26 +100,33 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
         if (!predicate(entry) || !entry.trashPath) {
             continue;
         }
-        const std::string& trashPath = *entry.trashPath;
+        const std::filesystem::path trashPath = Platform::standardizedPath(*entry.trashPath);
         // Only items lying directly in this Trash: not inside its folders, not in another volume's Trash.
-        if (Platform::standardizedPath(trashPath).parent_path() != trash) {
+        if (trashPath.parent_path() != trash) {
             continue;
         }
-        // The item there must be the one that entry put there, not a later one under the same name.
-        auto info = Platform::readTrashInfo(trashPath);
-        if (!info || !info->deletionDate) {
+        const std::string name = trashPath.filename().native();
+        // The item there must be the one that entry put there, not a later one under the same name: its
+        // record names the entry's place and was written with it.
+        auto info = Platform::readTrashInfo(*opened, name);
+        if (!info || !info->deletionDate || info->originalPath != Platform::standardizedPath(entry.path)) {
             continue;
         }
         double added = Platform::secondsBetween(entry.date, *info->deletionDate);
         if (!(added > -2 && added < 600)) {
             continue;
         }
+        // The entry examined is the one deleted: anything swapped in under its name meanwhile is refused.
+        std::optional<Platform::FileIdentity> item = Platform::entryIdentity(opened->filesFolder.get(), name);
+        if (!item || item->device != files->device) {
+            continue;
+        }
         try {
-            Platform::deletePermanently(trashPath);
+            Platform::deletePermanentlyAt(opened->filesFolder.get(), name, trashPath, item);
         } catch (const std::exception&) {
             continue;
         }
-        Platform::removeTrashInfo(trashPath);
+        Platform::removeTrashInfo(*opened, name);
         if (!companion) {
             purged.count += 1;
             purged.bytes = FreedSpace::addingBytes(purged.bytes, entry.bytes);

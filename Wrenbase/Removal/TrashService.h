@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Wrenbase {
 
@@ -32,10 +34,18 @@ struct TrashService {
     // when neither works.
     std::optional<std::int64_t> trashSize() const;
 
-    // Empties the Trash through the Finder and logs it with `knownSize`, or with the size measured first.
-    // True when the log entry was written, false when only that failed. Throws TrashError: unsupported
-    // without a Finder automation, the Finder's own TrashError, or scriptFailed for any other failure.
-    bool emptyTrash(std::optional<std::int64_t> knownSize = std::nullopt) const;
+    struct Emptied {
+        bool logged = false;                // false when only writing the log entry failed
+        std::int64_t bytes = 0;             // what was emptied, as logged
+        std::vector<std::string> leftAlone; // why a Trash folder was not emptied, one text each
+
+        bool operator==(const Emptied&) const = default;
+    };
+
+    // Empties the Trash through the Finder and logs it with the allocated bytes the Finder deleted when it
+    // tells them, else with `knownSize` or the size measured first. Throws TrashError: unsupported without a
+    // Finder automation, the Finder's own TrashError, or scriptFailed for any other failure.
+    Emptied emptyTrash(std::optional<std::int64_t> knownSize = std::nullopt) const;
 
     // Deletes for good the items this application moved straight into the Trash whose entries, among the
     // newest `limit` of the log, the predicate accepts, and logs them. An item counts as ours only when it

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,7 +105,8 @@ TEST(VolumeTrashOnVolumes, BothFormsAreMeasuredAndEmptiedNeverThroughALinkOrAMou
               one / (".Trash-" + uid) / "files/own.bin", one / (".Trash-" + uid) / "info/own.bin.trashinfo",
               one / (".Trash-" + uid) / "files/folder/inner/kept.bin",
               two / ".Trash" / uid / "files/refused.bin", dir / "elsewhere/files/linked.bin"}) {
-            text += (fs::exists(left) ? "kept " : "gone ") + left.lexically_relative(dir.path()).native() + "\n";
+            text +=
+                (fs::exists(left) ? "kept " : "gone ") + left.lexically_relative(dir.path()).native() + "\n";
         }
         return text;
     });
@@ -119,4 +123,148 @@ TEST(VolumeTrashOnVolumes, BothFormsAreMeasuredAndEmptiedNeverThroughALinkOrAMou
                            "gone one/.Trash-" + uid + "/info/own.bin.trashinfo\n" + "kept one/.Trash-" + uid +
                            "/files/folder/inner/kept.bin\n" + "kept two/.Trash/" + uid +
                            "/files/refused.bin\n" + "kept elsewhere/files/linked.bin\n");
+}
+
+TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButReported) {
+    TempDir dir;
+    const std::string uid = std::to_string(::getuid());
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& volume)> make; // builds the hostile Trash; false: cannot here
+        const char* why;                                  // the refusal's reason
+    };
+    const Case cases[] = {
+        {"another user's",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chown(trash.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"open to everyone",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chmod(trash.c_str(), 0777) == 0;
+         },
+         "other users may write in it"},
+        {"a bind mount",
+         [&](const fs::path& volume) {
+             trashed(volume / "elsewhere/files", "victim.bin", 4096);
+             fs::create_directories(volume / (".Trash-" + uid));
+             return ::mount((volume / "elsewhere").c_str(), (volume / (".Trash-" + uid)).c_str(), nullptr,
+                            MS_BIND, nullptr) == 0;
+         },
+         "another file system is mounted there"},
+        {"a link",
+         [&](const fs::path& volume) {
+             trashed(volume / "elsewhere/files", "victim.bin", 4096);
+             fs::create_directory_symlink(volume / "elsewhere", volume / (".Trash-" + uid));
+             return true;
+         },
+         "it is a link or no folder"},
+        {"under a shared Trash without the sticky bit",
+         [&](const fs::path& volume) {
+             trashed(volume / ".Trash" / uid / "files", "victim.bin", 4096);
+             return ::chmod((volume / ".Trash").c_str(), 0777) == 0;
+         },
+         "shared without the sticky bit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path volume = dir / "volume";
+        auto answer = runInPrivateMountNamespace([&]() -> std::string {
+            if (!mountTmpfs(volume) || !c.make(volume)) {
+                return "skip";
+            }
+            std::string text;
+            for (const auto& folder : Platform::examineVolumeTrashFolders({volume}, ::getuid())) {
+                text += folder.refusal ? "refused: " + *folder.refusal + "\n" : "accepted\n";
+            }
+            text += std::to_string(Platform::volumeTrashFolders({volume}, ::getuid()).size()) + "\n";
+            const auto emptied = Platform::FinderScripts::emptyTrash(std::vector<fs::path>{
+                volume / (".Trash-" + uid) / "files", volume / ".Trash" / uid / "files"});
+            text += std::to_string(emptied.status) + "\n";
+            for (const fs::path& victim :
+                 {volume / (".Trash-" + uid) / "files/victim.bin", volume / "elsewhere/files/victim.bin",
+                  volume / ".Trash" / uid / "files/victim.bin"}) {
+                struct stat status {};
+                if (::lstat(victim.c_str(), &status) == 0) {
+                    text += "kept\n";
+                }
+            }
+            return text;
+        });
+        if (!answer || *answer == "skip") {
+            GTEST_SKIP() << "no private mount namespace with tmpfs, bind mounts and a second user here";
+        }
+        const std::size_t refused = answer->find("refused: ");
+        ASSERT_NE(refused, std::string::npos) << *answer;
+        EXPECT_NE(answer->find(c.why), std::string::npos) << *answer;
+        EXPECT_EQ(answer->find("accepted"), std::string::npos) << *answer;
+        EXPECT_NE(answer->find("\n0\n1\nkept\n"), std::string::npos) << *answer;
+    }
+}
+
+TEST(VolumeTrashOnVolumes, FilesFlippedToALinkWhileEmptyingLoseNothingOutside) {
+    TempDir dir;
+    const std::string uid = std::to_string(::getuid());
+    const fs::path volume = dir / "volume";
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
+        if (!mountTmpfs(volume)) {
+            return "skip";
+        }
+        const fs::path trash = volume / (".Trash-" + uid);
+        const fs::path documents = volume / "Documents";
+        std::string text;
+        for (int round = 0; round < 20; ++round) {
+            fs::remove_all(trash);
+            fs::create_directories(trash);
+            ::chmod(trash.c_str(), 0700);
+            for (int i = 0; i < 30; ++i) {
+                const std::string name = "item" + std::to_string(i);
+                trashed(trash / "files", name, 512);
+                if (round == 0) {
+                    writeFile(documents / name, "keep");
+                }
+            }
+            // Swaps "files" for a link to Documents and back, as fast as it can, until it is stopped.
+            pid_t flipper = startChild([&] {
+                for (;;) {
+                    ::rename((trash / "files").c_str(), (trash / "real").c_str());
+                    ::symlink(documents.c_str(), (trash / "files").c_str());
+                    ::unlink((trash / "files").c_str());
+                    ::rename((trash / "real").c_str(), (trash / "files").c_str());
+                }
+                return 0;
+            });
+            Platform::FinderScripts::emptyTrash(std::vector<fs::path>{trash / "files"});
+            ::kill(flipper, SIGKILL);
+            waitForExitCode(flipper);
+        }
+        text += std::to_string(namesIn(documents).size());
+        return text;
+    });
+    if (!answer || *answer == "skip") {
+        GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    }
+    EXPECT_EQ(*answer, "30");
+}
+
+TEST(VolumeTrashOnVolumes, EmptyingSaysWhatItDeleted) {
+    TempDir dir;
+    const fs::path files = dir / "data/Trash/files";
+    trashed(files, "one.bin", 8192);
+    trashed(files, "two.bin", 16384);
+    writeFileOfSize(files / "folder/three.bin", 4096);
+    fs::create_hard_link(files / "one.bin", files / "folder/one-again.bin");
+    const std::int64_t expected =
+        allocated(files / "one.bin") + allocated(files / "two.bin") + allocated(files / "folder/three.bin");
+    const auto size = Platform::FinderScripts::trashSize(std::vector<fs::path>{files});
+    const auto emptied = Platform::FinderScripts::emptyTrash(std::vector<fs::path>{files});
+    EXPECT_EQ(emptied.status, 0) << emptied.error;
+    EXPECT_EQ(emptied.output, std::to_string(expected));
+    EXPECT_EQ(size.output, emptied.output);
+    EXPECT_TRUE(namesIn(files).empty());
+    EXPECT_TRUE(namesIn(dir / "data/Trash/info").empty());
 }

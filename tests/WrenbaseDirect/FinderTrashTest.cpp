@@ -197,6 +197,22 @@ TEST(FinderTrashTest, CoreTrashServiceEmptiesThroughTheStandIn) {
                                    std::make_shared<FinderTrash>(trash.finder()),
                                    Wrenbase::DeletionLog(trash.home / "log.jsonl")};
     EXPECT_GT(service.trashSize().value_or(0), 0);
-    EXPECT_TRUE(service.emptyTrash());
+    const std::int64_t size = service.trashSize().value_or(0);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(service.emptyTrash(1), (Wrenbase::TrashService::Emptied{true, size, {}}));
     EXPECT_TRUE(TestSupport::namesIn(trash.files).empty());
+}
+
+TEST(FinderTrashTest, ReadsTheBytesDeletedAndTheFoldersLeftAlone) {
+    const std::pair<std::string, Wrenbase::FinderTrashing::Emptied> answers[] = {
+        {"", {}},
+        {"12", {12, {}}},
+        {"12\nThe Trash “/a” was left alone.\n\nThe Trash “/b” was left alone.",
+         {12, {"The Trash “/a” was left alone.", "The Trash “/b” was left alone."}}},
+        {"-1", {}},
+        {"done\n12", {}},
+    };
+    for (const auto& [text, emptied] : answers) {
+        EXPECT_EQ(FinderTrash(std::make_shared<FixedRunner>(text)).emptyTrash(), emptied) << text;
+    }
 }

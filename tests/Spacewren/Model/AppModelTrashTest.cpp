@@ -80,7 +80,7 @@ TEST_F(AppModelTrash, EmptyingTheTrashReportsTheSpaceFreed) {
     auto& m = make();
     m.setCategories({{Category::trash, 3'000'000'000}});
     engine.capacities = {10'000'000'000, 12'000'000'000};
-    engine.emptyTrashOp.answer = true;
+    engine.emptyTrashOp.answer = DiskEngine::Emptied{true, 2'000'000'000, {}};
     m.emptyTrash(true);
     EXPECT_EQ(m.status(), ScanStatus::makeBusy("Emptying the Trash", m.trashFolderPath()));
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
@@ -94,10 +94,45 @@ TEST_F(AppModelTrash, EmptyingTheTrashReportsTheSpaceFreed) {
     EXPECT_EQ(m.cleanTick(), 1);
 }
 
+TEST_F(AppModelTrash, TheFreedFigureIsWhatEmptyingDeletedWhateverElseWritesOrFrees) {
+    struct Case {
+        const char* name;
+        std::int64_t freeAfter;
+        DiskEngine::Emptied emptied;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"another program writes meanwhile", 10'012'000'000, {true, 63'000'000, {}}, "Freed 63 MB on disk."},
+        {"another program frees meanwhile",
+         10'230'000'000,
+         {true, 87'000'000, {}},
+         "Freed 87 MB on disk. Free space grew by 230 MB."},
+        {"a Trash folder left alone",
+         10'000'000'000,
+         {true,
+          5'000'000,
+          {"The Trash “/media/stick/.Trash-1000” was left alone: it belongs to another user."}},
+         "Freed 5 MB on disk. The Trash “/media/stick/.Trash-1000” was left alone: it belongs to another "
+         "user."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& m = make();
+        engine.capacities = {10'000'000'000, c.freeAfter};
+        engine.emptyTrashOp.answer = c.emptied;
+        m.emptyTrash(true);
+        ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
+        EXPECT_EQ(notice(m), c.notice);
+        ASSERT_TRUE(m.cleanupSummary());
+        EXPECT_EQ(m.cleanupSummary()->freed, c.emptied.bytes);
+        EXPECT_EQ(m.cleanupSummary()->freeBefore, 10'000'000'000);
+    }
+}
+
 TEST_F(AppModelTrash, AnUnloggedEmptyingSaysSoAndNoGainShowsNoReport) {
     auto& m = make();
     engine.capacities = {10'000'000'000, 9'000'000'000};
-    engine.emptyTrashOp.answer = false;
+    engine.emptyTrashOp.answer = DiskEngine::Emptied{false, 0, {}};
     m.emptyTrash(true);
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
     EXPECT_EQ(std::get<0>(engine.emptyTrashOp.calls.at(0)), std::nullopt);

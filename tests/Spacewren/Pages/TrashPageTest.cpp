@@ -287,7 +287,7 @@ TEST_F(TrashPageTest, EmptyTrashAsksThroughTheMainWindowsDialogAndDeletesForGood
     ASSERT_EQ(engine.emptyTrashOp.calls.size(), 1u);
     EXPECT_EQ(std::get<0>(engine.emptyTrashOp.calls[0]), std::optional<std::int64_t>(7'000));
     EXPECT_FALSE(p.emptyButton()->isEnabled()) << "disabled while the model works";
-    engine.emptyTrashOp.finish(true);
+    engine.emptyTrashOp.finish({true, 7'000, {}});
     ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
     settle();
     EXPECT_EQ(p.content(), TrashPage::Content::empty);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Spacewren;
 using namespace WrenbaseDirect;
@@ -100,8 +101,13 @@ TEST(UninstallPageProgramTexts, AProgramsIconComesFromItsEntryOrTheIconTheme) {
         exported / "icons/hicolor/index.theme",
         "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
     TestSupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", exported.c_str());
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
     const std::pair<std::string, bool> cases[] = {
         {file.native(), true},
+        // Nothing that is no regular file is opened for long: these return at once.
+        {(dir / "fifo.png").native(), false},
+        {"/dev/zero", false},
+        {(dir / "opt").native(), false},
         {"org.example.Flat", true},
         {(dir / "missing.png").native(), false},
         {"org.example.NoSuchIcon", false},
@@ -172,4 +178,27 @@ TEST_F(UninstallPageProgramsTest, AFlatpaksRowShowsItsIconAndItsConfirmationSays
     EXPECT_TRUE(page().confirmation()->informativeText().startsWith(
         QStringLiteral("Flatpak removes the app for good.")));
     page().confirmation()->close();
+}
+
+TEST_F(UninstallPageProgramsTest, AnIconThatIsAFifoNeitherHoldsThePageNorShows) {
+    ASSERT_EQ(::mkfifo((icons / "fifo.png").c_str(), 0600), 0);
+    tool.icon = (icons / "fifo.png").native();
+    engine.installedAppsOp.answer = UninstallPage::AppList{flat, tool};
+    page();
+    ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
+    settle();
+    auto rows = page().visibleAppRows();
+    ASSERT_EQ(rows.size(), 2u);
+    auto iconOf = [](QWidget* row) {
+        const auto labels = row->findChildren<QLabel*>();
+        return labels.isEmpty() ? QImage() : labels.front()->pixmap().toImage();
+    };
+    // The real icon file arrives from the worker; the FIFO's row keeps its file's icon.
+    ASSERT_TRUE(waitFor([&] {
+        const QImage image = iconOf(rows[0]);
+        return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::red);
+    }));
+    const QImage fifo = iconOf(rows[1]);
+    ASSERT_FALSE(fifo.isNull());
+    EXPECT_NE(fifo.pixelColor(fifo.width() / 2, fifo.height() / 2), QColor(Qt::red));
 }

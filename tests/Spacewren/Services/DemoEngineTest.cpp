@@ -275,7 +275,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
 
     // Emptying frees all of it and logs it once.
     f.clock = TestSupport::demoLaunch + seconds(120);
-    EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::int64_t{5})));
+    EXPECT_EQ(valueOf(f.engine.emptyTrash(std::int64_t{5})), (DiskEngine::Emptied{true, 10'600'000'000, {}}));
     EXPECT_EQ(f.engine.trashBytes(), 0);
     EXPECT_EQ(f.engine.freedBytes(), 10'600'000'000);
     EXPECT_EQ(f.engine.volumeUsage(), (Wrenbase::VolumeUsage{512'000'000'000, 198'600'000'000}));
@@ -292,7 +292,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
     }
 
     // An empty Trash is still emptied and logged.
-    EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::nullopt)));
+    EXPECT_TRUE(valueOf(f.engine.emptyTrash(std::nullopt)).logged);
     EXPECT_EQ(valueOf(f.engine.history(1)).front().bytes, 0);
     EXPECT_EQ(f.engine.freedBytes(), 10'600'000'000);
 
@@ -431,7 +431,7 @@ TEST(DemoEngine, CancellationStopsEmptyingAndSimulatorDeletionButNotRemoval) {
 }
 
 TEST(DemoEngine, DestroyingTheEngineEndsItsWaits) {
-    QFuture<bool> emptying;
+    QFuture<DiskEngine::Emptied> emptying;
     std::unique_ptr<ScanStream> stream;
     bool ended = false;
     {

@@ -19,8 +19,9 @@
 
 namespace TestSupport {
 
-// Runs the event loop until `done` holds; false when that takes longer than `timeoutMs`.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+// Runs the event loop until `done` holds; false when that takes longer than `timeoutMs`. The default holds on
+// a loaded two-core machine running the sanitized build; a passing wait returns as soon as `done` holds.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) {

@@ -392,7 +392,8 @@ TEST(LiveEngine, EmptyingTheTrashMeasuresItAndLogsTheSize) {
     const std::int64_t size = TestSupport::allocated(fixture.trash() / "a.bin");
 
     LiveEngine engine(fixture.settings, fixture.environment);
-    EXPECT_TRUE(await(engine.emptyTrash(std::nullopt)));
+    // A size known from earlier is stale: what was deleted is what emptying freed and logs.
+    EXPECT_EQ(await(engine.emptyTrash(std::int64_t{1})), (DiskEngine::Emptied{true, size, {}}));
     EXPECT_TRUE(TestSupport::namesIn(fixture.trash()).empty());
     EXPECT_TRUE(listedInTrash(fixture.home).empty());
     auto entries = await(engine.history(5));

@@ -215,7 +215,7 @@ TEST_F(DemoSession, NoPageNamesAMacFacilityWhereThisSystemHasOne) {
 
     SpacewrenApp onboarding(arguments({"--demo", "--onboarding-step=access"}), services());
     onboarding.showScenes();
-    QTest::qWait(300);
     ASSERT_NE(onboarding.mainWindow(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !visibleTexts(*onboarding.mainWindow()).isEmpty(); }));
     EXPECT_EQ(foreignWords(visibleTexts(*onboarding.mainWindow())).join(QLatin1Char('\n')).toStdString(), "");
 }

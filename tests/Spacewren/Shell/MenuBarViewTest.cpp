@@ -166,7 +166,7 @@ TEST_F(MenuBar, RowsShowWhatTheirActionsWouldRemoveAndTheActionsCallTheModel) {
     EXPECT_TRUE(view->showTrashConfirm());
     ASSERT_TRUE(view->trashDialog().box());
     EXPECT_TRUE(engine.emptyTrashOp.calls.empty());
-    engine.emptyTrashOp.answer = true;
+    engine.emptyTrashOp.answer = DiskEngine::Emptied{true, 1'000'000, {}};
     for (QAbstractButton* button : view->trashDialog().box()->buttons()) {
         if (button->text() == "Empty Trash") {
             button->click();

@@ -83,7 +83,7 @@ std::int64_t FakeEngine::availableCapacity() {
     return capacity;
 }
 
-QFuture<bool> FakeEngine::emptyTrash(std::optional<std::int64_t> knownSize) {
+QFuture<FakeEngine::Emptied> FakeEngine::emptyTrash(std::optional<std::int64_t> knownSize) {
     return emptyTrashOp(knownSize);
 }
 

@@ -122,7 +122,7 @@ class FakeEngine : public Spacewren::DiskEngine {
 
     FakeOperation<Wrenbase::RemovalResult, std::vector<Wrenbase::CleanupCandidate>, Wrenbase::RemovalMode>
         removeOp;
-    FakeOperation<bool, std::optional<std::int64_t>> emptyTrashOp;
+    FakeOperation<Emptied, std::optional<std::int64_t>> emptyTrashOp;
     FakeOperation<Purged, PurgePredicate> purgeTrashedOp;
     FakeOperation<std::vector<Wrenbase::DeletionLogEntry>, int> historyOp;
     FakeOperation<void, Wrenbase::DeletionLogEntry, std::vector<Wrenbase::DeletionLogEntry>> putBackOp;
@@ -157,7 +157,7 @@ class FakeEngine : public Spacewren::DiskEngine {
     QFuture<Wrenbase::RemovalResult> remove(const std::vector<Wrenbase::CleanupCandidate>& candidates,
                                             Wrenbase::RemovalMode mode) override;
     std::int64_t availableCapacity() override;
-    QFuture<bool> emptyTrash(std::optional<std::int64_t> knownSize) override;
+    QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) override;
     bool openTrash() override;
     QFuture<Purged> purgeTrashed(PurgePredicate predicate) override;
     QFuture<std::vector<Wrenbase::DeletionLogEntry>> history(int limit) override;

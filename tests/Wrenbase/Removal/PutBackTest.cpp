@@ -4,6 +4,7 @@
 #include "Support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <unistd.h>
 
@@ -376,4 +377,66 @@ TEST_F(PutBackTest, AVolumeTrashItemGoesBackAndLosesItsRecord) {
     PutBack::restore(item, history, log);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "other" / "Work" / "item"));
     EXPECT_FALSE(std::filesystem::exists(files.parent_path() / "info" / "item.trashinfo"));
+}
+
+TEST_F(PutBackTest, AParentSwappedForALinkIsRefusedAndNothingLandsBehindIt) {
+    const std::filesystem::path outside = dir.path() / "outside";
+    struct Case {
+        const char* name;
+        std::filesystem::path swapped; // the folder on the way that becomes a link to `outside`
+    };
+    const Case cases[] = {
+        {"its folder", home() / "Documents/Reports"},
+        {"a folder above it", home() / "Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(outside / "Reports");
+        auto item = trashed("Documents/Reports/q3.pdf");
+        auto history = logged({item});
+        std::filesystem::rename(c.swapped, dir.path() / "moved-away");
+        std::filesystem::create_directory_symlink(
+            c.swapped.filename() == "Documents" ? outside : outside / "Reports", c.swapped);
+        try {
+            PutBack::restore(item, history, log);
+            ADD_FAILURE() << "put back";
+        } catch (const PutBackError& error) {
+            EXPECT_NE(std::string(error.what()).find("is now a link"), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(std::filesystem::exists(*item.trashPath));
+        EXPECT_TRUE(std::filesystem::exists(Platform::trashInfoPath(*item.trashPath)));
+        EXPECT_TRUE(namesIn(outside / "Reports").empty());
+    }
+}
+
+TEST_F(PutBackTest, AParentFlippedToALinkWhilePuttingBackNeverMisplacesTheItem) {
+    const std::filesystem::path outside = dir.path() / "outside";
+    std::filesystem::create_directories(outside);
+    int misplaced = 0;
+    for (int round = 0; round < 30; ++round) {
+        auto item = trashed("Documents/Reports/q3.pdf");
+        auto history = logged({item});
+        const std::filesystem::path reports = home() / "Documents/Reports";
+        const std::filesystem::path real = home() / "Documents/real";
+        pid_t flipper = startChild([&] {
+            for (;;) {
+                ::rename(reports.c_str(), real.c_str());
+                ::symlink(outside.c_str(), reports.c_str());
+                ::unlink(reports.c_str());
+                ::rename(real.c_str(), reports.c_str());
+            }
+            return 0;
+        });
+        try {
+            PutBack::restore(item, history, log);
+        } catch (const PutBackError&) {
+            // Refused while the link stood: the item stays in the Trash.
+        }
+        ::kill(flipper, SIGKILL);
+        waitForExitCode(flipper);
+        misplaced += static_cast<int>(namesIn(outside).size());
+        std::filesystem::remove_all(home());
+    }
+    EXPECT_EQ(misplaced, 0);
 }

@@ -1,11 +1,14 @@
 #include "Wrenbase/Removal/TrashService.h"
 #include "Platform/Trash.h"
+#include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/TrashError.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
+#include <functional>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -17,13 +20,15 @@ namespace {
 class FakeFinder : public FinderTrashing {
   public:
     std::function<void()> onEmpty = [] {};
+    FinderTrashing::Emptied told; // what emptying tells
     std::function<std::int64_t()> onSize = [] { return std::int64_t(4242); };
     int emptyCalls = 0;
     int sizeCalls = 0;
 
-    void emptyTrash() override {
+    Emptied emptyTrash() override {
         ++emptyCalls;
         onEmpty();
+        return told;
     }
     std::int64_t trashSize() override {
         ++sizeCalls;
@@ -122,7 +127,7 @@ TEST_F(TrashServiceTest, EmptyingLogsTheSizeOnceTheFinderEmptiedTheTrash) {
             finder->onSize = []() -> std::int64_t { throw std::runtime_error("no"); };
         }
         auto before = floor<seconds>(system_clock::now());
-        EXPECT_TRUE(service(finder).emptyTrash(c.passed));
+        EXPECT_TRUE(service(finder).emptyTrash(c.passed).logged);
         EXPECT_EQ(finder->emptyCalls, 1);
         if (c.passed) {
             EXPECT_EQ(finder->sizeCalls, 0);
@@ -142,6 +147,16 @@ TEST_F(TrashServiceTest, EmptyingLogsTheSizeOnceTheFinderEmptiedTheTrash) {
             EXPECT_GE(e.bytes, 20000);
         }
     }
+}
+
+TEST_F(TrashServiceTest, WhatTheFinderSaysItDeletedIsWhatEmptyingFreed) {
+    // The size known from the last scan is stale: what was deleted is logged and given back.
+    auto finder = std::make_shared<FakeFinder>();
+    finder->told = {63'000'000,
+                    {"The Trash “/media/stick/.Trash-1000” was left alone: it belongs to another user."}};
+    EXPECT_EQ(service(finder).emptyTrash(12'000'000),
+              (TrashService::Emptied{true, 63'000'000, finder->told.leftAlone}));
+    EXPECT_EQ(log.recent(1).at(0).bytes, 63'000'000);
 }
 
 TEST_F(TrashServiceTest, EmptyingFailures) {
@@ -193,7 +208,7 @@ TEST_F(TrashServiceTest, ErrorTexts) {
 TEST_F(TrashServiceTest, EmptiedTrashWhoseLogCannotBeWrittenReportsFalse) {
     writeFile(dir.path() / "app", "a file where the log folder should be");
     auto finder = std::make_shared<FakeFinder>();
-    EXPECT_FALSE(service(finder).emptyTrash(7));
+    EXPECT_EQ(service(finder).emptyTrash(7), (TrashService::Emptied{false, 7, {}}));
     EXPECT_EQ(finder->emptyCalls, 1);
 }
 
@@ -297,4 +312,75 @@ TEST_F(TrashServiceTest, PurgeWithAnUnwritableLogStillDeletes) {
     std::filesystem::create_directories(log.fileURL);
     EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 100), (TrashService::Purged{1, 1000}));
     EXPECT_FALSE(std::filesystem::exists(*item.trashPath));
+}
+
+TEST_F(TrashServiceTest, PurgeNeverDeletesThroughALinkNorAnItemItsRecordDoesNotName) {
+    const std::filesystem::path outside = dir.path() / "Documents";
+    struct Case {
+        const char* name;
+        std::function<void()> hostile; // done after the item was trashed and logged
+    };
+    const Case cases[] = {
+        {"files swapped for a link",
+         [&] {
+             std::filesystem::rename(trash(), trash().parent_path() / "real");
+             std::filesystem::create_directory_symlink(outside, trash());
+         }},
+        {"the Trash swapped for a link",
+         [&] {
+             std::filesystem::rename(trash().parent_path(), dir.path() / "real");
+             std::filesystem::create_directories(dir.path() / "fake/info");
+             std::filesystem::copy(dir.path() / "real/info", dir.path() / "fake/info");
+             std::filesystem::create_directory_symlink(outside, dir.path() / "fake/files");
+             std::filesystem::create_directory_symlink(dir.path() / "fake", trash().parent_path());
+         }},
+        {"another item under its name",
+         [&] {
+             std::filesystem::remove(trash() / "item");
+             writeFile(Platform::trashInfoPath(trash() / "item"),
+                       "[Trash Info]\nPath=/elsewhere/item\nDeletionDate=" + localDateText(entryDate) + "\n");
+             writeFile(trash() / "item", "someone else's");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        writeFile(outside / "item", "keep");
+        auto logged = entry("item", putInTrash("item", entryDate));
+        log.append({logged});
+        c.hostile();
+        EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 100), (TrashService::Purged{0, 0}));
+        EXPECT_EQ(readFile(outside / "item"), "keep");
+    }
+}
+
+TEST_F(TrashServiceTest, PurgeWhileFilesIsFlippedToALinkLosesNothingBehindIt) {
+    const std::filesystem::path outside = dir.path() / "Documents";
+    for (int i = 0; i < 40; ++i) {
+        writeFile(outside / ("item" + std::to_string(i)), "keep");
+    }
+    for (int round = 0; round < 10; ++round) {
+        std::filesystem::remove_all(trash().parent_path());
+        std::vector<DeletionLogEntry> entries;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "item" + std::to_string(i);
+            entries.push_back(entry(name, putInTrash(name, entryDate)));
+        }
+        log.append(entries);
+        const std::filesystem::path files = trash();
+        const std::filesystem::path real = trash().parent_path() / "real";
+        pid_t flipper = startChild([&] {
+            for (;;) {
+                ::rename(files.c_str(), real.c_str());
+                ::symlink(outside.c_str(), files.c_str());
+                ::unlink(files.c_str());
+                ::rename(real.c_str(), files.c_str());
+            }
+            return 0;
+        });
+        service(nullptr).purgeTrashedItems(acceptAll, 100);
+        ::kill(flipper, SIGKILL);
+        waitForExitCode(flipper);
+    }
+    EXPECT_EQ(namesIn(outside).size(), 40u);
 }
