@@ -194,7 +194,7 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     EXPECT_EQ(snapshot.categories.at(Category::music), FileScanner{}.size(home / "Music"));
     EXPECT_EQ(snapshot.categories.at(Category::systemData),
               CategoryClassifier::systemDataBytes(snapshot.volume.totalBytes, snapshot.volume.availableBytes,
-                                                  snapshot.categories));
+                                                  snapshot.categories, snapshot.volume.reservedBytes));
     EXPECT_EQ(snapshot.volume.totalBytes, Volume::usage(home).totalBytes);
     EXPECT_TRUE(snapshot.unreadable.empty());
     EXPECT_TRUE(snapshot.partial.empty());
