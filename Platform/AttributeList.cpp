@@ -25,7 +25,7 @@ namespace {
 
 constexpr attrgroup_t kCommonKnown =
     ATTR_CMN_NAME | ATTR_CMN_OBJTYPE | ATTR_CMN_MODTIME | ATTR_CMN_FILEID | ATTR_CMN_RETURNED_ATTRS;
-constexpr attrgroup_t kDirKnown = ATTR_DIR_MOUNTSTATUS;
+constexpr attrgroup_t kDirKnown = ATTR_DIR_MOUNTSTATUS | ATTR_DIR_ALLOCSIZE;
 constexpr attrgroup_t kFileKnown = ATTR_FILE_LINKCOUNT | ATTR_FILE_ALLOCSIZE;
 constexpr attrgroup_t kExtendedKnown =
     ATTR_CMNEXT_PRIVATESIZE | ATTR_CMNEXT_CLONEID | ATTR_CMNEXT_EXT_FLAGS | ATTR_CMNEXT_CLONE_REFCNT;
@@ -64,7 +64,8 @@ bool prepare(const attrlist* list, std::uint64_t options, bool bulk, Request& re
         request.statxMask |= STATX_NLINK;
     }
     request.wantsSharing = (list->forkattr & (ATTR_CMNEXT_EXT_FLAGS | ATTR_CMNEXT_PRIVATESIZE)) != 0;
-    if ((list->fileattr & ATTR_FILE_ALLOCSIZE) || request.wantsSharing) {
+    if ((list->fileattr & ATTR_FILE_ALLOCSIZE) || (list->dirattr & ATTR_DIR_ALLOCSIZE) ||
+        request.wantsSharing) {
         request.statxMask |= STATX_BLOCKS;
     }
     if (request.wantsSharing) {
@@ -245,7 +246,8 @@ template <typename OpenFile> void fillSharing(Facts& facts, bool reflinks, OpenF
 
 constexpr std::size_t kSetSize = sizeof(attribute_set_t);
 // A record with every attribute and the longest name, rounded up.
-constexpr std::size_t kLargestRecord = 4 + kSetSize + 8 + 4 + 16 + 8 + 4 + 4 + 8 + 8 + 8 + 8 + 4 + 256 + 8;
+constexpr std::size_t kLargestRecord =
+    4 + kSetSize + 8 + 4 + 16 + 8 + 4 + 8 + 4 + 8 + 8 + 8 + 8 + 4 + 256 + 8;
 
 // The attributes a record holds, given what is known of the object.
 attribute_set_t returnedSet(const Request& request, const Facts& facts, bool hasName) {
@@ -268,6 +270,9 @@ attribute_set_t returnedSet(const Request& request, const Facts& facts, bool has
     if (facts.haveStat && facts.typeKnown) {
         if (facts.type == VDIR) {
             set.dirattr = list.dirattr & ATTR_DIR_MOUNTSTATUS;
+            if ((list.dirattr & ATTR_DIR_ALLOCSIZE) && (got & STATX_BLOCKS)) {
+                set.dirattr |= ATTR_DIR_ALLOCSIZE;
+            }
         } else {
             if ((list.fileattr & ATTR_FILE_LINKCOUNT) && (got & STATX_NLINK)) {
                 set.fileattr |= ATTR_FILE_LINKCOUNT;
@@ -292,12 +297,13 @@ struct Slot {
     attrgroup_t bit;
     std::size_t width;
 };
-constexpr std::array<Slot, 10> kSlots{{
+constexpr std::array<Slot, 11> kSlots{{
     {0, ATTR_CMN_NAME, sizeof(attrreference_t)},
     {0, ATTR_CMN_OBJTYPE, 4},
     {0, ATTR_CMN_MODTIME, 16},
     {0, ATTR_CMN_FILEID, 8},
     {1, ATTR_DIR_MOUNTSTATUS, 4},
+    {1, ATTR_DIR_ALLOCSIZE, 8},
     {2, ATTR_FILE_LINKCOUNT, 4},
     {2, ATTR_FILE_ALLOCSIZE, 8},
     {3, ATTR_CMNEXT_PRIVATESIZE, 8},
@@ -402,6 +408,9 @@ std::size_t packRecord(const Request& request, const Facts& facts, const char* n
             break;
         case ATTR_DIR_MOUNTSTATUS | (1ULL << 32):
             put(out, at, facts.isMountPoint ? DIR_MNTSTATUS_MNTPOINT : std::uint32_t{0});
+            break;
+        case ATTR_DIR_ALLOCSIZE | (1ULL << 32):
+            put(out, at, facts.allocated());
             break;
         case ATTR_FILE_LINKCOUNT | (2ULL << 32):
             put(out, at, static_cast<std::uint32_t>(facts.info.stx_nlink));

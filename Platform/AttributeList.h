@@ -49,6 +49,7 @@ inline constexpr attrgroup_t ATTR_CMN_RETURNED_ATTRS = 0x80000000; // attribute_
 // Directory group.
 inline constexpr attrgroup_t ATTR_DIR_MOUNTSTATUS = 0x00000004; // uint32_t
 inline constexpr std::uint32_t DIR_MNTSTATUS_MNTPOINT = 0x00000001;
+inline constexpr attrgroup_t ATTR_DIR_ALLOCSIZE = 0x00000008; // int64_t bytes allocated to the folder itself
 
 // File group.
 inline constexpr attrgroup_t ATTR_FILE_LINKCOUNT = 0x00000001; // uint32_t

@@ -9,8 +9,17 @@
 
 namespace Platform {
 
+int openForReading(int folder, const char* path, int flags) {
+    int fd = ::openat(folder, path, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) {
+        fd = ::openat(folder, path, flags);
+    }
+    return fd;
+}
+
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd =
+        openForReading(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return std::nullopt;
     }

@@ -7,6 +7,11 @@
 
 namespace Platform {
 
+// Opens a file to read its contents without changing its access time where the caller owns it (O_NOATIME):
+// reading must not make a long-unused file look used. Where the kernel refuses that flag (EPERM, a file of
+// another user) the file is opened plainly. `flags` are the other open flags; the descriptor, or -1.
+int openForReading(int folder, const char* path, int flags);
+
 // Reads a small outside file whole, defensively: the final component is never followed when it is a symbolic
 // link, a FIFO or device never blocks the caller, and only a regular file of at most `limit` bytes is read.
 // Absent when any of these checks fails or the file cannot be read.

@@ -50,12 +50,46 @@ hyperfine --warmup 1 --runs 7 --export-json "$work/times.json" \
   -n rmlint "rmlint -T df -o summary:$work/rmlint/summary.txt -o json:$work/rmlint/out.json $tree" \
   -n fdupes "fdupes -r -q $tree"
 
-python3 - "$work/times.json" <<'PY'
+# Peak memory: the largest of three runs each. What ours grows by per file is its peak over that of a small
+# tree that keeps the same four readers busy (eight pairs of 2 MB copies), shared out over the extra files.
+peak() {
+  local best=0 kb
+  for _ in 1 2 3; do
+    kb="$( { /usr/bin/time -f '%M' "$@" >/dev/null; } 2>&1 | tail -n 1)"
+    ((kb > best)) && best=$kb
+  done
+  echo "$best"
+}
+mkdir -p "$work/small"
+for i in 1 2 3 4 5 6 7 8; do
+  head -c "$((2000000 + i))" /dev/urandom >"$work/small/$i-a"
+  cp "$work/small/$i-a" "$work/small/$i-b"
+done
+ours_kb="$(peak "$bin/dup-bench" "$tree")"
+small_kb="$(peak "$bin/dup-bench" "$work/small")"
+jdupes_kb="$(peak jdupes -r -q "$tree")"
+files="$(find "$tree" -type f | wc -l)"
+
+python3 - "$work/times.json" "$ours_kb" "$small_kb" "$jdupes_kb" "$files" <<'PY'
 import json, sys
-results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+ours_kb, small_kb, jdupes_kb, files = (int(v) for v in sys.argv[2:6])
 ours = results["spacewren"]
-fastest = min(v for k, v in results.items() if k != "spacewren")
-for name, median in results.items():
-    print("%-10s median %.3f s  ratio to spacewren %.2fx" % (name, median, median / ours))
-print("goal (below the fastest peer): %s" % ("met" if ours < fastest else "NOT met"))
+for name, r in results.items():
+    print("%-10s wall median %.3f s  cpu %.3f s (user %.3f, system %.3f)  wall ratio to spacewren %.2fx"
+          % (name, r["median"], r["user"] + r["system"], r["user"], r["system"], r["median"] / ours["median"]))
+jdupes = results["jdupes"]
+wall = ours["median"] / jdupes["median"]
+cpu = (ours["user"] + ours["system"]) / (jdupes["user"] + jdupes["system"])
+per_file = (ours_kb - small_kb) * 1024 / max(files - 16, 1)
+def verdict(ok):
+    return "met" if ok else "NOT met"
+print("wall ours/jdupes %.2f  (goal < 0.50 with four cores free: %s)" % (wall, verdict(wall < 0.5)))
+print("cpu  ours/jdupes %.2f  (SHA-256 of the same samples and files; no goal of its own)" % cpu)
+print("peak memory ours %.1f MiB (goal <= 16 MiB: %s), jdupes %.1f MiB"
+      % (ours_kb / 1024, verdict(ours_kb <= 16 * 1024), jdupes_kb / 1024))
+print("growth ours %.0f bytes per file over a 16-file search (%d files; goal <= 250: %s)"
+      % (per_file, files, verdict(per_file <= 250)))
+fastest = min(r["median"] for k, r in results.items() if k != "spacewren")
+print("goal (below the fastest peer): %s" % verdict(ours["median"] < fastest))
 PY

@@ -3,7 +3,7 @@
 # against one plain file-scanner pass over that same tree (warm cache), on ext4 (the scan benchmark's tree
 # under /tmp) and on xfs and btrfs images that the benchmark makes and loop-mounts (as root, with Debian's
 # xfsprogs and btrfs-progs; a file system whose image cannot be made or mounted is reported and skipped).
-# Goal: the whole scan costs at most 1.2 times the single pass on each. Run through scripts/bench (it exports
+# Goal: the whole scan costs at most 1.1 times the single pass on each. Run through scripts/bench (it exports
 # SPACEWREN_BENCH_BIN). FULL_BENCH_FILESYSTEMS picks them (default "ext4 xfs btrfs"); the images hold
 # FULL_BENCH_IMAGE_FILES files (default 200000) and are kept between runs in /tmp/spacewren-bench.
 set -euo pipefail
@@ -50,7 +50,7 @@ results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 for name in ("pass", "full"):
     r = results[name]
     print(f"wall median {name:4s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-print(f"ratio full/pass {results['full']['median'] / results['pass']['median']:.2f}  (goal <= 1.20)")
+print(f"ratio full/pass {results['full']['median'] / results['pass']['median']:.2f}  (goal <= 1.10)")
 PY
 }
 

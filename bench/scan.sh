@@ -31,9 +31,9 @@ bench_tree() {
   find_bytes="$(find "$tree" -type f -printf '%D %i %b\n' | sort -u -k1,2 | awk '{s += $3 * 512} END {printf "%.0f", s}')"
   gdu_bytes="$("${gdu[@]}" | awk '{print $1}')"
   du_bytes="$("${du[@]}" | awk '{print $1}')"
-  echo "bytes: ours=$our_bytes find=$find_bytes gdu=$gdu_bytes du=$du_bytes (gdu and du also count the folders' own blocks)"
-  if [[ "$our_bytes" == "$find_bytes" ]]; then
-    echo "bytes check: OK (equal to the find sum of allocated bytes, hard links once)"
+  echo "bytes: ours=$our_bytes du=$du_bytes gdu=$gdu_bytes files alone=$find_bytes (all but the last count the folders' own blocks)"
+  if [[ "$our_bytes" == "$du_bytes" ]]; then
+    echo "bytes check: OK (equal to du, folders' own blocks and hard links once)"
   else
     echo "bytes check: MISMATCH"
   fi

@@ -1,10 +1,14 @@
 #include "Spacewren/Design/AccessibleRows.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+
+#include <optional>
 
 namespace Spacewren {
 
@@ -12,8 +16,15 @@ namespace {
 
 constexpr const char* hiddenProperty = "spacewrenHiddenFromAccessibility";
 
+constexpr const char* tabProperty = "spacewrenAccessibleTab";
+
 QHash<const QObject*, AccessibleRowSource>& sources() {
     static QHash<const QObject*, AccessibleRowSource> all;
+    return all;
+}
+
+QHash<const QObject*, std::function<bool()>>& switches() {
+    static QHash<const QObject*, std::function<bool()>> all;
     return all;
 }
 
@@ -128,13 +139,35 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
             }
         }
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString&) const override {
+        return actionNames().isEmpty() ? QStringList() : QStringList{QStringLiteral("Space")};
+    }
+
+    // Tells assistive technology when the tick changed since the last call.
+    void announceChange() {
+        if (!isValid()) {
+            return;
+        }
+        const AccessibleRow row = describe();
+        if (row.kind != AccessibleRow::Kind::checkBox) {
+            return;
+        }
+        if (announced_ && *announced_ != row.state) {
+            QAccessible::State changed;
+            changed.checked = true;
+            changed.checkStateMixed = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+        announced_ = row.state;
+    }
 
   private:
     AccessibleRow describe() const { return sources()[view_].row(row_); }
 
     QPointer<QAbstractItemView> view_;
     int row_;
+    std::optional<CheckBox::State> announced_;
 };
 
 // The list: its rows are its children, made on demand and registered once each.
@@ -155,7 +188,10 @@ class RowList : public QAccessibleWidget {
             items.resize(index + 1, 0);
         }
         if (items[index] == 0 || QAccessible::accessibleInterface(items[index]) == nullptr) {
-            items[index] = QAccessible::registerAccessibleInterface(new RowItem(view(), index));
+            auto* item = new RowItem(view(), index);
+            // What the reader first hears is the state later changes are told against.
+            item->announceChange();
+            items[index] = QAccessible::registerAccessibleInterface(item);
         }
         return QAccessible::accessibleInterface(items[index]);
     }
@@ -171,6 +207,19 @@ class RowList : public QAccessibleWidget {
         const QPoint point = view()->viewport()->mapFromGlobal(QPoint(x, y));
         const QModelIndex index = view()->indexAt(point);
         return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+    void announceChanges() {
+        for (QAccessible::Id id : items_) {
+            if (auto* item =
+                    dynamic_cast<RowItem*>(id != 0 ? QAccessible::accessibleInterface(id) : nullptr)) {
+                item->announceChange();
+            }
+        }
     }
 
     ~RowList() override {
@@ -199,6 +248,68 @@ class Hidden : public QAccessibleWidget {
     QString text(QAccessible::Text) const override { return {}; }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+// A section tab: selected while its button is checked, pressed by its action.
+class TabItem : public QAccessibleWidget {
+  public:
+    explicit TabItem(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        state.checkable = false;
+        state.checked = false;
+        return state;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && button()->accessibleName().isEmpty()) {
+            return button()->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && button()->isEnabled()) {
+            button()->click();
+        }
+    }
+
+  private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+// An on/off switch: a button that is checked while on, flipped by its toggle action.
+class SwitchItem : public QAccessibleWidget {
+  public:
+    explicit SwitchItem(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = isOn();
+        return state;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return isOn() ? QCoreApplication::translate("Spacewren::SwitchToggle", "on",
+                                                        "Switch accessibility value")
+                          : QCoreApplication::translate("Spacewren::SwitchToggle", "off",
+                                                        "Switch accessibility value");
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
+    void doAction(const QString& name) override {
+        if ((name == toggleAction() || name == pressAction()) && widget()->isEnabled()) {
+            static_cast<QAbstractButton*>(widget())->click();
+        }
+    }
+
+  private:
+    bool isOn() const {
+        const auto found = switches().constFind(widget());
+        return found != switches().constEnd() && (*found)();
+    }
 };
 
 // The shared check box: a check box with its state, toggled by its action.
@@ -234,8 +345,17 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
         return new Hidden(widget);
     }
     // A view being destroyed is only a QWidget by now: qobject_cast tells, a plain cast would not.
-    if (auto* view = qobject_cast<QAbstractItemView*>(object); view != nullptr && sources().contains(object)) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(object);
+        view != nullptr && sources().contains(object)) {
         return new RowList(view);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(object); button != nullptr) {
+        if (switches().contains(object)) {
+            return new SwitchItem(button);
+        }
+        if (object->property(tabProperty).toBool()) {
+            return new TabItem(button);
+        }
     }
     if (className == QLatin1String("Spacewren::CheckBox")) {
         return new CheckBoxItem(static_cast<CheckBox*>(widget));
@@ -253,10 +373,56 @@ void installFactory() {
 
 } // namespace
 
+// Drops an interface Qt built for `object` before it was given ours.
+void dropGenericInterface(QObject* object, bool (*isOurs)(QAccessibleInterface*)) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(object);
+    if (existing != nullptr && !isOurs(existing)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+}
+
 void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source) {
     installFactory();
     sources().insert(view, std::move(source));
     QObject::connect(view, &QObject::destroyed, [view] { sources().remove(view); });
+    dropGenericInterface(view, [](QAccessibleInterface* i) { return dynamic_cast<RowList*>(i) != nullptr; });
+}
+
+void announceRowStates(QAbstractItemView* view) {
+    if (!QAccessible::isActive() || !sources().contains(view)) {
+        return;
+    }
+    if (auto* list = dynamic_cast<RowList*>(QAccessible::queryAccessibleInterface(view))) {
+        list->announceChanges();
+    }
+}
+
+void makeTabAccessible(QAbstractButton* button) {
+    installFactory();
+    button->setProperty(tabProperty, true);
+    dropGenericInterface(button,
+                         [](QAccessibleInterface* i) { return dynamic_cast<TabItem*>(i) != nullptr; });
+}
+
+void makeSwitchAccessible(QAbstractButton* button, std::function<bool()> isOn) {
+    installFactory();
+    switches().insert(button, std::move(isOn));
+    QObject::connect(button, &QObject::destroyed, [button] { switches().remove(button); });
+    dropGenericInterface(button,
+                         [](QAccessibleInterface* i) { return dynamic_cast<SwitchItem*>(i) != nullptr; });
+}
+
+void announceSwitchState(QAbstractButton* button) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void makeCheckBoxesAccessible() {
@@ -266,6 +432,7 @@ void makeCheckBoxesAccessible() {
 void hideFromAccessibility(QWidget* widget) {
     installFactory();
     widget->setProperty(hiddenProperty, true);
+    dropGenericInterface(widget, [](QAccessibleInterface* i) { return dynamic_cast<Hidden*>(i) != nullptr; });
 }
 
 bool isHiddenFromAccessibility(const QWidget* widget) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QWidget;
 
@@ -30,7 +31,18 @@ struct AccessibleRowSource {
 
 // Gives the rows of `view` (one per row of its model) to assistive technology as items of their own, in
 // place of the bare display texts the view would offer.
+// Call it before the view gets its model: a model makes Qt build the generic list it would keep.
 void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source);
+// Tells assistive technology of rows of `view` whose tick changed since it last read them.
+void announceRowStates(QAbstractItemView* view);
+
+// Lets assistive technology read `button` as a tab that is selected while the button is checked, pressed by
+// its action (a section of the sidebar).
+void makeTabAccessible(QAbstractButton* button);
+// Lets assistive technology read `button` as an on/off switch with its state; `isOn` reads the state.
+void makeSwitchAccessible(QAbstractButton* button, std::function<bool()> isOn);
+// Tells assistive technology that the switch `button` changed state.
+void announceSwitchState(QAbstractButton* button);
 
 // Lets assistive technology read the shared check box as a check box with its state and toggle action.
 void makeCheckBoxesAccessible();

@@ -1,5 +1,7 @@
 #include "Spacewren/Design/BrandLabel.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/Workspace.h"
@@ -19,6 +21,8 @@ BrandLabel::BrandLabel(double iconSize, double fontSize, double spacing, QWidget
     const int side = static_cast<int>(std::lround(iconSize));
     const QIcon icon = Workspace::shared().applicationIcon();
     auto* image = new QLabel;
+    // The name stands beside the icon.
+    hideFromAccessibility(image);
     image->setFixedSize(side, side);
     image->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
     image->setScaledContents(true);

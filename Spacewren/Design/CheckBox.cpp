@@ -1,6 +1,7 @@
 #include "Spacewren/Design/CheckBox.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
@@ -23,7 +24,9 @@ CheckBox::CheckBox(State state, const QString& label, std::function<void()> acti
     : QAbstractButton(parent), state_(state), fill_(state == State::off ? 0 : 1), action_(std::move(action)) {
     setFixedSize(16, 16);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space ticks it; a click does not move the focus.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 6);
     makeCheckBoxesAccessible();
     setAccessibleName(label);
     setAccessibleDescription(accessibilityValue());

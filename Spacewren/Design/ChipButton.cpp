@@ -8,6 +8,7 @@ ChipButton::ChipButton(const QString& label, bool isOn, QWidget* parent) : QAbst
     setText(label);
     style_.isOn = isOn;
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

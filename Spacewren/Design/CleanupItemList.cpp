@@ -1,5 +1,7 @@
 #include "Spacewren/Design/CleanupItemList.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/Reveal.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
@@ -80,6 +82,7 @@ QWidget* itemRow(const CleanupReport::Item& item) {
         text = item.reason;
     }
     auto* icon = new QLabel;
+    hideFromAccessibility(icon);
     icon->setPixmap(QPixmap::fromImage(SymbolRegistry::image(symbol, QSize(11, 11), color, 2)));
     icon->setFixedSize(11, 15);
     layout->addWidget(icon, 0, Qt::AlignTop);

@@ -1,4 +1,6 @@
 #include "Spacewren/Design/LegendView.h"
+
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/FadeEffect.h"
 
 #include "Spacewren/Design/Transition.h"
@@ -32,6 +34,7 @@ const QString dash = QStringLiteral("—");
 
 QLabel* symbolLabel(const char* symbol, int side, const QColor& color, int frameWidth) {
     auto* label = new QLabel;
+    hideFromAccessibility(label);
     label->setPixmap(QPixmap::fromImage(SymbolRegistry::image(symbol, QSize(side, side), color, 2)));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(frameWidth, side);

@@ -1,5 +1,7 @@
 #include "Spacewren/Design/MilestoneBadge.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/SymbolRegistry.h"
@@ -79,6 +81,7 @@ MilestoneBadge::MilestoneBadge(std::int64_t milestone, std::int64_t total, QWidg
                       0, Qt::AlignHCenter);
     if (reached) {
         auto* check = new QLabel;
+        hideFromAccessibility(check);
         check->setPixmap(QPixmap::fromImage(
             SymbolRegistry::image("checkmark", QSize(9, 9), Theme::success(), devicePixelRatioF())));
         check->setFixedHeight(9);

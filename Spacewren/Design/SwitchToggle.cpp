@@ -1,5 +1,7 @@
 #include "Spacewren/Design/SwitchToggle.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -13,10 +15,12 @@ SwitchToggle::SwitchToggle(bool isOn, const QString& label, const QColor& tint,
     : QAbstractButton(parent), on_(isOn), tint_(tint), onChange_(std::move(onChange)),
       position_(isOn ? 1 : 0) {
     setAccessibleName(label);
+    makeSwitchAccessible(this, [this] { return on_; });
     setToolTip(QString());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 12);
     animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         position_ = value.toDouble();
@@ -34,6 +38,7 @@ void SwitchToggle::setOn(bool isOn) {
         return;
     }
     on_ = isOn;
+    announceSwitchState(this);
     animation_.stop();
     const int duration = Motion::duration(this, 0.15);
     if (duration <= 0 || !isVisible()) {

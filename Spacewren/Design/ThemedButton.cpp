@@ -1,5 +1,6 @@
 #include "Spacewren/Design/ThemedButton.h"
 
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
@@ -29,6 +30,8 @@ ThemedButton::ThemedButton(const QString& text, QWidget* parent) : QAbstractButt
     setText(text);
     setAttribute(Qt::WA_Hover, true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 10);
     for (QVariantAnimation* animation : {&hoverAnimation_, &pressAnimation_}) {
         animation->setEasingCurve(QEasingCurve::OutQuad);
     }

@@ -17,6 +17,7 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -462,6 +463,8 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
 // ---- view ----
 
 CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), delegate_(this) {
+    makeRowsAccessible(
+        this, {[this](int index) { return accessibleRow(index); }, [this](int index) { clickRow(index); }});
     setModel(&model_);
     setItemDelegate(&delegate_);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -471,7 +474,9 @@ CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), deleg
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list; the arrows, Home, End and the page keys move between rows, Space or Return
+    // ticks the row, the menu key opens its menu.
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_Hover, true);
     // The page's own ground shows through; the rows draw themselves.
     QPalette palette = viewport()->palette();
@@ -485,8 +490,19 @@ CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), deleg
     motionFrames_.setInterval(16);
     connect(&motionFrames_, &QTimer::timeout, this, &CandidateListView::advanceMotion);
     connect(&model_, &CandidateListModel::motionStarted, this, [this] { motionFrames_.start(); });
-    makeRowsAccessible(
-        this, {[this](int index) { return accessibleRow(index); }, [this](int index) { clickRow(index); }});
+}
+
+void CandidateListView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (currentIndex().isValid()) {
+            clickRow(currentIndex().row());
+        }
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 AccessibleRow CandidateListView::accessibleRow(int index) const {
@@ -519,7 +535,13 @@ void CandidateListView::setGroups(std::vector<CandidateListGroup> groups, std::o
     if (!isVisible() || Motion::animationsSuppressed(this)) {
         motion.reset();
     }
+    // The keyboard's place stays at the same row number when rows come and go.
+    const int current = currentIndex().row();
     model_.setGroups(std::move(groups), motion);
+    if (current >= 0 && model_.rowCount() > 0) {
+        selectionModel()->setCurrentIndex(model_.index(std::min(current, model_.rowCount() - 1)),
+                                          QItemSelectionModel::NoUpdate);
+    }
 }
 
 QRect CandidateListView::contentRect(int index) const {
@@ -607,6 +629,7 @@ void CandidateListView::rowsChanged() {
 
 void CandidateListView::selectionUpdated() {
     model_.selectionChanged();
+    announceRowStates(this);
     if (pinnedBox_ != nullptr && pinnedGroup_ >= 0) {
         pinnedBox_->setState(model_.groupState(pinnedGroup_));
     }
@@ -720,17 +743,23 @@ void CandidateListView::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = QPersistentModelIndex();
     event->accept();
     if (click) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         clickRow(index.row(), point);
     }
 }
 
 void CandidateListView::contextMenuEvent(QContextMenuEvent* event) {
-    const QModelIndex index = indexAt(event->pos());
+    // From the keyboard, the menu of the current row, opened at that row.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = fromKeyboard ? currentIndex() : indexAt(event->pos());
     if (!index.isValid()) {
         return;
     }
     if (std::unique_ptr<QMenu> menu = contextMenu(index.row())) {
-        menu->exec(event->globalPos());
+        const QPoint at = fromKeyboard
+                              ? viewport()->mapToGlobal(visualRect(index).bottomLeft() + QPoint(38, 0))
+                              : event->globalPos();
+        menu->exec(at);
     }
 }
 

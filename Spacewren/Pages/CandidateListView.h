@@ -155,7 +155,8 @@ class CandidateRowDelegate : public QStyledItemDelegate {
                             CheckBox::State state);
     static void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
                                const Wrenbase::CleanupCandidate& candidate, bool selected, bool hovered,
-                               const QColor& color, const std::optional<QString>& detail, bool locked = false);
+                               const QColor& color, const std::optional<QString>& detail,
+                               bool locked = false);
 };
 
 // A list of cleanup candidates that builds only the rows in sight: ticks by click, the group's check box in
@@ -203,6 +204,7 @@ class CandidateListView : public QListView {
     AccessibleRow accessibleRow(int index) const;
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -167,6 +167,7 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
 CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* parent)
     : QWidget(parent), model_(model), section_(section) {
     list_ = new CandidateListView;
+    list_->setAccessibleName(title(section_));
     list_->listModel().setSelection(&model_.selection());
     const QColor color = hexColor(sectionHex(section_));
     list_->listModel().setColorer([color](const Wrenbase::CleanupCandidate&) { return color; });

@@ -8,6 +8,7 @@
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ChipStyle.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/FolderTreemap.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelMeter.h"
@@ -238,6 +239,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     });
     first->addWidget(back);
     auto* trailScroll = new QScrollArea;
+    trailScroll->setFocusPolicy(Qt::NoFocus);
     trailScroll->setFrameShape(QFrame::NoFrame);
     trailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     trailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -255,6 +257,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     searchField_ = new QLineEdit;
     searchField_->setFrame(false);
     searchField_->setPlaceholderText(tr("Search this folder"));
+    searchField_->setAccessibleName(searchField_->placeholderText());
     searchField_->setFixedWidth(170);
     searchField_->setFont(systemFont(13));
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
@@ -303,7 +306,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFocusPolicy(Qt::StrongFocus);
     list_->setMouseTracking(true);
     list_->viewport()->setAttribute(Qt::WA_Hover, true);
     list_->viewport()->setAutoFillBackground(false);
@@ -311,16 +314,6 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     useQuietScrollBar(*list_);
-    rowsModel_ = new RowsModel(*this);
-    rowsModel_->setParent(list_);
-    list_->setModel(rowsModel_);
-    list_->setItemDelegate(
-        new RowsDelegate([this](int i) { return rowsModel_->rowAt(i); }, [this] { return more_; }, list_));
-    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
-            row->click();
-        }
-    });
     makeRowsAccessible(list_, {[this](int index) {
                                    if (const FolderRow* row = rowsModel_->rowAt(index)) {
                                        return row->accessibleRow();
@@ -335,6 +328,28 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
                                        row->click();
                                    }
                                }});
+    list_->setAccessibleName(Spacewren::title(AppSection::folders));
+    rowsModel_ = new RowsModel(*this);
+    rowsModel_->setParent(list_);
+    list_->setModel(rowsModel_);
+    // Space or Return opens the current row, as a click does.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+        auto* open = new QShortcut(QKeySequence(key), list_, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] {
+            if (!FocusRing::isShown(list_)) {
+                FocusRing::setShown(list_, true);
+            } else if (const FolderRow* row = rowsModel_->rowAt(list_->currentIndex().row())) {
+                row->click();
+            }
+        });
+    }
+    list_->setItemDelegate(
+        new RowsDelegate([this](int i) { return rowsModel_->rowAt(i); }, [this] { return more_; }, list_));
+    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
+            row->click();
+        }
+    });
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = list_->indexAt(point);
         if (const FolderRow* row = rowsModel_->rowAt(index.row())) {

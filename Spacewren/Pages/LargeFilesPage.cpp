@@ -132,6 +132,7 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
     column->addLayout(orderRow);
 
     list_ = new CandidateListView;
+    list_->setAccessibleName(Spacewren::title(AppSection::largeFiles));
     list_->listModel().setSelection(&model_.selection());
     list_->listModel().setColorer([this](const Wrenbase::CleanupCandidate& candidate) {
         if (tints_) {

@@ -29,6 +29,8 @@ LazyColumn::LazyColumn(int count, Builder build, QMargins margins, int spacing, 
                        QWidget* footer, QWidget* parent)
     : QScrollArea(parent), count_(std::max(count, 0)), build_(std::move(build)) {
     setFrameShape(QFrame::NoFrame);
+    // The rows' controls take the focus; the column scrolls to them.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

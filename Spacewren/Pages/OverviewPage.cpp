@@ -14,8 +14,11 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Spacewren {
 
@@ -124,6 +127,7 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     tiles->setSpacing(12);
     for (std::size_t i = 0; i < quickTileSections.size(); ++i) {
         tiles_[i] = new QuickTile(quickTileSections[i], std::nullopt, false, false, {});
+        tiles_[i]->installEventFilter(this);
         tiles->addWidget(tiles_[i], 1);
     }
     stack->addLayout(tiles);
@@ -139,6 +143,21 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
 }
 
 bool OverviewPage::eventFilter(QObject* watched, QEvent* event) {
+    // The arrows move between the tiles of the row.
+    if (event->type() == QEvent::KeyPress) {
+        const auto at = std::find(tiles_.begin(), tiles_.end(), watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int step = key == Qt::Key_Left || key == Qt::Key_Up      ? -1
+                         : key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                                                                       : 0;
+        if (at != tiles_.end() && step != 0) {
+            const auto index = static_cast<int>(at - tiles_.begin()) + step;
+            if (index >= 0 && index < static_cast<int>(tiles_.size())) {
+                tiles_[static_cast<std::size_t>(index)]->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
     if (watched == barSlot_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placeBar();
     }

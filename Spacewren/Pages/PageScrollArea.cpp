@@ -5,6 +5,8 @@
 namespace Spacewren {
 
 PageScrollArea::PageScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    // The controls inside take the focus; the area scrolls to them.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

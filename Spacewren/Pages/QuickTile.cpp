@@ -1,6 +1,9 @@
 #include "Spacewren/Pages/QuickTile.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SymbolRegistry.h"
@@ -34,7 +37,8 @@ QuickTile::QuickTile(AppSection section, std::optional<std::int64_t> bytes, bool
                      std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), section_(section), action_(std::move(action)) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 15);
     setAccessibleName(Spacewren::title(section_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const std::uint32_t hex = sectionHex(section_);
@@ -48,6 +52,7 @@ QuickTile::QuickTile(AppSection section, std::optional<std::int64_t> bytes, bool
                    0, Qt::AlignTop);
     top->addStretch(1);
     corner_ = new QLabel;
+    hideFromAccessibility(corner_);
     corner_->setFixedSize(12, 12);
     top->addWidget(corner_, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -73,6 +78,7 @@ QuickTile::QuickTile(AppSection section, std::optional<std::int64_t> bytes, bool
     lockRow->setContentsMargins(0, 0, 0, 0);
     lockRow->setSpacing(5);
     auto* lockIcon = new QLabel;
+    hideFromAccessibility(lockIcon);
     lockIcon->setPixmap(symbolPixmap("lock.fill", 13, hexColor(hex), devicePixelRatioF()));
     lockRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
     auto* allow = new ElidedLabel(tr("Allow access"), systemFont(14, QFont::DemiBold), hexColor(hex));

@@ -28,6 +28,8 @@ QVBoxLayout* makeHolder(QWidget*& holder) {
 
 QScrollArea* makeToolScrollArea(QWidget* content) {
     auto* scroll = new QScrollArea;
+    // The controls inside take the focus; the area scrolls to them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,7 @@
 #include "Spacewren/Pages/UninstallPage.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/DividerLine.h"
@@ -74,6 +76,8 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     auto* label = new QLabel;
     label->setFixedSize(size, size);
     label->setScaledContents(true);
+    // The program's name stands beside it.
+    hideFromAccessibility(label);
     auto show = [label, size, ratio](const QIcon& icon) {
         QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
         pixmap.setDevicePixelRatio(ratio);
@@ -376,6 +380,7 @@ UninstallPage::UninstallPage(
     search_ = new QLineEdit;
     search_->setFrame(false);
     search_->setPlaceholderText(text("Search"));
+    search_->setAccessibleName(search_->placeholderText());
     search_->setFont(systemFont(13));
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
     connect(search_, &QLineEdit::textChanged, this, &UninstallPage::setQuery);

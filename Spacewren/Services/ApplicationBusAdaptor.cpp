@@ -9,16 +9,16 @@ namespace Spacewren {
 ApplicationBusAdaptor::ApplicationBusAdaptor(SingleInstance* instance)
     : QDBusAbstractAdaptor(instance), instance_(instance) {}
 
-void ApplicationBusAdaptor::Activate(const QVariantMap&) {
-    emit instance_->activated(QString());
+void ApplicationBusAdaptor::Activate(const QVariantMap& platformData) {
+    emit instance_->activated(QString(), platformData);
 }
 
-void ApplicationBusAdaptor::Open(const QStringList&, const QVariantMap&) {
-    emit instance_->activated(QString());
+void ApplicationBusAdaptor::Open(const QStringList&, const QVariantMap& platformData) {
+    emit instance_->activated(QString(), platformData);
 }
 
 void ApplicationBusAdaptor::ActivateAction(const QString& name, const QVariantList& parameter,
-                                           const QVariantMap&) {
+                                           const QVariantMap& platformData) {
     QString page;
     if (name == QLatin1String("page") && !parameter.isEmpty()) {
         QVariant value = parameter.first();
@@ -27,7 +27,7 @@ void ApplicationBusAdaptor::ActivateAction(const QString& name, const QVariantLi
         }
         page = value.toString();
     }
-    emit instance_->activated(page);
+    emit instance_->activated(page, platformData);
 }
 
 } // namespace Spacewren

@@ -20,30 +20,16 @@ QString text(const char* source) {
     return QCoreApplication::translate("SoftwareUpdater", source);
 }
 
-// Why a reply ended badly, or an empty text when it did not.
+// Why a reply ended badly, or an empty text when it did not. Redirects are followed (and refused) before.
 QString failure(QNetworkReply& reply, const QString& what) {
-    if (reply.property("refused").toBool()) {
-        return text("The update server redirected to an address that is not secure.");
-    }
     if (reply.property("timedOut").toBool()) {
         return text("The update server did not answer in time.");
     }
     if (reply.property("tooLarge").toBool()) {
         return what;
     }
-    // Counted as well as reported: a loop cut off mid-hop can end in another error, or in the last redirect
-    // itself handed over as the answer.
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool failed = reply.error() != QNetworkReply::NoError;
-    const int hops = reply.property("hops").toInt();
-    // Qt can also end a chain cut off mid-hop with no error and an interim (1xx) status: no answer either.
-    const bool interim = status > 0 && status < 200;
-    if (reply.property("tooManyHops").toBool() || reply.error() == QNetworkReply::TooManyRedirectsError ||
-        (status >= 300 && status < 400) ||
-        (failed && hops > 0 && hops >= reply.property("maximumHops").toInt()) || (interim && hops > 0)) {
-        return text("The update server redirects too often.");
-    }
-    if (status >= 400 || interim) {
+    if (status >= 300 || (status > 0 && status < 200)) {
         return text("The update server answered with an error (%1).").arg(status);
     }
     if (reply.error() != QNetworkReply::NoError) {
@@ -52,8 +38,46 @@ QString failure(QNetworkReply& reply, const QString& what) {
     return {};
 }
 
-// A name in `folder` that nothing has yet: the download's own, else with " 2", " 3"… before its extension.
-std::filesystem::path freeName(const std::filesystem::path& folder, const QString& name) {
+// Where a redirect answer points, resolved against the address that gave it; none for any other answer.
+std::optional<QUrl> redirectTarget(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || !reply.hasRawHeader("Location")) {
+        return std::nullopt;
+    }
+    return reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+}
+
+// The longest name kept, in bytes: room for " 999" and ".part" within the usual 255-byte limit of a name.
+constexpr qsizetype longestName = 200;
+// How many " 2", " 3"… are tried before giving up on a free name.
+constexpr int mostNumberedNames = 1000;
+
+} // namespace
+
+QString FeedUpdater::downloadName(const QUrl& download, const QString& version) {
+    // A plain name of one folder entry: no control characters, no separators, not hidden, and short.
+    QString name;
+    for (const QChar c : QFileInfo(download.path(QUrl::FullyDecoded)).fileName()) {
+        const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        if (!control && c != QLatin1Char('/') && c != QLatin1Char('\\')) {
+            name += c;
+        }
+    }
+    name = name.trimmed();
+    while (name.toUtf8().size() > longestName) {
+        name.chop(1);
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        QString safeVersion = version;
+        safeVersion.removeIf([](QChar c) { return !c.isLetterOrNumber() && c != QLatin1Char('.'); });
+        name = QStringLiteral("Spacewren-%1").arg(safeVersion.left(32));
+    }
+    return name;
+}
+
+std::optional<std::filesystem::path> FeedUpdater::freeName(const std::filesystem::path& folder,
+                                                           const QString& name) {
     // "Spacewren-0.3.tar.gz" becomes "Spacewren-0.3 2.tar.gz": a compressed archive keeps both extensions.
     const QFileInfo info(name);
     QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
@@ -63,17 +87,18 @@ std::filesystem::path freeName(const std::filesystem::path& folder, const QStrin
     const QString base = name.left(name.size() - suffix.size());
     std::filesystem::path candidate = folder / name.toStdString();
     for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate)); ++i) {
+        if (i > mostNumberedNames) {
+            return std::nullopt;
+        }
         candidate = folder / QStringLiteral("%1 %2%3").arg(base).arg(i).arg(suffix).toStdString();
     }
     return candidate;
 }
 
-} // namespace
-
 FeedUpdater::FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)), options_(std::move(options)),
       network_(std::make_unique<QNetworkAccessManager>()) {
-    network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     dueTimer_.setInterval(options_.duePoll);
     connect(&dueTimer_, &QTimer::timeout, this, &FeedUpdater::checkIfDue);
     dueTimer_.start();
@@ -140,6 +165,8 @@ void FeedUpdater::changed() {
 
 void FeedUpdater::fail(const QString& message) {
     error_ = message;
+    // What a failed check or download found is not offered: only a check that succeeds offers it again.
+    available_.reset();
     changed();
 }
 
@@ -153,31 +180,19 @@ void FeedUpdater::checkIfDue() {
     }
 }
 
-QNetworkReply* FeedUpdater::get(const QUrl& url, std::chrono::milliseconds limit) {
+QNetworkReply* FeedUpdater::get(const QUrl& url, QDeadlineTimer deadline, int hops) {
     QNetworkRequest request(url);
-    // The hops are counted here too, one past the limit, so a loop ends the same way whatever state the
-    // transfer is in when it is cut off.
-    request.setMaximumRedirectsAllowed(options_.maximumRedirects + 1);
+    // Redirects are followed here, one request per hop, so each hop is counted once and checked as the
+    // first address was, whatever the server does with its connections.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Spacewren/%1").arg(options_.currentVersion));
     QNetworkReply* reply = network_->get(request);
-    reply->setProperty("maximumHops", options_.maximumRedirects);
-    // Each hop is checked as the first address was: never from HTTPS down to plain HTTP elsewhere.
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
-        const int hops = reply->property("hops").toInt() + 1;
-        reply->setProperty("hops", hops);
-        if (hops > reply->property("maximumHops").toInt()) {
-            reply->setProperty("tooManyHops", true);
-            reply->abort();
-        } else if (ReleaseFeed::isAllowed(to)) {
-            emit reply->redirectAllowed();
-        } else {
-            reply->setProperty("refused", true);
-            reply->abort();
-        }
-    });
-    // The whole transfer has its limit, so a server that trickles bytes cannot hold the check for ever.
-    QTimer::singleShot(limit, reply, [reply] {
+    reply->setProperty("hops", hops);
+    reply->setProperty("deadline", deadline.deadline());
+    // The whole transfer, every hop included, has its limit, so a server that trickles bytes or redirects
+    // slowly cannot hold the check for ever.
+    QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), reply, [reply] {
         if (reply->isRunning()) {
             reply->setProperty("timedOut", true);
             reply->abort();
@@ -186,14 +201,41 @@ QNetworkReply* FeedUpdater::get(const QUrl& url, std::chrono::milliseconds limit
     return reply;
 }
 
+QNetworkReply* FeedUpdater::follow(const QNetworkReply& reply, const QUrl& target, QString& problem) {
+    const int hops = reply.property("hops").toInt() + 1;
+    if (target.isLocalFile() || target.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        problem = text("The update server redirected to a file on this computer; that redirect was refused.");
+        return nullptr;
+    }
+    if (!ReleaseFeed::isAllowed(target)) {
+        problem = text("The update server redirected to an address that is not secure.");
+        return nullptr;
+    }
+    if (hops > options_.maximumRedirects) {
+        problem = text("The update server redirects too often.");
+        return nullptr;
+    }
+    QDeadlineTimer deadline;
+    deadline.setDeadline(reply.property("deadline").toLongLong());
+    return get(target, deadline, hops);
+}
+
 void FeedUpdater::checkForUpdates() {
     if (!canCheckForUpdates()) {
         return;
     }
     feedBody_.clear();
-    feedReply_ = get(options_.feed, options_.timeLimit);
-    QNetworkReply* reply = feedReply_;
+    watchFeed(get(options_.feed, QDeadlineTimer(options_.timeLimit), 0));
+    changed();
+}
+
+void FeedUpdater::watchFeed(QNetworkReply* reply) {
+    feedReply_ = reply;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (redirectTarget(*reply)) {
+            reply->readAll(); // a redirect's own page
+            return;
+        }
         feedBody_ += reply->readAll();
         if (feedBody_.size() > options_.maximumFeedBytes) {
             reply->setProperty("tooLarge", true);
@@ -201,17 +243,25 @@ void FeedUpdater::checkForUpdates() {
         }
     });
     connect(reply, &QNetworkReply::finished, this, &FeedUpdater::feedFinished);
-    changed();
 }
 
 void FeedUpdater::feedFinished() {
     QNetworkReply* reply = feedReply_;
     feedReply_ = nullptr;
     reply->deleteLater();
+    QString problem;
+    if (const auto target = redirectTarget(*reply); target && !reply->property("timedOut").toBool()) {
+        if (QNetworkReply* next = follow(*reply, *target, problem)) {
+            watchFeed(next);
+            return;
+        }
+    }
     if (!reply->property("tooLarge").toBool()) {
         feedBody_ += reply->readAll();
     }
-    QString problem = failure(*reply, text("The update feed is too large."));
+    if (problem.isEmpty()) {
+        problem = failure(*reply, text("The update feed is too large."));
+    }
     std::vector<Release> releases;
     if (problem.isEmpty()) {
         auto parsed = ReleaseFeed::parse(feedBody_);
@@ -228,11 +278,11 @@ void FeedUpdater::feedFinished() {
     }
     error_.clear();
     defaults_.set(lastCheckKey, options_.now());
-    const std::optional<Release> before =
-        std::exchange(available_, ReleaseFeed::newest(releases, options_.currentVersion));
-    if (available_ && available_ != before) {
+    available_ = ReleaseFeed::newest(releases, options_.currentVersion);
+    if (available_ != downloadedRelease_) {
         // A new release replaces whatever was downloaded of an older one.
         downloaded_.reset();
+        downloadedRelease_.reset();
     }
     if (available_ && !downloaded_ && !isDownloading() && automaticallyDownloadsUpdates()) {
         download(*available_);
@@ -247,10 +297,7 @@ void FeedUpdater::download(const Release& release) {
     }
     std::error_code ignored;
     std::filesystem::create_directories(options_.downloads, ignored);
-    QString name = QFileInfo(release.download.path()).fileName();
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
-        name = QStringLiteral("Spacewren-%1").arg(release.version);
-    }
+    const QString name = downloadName(release.download, release.version);
     part_ = std::make_unique<QFile>(
         QString::fromStdString((options_.downloads / (name + ".part").toStdString()).string()));
     // A leftover of an earlier try goes; the new one is created afresh, never through a link.
@@ -264,11 +311,18 @@ void FeedUpdater::download(const Release& release) {
     digest_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     received_ = 0;
     downloadError_.clear();
-    downloadReply_ = get(release.download, options_.downloadTimeLimit);
-    QNetworkReply* reply = downloadReply_;
-    const qint64 length = release.length;
+    downloading_ = release;
+    watchDownload(get(release.download, QDeadlineTimer(options_.downloadTimeLimit), 0));
+}
+
+void FeedUpdater::watchDownload(QNetworkReply* reply) {
+    downloadReply_ = reply;
+    const qint64 length = downloading_.length;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, length] {
         const QByteArray data = reply->readAll();
+        if (redirectTarget(*reply)) {
+            return; // a redirect's own page
+        }
         received_ += data.size();
         if (received_ > length) {
             reply->setProperty("tooLarge", true);
@@ -288,8 +342,16 @@ void FeedUpdater::downloadFinished() {
     QNetworkReply* reply = downloadReply_;
     downloadReply_ = nullptr;
     reply->deleteLater();
+    QString problem = downloadError_;
+    if (const auto target = redirectTarget(*reply);
+        target && problem.isEmpty() && !reply->property("timedOut").toBool()) {
+        if (QNetworkReply* next = follow(*reply, *target, problem)) {
+            watchDownload(next);
+            return;
+        }
+    }
     const QByteArray rest = reply->property("tooLarge").toBool() ? QByteArray() : reply->readAll();
-    if (!rest.isEmpty() && received_ + rest.size() <= available_->length) {
+    if (!rest.isEmpty() && received_ + rest.size() <= downloading_.length) {
         received_ += rest.size();
         digest_->addData(rest);
         part_->write(rest);
@@ -297,12 +359,11 @@ void FeedUpdater::downloadFinished() {
         received_ += rest.size();
     }
     const QString mismatch = text("The downloaded update does not match the update feed, so it was removed.");
-    QString problem = downloadError_;
     if (problem.isEmpty()) {
         problem = failure(*reply, mismatch);
     }
-    if (problem.isEmpty() && available_ &&
-        (received_ != available_->length || digest_->result().toHex() != available_->sha256)) {
+    if (problem.isEmpty() &&
+        (received_ != downloading_.length || digest_->result().toHex() != downloading_.sha256)) {
         problem = mismatch;
     }
     const bool flushed = part_->flush();
@@ -310,21 +371,22 @@ void FeedUpdater::downloadFinished() {
     if (problem.isEmpty() && !flushed) {
         problem = text("Cannot save the update in the Downloads folder.");
     }
-    if (!problem.isEmpty() || !available_) {
+    std::optional<std::filesystem::path> target;
+    if (problem.isEmpty()) {
+        target = freeName(options_.downloads, part_->property("name").toString());
+        if (!target || !part_->rename(QString::fromStdString(target->string()))) {
+            problem = text("Cannot save the update in the Downloads folder.");
+        }
+    }
+    if (!problem.isEmpty()) {
         part_->remove();
         part_.reset();
         fail(problem);
         return;
     }
-    const std::filesystem::path target = freeName(options_.downloads, part_->property("name").toString());
-    if (!part_->rename(QString::fromStdString(target.string()))) {
-        part_->remove();
-        part_.reset();
-        fail(text("Cannot save the update in the Downloads folder."));
-        return;
-    }
     part_.reset();
     downloaded_ = target;
+    downloadedRelease_ = downloading_;
     changed();
 }
 

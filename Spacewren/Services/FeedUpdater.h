@@ -6,8 +6,9 @@
 #include "Platform/UserDefaults.h"
 
 #include <QCryptographicHash>
-#include <QNetworkReply>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -71,10 +72,23 @@ class FeedUpdater : public QObject, public Platform::Updater {
     bool isChecking() const { return feedReply_ != nullptr; }
     bool isDownloading() const { return downloadReply_ != nullptr; }
 
+    // A name for the download of `download` that is one plain folder entry: no control characters or
+    // separators, not hidden, at most 200 bytes; "Spacewren-<version>" when nothing of the address is left.
+    static QString downloadName(const QUrl& download, const QString& version);
+    // A name in `folder` that nothing has yet: `name`, else with " 2", " 3"… before its extension; none
+    // after a thousand tries.
+    static std::optional<std::filesystem::path> freeName(const std::filesystem::path& folder,
+                                                         const QString& name);
+
   private:
-    QNetworkReply* get(const QUrl& url, std::chrono::milliseconds limit);
+    // Starts one hop of a transfer that must end by `deadline`; `hops` redirects led to `url`.
+    QNetworkReply* get(const QUrl& url, QDeadlineTimer deadline, int hops);
+    // The next hop to `target`, or null with `problem` set when the redirect is refused.
+    QNetworkReply* follow(const QNetworkReply& reply, const QUrl& target, QString& problem);
+    void watchFeed(QNetworkReply* reply);
     void feedFinished();
     void download(const Release& release);
+    void watchDownload(QNetworkReply* reply);
     void downloadFinished();
     void fail(const QString& message);
     void changed();
@@ -94,7 +108,10 @@ class FeedUpdater : public QObject, public Platform::Updater {
     std::unique_ptr<QCryptographicHash> digest_;
     qint64 received_ = 0;
     QString downloadError_;
+    Release downloading_;
     std::optional<std::filesystem::path> downloaded_;
+    // The release `downloaded_` holds.
+    std::optional<Release> downloadedRelease_;
 };
 
 } // namespace Spacewren

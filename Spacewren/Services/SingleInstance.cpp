@@ -48,6 +48,17 @@ QString SingleInstance::defaultRuntimeFolder() {
     return folder.startsWith(QLatin1Char('/')) ? folder : QString();
 }
 
+QVariantMap SingleInstance::launchPlatformData() {
+    QVariantMap data;
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty()) {
+        data.insert(QStringLiteral("activation-token"), token);
+    }
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty()) {
+        data.insert(QStringLiteral("desktop-startup-id"), id);
+    }
+    return data;
+}
+
 SingleInstance::Claim SingleInstance::claim(const QString& page) {
     if (bus_.isConnected() && bus_.interface() != nullptr) {
         return claimOnBus(page);
@@ -77,11 +88,11 @@ SingleInstance::Claim SingleInstance::claimOnBus(const QString& page) {
     if (page.isEmpty()) {
         call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath),
                                               interface, QStringLiteral("Activate"));
-        call << QVariantMap();
+        call << launchPlatformData();
     } else {
         call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath),
                                               interface, QStringLiteral("ActivateAction"));
-        call << QStringLiteral("page") << QVariantList{page} << QVariantMap();
+        call << QStringLiteral("page") << QVariantList{page} << launchPlatformData();
     }
     const QDBusMessage answer = bus_.call(call, QDBus::Block, answerWaitMs);
     return answer.type() == QDBusMessage::ReplyMessage ? Claim::handedOver : Claim::failed;
@@ -94,7 +105,8 @@ SingleInstance::Claim SingleInstance::claimWithLock(const QString& page) {
     const QByteArray path = QFile::encodeName(lockPath(runtimeFolder_));
     const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
-        return Claim::first;
+        // A link where the lock belongs would let every launch think it is the first.
+        return errno == ELOOP ? Claim::refused : Claim::first;
     }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         lockDescriptor_ = descriptor;
@@ -115,7 +127,7 @@ SingleInstance::Claim SingleInstance::claimWithLock(const QString& page) {
                     const QString page = QString::fromUtf8(socket->readLine(longestRequest)).trimmed();
                     socket->write("ok\n");
                     socket->disconnectFromServer();
-                    emit activated(page);
+                    emit activated(page, {});
                 });
             }
         });

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ class SingleInstance : public QObject {
         first,      // this process is the application
         handedOver, // another one runs and has been asked to come forward
         failed,     // another one runs but did not answer
+        refused,    // the lock file is a link: no lock is held through it
     };
 
     // `runtimeFolder` holds the lock when there is no bus; an empty one means no lock either.
@@ -36,10 +38,14 @@ class SingleInstance : public QObject {
 
     // The default connection and the user's runtime folder ($XDG_RUNTIME_DIR).
     static QString defaultRuntimeFolder();
+    // The activation token and startup id this process was launched with, as a bus activation's platform
+    // data, so that the running application can come forward with them.
+    static QVariantMap launchPlatformData();
 
   signals:
-    // Another launch, the launcher or the desktop asked for the window, on `page` when it is not empty.
-    void activated(const QString& page);
+    // Another launch, the launcher or the desktop asked for the window, on `page` when it is not empty;
+    // `platformData` is the activation's ("activation-token", "desktop-startup-id"), when it came by bus.
+    void activated(const QString& page, const QVariantMap& platformData);
 
   private:
     Claim claimOnBus(const QString& page);

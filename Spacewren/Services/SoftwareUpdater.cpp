@@ -48,6 +48,9 @@ SoftwareUpdater::~SoftwareUpdater() {
 
 void SoftwareUpdater::updaterChanged() {
     bool canCheck = updater_->canCheckForUpdates();
+    // A check is running while the updater cannot start one; it has ended when it can again.
+    const bool ended = canCheck && !canCheckForUpdates_ && started_;
+    started_ = true;
     if (canCheck != canCheckForUpdates_) {
         canCheckForUpdates_ = canCheck;
         emit canCheckForUpdatesChanged();
@@ -61,20 +64,26 @@ void SoftwareUpdater::updaterChanged() {
     const auto file = updater_->downloadedFile();
     const QString downloaded = file ? QString::fromStdString(file->string()) : QString();
     const QString error = QString::fromStdString(updater_->lastError().value_or(""));
-    if (version == availableVersion_ && downloaded == downloadedFile_ && error == lastError_) {
-        return;
+    if (version != availableVersion_ || downloaded != downloadedFile_ || error != lastError_ ||
+        (ended && !answered_)) {
+        // A version is told once, even when a failure in between took it off the offer.
+        const bool found = !version.isEmpty() && version != toldVersion_;
+        const bool verified = !downloaded.isEmpty() && downloaded != downloadedFile_;
+        availableVersion_ = version;
+        downloadedFile_ = downloaded;
+        lastError_ = error;
+        answered_ = answered_ || ended;
+        emit findingsChanged();
+        if (found) {
+            toldVersion_ = version;
+            emit updateFound(version);
+        }
+        if (verified) {
+            emit updateDownloaded(version, downloaded);
+        }
     }
-    const bool found = !version.isEmpty() && version != availableVersion_;
-    const bool verified = !downloaded.isEmpty() && downloaded != downloadedFile_;
-    availableVersion_ = version;
-    downloadedFile_ = downloaded;
-    lastError_ = error;
-    emit findingsChanged();
-    if (found) {
-        emit updateFound(version);
-    }
-    if (verified) {
-        emit updateDownloaded(version, downloaded);
+    if (ended) {
+        emit checkEnded();
     }
 }
 

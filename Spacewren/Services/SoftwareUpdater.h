@@ -55,6 +55,8 @@ class SoftwareUpdater : public QObject {
     const QString& availableVersion() const { return availableVersion_; }
     const QString& downloadedFile() const { return downloadedFile_; }
     const QString& lastError() const { return lastError_; }
+    // Whether a check has ended since this process started: only then does finding nothing mean "up to date".
+    bool hasAnswered() const { return answered_; }
     // Whether this build has an update feed at all.
     bool hasFeed() const { return hasFeed_; }
     // Opens the newer version's download, or the folder of its verified file.
@@ -66,6 +68,8 @@ class SoftwareUpdater : public QObject {
     void checksAutomaticallyChanged();
     void downloadsAutomaticallyChanged();
     void findingsChanged();
+    // A check ended: what it found is in the findings (a newer version, or why it failed), told before.
+    void checkEnded();
     // A newer version was found, or its download was verified.
     void updateFound(const QString& version);
     void updateDownloaded(const QString& version, const QString& file);
@@ -84,6 +88,9 @@ class SoftwareUpdater : public QObject {
     QString downloadedFile_;
     QString lastError_;
     bool hasFeed_ = false;
+    bool started_ = false;
+    bool answered_ = false;
+    QString toldVersion_;
 };
 
 } // namespace Spacewren

@@ -1,5 +1,7 @@
 #include "Spacewren/Shell/AccessStep.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/Transition.h"
@@ -76,6 +78,7 @@ class IconTile : public QWidget {
         layout->setContentsMargins(18, 14, 18, 14);
         layout->setSpacing(8);
         auto* icon = new QLabel;
+        hideFromAccessibility(icon);
         icon->setPixmap(Workspace::shared().applicationIcon().pixmap(QSize(64, 64)));
         icon->setFixedSize(64, 64);
         icon->setScaledContents(true);

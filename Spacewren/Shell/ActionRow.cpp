@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/ActionRow.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/RowBackground.h"
@@ -62,7 +63,8 @@ ActionRow::ActionRow(AppSection section, std::optional<std::int64_t> bytes, bool
                      QWidget* parent)
     : QAbstractButton(parent), section_(section), bytes_(bytes), measuring_(measuring),
       caption_(std::move(caption)), trailing_(trailing), onOpen_(std::move(onOpen)) {
-    setText(title(section));
+    // The title shows its "&" as written and takes no Alt key.
+    setText(Mnemonic::escaped(title(section)));
     setAccessibleName(title(section));
     setCursor(Qt::PointingHandCursor);
     // A button's roles would make the labels inside draw in the button text colour.

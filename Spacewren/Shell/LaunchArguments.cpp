@@ -56,9 +56,9 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
     if (parsed.demo) {
         parsed.onboarding = firstWithPrefix(arguments, onboardingPrefix).has_value();
         parsed.autoplay = hasWhole(arguments, autoplaySwitch);
-        if (const auto page = firstWithPrefix(arguments, pagePrefix)) {
-            parsed.page = page->mid(pagePrefix.size());
-        }
+    }
+    if (const auto page = firstWithPrefix(arguments, pagePrefix)) {
+        parsed.page = page->mid(pagePrefix.size());
     }
     return parsed;
 }

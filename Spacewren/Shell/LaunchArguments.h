@@ -10,7 +10,7 @@
 namespace Spacewren {
 
 // What the launch arguments ask for. Matching is case-sensitive; no argument is consumed and unknown ones
-// are ignored. The demo-only requests are never set in live mode.
+// are ignored. The demo-only requests are never set in live mode; a page is asked for in both.
 struct LaunchArguments {
     // "--demo", as a whole argument.
     bool demo = false;
@@ -18,7 +18,8 @@ struct LaunchArguments {
     bool onboarding = false;
     // Demo only: "--autoplay", as a whole argument: the scripted cleanup.
     bool autoplay = false;
-    // Demo only: the text after the first argument beginning with "--page=".
+    // The text after the first argument beginning with "--page=": the demo's page task, or the section a live
+    // launch opens on (the same request a running application gets from a later launch).
     std::optional<QString> page;
     // "--menu-preview", as a whole argument: the window shows the menu-bar panel.
     bool menuPreview = false;

@@ -1,13 +1,16 @@
 #include "Spacewren/Shell/MainWindow.h"
 
+#include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Shell/UpdateCheckAlert.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace Spacewren {
 
@@ -25,7 +28,9 @@ void MainWindow::buildMenus() {
     // Linux has no application menu: its items get a menu of their own, named after the application.
     QMenu* app = menuBar()->addMenu(tr("Spacewren"));
     SoftwareUpdater& updater = SoftwareUpdater::shared();
-    checkForUpdates_ = app->addAction(tr("Check for Updates…"), &updater, &SoftwareUpdater::checkForUpdates);
+    // A check asked for here answers here, in an alert over this window.
+    checkForUpdates_ = app->addAction(tr("Check for Updates…"), this,
+                                      [this, &updater] { UpdateCheckAlert::check(updater, this); });
     connect(&updater, &SoftwareUpdater::canCheckForUpdatesChanged, this, &MainWindow::refreshCommands);
     app->addSeparator();
     quit_ = app->addAction(tr("Quit Spacewren"), qApp, &QCoreApplication::quit);
@@ -41,8 +46,8 @@ void MainWindow::buildMenus() {
     const auto offered = sections(model_.engine().distribution());
     for (std::size_t i = 0; i < offered.size(); ++i) {
         const AppSection section = offered[i];
-        QAction* item =
-            goMenu_->addAction(title(section), &model_, [this, section] { model_.select(section); });
+        QAction* item = goMenu_->addAction(Mnemonic::escaped(title(section)), &model_,
+                                           [this, section] { model_.select(section); });
         item->setData(static_cast<int>(section));
         if (i < 9) {
             item->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
@@ -52,6 +57,16 @@ void MainWindow::buildMenus() {
     QMenu* help = menuBar()->addMenu(tr("Help"));
     showWelcome_ =
         help->addAction(tr("Show Welcome…"), &model_, [this] { model_.setOnboarding(Onboarding::full); });
+
+    // Alt+letter opens a menu or takes an item; F10 opens the first menu, as desktop applications do.
+    Mnemonic::assign(*menuBar());
+    auto* firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(firstMenu, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty()) {
+            menuBar()->setActiveAction(menus.front());
+        }
+    });
 
     for (auto changed : {&AppModel::isScanningChanged, &AppModel::isWorkingChanged, &AppModel::isBusyChanged,
                          &AppModel::onboardingChanged}) {

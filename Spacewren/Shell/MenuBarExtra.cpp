@@ -3,9 +3,11 @@
 #include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
+#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/MenuBarView.h"
+#include "Spacewren/Shell/TrayPresence.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -59,13 +62,42 @@ class PanelCloser : public QObject {
 } // namespace
 
 MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<AppSection>)> openMainWindow,
-                           QObject* parent)
-    : QObject(parent), model_(model), openMainWindow_(std::move(openMainWindow)),
-      menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
+                           TrayPresence& tray, QObject* parent)
+    : QObject(parent), model_(model), tray_(tray), openMainWindow_(std::move(openMainWindow)),
+      menu_(std::make_unique<QMenu>()) {
     // Some trays only ever show a menu, so the panel's ways out are there too.
     menu_->addAction(tr("Open Spacewren"), this, [this] { openMainWindow_(std::nullopt); });
     menu_->addSeparator();
     menu_->addAction(tr("Quit Spacewren"), qApp, &QCoreApplication::quit);
+    connect(&model_, &AppModel::volumeChanged, this, &MenuBarExtra::refreshLabel);
+    connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarExtra::refreshLabel);
+    refreshLabel();
+    connect(&tray_, &TrayPresence::availabilityChanged, this, &MenuBarExtra::followTray);
+    followTray();
+}
+
+void MenuBarExtra::followTray() {
+    if (tray_.isAvailable()) {
+        delete panelAction_;
+        panelAction_ = nullptr;
+        makeIcon();
+        icon_->show();
+    } else {
+        if (icon_) {
+            icon_->hide();
+        }
+        hidePanel();
+        offerPanelInMainWindow();
+    }
+}
+
+// Made only once a tray is there: the toolkit picks the kind of tray icon (on the bus or not) when the first
+// one is made and keeps that choice, so an icon made before a panel started would never reach its tray.
+void MenuBarExtra::makeIcon() {
+    if (icon_) {
+        return;
+    }
+    icon_ = std::make_unique<QSystemTrayIcon>();
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
@@ -76,17 +108,13 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<App
             }
         }
     });
-    connect(&model_, &AppModel::volumeChanged, this, &MenuBarExtra::refreshLabel);
-    connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &MenuBarExtra::refreshLabel);
     refreshLabel();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        icon_->show();
-    } else {
-        offerPanelInMainWindow();
-    }
 }
 
 void MenuBarExtra::offerPanelInMainWindow() {
+    if (panelAction_ != nullptr) {
+        return;
+    }
     // The main window is the one named "main"; its first menu is the application's.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<QMainWindow*>(widget);
@@ -118,15 +146,41 @@ QWidget* MenuBarExtra::panel() const {
 }
 
 void MenuBarExtra::refreshLabel() {
+    if (!icon_) {
+        return;
+    }
     const MenuBarLabel current = label();
     // The application's own icon, until free space runs low: then the warning drive.
     if (current.isLow()) {
-        const QImage image = SymbolRegistry::image(current.symbol(), QSize(22, 22), Qt::white, 2);
-        icon_->setIcon(QIcon(QPixmap::fromImage(image)));
+        icon_->setIcon(QIcon(QPixmap::fromImage(lowSpaceImage(current))));
     } else {
         icon_->setIcon(applicationIcon());
     }
-    icon_->setToolTip(current.text());
+    icon_->setToolTip(toolTip(current));
+}
+
+QString MenuBarExtra::toolTip(const MenuBarLabel& label) {
+    //: The tray icon's tooltip: the free space of the startup disk, e.g. "59.2 GB free"
+    return tr("%1 free").arg(label.text());
+}
+
+QImage MenuBarExtra::lowSpaceImage(const MenuBarLabel& label) {
+    // Panels are light or dark: the warning colour on a dark disc reads on both.
+    constexpr int side = 22;
+    constexpr qreal ratio = 2;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1C, 0x1C, 0x1E));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    constexpr int inset = 4;
+    painter.drawImage(QRectF(inset, inset, side - 2 * inset, side - 2 * inset),
+                      SymbolRegistry::image(label.symbol(), QSize(side - 2 * inset, side - 2 * inset),
+                                            Theme::warning(), ratio));
+    return image;
 }
 
 void MenuBarExtra::showPanel() {
@@ -148,8 +202,9 @@ void MenuBarExtra::showPanel() {
     connect(&DesktopReduceMotion::shared(), &DesktopReduceMotion::reduceMotionChanged, window, applyMotion);
     applyMotion();
     window->adjustSize();
-    const QRect icon = icon_->isVisible() && icon_->geometry().isValid() ? icon_->geometry()
-                                                                         : QRect(QCursor::pos(), QSize(1, 1));
+    const QRect icon = icon_ && icon_->isVisible() && icon_->geometry().isValid()
+                           ? icon_->geometry()
+                           : QRect(QCursor::pos(), QSize(1, 1));
     const QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();

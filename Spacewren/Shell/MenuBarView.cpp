@@ -1,5 +1,7 @@
 #include "Spacewren/Shell/MenuBarView.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/Transition.h"
 
@@ -56,6 +58,7 @@ QLabel* symbolLabel(std::string_view name, int side, const QColor& color, QSize 
     image.setDevicePixelRatio(ratio);
     label->setPixmap(QPixmap::fromImage(image));
     label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    hideFromAccessibility(label);
     return label;
 }
 

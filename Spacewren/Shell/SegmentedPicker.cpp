@@ -19,6 +19,7 @@ class Segment : public QAbstractButton {
         setFont(systemFont(13, QFont::Medium));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());

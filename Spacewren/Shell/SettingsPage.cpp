@@ -13,13 +13,13 @@
 #include "Spacewren/Shell/OptionPicker.h"
 #include "Spacewren/Shell/SegmentedPicker.h"
 #include "Spacewren/Shell/ToggleSwitch.h"
+#include "Spacewren/Shell/TrayPresence.h"
 #include "Spacewren/Shell/UpdateSettings.h"
 #include "Spacewren/Shell/ValueStepper.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,6 +44,8 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
+    // The controls inside take the focus; the area scrolls to them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -209,7 +211,8 @@ void SettingsPage::refresh() {
     keepDays_->setCurrentIndex(keepDays_->findData(settings_.trashKeepDays()));
     animations_->setOn(settings_.animationsEnabled());
     cleaning_->setFooter(cleaningFooter(settings_.cleaningMode()));
-    alerts_->setFooter(closingText(QSystemTrayIcon::isSystemTrayAvailable(), hasBackgroundDuty(settings_)));
+    const TrayPresence* tray = TrayPresence::current();
+    alerts_->setFooter(closingText(tray != nullptr && tray->isAvailable(), hasBackgroundDuty(settings_)));
 }
 
 QString SettingsPage::closingText(bool hasTray, bool hasDuty) {

@@ -1,6 +1,9 @@
 #include "Spacewren/Shell/SidebarRow.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FocusRing.h"
+#include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -28,10 +31,14 @@ SidebarRow::SidebarRow(AppSection section, std::function<void()> action, QWidget
     : QAbstractButton(parent), section_(section), action_(std::move(action)) {
     setAttribute(Qt::WA_Hover, true);
     setCursor(Qt::PointingHandCursor);
-    // Checked stands for selected, which is what assistive tools read; the sidebar sets it, clicks do not.
+    // Checked stands for selected; the sidebar sets it, clicks do not. Assistive tools read a tab that is
+    // selected or not. Only the selected row is a stop of the Tab order; the sidebar's arrows reach the rest.
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
-    setText(title(section));
+    makeTabAccessible(this);
+    FocusRing::setRadius(this, 8);
+    // The title shows its "&" as written and takes no Alt key.
+    setText(Mnemonic::escaped(title(section)));
     setAccessibleName(title(section));
     setFixedHeight(rowHeight_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -96,6 +103,7 @@ void SidebarRow::setState(bool isSelected, std::optional<std::int64_t> bytes, bo
     bytes_ = bytes;
     measuring_ = measuring;
     setChecked(isSelected);
+    setFocusPolicy(isSelected ? Qt::TabFocus : Qt::NoFocus);
     restyle();
 }
 

@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -149,6 +150,8 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     column->addWidget(padded(brand, 20, 43 - Theme::hiddenTitleBarHeight, 20, 16));
 
     scroll_ = new QScrollArea;
+    // The rows take the focus; the area scrolls to them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A thin scroller shows that the list goes on below when the window is too short for every row.
@@ -235,7 +238,51 @@ void SidebarView::fitRows() {
 SidebarRow* SidebarView::makeRow(AppSection section) {
     auto* row = new SidebarRow(section, [this, section] { model_.select(section); });
     rows_[section] = row;
+    order_.push_back(row);
+    row->installEventFilter(this);
     return row;
+}
+
+// The rows are one stop of the Tab order, at the selected row; the arrows move between them.
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto at = std::find(order_.begin(), order_.end(), watched);
+    if (at == order_.end()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int index = static_cast<int>(at - order_.begin());
+    const int last = static_cast<int>(order_.size()) - 1;
+    int next = -1;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        next = std::max(0, index - 1);
+        break;
+    case Qt::Key_Down:
+        next = std::min(last, index + 1);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        next = 0;
+        break;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        next = last;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    SidebarRow* row = order_[static_cast<std::size_t>(next)];
+    if (scroll_->widget()->isAncestorOf(row)) {
+        scroll_->ensureWidgetVisible(row, 0, 0);
+    }
+    row->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 QWidget* SidebarView::buildList() {

@@ -70,8 +70,12 @@ class SidebarView : public QWidget {
     // Whether the rows are compact: the window is too short for the list at full height.
     bool isCompact() const { return compact_; }
 
+    // The rows in the order they are shown, top to bottom.
+    const std::vector<SidebarRow*>& rowsInOrder() const { return order_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -88,6 +92,7 @@ class SidebarView : public QWidget {
 
     AppModel& model_;
     std::map<AppSection, SidebarRow*> rows_;
+    std::vector<SidebarRow*> order_;
     QStringList headings_;
     std::vector<QBoxLayout*> headingBoxes_;
     bool compact_ = false;

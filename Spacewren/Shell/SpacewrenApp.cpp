@@ -12,14 +12,16 @@
 #include "Spacewren/Shell/FullDiskAccess.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
+#include "Spacewren/Shell/TrayPresence.h"
 
 #include "Wrenbase/Removal/KeepList.h"
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
+#include <QDBusConnection>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace Spacewren {
@@ -60,8 +62,11 @@ StartupServices completed(StartupServices services) {
     if (!services.startUpdater) {
         services.startUpdater = [] { return &SoftwareUpdater::shared(); };
     }
-    if (!services.hasSystemTray) {
-        services.hasSystemTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!services.makeTrayPresence) {
+        services.makeTrayPresence = [] {
+            return std::make_unique<TrayPresence>(QDBusConnection::sessionBus(),
+                                                  TrayPresence::defaultToolkitTray());
+        };
     }
     if (!services.quit) {
         services.quit = [] { QCoreApplication::quit(); };
@@ -113,6 +118,7 @@ SpacewrenApp::SpacewrenApp(LaunchArguments arguments, StartupServices services, 
 SpacewrenApp::~SpacewrenApp() {
     // The views go before the model they read, the model before its engine and settings.
     menuBarExtra_.reset();
+    trayPresence_.reset();
     delete mainWindow_;
     model_.reset();
     folderMap_.reset();
@@ -159,6 +165,12 @@ void SpacewrenApp::startLive() {
     makeModel(nullptr);
     model_->setOnboarding(
         initialOnboarding(*settings_, *defaults_, services_.hasFullDiskAccess, services_.now()));
+    // A launcher or script that names a page opens on it, as a later launch does with a running application.
+    if (arguments_.page) {
+        if (const auto section = appSectionFromRaw(arguments_.page->toStdString())) {
+            model_->select(*section);
+        }
+    }
     // A newer version, and its verified download, are told as a notification that opens the settings.
     SoftwareUpdater* updater = services_.startUpdater();
     if (updater == nullptr) {
@@ -261,9 +273,12 @@ void SpacewrenApp::showScenes() {
         mainWindow_ = new MainWindow(*model_, arguments_);
         connect(mainWindow_, &MainWindow::closed, this, &SpacewrenApp::mainWindowClosed);
     }
+    if (!trayPresence_) {
+        trayPresence_ = services_.makeTrayPresence();
+    }
     if (!menuBarExtra_) {
         menuBarExtra_ = std::make_unique<MenuBarExtra>(
-            *model_, [this](std::optional<AppSection> section) { openMainWindow(section); });
+            *model_, [this](std::optional<AppSection> section) { openMainWindow(section); }, *trayPresence_);
     }
     mainWindow_->show();
 }
@@ -281,14 +296,37 @@ void SpacewrenApp::openMainWindow(std::optional<AppSection> section) {
     mainWindow_->activateWindow();
 }
 
-void SpacewrenApp::openRequestedWindow(const QString& page) {
+void SpacewrenApp::openRequestedWindow(const QString& page, const QVariantMap& platformData) {
+    useActivationToken(platformData);
     openMainWindow(appSectionFromRaw(page.toStdString()));
 }
 
+void SpacewrenApp::useActivationToken(const QVariantMap& platformData) {
+    // A token is a short printable text; anything else from the bus is not one.
+    const auto token = [&platformData](const char* key) {
+        const QString value = platformData.value(QLatin1String(key)).toString();
+        const bool plain = value.size() <= 512 && std::all_of(value.begin(), value.end(), [](QChar c) {
+                               return c.unicode() > 0x20 && c.unicode() < 0x7f;
+                           });
+        return plain ? value.toLatin1() : QByteArray();
+    };
+    // The platform plugins read these when the window is next shown or activated: the Wayland plugin
+    // hands the activation token to the compositor, so the desktop lets the window come forward.
+    if (const QByteArray activation = token("activation-token"); !activation.isEmpty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", activation);
+    }
+    if (const QByteArray startup = token("desktop-startup-id"); !startup.isEmpty()) {
+        qputenv("DESKTOP_STARTUP_ID", startup);
+    }
+}
+
 // With a tray icon the closed window comes back from there. Without one the application stays only for a
-// background duty; a relaunch, the launcher or a notification then brings the window back.
+// background duty; a relaunch, the launcher or a notification then brings the window back. The tray is the
+// one there at this moment: a panel may have come or gone since start-up.
 void SpacewrenApp::mainWindowClosed() {
-    if (!services_.hasSystemTray() && !hasBackgroundDuty(*settings_)) {
+    const bool tray =
+        services_.hasSystemTray ? services_.hasSystemTray() : trayPresence_ && trayPresence_->isAvailable();
+    if (!tray && !hasBackgroundDuty(*settings_)) {
         services_.quit();
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +22,7 @@ namespace Spacewren {
 
 class MenuBarExtra;
 class SoftwareUpdater;
+class TrayPresence;
 
 // What start-up takes from the system. Every member left empty gets the real one; tests replace them.
 struct StartupServices {
@@ -37,8 +39,11 @@ struct StartupServices {
     std::function<bool()> hasFullDiskAccess;
     // Starts the software updater; what it finds is told as a notification (none for a null updater).
     std::function<SoftwareUpdater*()> startUpdater;
-    // Whether the desktop shows tray icons; ends the application.
+    // Follows the desktop's tray (the session bus's StatusNotifierWatcher, else the toolkit's tray).
+    std::function<std::unique_ptr<TrayPresence>()> makeTrayPresence;
+    // Whether the desktop shows tray icons when the window closes; by default the tray presence's answer.
     std::function<bool()> hasSystemTray;
+    // Ends the application.
     std::function<void()> quit;
     std::function<Wrenbase::Date()> now;
     // The real home folder.
@@ -83,11 +88,16 @@ class SpacewrenApp : public QObject {
     void showScenes();
     MainWindow* mainWindow() const { return mainWindow_; }
     MenuBarExtra* menuBarExtra() const { return menuBarExtra_.get(); }
+    TrayPresence* trayPresence() const { return trayPresence_.get(); }
 
     // Brings the main window forward, opening it when closed, on `section` when given.
     void openMainWindow(std::optional<AppSection> section);
-    // The same for a page named by another launch or the desktop: a section's case name, else none.
-    void openRequestedWindow(const QString& page);
+    // The same for a page named by another launch or the desktop: a section's case name, else none. The
+    // activation's platform data ("activation-token", "desktop-startup-id") go on to the window, so that the
+    // desktop raises and focuses it.
+    void openRequestedWindow(const QString& page, const QVariantMap& platformData = {});
+    // Hands an activation's token to the platform for the window's next activation.
+    static void useActivationToken(const QVariantMap& platformData);
 
     // The section a notification is about, by its identifier.
     static std::optional<AppSection> sectionForNotification(const QString& identifier);
@@ -118,6 +128,7 @@ class SpacewrenApp : public QObject {
     std::unique_ptr<FolderMap> folderMap_;
     std::unique_ptr<AppModel> model_;
     QPointer<MainWindow> mainWindow_;
+    std::unique_ptr<TrayPresence> trayPresence_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
     std::shared_ptr<NotificationCenter> notificationCenter_;
 };

@@ -1,6 +1,7 @@
 #include "Spacewren/Shell/SpacewrenMain.h"
 
 #include "Spacewren/Design/ApplicationIcon.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Services/AppTranslations.h"
 #include "Spacewren/Services/SingleInstance.h"
@@ -64,7 +65,8 @@ std::optional<QSize> screenshotSize() {
 // Writes the main window to `path` once the first scan has ended and a requested page is open, then quits.
 // With a size asked for, the window's content takes that size from the moment the window exists.
 void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::optional<QSize> size) {
-    auto pageOpened = std::make_shared<bool>(!application.arguments().page);
+    // Only the demo's page task is waited for: a live launch opens its page at once.
+    auto pageOpened = std::make_shared<bool>(!application.arguments().demo || !application.arguments().page);
     QObject::connect(&application, &SpacewrenApp::requestedPageOpened, &application,
                      [pageOpened] { *pageOpened = true; });
     auto* poll = new QTimer(&application);
@@ -97,16 +99,6 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::
     poll->start(100);
 }
 
-// The text after the first argument that begins with "--page=", handed to a running application.
-QString requestedPage(const QStringList& arguments) {
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument.startsWith(QLatin1String("--page="))) {
-            return argument.mid(7);
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 int runSpacewren(int argc, char** argv) {
@@ -115,6 +107,7 @@ int runSpacewren(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
     applyDarkScheme(app);
+    FocusRing::install();
     QuitOnSignal quitOnSignal;
 
     QApplication::setWindowIcon(applicationIcon());
@@ -125,13 +118,17 @@ int runSpacewren(int argc, char** argv) {
     // screenshot runs are showcases that may run side by side.
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultRuntimeFolder());
     if (!arguments.demo && screenshot.isEmpty()) {
-        switch (instance.claim(requestedPage(QCoreApplication::arguments()))) {
+        switch (instance.claim(arguments.page.value_or(QString()))) {
         case SingleInstance::Claim::first:
             break;
         case SingleInstance::Claim::handedOver:
             return 0;
         case SingleInstance::Claim::failed:
             std::fprintf(stderr, "spacewren: another Spacewren is running but does not answer\n");
+            return 1;
+        case SingleInstance::Claim::refused:
+            std::fprintf(stderr, "spacewren: the single-instance lock in %s is a link; refusing to use it\n",
+                         qPrintable(SingleInstance::defaultRuntimeFolder()));
             return 1;
         }
     }

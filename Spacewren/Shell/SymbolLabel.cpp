@@ -1,5 +1,7 @@
 #include "Spacewren/Shell/SymbolLabel.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include "Spacewren/Design/SymbolRegistry.h"
 
 #include <QPixmap>
@@ -10,6 +12,8 @@ namespace Spacewren {
 
 QLabel* symbolLabel(std::string_view name, double size, const QColor& color, double frameWidth) {
     auto* label = new QLabel;
+    // Symbols stand beside the texts that say what they show.
+    hideFromAccessibility(label);
     const int side = static_cast<int>(std::lround(size));
     QPixmap pixmap = QPixmap::fromImage(SymbolRegistry::image(name, QSize(side, side), color, 2));
     pixmap.setDevicePixelRatio(2);

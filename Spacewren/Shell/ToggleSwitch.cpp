@@ -1,5 +1,7 @@
 #include "Spacewren/Shell/ToggleSwitch.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Theme.h"
 
 #include <QPainter>
@@ -10,7 +12,10 @@ namespace Spacewren {
 ToggleSwitch::ToggleSwitch(bool on, const QString& accessibleName, bool small, QWidget* parent)
     : QAbstractButton(parent), on_(on), small_(small) {
     setAccessibleName(accessibleName);
+    makeSwitchAccessible(this, [this] { return on_; });
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 14);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { emit flipped(!on_); });
 }
@@ -18,6 +23,7 @@ ToggleSwitch::ToggleSwitch(bool on, const QString& accessibleName, bool small, Q
 void ToggleSwitch::setOn(bool on) {
     if (on_ != on) {
         on_ = on;
+        announceSwitchState(this);
         update();
     }
 }

@@ -75,19 +75,20 @@ void UpdateSettings::refresh() {
         last = *updater_.lastCheck();
     }
     lastCheck_->setText(lastCheckText(last, std::chrono::system_clock::now()));
-    const QString found =
-        foundText(updater_.availableVersion(), !updater_.downloadedFile().isEmpty(), updater_.lastError());
+    const QString found = foundText(updater_.availableVersion(), !updater_.downloadedFile().isEmpty(),
+                                    updater_.lastError(), updater_.hasAnswered());
     found_->setText(found);
     getUpdate_->setVisible(!updater_.availableVersion().isEmpty());
     foundRow_->setVisible(!found.isEmpty());
 }
 
-QString UpdateSettings::foundText(const QString& version, bool downloaded, const QString& error) {
+QString UpdateSettings::foundText(const QString& version, bool downloaded, const QString& error,
+                                  bool answered) {
     if (!error.isEmpty()) {
         return error;
     }
     if (version.isEmpty()) {
-        return {};
+        return answered ? tr("Spacewren is up to date.") : QString();
     }
     if (downloaded) {
         return tr("Spacewren %1 is in your Downloads folder, checked against the update feed.").arg(version);

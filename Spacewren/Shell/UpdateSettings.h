@@ -24,8 +24,10 @@ class UpdateSettings : public FormSection {
 
     // "Not checked yet", or "Last checked" and how long ago `lastCheck` was before `now`.
     static QString lastCheckText(const std::optional<Wrenbase::Date>& lastCheck, Wrenbase::Date now);
-    // The newer version found and whether it is downloaded, or why the last check failed; empty for none.
-    static QString foundText(const QString& version, bool downloaded, const QString& error);
+    // The newer version found and whether it is downloaded, or why the last check failed; that the
+    // application is up to date when a check has `answered` with neither; else empty.
+    static QString foundText(const QString& version, bool downloaded, const QString& error,
+                             bool answered = false);
 
     ToggleSwitch* checksSwitch() const { return checks_; }
     ToggleSwitch* downloadsSwitch() const { return downloads_; }

@@ -1,5 +1,6 @@
 #include "Spacewren/Shell/ValueStepper.h"
 
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -22,6 +23,8 @@ class StepButton : public QAbstractButton {
         setFixedSize(22, 20);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        FocusRing::setRadius(this, 8);
     }
 
   protected:

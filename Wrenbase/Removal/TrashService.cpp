@@ -7,7 +7,9 @@
 #include "Wrenbase/Removal/FreedSpace.h"
 #include "Wrenbase/Removal/TrashError.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace Wrenbase {
 
@@ -28,7 +30,11 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     std::filesystem::path trash = Platform::trashFolder(home);
     if (canList(trash)) {
         try {
-            return scanner.size(trash);
+            // What the Trash holds: its items, not the blocks of the folder that keeps them.
+            struct stat folder {};
+            const std::int64_t own =
+                ::lstat(trash.c_str(), &folder) == 0 ? static_cast<std::int64_t>(folder.st_blocks) * 512 : 0;
+            return std::max<std::int64_t>(0, scanner.size(trash) - own);
         } catch (const std::exception&) {
             return std::nullopt;
         }

@@ -2,6 +2,7 @@
 
 #include "Platform/DirectoryEnumerator.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileRead.h"
 #include "Platform/IOPolicy.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Rules/LargestFiles.h"
@@ -17,8 +18,10 @@
 #include <memory>
 #include <mutex>
 #include <openssl/evp.h>
+#include <span>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
 #include <utf8proc.h>
@@ -36,11 +39,11 @@ std::optional<Date> dateOf(const struct statx& info, unsigned bit, const statx_t
     return dateFromTimespec(stamp.tv_sec, stamp.tv_nsec);
 }
 
-// Opens a file for hashing: only a regular file, never through a final symbolic link, and never blocking on a
-// FIFO put in its place after the walk.
-Platform::FileDescriptor openForReading(const std::filesystem::path& url) {
+// Opens a file for hashing: only a regular file, never through a final symbolic link, never blocking on a
+// FIFO put in its place after the walk, and leaving its access time as it was.
+Platform::FileDescriptor openForReading(const char* path) {
     Platform::FileDescriptor file(
-        ::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        Platform::openForReading(AT_FDCWD, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (file && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
         return Platform::FileDescriptor();
@@ -74,11 +77,11 @@ struct DigestContext {
     DigestContext& operator=(const DigestContext&) = delete;
 
     void update(const unsigned char* data, std::size_t length) { EVP_DigestUpdate(context, data, length); }
-    std::string finish() {
+    std::array<unsigned char, 32> finish() {
         std::array<unsigned char, 32> digest{};
         unsigned int length = 0;
         EVP_DigestFinal_ex(context, digest.data(), &length);
-        return DuplicateFinder::hexString(digest);
+        return digest;
     }
 };
 
@@ -218,6 +221,290 @@ DuplicateFinder::DigestGroups groupByDigest(const std::vector<DuplicateFinder::E
     return groups;
 }
 
+using Digest = std::array<unsigned char, 32>;
+
+// The files of a walk, kept compactly: names in one arena, each file's folder as an index into a list of
+// folders that each hold their parent's index and their own name. No path is kept whole.
+struct FoundFiles {
+    struct Folder {
+        std::uint32_t parent;
+        std::uint32_t name; // offset in `names` of the folder's name followed by "/"; a root's whole path
+    };
+    struct File {
+        std::int64_t size = 0;
+        Date created;
+        Date modified;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint32_t folder = 0;
+        std::uint32_t name = 0;
+        std::uint8_t flags = 0;
+    };
+    static constexpr std::uint8_t hasCreated = 1, hasModified = 2, hasInode = 4, linked = 8;
+    static constexpr std::uint32_t noParent = UINT32_MAX;
+
+    std::string names; // each name ends in a NUL
+    std::vector<Folder> folders;
+    std::vector<File> files;
+
+    std::uint32_t addName(std::string_view name, std::string_view suffix = {}) {
+        auto at = static_cast<std::uint32_t>(names.size());
+        names.append(name).append(suffix).push_back('\0');
+        return at;
+    }
+    const char* nameAt(std::uint32_t at) const { return names.c_str() + at; }
+
+    // The file's path as the walk met it, written into `out`.
+    void pathOf(const File& file, std::string& out) const {
+        out.clear();
+        std::array<std::uint32_t, 256> chain{};
+        std::size_t depth = 0;
+        std::vector<std::uint32_t> deeper; // for folders deeper than the chain holds
+        for (std::uint32_t folder = file.folder; folder != noParent; folder = folders[folder].parent) {
+            if (depth < chain.size()) {
+                chain[depth++] = folder;
+            } else {
+                deeper.push_back(folder);
+            }
+        }
+        for (auto it = deeper.rbegin(); it != deeper.rend(); ++it) {
+            out.append(nameAt(folders[*it].name));
+        }
+        while (depth > 0) {
+            out.append(nameAt(folders[chain[--depth]].name));
+        }
+        out.append(nameAt(file.name));
+    }
+
+    DuplicateFinder::Entry entry(const File& file) const {
+        std::string path;
+        pathOf(file, path);
+        DuplicateFinder::Entry entry;
+        entry.url = std::filesystem::path(std::move(path));
+        entry.size = file.size;
+        if (file.flags & hasCreated) {
+            entry.created = file.created;
+        }
+        if (file.flags & hasModified) {
+            entry.modified = file.modified;
+        }
+        entry.stamp =
+            FileStamp{(file.flags & hasInode) ? std::optional<std::uint64_t>(file.inode) : std::nullopt,
+                      entry.modified};
+        entry.isLinked = (file.flags & linked) != 0;
+        return entry;
+    }
+};
+
+// The walk: files of at least `minBytes`, each file once (the first link or root that reaches it).
+FoundFiles walkRoots(const std::vector<std::filesystem::path>& roots, std::int64_t minBytes,
+                     const std::stop_token& token) {
+    FoundFiles found;
+    const auto& skipped = DuplicateFinder::skippedFolderNames();
+    Platform::DirectoryEnumerator::Options options;
+    options.skipsHiddenFiles = true;
+    options.valuesMask = walkMask;
+    std::vector<std::uint32_t> chain; // chain[level - 1]: the folder that holds the items of that level
+    for (const auto& root : roots) {
+        Platform::DirectoryEnumerator walker(root, options);
+        chain.clear();
+        bool stopped = false;
+        while (const auto* item = walker.next()) {
+            if (token.stop_requested()) {
+                stopped = true;
+                break;
+            }
+            if (chain.empty()) {
+                // The root's path as the walk writes it: the first item's path without its name.
+                std::string_view path(item->path);
+                path.remove_suffix(item->name.size());
+                chain.push_back(static_cast<std::uint32_t>(found.folders.size()));
+                found.folders.push_back({FoundFiles::noParent, found.addName(path)});
+            }
+            if (item->level == 0 || item->level > chain.size()) {
+                continue;
+            }
+            auto enter = [&] {
+                chain.resize(item->level);
+                chain.push_back(static_cast<std::uint32_t>(found.folders.size()));
+                found.folders.push_back({chain[item->level - 1], found.addName(item->name, "/")});
+            };
+            if (!item->values || item->type == DT_UNKNOWN) {
+                if (item->type == DT_DIR) {
+                    enter(); // walked into all the same
+                }
+                continue;
+            }
+            const struct statx& info = *item->values;
+            if (item->type == DT_DIR) {
+                struct stat git {};
+                std::string gitPath = item->name + "/.git";
+                if (skipped.contains(item->name) || LargestFiles::hasPackageExtension(item->name) ||
+                    ::fstatat(item->folderDescriptor, gitPath.c_str(), &git, 0) == 0) {
+                    walker.skipDescendants();
+                    continue;
+                }
+                enter();
+                continue;
+            }
+            if (item->type != DT_REG || !(info.stx_mask & STATX_SIZE) ||
+                static_cast<std::int64_t>(info.stx_size) < minBytes) {
+                continue;
+            }
+            // Linux keeps no cloud placeholders, so every file counts as downloaded and current.
+            FoundFiles::File file;
+            file.size = static_cast<std::int64_t>(info.stx_size);
+            file.folder = chain[item->level - 1];
+            file.name = found.addName(item->name);
+            if (auto created = dateOf(info, STATX_BTIME, info.stx_btime)) {
+                file.created = *created;
+                file.flags |= FoundFiles::hasCreated;
+            }
+            if (auto modified = dateOf(info, STATX_MTIME, info.stx_mtime)) {
+                file.modified = *modified;
+                file.flags |= FoundFiles::hasModified;
+            }
+            if (info.stx_mask & STATX_INO) {
+                file.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+                file.inode = info.stx_ino;
+                file.flags |= FoundFiles::hasInode;
+            }
+            if ((info.stx_mask & STATX_NLINK) && info.stx_nlink >= 2) {
+                file.flags |= FoundFiles::linked;
+            }
+            found.files.push_back(file);
+        }
+        if (stopped) {
+            break;
+        }
+    }
+    // Another link of a file already listed, or the same file reached through a second root, is left out:
+    // the first in walk order stays. Sorting indices costs less than a set of every identity.
+    std::vector<std::uint32_t> order(found.files.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    auto identity = [&found](std::uint32_t i) {
+        const auto& file = found.files[i];
+        return std::tuple(file.device, file.inode, i);
+    };
+    std::erase_if(order,
+                  [&found](std::uint32_t i) { return !(found.files[i].flags & FoundFiles::hasInode); });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return identity(a) < identity(b); });
+    std::vector<bool> repeated(found.files.size());
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const auto& before = found.files[order[k - 1]];
+        const auto& file = found.files[order[k]];
+        if (before.device == file.device && before.inode == file.inode) {
+            repeated[order[k]] = true;
+        }
+    }
+    std::vector<std::uint32_t>().swap(order);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.files.size(); ++i) {
+        if (!repeated[i]) {
+            found.files[kept++] = found.files[i];
+        }
+    }
+    found.files.resize(kept);
+    return found;
+}
+
+std::optional<Digest> sampledDigest(const char* path, std::int64_t size);
+std::optional<Digest> wholeDigest(const char* path, const std::stop_token& token,
+                                  std::optional<std::int64_t> size);
+
+// The digests of the members, sorted by digest (members of one digest in their order): a run of two or more
+// is a group. Empty after a stop request.
+template <class DigestOf>
+std::vector<std::pair<Digest, std::uint32_t>>
+digestsOf(std::span<const std::uint32_t> members, const std::stop_token& token, const DigestOf& digestOf) {
+    std::vector<std::pair<Digest, std::uint32_t>> digests;
+    digests.reserve(members.size());
+    for (std::uint32_t member : members) {
+        if (token.stop_requested()) {
+            return {};
+        }
+        if (auto digest = digestOf(member)) {
+            digests.emplace_back(*digest, member);
+        }
+    }
+    std::stable_sort(digests.begin(), digests.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return digests;
+}
+
+// Calls `each` with (digest, members) for each run of two or more equal digests, in digest order.
+template <class Each>
+void forEachRun(const std::vector<std::pair<Digest, std::uint32_t>>& digests, const Each& each) {
+    std::vector<std::uint32_t> run;
+    for (std::size_t start = 0; start < digests.size();) {
+        std::size_t end = start + 1;
+        while (end < digests.size() && digests[end].first == digests[start].first) {
+            ++end;
+        }
+        if (end - start >= 2) {
+            run.clear();
+            for (std::size_t k = start; k < end; ++k) {
+                run.push_back(digests[k].second);
+            }
+            if (!each(digests[start].first, std::span<const std::uint32_t>(run))) {
+                return;
+            }
+        }
+        start = end;
+    }
+}
+
+// One size bucket, as indices into `files`: the sampled digests, the whole-content digests where the samples
+// do not cover the file, the check that nothing changed, then the groups. Members are turned into entries
+// only once they are in a group. `pathOf(member, out)` writes a member's path; `entryOf(member)` makes its
+// entry.
+template <class PathOf, class EntryOf>
+std::vector<DuplicateGroup> bucketGroups(std::span<const std::uint32_t> bucket, std::int64_t size,
+                                         const std::stop_token& token, const PathOf& pathOf,
+                                         const EntryOf& entryOf) {
+    std::vector<DuplicateGroup> groups;
+    if (bucket.size() < 2) {
+        return groups;
+    }
+    std::string path;
+    auto partial = digestsOf(bucket, token, [&](std::uint32_t member) {
+        pathOf(member, path);
+        return sampledDigest(path.c_str(), size);
+    });
+    auto finish = [&](const Digest& digest, std::span<const std::uint32_t> members) {
+        std::vector<DuplicateFinder::Entry> kept;
+        for (std::uint32_t member : members) {
+            DuplicateFinder::Entry entry = entryOf(member);
+            if (DuplicateFinder::isUnchanged(entry)) {
+                kept.push_back(std::move(entry));
+            }
+        }
+        if (kept.size() >= 2) {
+            std::stable_sort(kept.begin(), kept.end(), DuplicateFinder::keeperOrder);
+            groups.push_back(DuplicateFinder::makeGroup(DuplicateFinder::hexString(digest), size, kept));
+        }
+        return true;
+    };
+    forEachRun(partial, [&](const Digest& digest, std::span<const std::uint32_t> members) {
+        if (token.stop_requested()) {
+            return false;
+        }
+        if (size <= DuplicateFinder::wholeFileThreshold) {
+            return finish(digest, members); // the samples were the whole file
+        }
+        auto full = digestsOf(members, token, [&](std::uint32_t member) {
+            pathOf(member, path);
+            return wholeDigest(path.c_str(), token, size);
+        });
+        forEachRun(full, finish);
+        return true;
+    });
+    return groups;
+}
+
 } // namespace
 
 const std::unordered_set<std::string>& DuplicateFinder::skippedFolderNames() {
@@ -232,22 +519,33 @@ std::vector<DuplicateGroup> DuplicateFinder::findGroups(std::stop_token token) c
     Platform::setiopolicy_np(Platform::IOPOL_TYPE_VFS_MATERIALIZE_DATALESS_FILES,
                              Platform::IOPOL_SCOPE_PROCESS, Platform::IOPOL_MATERIALIZE_DATALESS_FILES_OFF);
 
-    std::vector<Entry> entries = collectEntries(roots, minBytes, token);
+    const FoundFiles found = walkRoots(roots, minBytes, token);
 
-    std::unordered_map<std::int64_t, std::vector<Entry>> bySize;
-    for (auto& entry : entries) {
-        bySize[entry.size].push_back(std::move(entry));
+    // Buckets of equal size as runs of one list of indices: the entries themselves are neither copied nor
+    // moved.
+    std::vector<std::uint32_t> order;
+    order.reserve(found.files.size());
+    for (std::uint32_t i = 0; i < found.files.size(); ++i) {
+        order.push_back(i);
     }
-    std::vector<std::vector<Entry>> buckets;
-    for (auto& [size, bucket] : bySize) {
-        if (bucket.size() >= 2) {
-            buckets.push_back(std::move(bucket));
+    std::stable_sort(order.begin(), order.end(), [&found](std::uint32_t a, std::uint32_t b) {
+        return found.files[a].size < found.files[b].size;
+    });
+    std::vector<std::span<const std::uint32_t>> buckets;
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start + 1;
+        while (end < order.size() && found.files[order[end]].size == found.files[order[start]].size) {
+            ++end;
         }
+        if (end - start >= 2) {
+            buckets.emplace_back(order.data() + start, end - start);
+        }
+        start = end;
     }
     // The bucket order carries no meaning; the biggest work first keeps the four readers busy to the end.
-    std::sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) {
-        auto work = [](const std::vector<Entry>& bucket) {
-            return static_cast<double>(bucket.front().size) * static_cast<double>(bucket.size());
+    std::stable_sort(buckets.begin(), buckets.end(), [&found](const auto& a, const auto& b) {
+        auto work = [&found](std::span<const std::uint32_t> bucket) {
+            return static_cast<double>(found.files[bucket.front()].size) * static_cast<double>(bucket.size());
         };
         return work(a) > work(b);
     });
@@ -260,10 +558,13 @@ std::vector<DuplicateGroup> DuplicateFinder::findGroups(std::stop_token token) c
             if (token.stop_requested()) {
                 break;
             }
-            tasks.add([&bucket, &mutex, &groups](std::stop_token childToken) {
-                std::vector<DuplicateGroup> found = groupsInBucket(bucket, childToken);
+            tasks.add([bucket, &found, &mutex, &groups](std::stop_token childToken) {
+                std::vector<DuplicateGroup> done = bucketGroups(
+                    bucket, found.files[bucket.front()].size, childToken,
+                    [&found](std::uint32_t i, std::string& path) { found.pathOf(found.files[i], path); },
+                    [&found](std::uint32_t i) { return found.entry(found.files[i]); });
                 std::lock_guard lock(mutex);
-                for (auto& group : found) {
+                for (auto& group : done) {
                     groups.push_back(std::move(group));
                 }
             });
@@ -285,94 +586,34 @@ std::vector<DuplicateGroup> DuplicateFinder::findGroups(std::stop_token token) c
 std::vector<DuplicateFinder::Entry>
 DuplicateFinder::collectEntries(const std::vector<std::filesystem::path>& roots, std::int64_t minBytes,
                                 std::stop_token token) {
+    const FoundFiles found = walkRoots(roots, minBytes, token);
     std::vector<Entry> entries;
-    std::unordered_set<FileIdentity> seen;
-    const auto& skipped = skippedFolderNames();
-    Platform::DirectoryEnumerator::Options options;
-    options.skipsHiddenFiles = true;
-    options.valuesMask = walkMask;
-    for (const auto& root : roots) {
-        Platform::DirectoryEnumerator walker(root, options);
-        while (const auto* item = walker.next()) {
-            if (token.stop_requested()) {
-                return entries;
-            }
-            if (!item->values || item->type == DT_UNKNOWN) {
-                continue;
-            }
-            const struct statx& info = *item->values;
-            if (item->type == DT_DIR) {
-                struct stat git {};
-                std::string gitPath = item->name + "/.git";
-                if (skipped.contains(item->name) || LargestFiles::hasPackageExtension(item->name) ||
-                    ::fstatat(item->folderDescriptor, gitPath.c_str(), &git, 0) == 0) {
-                    walker.skipDescendants();
-                }
-                continue;
-            }
-            if (item->type != DT_REG || !(info.stx_mask & STATX_SIZE) ||
-                static_cast<std::int64_t>(info.stx_size) < minBytes) {
-                continue;
-            }
-            // Linux keeps no cloud placeholders, so every file counts as downloaded and current.
-            std::optional<std::uint64_t> inode;
-            if (info.stx_mask & STATX_INO) {
-                inode = info.stx_ino;
-                FileIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
-                if (!seen.insert(identity).second) {
-                    continue;
-                }
-            }
-            Entry entry;
-            entry.url = std::filesystem::path(item->path);
-            entry.size = static_cast<std::int64_t>(info.stx_size);
-            entry.created = dateOf(info, STATX_BTIME, info.stx_btime);
-            entry.modified = dateOf(info, STATX_MTIME, info.stx_mtime);
-            entry.stamp = FileStamp{inode, entry.modified};
-            entry.isLinked = (info.stx_mask & STATX_NLINK) && info.stx_nlink >= 2;
-            entries.push_back(std::move(entry));
-        }
+    entries.reserve(found.files.size());
+    for (const auto& file : found.files) {
+        entries.push_back(found.entry(file));
     }
     return entries;
 }
 
 std::vector<DuplicateGroup> DuplicateFinder::groupsInBucket(const std::vector<Entry>& entries,
                                                             std::stop_token token) {
-    std::vector<DuplicateGroup> groups;
     if (entries.size() < 2) {
-        return groups;
+        return {};
     }
-    const std::int64_t size = entries.front().size;
-    for (auto& [partial, members] : groupByPartialDigest(entries, size, token)) {
-        if (token.stop_requested()) {
-            return groups;
-        }
-        DigestGroups full;
-        if (size <= wholeFileThreshold) {
-            full.emplace_back(partial, std::move(members));
-        } else {
-            full = groupByFullDigest(members, token);
-        }
-        for (auto& [digest, candidates] : full) {
-            std::vector<Entry> kept;
-            for (auto& entry : candidates) {
-                if (isUnchanged(entry)) {
-                    kept.push_back(std::move(entry));
-                }
-            }
-            if (kept.size() < 2) {
-                continue;
-            }
-            std::stable_sort(kept.begin(), kept.end(), keeperOrder);
-            groups.push_back(makeGroup(digest, size, kept));
-        }
+    std::vector<std::uint32_t> members(entries.size());
+    for (std::uint32_t i = 0; i < members.size(); ++i) {
+        members[i] = i;
     }
-    return groups;
+    return bucketGroups(
+        members, entries.front().size, token,
+        [&entries](std::uint32_t i, std::string& path) { path = entries[i].url.native(); },
+        [&entries](std::uint32_t i) { return entries[i]; });
 }
 
-std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem::path& url,
-                                                          std::int64_t size) {
-    Platform::FileDescriptor file = openForReading(url);
+namespace {
+
+std::optional<Digest> sampledDigest(const char* path, std::int64_t size) {
+    Platform::FileDescriptor file = openForReading(path);
     if (!file) {
         return std::nullopt;
     }
@@ -382,17 +623,17 @@ std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem:
     }
     std::vector<std::int64_t> offsets;
     std::int64_t length = 0;
-    if (size <= wholeFileThreshold) {
+    if (size <= DuplicateFinder::wholeFileThreshold) {
         offsets = {0};
         length = size;
     } else {
-        offsets = {0, size / 2 - 8192, size - sampleLength};
-        length = sampleLength;
+        offsets = {0, size / 2 - 8192, size - DuplicateFinder::sampleLength};
+        length = DuplicateFinder::sampleLength;
     }
     if (length <= 0) {
         return std::nullopt;
     }
-    std::array<unsigned char, wholeFileThreshold> buffer;
+    std::array<unsigned char, DuplicateFinder::wholeFileThreshold> buffer;
     DigestContext digest;
     for (std::int64_t offset : offsets) {
         ssize_t n = readAt(fd, buffer.data(), static_cast<std::size_t>(length), static_cast<off_t>(offset));
@@ -404,6 +645,14 @@ std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem:
     return digest.finish();
 }
 
+} // namespace
+
+std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem::path& url,
+                                                          std::int64_t size) {
+    auto digest = sampledDigest(url.c_str(), size);
+    return digest ? std::optional(hexString(*digest)) : std::nullopt;
+}
+
 DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::vector<Entry>& entries,
                                                                     std::int64_t size,
                                                                     std::stop_token token) {
@@ -411,10 +660,11 @@ DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::v
                          [size](const Entry& entry) { return partialDigest(entry.url, size); });
 }
 
-std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::path& url,
-                                                       std::stop_token token,
-                                                       std::optional<std::int64_t> size) {
-    Platform::FileDescriptor file = openForReading(url);
+namespace {
+
+std::optional<Digest> wholeDigest(const char* path, const std::stop_token& token,
+                                  std::optional<std::int64_t> size) {
+    Platform::FileDescriptor file = openForReading(path);
     if (!file) {
         return std::nullopt;
     }
@@ -428,13 +678,13 @@ std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::pa
     // A file that keeps growing is read no further than the size it had.
     std::int64_t remaining = size.value_or(0);
     for (;;) {
-        std::size_t want = readSize;
+        std::size_t want = DuplicateFinder::readSize;
         if (size) {
             if (remaining == 0) {
                 break;
             }
             want = static_cast<std::size_t>(
-                std::min<std::int64_t>(remaining, static_cast<std::int64_t>(readSize)));
+                std::min<std::int64_t>(remaining, static_cast<std::int64_t>(DuplicateFinder::readSize)));
         }
         ssize_t n = ::read(fd, buffer, want);
         if (n < 0) {
@@ -457,6 +707,15 @@ std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::pa
         return std::nullopt;
     }
     return digest.finish();
+}
+
+} // namespace
+
+std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::path& url,
+                                                       std::stop_token token,
+                                                       std::optional<std::int64_t> size) {
+    auto digest = wholeDigest(url.c_str(), token, size);
+    return digest ? std::optional(hexString(*digest)) : std::nullopt;
 }
 
 DuplicateFinder::DigestGroups DuplicateFinder::groupByFullDigest(const std::vector<Entry>& entries,

@@ -13,6 +13,7 @@
 #include "Wrenbase/Scan/Volume.h"
 #include "Wrenbase/TaskGroup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,6 +27,14 @@
 namespace Wrenbase {
 
 namespace {
+
+// Every one of the folders is empty or missing.
+bool holdsNothing(const std::vector<std::filesystem::path>& folders) {
+    return std::all_of(folders.begin(), folders.end(), [](const std::filesystem::path& folder) {
+        std::error_code error;
+        return std::filesystem::is_empty(folder, error) || error;
+    });
+}
 
 // Application Support caches smaller than this are not worth offering.
 constexpr std::int64_t minimumCacheBytes = 5'000'000;
@@ -162,8 +171,9 @@ ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const E
             bytes += rootBytes;
         }
         std::optional<std::int64_t> recorded = bytes;
-        if (category == Category::trash && bytes == 0) {
-            // An empty pass may only mean that the Trash could not be read: the engine may know better.
+        if (category == Category::trash && (bytes == 0 || holdsNothing(roots))) {
+            // An empty pass may only mean that the Trash could not be read: the engine may know better. A
+            // readable empty Trash measures its own folder's blocks.
             std::optional<std::int64_t> measured = trashSize ? trashSize() : std::nullopt;
             if (!measured && hasUnreadableRoot) {
                 recorded = std::nullopt;

@@ -47,6 +47,7 @@ std::optional<Entry> decode(std::size_t offset, std::span<const unsigned char> b
     needed += (common & ATTR_CMN_MODTIME) ? 16 : 0;
     needed += (common & ATTR_CMN_FILEID) ? 8 : 0;
     needed += (directory & ATTR_DIR_MOUNTSTATUS) ? 4 : 0;
+    needed += (directory & ATTR_DIR_ALLOCSIZE) ? 8 : 0;
     needed += (file & ATTR_FILE_LINKCOUNT) ? 4 : 0;
     needed += (file & ATTR_FILE_ALLOCSIZE) ? 8 : 0;
     needed += (fork & ATTR_CMNEXT_EXT_FLAGS) ? 8 : 0;
@@ -74,6 +75,10 @@ std::optional<Entry> decode(std::size_t offset, std::span<const unsigned char> b
     if (directory & ATTR_DIR_MOUNTSTATUS) {
         entry.isMountPoint = (base[cursor] & DIR_MNTSTATUS_MNTPOINT) != 0;
         cursor += 4;
+    }
+    if (directory & ATTR_DIR_ALLOCSIZE) {
+        entry.allocated = readAt<std::int64_t>(base + cursor);
+        cursor += 8;
     }
     if (file & ATTR_FILE_LINKCOUNT) {
         entry.linkCount = readAt<std::uint32_t>(base + cursor);

@@ -18,7 +18,7 @@ struct Entry {
     std::uint64_t fileID = 0;
     bool isMountPoint = false;
     std::uint32_t linkCount = 1;
-    std::int64_t allocated = 0;
+    std::int64_t allocated = 0; // of a file's data, or of a folder's own entries when asked for
     std::uint64_t extendedFlags = 0;
 };
 

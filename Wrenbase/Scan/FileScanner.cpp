@@ -84,10 +84,15 @@ std::unique_ptr<unsigned char[]> listingBuffer() {
     return std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
 }
 
-struct Subfolder {
+} // namespace
+
+struct FileScanner::Subfolder {
     std::string path;
     std::optional<Date> modified;
+    std::int64_t allocated = 0; // the folder's own blocks, which count in its size as du counts them
 };
+
+namespace {
 
 // The listing request: the block-sharing facts only where freeable bytes are used, that is inside a tracked
 // folder and for the tracked files of a folder.
@@ -95,7 +100,7 @@ Platform::attrlist listingRequest(bool facts) {
     Platform::attrlist list;
     list.commonattr = Platform::ATTR_CMN_RETURNED_ATTRS | Platform::ATTR_CMN_NAME |
                       Platform::ATTR_CMN_OBJTYPE | Platform::ATTR_CMN_MODTIME | Platform::ATTR_CMN_FILEID;
-    list.dirattr = Platform::ATTR_DIR_MOUNTSTATUS;
+    list.dirattr = Platform::ATTR_DIR_MOUNTSTATUS | Platform::ATTR_DIR_ALLOCSIZE;
     list.fileattr = Platform::ATTR_FILE_LINKCOUNT | Platform::ATTR_FILE_ALLOCSIZE;
     list.forkattr = facts ? Platform::ATTR_CMNEXT_EXT_FLAGS : 0;
     return list;
@@ -161,7 +166,7 @@ struct FileScanner::Folder {
     Tally tally;
     // Subfolders still to walk: the owning task takes them from the back, other tasks from the front, where
     // the folders nearest the root lie.
-    std::vector<Subfolder> pending;
+    std::vector<FileScanner::Subfolder> pending;
     std::size_t givenAway = 0; // pending[0, givenAway) went to other tasks
     bool tracked = false;
     bool facts = false; // inside a tracked folder: listed with the block-sharing facts
@@ -265,7 +270,7 @@ struct FileScanner::Walk {
     std::stop_token token;
     Batch batch;
     std::size_t entries = 0;
-    std::vector<Subfolder> subfolders; // of the folder just listed
+    std::vector<FileScanner::Subfolder> subfolders; // of the folder just listed
     std::unordered_map<std::string, Figure> figures;
     std::unordered_map<FileIdentity, Link> links;
 
@@ -335,7 +340,8 @@ int listFolder(const std::string& path, bool facts, Walk& walk, std::optional<Da
             if (entry) {
                 if (entry->type == Platform::VDIR) {
                     if (!entry->isMountPoint) {
-                        walk.subfolders.push_back({childPath(path, entry->name), entry->modified});
+                        walk.subfolders.push_back(
+                            {childPath(path, entry->name), entry->modified, entry->allocated});
                     }
                 } else if (entry->type != Platform::VLNK) {
                     takeLater(newest, entry->modified);
@@ -459,14 +465,21 @@ void FileScanner::takeFile(Walk& walk, Folder& folder, bool trackedParent, const
     }
 }
 
-int FileScanner::readFolder(std::string path, std::optional<Date> modified, int level, bool facts, bool piece,
-                            Walk& walk) const {
+int FileScanner::readFolder(Subfolder&& listed, int level, bool facts, bool piece, Walk& walk) const {
     const Pass& pass = walk.pass;
-    walk.batch.path = path;
+    walk.batch.path = listed.path;
     Folder folder;
-    folder.path = std::move(path);
+    folder.path = std::move(listed.path);
     folder.level = level;
-    folder.tally.newest = modified;
+    folder.tally.newest = listed.modified;
+    // The folder's own blocks count in its size, as du counts them; what removing it frees stays its
+    // files' bytes, so that an empty folder frees nothing.
+    folder.bytes = listed.allocated;
+    folder.tally.bytes = listed.allocated;
+    if (listed.allocated > 0) {
+        walk.batch.linked.emplace_back();
+        walk.batch.allocated.push_back(listed.allocated);
+    }
     folder.tracked = pass.isTracked(folder.path);
     folder.facts = facts || folder.tracked;
     folder.piece = piece;
@@ -547,7 +560,7 @@ bool FileScanner::takeWork(Walk& walk) const {
             facts = bottom->facts;
             root.crew->found();
         }
-        readFolder(std::move(sub.path), sub.modified, level, facts, true, walk);
+        readFolder(std::move(sub), level, facts, true, walk);
         return true;
     }
     return false;
@@ -572,7 +585,7 @@ void FileScanner::walkPieces(Root& root, std::size_t laneIndex, unsigned char* b
                 }
             }
             if (next) {
-                readFolder(std::move(next->path), next->modified, top.level + 1, top.facts, false, walk);
+                readFolder(std::move(*next), top.level + 1, top.facts, false, walk);
                 continue;
             }
             Folder done;
@@ -673,7 +686,9 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     root.crew->enlist();
     auto buffer = listingBuffer();
     Walk first(pass, root, 0, buffer.get(), token);
-    if (readFolder(root.path, modified, 0, false, true, first) != 0) {
+    const std::int64_t own =
+        (info.stx_mask & STATX_BLOCKS) ? static_cast<std::int64_t>(info.stx_blocks) * 512 : 0;
+    if (readFolder({root.path, modified, own}, 0, false, true, first) != 0) {
         std::lock_guard guard(pass.lock);
         pass.state.unreadableRoots.insert(rootURL);
         root.lanes.front()->stack.clear();

@@ -71,6 +71,7 @@ struct FileScanner {
     struct Root;
     struct Batch;
     struct Walk;
+    struct Subfolder;
 
     // Lists one root and walks it with up to 8 tasks that share its folders; `index` is its place in the
     // pass.
@@ -84,8 +85,7 @@ struct FileScanner {
     // Counts a file with several links where its counting link lies.
     void creditLink(Root& root, const Link& link, const Pass& pass) const;
     // Lists one folder and pushes it onto the task's stack; answers the error of its listing, or 0.
-    int readFolder(std::string path, std::optional<Date> modified, int level, bool facts, bool piece,
-                   Walk& walk) const;
+    int readFolder(Subfolder&& listed, int level, bool facts, bool piece, Walk& walk) const;
     void finishFolder(Folder& done, Walk& walk) const;
     // One file listed in `folder`: recorded when large or tracked, then added to the folder and the batch.
     void takeFile(Walk& walk, Folder& folder, bool trackedParent, const char* name, const File& file) const;

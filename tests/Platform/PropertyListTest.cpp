@@ -4,6 +4,7 @@
 #include "Support/TempDir.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
@@ -132,6 +133,14 @@ TEST(FileRead, ReadsOnlyRegularFilesWithinTheLimit) {
     EXPECT_EQ(Platform::readRegularFile(dir / "missing", 100), std::nullopt);
     writeFile(dir / "empty", "");
     EXPECT_EQ(Platform::readRegularFile(dir / "empty", 0), "");
+
+    // Reading leaves the access time, also where the mount would move an old one (relatime).
+    const struct timespec old[2] = {{978307200, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "a").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(Platform::readRegularFile(dir / "a", 5), "hello");
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir / "a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_atim.tv_sec, old[0].tv_sec);
 }
 
 TEST(PropertyList, HostileBinaryListsGiveNoAnswer) {

@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/HeaderView.h"
 #include "Spacewren/Design/LegendView.h"
 #include "Spacewren/Design/PixelBarView.h"
@@ -15,6 +16,9 @@
 #include "Wrenbase/Cancelled.h"
 
 #include <QLabel>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace Spacewren;
 using Wrenbase::Category;
@@ -262,3 +266,25 @@ TEST_F(OverviewPageTest, Screenshot) {
 }
 
 } // namespace
+
+// With the keyboard: the arrows move between the tiles, Return opens the tile's section.
+TEST_F(OverviewPageTest, TheArrowsMoveBetweenTheTilesAndReturnOpensOne) {
+    FocusRing::install();
+    model->setHasScanned(true);
+    auto shown = page();
+    shown->show();
+    settle();
+    QList<QuickTile*> tiles = shown->findChildren<QuickTile*>();
+    ASSERT_GE(tiles.size(), 2);
+    std::sort(tiles.begin(), tiles.end(), [](QuickTile* a, QuickTile* b) { return a->x() < b->x(); });
+    tiles[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tiles[0], Qt::Key_Right);
+    EXPECT_TRUE(tiles[1]->hasFocus());
+    QTest::keyClick(tiles[1], Qt::Key_Left);
+    EXPECT_TRUE(tiles[0]->hasFocus());
+    QTest::keyClick(tiles[0], Qt::Key_Left);
+    EXPECT_TRUE(tiles[0]->hasFocus());
+    QTest::keyClick(tiles[0], Qt::Key_Right);
+    QTest::keyClick(tiles[1], Qt::Key_Return);
+    EXPECT_EQ(model->section(), tiles[1]->section());
+}

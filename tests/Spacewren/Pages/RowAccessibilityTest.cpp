@@ -1,8 +1,10 @@
 // What a screen reader hears of the painted rows: each row is an item of its own with its title, the rest of
 // its line and, where it has a tick, a check box's state and toggle action. Decorations say nothing.
 #include "PageFixture.h"
+#include "Support/App/ScreenReader.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Pages/CandidateListView.h"
@@ -213,4 +215,98 @@ TEST(RowAccessibilityDecorations, TheMeterAndTheGlyphAreNotShownToAssistiveTechn
     box->setState(CheckBox::State::mixed);
     EXPECT_TRUE(check->state().checkStateMixed);
     EXPECT_EQ(check->text(QAccessible::Value), QStringLiteral("mixed"));
+}
+
+TEST_F(RowAccessibility, WithAScreenReaderRunningFromTheStartRowsAreTheAppsOwnAndTheirToggleTicks) {
+    TestSupport::ScreenReader reader;
+    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
+    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
+    scanned({cache, log});
+    auto page = pageOver<CandidatesPage>(AppSection::junk);
+    page->show();
+    settle();
+    CandidateListView& list = *page->list();
+    int itemRow = -1;
+    for (int i = 0; i < list.listModel().rowCount(); ++i) {
+        if (list.listModel().candidate(i) != nullptr && list.listModel().candidate(i)->id == cache.id) {
+            itemRow = i;
+        }
+    }
+    ASSERT_GE(itemRow, 0);
+    QAccessibleInterface* row = rowOf(list, itemRow);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::CheckBox);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("data"));
+    EXPECT_TRUE(row->text(QAccessible::Description).contains(QStringLiteral("3 MB")));
+    EXPECT_TRUE(row->state().checkable);
+
+    // The toggle changes the selection as a click does, and the reader is told the tick changed.
+    const bool before = model->selection().contains(cache.id);
+    toggle(row);
+    EXPECT_NE(model->selection().contains(cache.id), before);
+    EXPECT_EQ(row->state().checked, !before);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return TestSupport::ScreenReader::tickChanges(&list, itemRow) == 1; }, 30'000));
+    toggle(row);
+    EXPECT_EQ(model->selection().contains(cache.id), before);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return TestSupport::ScreenReader::tickChanges(&list, itemRow) == 2; }, 30'000));
+}
+
+TEST_F(RowAccessibility, KeysMoveThroughACandidateListAndSpaceTicksTheCurrentRow) {
+    FocusRing::install();
+    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
+    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
+    const CleanupCandidate other = file("Library/Caches/org.other/blob", 2'000'000, CleanupKind::appCaches);
+    scanned({cache, log, other});
+    auto page = pageOver<CandidatesPage>(AppSection::junk);
+    page->show();
+    settle();
+    CandidateListView& list = *page->list();
+    ASSERT_GE(list.listModel().rowCount(), 4);
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list.hasFocus());
+    ASSERT_TRUE(list.currentIndex().isValid());
+    const auto key = [&](Qt::Key k) { QTest::keyClick(&list, k); };
+
+    // Space and Return tick and untick the current row.
+    key(Qt::Key_End);
+    const int last = list.listModel().rowCount() - 1;
+    EXPECT_EQ(list.currentIndex().row(), last);
+    const CleanupCandidate* lastItem = list.listModel().candidate(last);
+    ASSERT_NE(lastItem, nullptr);
+    const bool before = model->selection().contains(lastItem->id);
+    key(Qt::Key_Space);
+    EXPECT_NE(model->selection().contains(lastItem->id), before);
+    key(Qt::Key_Return);
+    EXPECT_EQ(model->selection().contains(lastItem->id), before);
+    // After a mouse press hid the ring, the first Space only shows where the focus is; the next ticks.
+    FocusRing::setShown(&list, false);
+    key(Qt::Key_Space);
+    EXPECT_EQ(model->selection().contains(lastItem->id), before);
+    EXPECT_TRUE(FocusRing::isShown(&list));
+    key(Qt::Key_Space);
+    EXPECT_NE(model->selection().contains(lastItem->id), before);
+
+    // Home goes to the top, the arrows one row on, Page Down to the end of a short list.
+    key(Qt::Key_Home);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(list.currentIndex().row(), last);
+    key(Qt::Key_Up);
+    EXPECT_EQ(list.currentIndex().row(), last - 1);
+
+    // A group's header row ticks or unticks its whole group.
+    const int header = list.listModel().headerRow(list.listModel().row(last).group);
+    ASSERT_GE(header, 0);
+    list.setCurrentIndex(list.listModel().index(header));
+    const CheckBox::State groupBefore = list.listModel().groupState(list.listModel().row(last).group);
+    key(Qt::Key_Space);
+    EXPECT_NE(list.listModel().groupState(list.listModel().row(last).group), groupBefore);
+    ASSERT_TRUE(FocusRing::ringRect(list.window()).has_value());
+    const QRect rowRect = list.visualRect(list.listModel().index(header));
+    EXPECT_TRUE(QRect(list.viewport()->mapTo(list.window(), rowRect.topLeft()), rowRect.size())
+                    .contains(*FocusRing::ringRect(list.window())));
 }

@@ -29,6 +29,8 @@ class LocalHttpServer : public QObject {
     static Answer ok(QByteArray body) { return {200, std::move(body), {}, false}; }
     std::map<QByteArray, Answer> answers;
     std::vector<QByteArray> requested;
+    // Answers on one connection for as long as the client keeps it, instead of closing it after each answer.
+    bool keepAlive = false;
 
     LocalHttpServer() {
         server_.listen(QHostAddress::LocalHost);
@@ -64,10 +66,12 @@ class LocalHttpServer : public QObject {
         if (!answer.location.isEmpty()) {
             response += "Location: " + answer.location + "\r\n";
         }
-        response +=
-            "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        response += "Content-Length: " + QByteArray::number(answer.body.size()) +
+                    "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
         socket->write(response + answer.body);
-        socket->disconnectFromHost();
+        if (!keepAlive) {
+            socket->disconnectFromHost();
+        }
     }
 
     QTcpServer server_;
@@ -84,9 +88,8 @@ QByteArray feedOf(const QString& version, const QUrl& download, qint64 length, c
                "<channel><title>Spacewren</title><item><title>Spacewren %1</title>"
                "<spacewren:version>%1</spacewren:version><spacewren:sha256>%4</spacewren:sha256>"
                "<enclosure url=\"%2\" length=\"%3\" type=\"application/gzip\"/></item></channel></rss>")
-        .arg(version, download.toString())
-        .arg(length)
-        .arg(QString::fromLatin1(digest))
+        // All at once: an address may hold "%00", which a later arg() would take for a place of its own.
+        .arg(version, download.toString(), QString::number(length), QString::fromLatin1(digest))
         .toUtf8();
 }
 
@@ -98,6 +101,7 @@ class FeedUpdaterTest : public testing::Test {
     Wrenbase::Date now = std::chrono::system_clock::now();
     std::vector<QUrl> opened;
     const QByteArray payload = QByteArray(5000, 'p');
+    int maximumRedirects = 3;
 
     std::unique_ptr<FeedUpdater> updater(const QByteArray& feedPath = "/feed.xml") {
         FeedUpdater::Options options;
@@ -107,7 +111,7 @@ class FeedUpdaterTest : public testing::Test {
         options.now = [this] { return now; };
         options.timeLimit = std::chrono::milliseconds(1500);
         options.downloadTimeLimit = std::chrono::milliseconds(3000);
-        options.maximumRedirects = 3;
+        options.maximumRedirects = maximumRedirects;
         options.maximumFeedBytes = 64 * 1024;
         options.openURL = [this](const QUrl& url) { opened.push_back(url); };
         return std::make_unique<FeedUpdater>(defaults, options);
@@ -181,7 +185,7 @@ TEST_F(FeedUpdaterTest, ADownloadThatDoesNotMatchTheFeedIsRemoved) {
         server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
         auto checker = updater();
         checkAndWait(*checker);
-        EXPECT_EQ(checker->availableVersion(), "0.3");
+        EXPECT_EQ(checker->availableVersion(), std::nullopt) << "a download that failed is not offered";
         EXPECT_EQ(checker->downloadedFile(), std::nullopt);
         EXPECT_EQ(checker->lastError(),
                   "The downloaded update does not match the update feed, so it was removed.");
@@ -197,6 +201,7 @@ TEST_F(FeedUpdaterTest, BadFeedsAreClearErrorsAndRecordNoCheck) {
     server.answers["/loop"] = {302, {}, "/loop", false};
     server.answers["/gone"] = {404, "missing", {}, false};
     server.answers["/elsewhere"] = {302, {}, "http://192.0.2.1/feed.xml", false};
+    server.answers["/local"] = {302, {}, "file:///etc/passwd", false};
     struct Case {
         QByteArray path;
         std::string error;
@@ -208,6 +213,8 @@ TEST_F(FeedUpdaterTest, BadFeedsAreClearErrorsAndRecordNoCheck) {
              {"/loop", "The update server redirects too often."},
              {"/gone", "The update server answered with an error (404)."},
              {"/elsewhere", "The update server redirected to an address that is not secure."},
+             {"/local",
+              "The update server redirected to a file on this computer; that redirect was refused."},
          }) {
         SCOPED_TRACE(c.path.toStdString());
         auto checker = updater(c.path);
@@ -268,6 +275,92 @@ TEST_F(FeedUpdaterTest, TheApplicationsUpdaterFollowsTheCheckAndTellsOfANewVersi
     shared.checkForUpdates();
     QTRY_VERIFY_WITH_TIMEOUT(shared.canCheckForUpdates(), 30'000);
     EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(FeedUpdaterTest, RedirectsAreCountedOncePerHopWhetherTheServerClosesOrKeepsConnections) {
+    maximumRedirects = 5;
+    serveRelease("0.2", sha256(payload));
+    for (const bool keepAlive : {false, true}) {
+        server.keepAlive = keepAlive;
+        for (const int hops : {5, 6}) {
+            SCOPED_TRACE(testing::Message() << (keepAlive ? "kept alive, " : "closed, ") << hops << " hops");
+            // /h<hops>-1 -> /h<hops>-2 -> ... -> /feed.xml
+            std::vector<QByteArray> chain;
+            for (int i = 1; i <= hops; ++i) {
+                chain.push_back("/h" + QByteArray::number(hops) + "-" + QByteArray::number(i));
+            }
+            for (std::size_t i = 0; i < chain.size(); ++i) {
+                server.answers[chain[i]] = {
+                    302, {}, i + 1 < chain.size() ? chain[i + 1] : "/feed.xml", false};
+            }
+            server.requested.clear();
+            auto checker = updater(chain.front());
+            checkAndWait(*checker);
+            std::vector<QByteArray> expected = chain;
+            if (hops <= 5) {
+                EXPECT_EQ(checker->lastError(), std::nullopt);
+                EXPECT_EQ(checker->lastUpdateCheckDate(), now);
+                expected.push_back("/feed.xml");
+            } else {
+                EXPECT_EQ(checker->lastError(), "The update server redirects too often.");
+            }
+            EXPECT_EQ(server.requested, expected) << "each hop is fetched once";
+        }
+    }
+}
+
+TEST_F(FeedUpdaterTest, ADownloadNameIsSavedAsOnePlainFileName) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    struct Case {
+        QByteArray path;
+        std::string saved;
+    };
+    for (const Case& c : std::vector<Case>{
+             // A file of the clean name is already there, so the search for a free name runs too.
+             {"/spacewren%00.tar.gz", "spacewren 2.tar.gz"},
+             {"/spacewren%0A0.3.tar.gz", "spacewren0.3.tar.gz"},
+             {"/..%2F..%2Fspacewren-b.tar.gz", "spacewren-b.tar.gz"},
+             {"/%0A%00", "Spacewren-0.3"},
+         }) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::filesystem::remove_all(dir / "Downloads");
+        std::filesystem::create_directories(dir / "Downloads");
+        TestSupport::writeFile(dir / "Downloads" / "spacewren.tar.gz", "earlier");
+        const QUrl address =
+            QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(server.url("/").port()) + c.path);
+        server.answers["/feed.xml"] =
+            LocalHttpServer::ok(feedOf("0.3", address, payload.size(), sha256(payload)));
+        server.answers[c.path] = LocalHttpServer::ok(payload);
+        auto checker = updater();
+        checkAndWait(*checker);
+        ASSERT_TRUE(checker->downloadedFile().has_value()) << checker->lastError().value_or("");
+        EXPECT_EQ(*checker->downloadedFile(), dir / "Downloads" / c.saved);
+        EXPECT_EQ(TestSupport::readFile(dir / "Downloads" / c.saved), payload.toStdString());
+    }
+    const QString longName = QString(300, QLatin1Char('a')) + QStringLiteral(".tar.gz");
+    EXPECT_EQ(FeedUpdater::downloadName(QUrl("https://example.org/" + longName), "0.3").toUtf8().size(), 200);
+}
+
+TEST_F(FeedUpdaterTest, AFailedVerificationOffersNoUpdateUntilACheckSucceeds) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    server.answers["/feed.xml"] =
+        LocalHttpServer::ok(feedOf("0.3", server.url("/update.tar.gz"), payload.size(), sha256("other")));
+    server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
+    SoftwareUpdater shared(updater());
+    QSignalSpy ended(&shared, &SoftwareUpdater::checkEnded);
+    shared.checkForUpdates();
+    QTRY_VERIFY_WITH_TIMEOUT(!shared.lastError().isEmpty(), 30'000);
+    EXPECT_EQ(shared.availableVersion(), "");
+    opened.clear();
+    shared.getUpdate();
+    EXPECT_TRUE(opened.empty()) << "the unverified download is not offered";
+
+    serveRelease("0.3", sha256(payload));
+    shared.checkForUpdates();
+    QTRY_VERIFY_WITH_TIMEOUT(!shared.downloadedFile().isEmpty(), 30'000);
+    EXPECT_EQ(shared.availableVersion(), "0.3");
+    EXPECT_EQ(shared.lastError(), "");
+    EXPECT_EQ(ended.size(), 2);
 }
 
 } // namespace

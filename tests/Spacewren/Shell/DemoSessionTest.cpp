@@ -8,6 +8,7 @@
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 
+#include "DemoSession.h"
 #include "Spacewren/Services/DemoTesting.h"
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"
@@ -72,47 +73,6 @@ class WarningRecorder {
     mutable std::mutex mutex_;
     QStringList warnings_;
     QtMessageHandler previous_ = nullptr;
-};
-
-class DemoSession : public ::testing::Test {
-  protected:
-    TempDir home;
-    TempDir support;
-
-    StartupServices services() {
-        StartupServices services;
-        services.demoSuite = [this]() -> std::optional<Platform::UserDefaults> {
-            return Platform::UserDefaults(home / "config/demo.json");
-        };
-        services.standardDefaults = [this] { return Platform::UserDefaults(home / "config/settings.json"); };
-        services.applicationFolder = [this] { return support.path(); };
-        services.makeLiveEngine = [](AppSettings&) -> std::unique_ptr<DiskEngine> { return nullptr; };
-        services.makeDemoEngine = [this]() -> std::unique_ptr<DiskEngine> {
-            return std::make_unique<DemoEngine>(home.path(), 0.02);
-        };
-        services.makeDemoFolderSource = [](const std::filesystem::path& home) {
-            return std::make_shared<DemoFolderSource>(home, 0.02);
-        };
-        services.hasFullDiskAccess = [] { return true; };
-        services.startUpdater = []() -> SoftwareUpdater* { return nullptr; };
-        services.home = home.path();
-        services.modelHooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();
-        services.modelHooks.settleDelay = std::chrono::milliseconds(0);
-        services.demoTaskDelay = std::chrono::milliseconds(0);
-        services.autoplayTrashDelay = std::chrono::milliseconds(0);
-        return services;
-    }
-
-    static LaunchArguments arguments(QStringList list) {
-        list.prepend(QStringLiteral("spacewren"));
-        return LaunchArguments::parse(list);
-    }
-
-    // Opens `section` and lets its entrance and any fade run to their end.
-    static void visit(SpacewrenApp& app, AppSection section) {
-        app.model().select(section);
-        QTest::qWait(700);
-    }
 };
 
 // The texts a user can read or hear in `root`: labels, buttons, tooltips, accessible names, actions, the

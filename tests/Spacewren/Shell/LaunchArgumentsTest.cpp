@@ -53,7 +53,7 @@ TEST(LaunchArguments, MatchWholeOrByPrefixAndKeepDemoRequestsToDemoMode) {
              a.page = QStringLiteral("largeFiles");
          })},
         {"empty page name", {"--demo", "--page="}, demo([](auto& a) { a.page = QString(); })},
-        {"live ignores page", {"--page=trash"}, live()},
+        {"page in live mode too", {"--page=trash"}, live([](auto& a) { a.page = QStringLiteral("trash"); })},
         {"menu preview in any mode", {"--menu-preview"}, live([](auto& a) { a.menuPreview = true; })},
         {"menu preview only whole", {"--menu-preview=1"}, live()},
         {"step in live mode", {"--onboarding-step=access"}, live([](auto& a) {

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/CleanupSummarySheet.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/HeaderView.h"
+#include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/RecommendationCard.h"
@@ -400,7 +401,7 @@ TEST_F(MainViewTest, TheWindowHasItsSizesMenusShortcutsAndCommandStates) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         const auto section = static_cast<AppSection>(items[i]->data().toInt());
         EXPECT_EQ(section, allAppSections[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(items[i]->text(), title(section));
+        EXPECT_EQ(Mnemonic::plain(items[i]->text()), title(section));
         EXPECT_EQ(items[i]->shortcut(),
                   i < 9 ? QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)) : QKeySequence());
     }

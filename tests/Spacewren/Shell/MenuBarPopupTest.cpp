@@ -3,9 +3,11 @@
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/MenuBarView.h"
 #include "Spacewren/Shell/MiniAccent.h"
+#include "Spacewren/Shell/TrayPresence.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,19 +52,18 @@ TEST(MenuBarPopup, OpensBesideTheIconInsideTheScreen) {
 class MenuBarPopupWindow : public TestSupport::ModelFixture {};
 
 TEST_F(MenuBarPopupWindow, WithoutATrayThePanelIsOfferedInTheMainWindowsMenu) {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        GTEST_SKIP() << "this desktop has a tray";
-    }
     make();
+    TrayPresence noTray(QDBusConnection(QString()), nullptr);
     QMainWindow window;
     window.setObjectName(QStringLiteral("main"));
     QMenu* app = window.menuBar()->addMenu(QStringLiteral("Spacewren"));
     app->addAction(QStringLiteral("Quit Spacewren"));
     std::vector<std::optional<AppSection>> opened;
-    MenuBarExtra extra(*model, [&opened](std::optional<AppSection> section) { opened.push_back(section); });
+    MenuBarExtra extra(
+        *model, [&opened](std::optional<AppSection> section) { opened.push_back(section); }, noTray);
     ASSERT_NE(extra.panelAction(), nullptr);
     EXPECT_EQ(app->actions().first(), extra.panelAction());
-    EXPECT_FALSE(extra.trayIcon().isVisible());
+    EXPECT_EQ(extra.trayIcon(), nullptr) << "no icon is made before a tray is there";
 
     extra.panelAction()->trigger();
     ASSERT_NE(extra.panel(), nullptr);
@@ -84,7 +85,9 @@ TEST_F(MenuBarPopupWindow, ThePanelOutlivesItsOwnQuestionAndClosesWhenLeft) {
     window.setObjectName(QStringLiteral("main"));
     window.menuBar()->addMenu(QStringLiteral("Spacewren"));
     window.show();
-    MenuBarExtra extra(*model, [](std::optional<AppSection>) {});
+    TrayPresence noTray(QDBusConnection(QString()), nullptr);
+    MenuBarExtra extra(
+        *model, [](std::optional<AppSection>) {}, noTray);
     extra.showPanel();
     ASSERT_TRUE(
         waitFor([&] { return extra.panel() != nullptr && QApplication::activeWindow() == extra.panel(); }));

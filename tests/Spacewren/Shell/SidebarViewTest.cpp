@@ -21,7 +21,7 @@ using Wrenbase::ScanEvent;
 
 namespace {
 
-QString formatted(std::int64_t bytes) {
+QString formattedSize(std::int64_t bytes) {
     return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
 }
 
@@ -158,7 +158,7 @@ TEST_F(Sidebar, SizesAndDotsFollowTheScan) {
     sink.send({ScanEvent::CategorySize{Category::trash, 7'000'000}});
     settle();
     EXPECT_EQ(trailing(S::trash), SidebarRow::Trailing::size);
-    EXPECT_EQ(view->rowFor(S::trash)->sizeText(), formatted(7'000'000));
+    EXPECT_EQ(view->rowFor(S::trash)->sizeText(), formattedSize(7'000'000));
     EXPECT_EQ(trailing(S::junk), SidebarRow::Trailing::dots);
 
     Wrenbase::ScanSnapshot snapshot;
@@ -170,11 +170,12 @@ TEST_F(Sidebar, SizesAndDotsFollowTheScan) {
     sink.finish();
     ASSERT_TRUE(waitFor([&] { return !model->isScanning(); }));
     settle();
-    EXPECT_EQ(view->rowFor(S::junk)->sizeText(), formatted(5'000'000));
+    EXPECT_EQ(view->rowFor(S::junk)->sizeText(), formattedSize(5'000'000));
     // Measured at 0: no size text at all.
     EXPECT_EQ(model->sectionBytes(S::largeFiles), 0);
     EXPECT_EQ(trailing(S::largeFiles), SidebarRow::Trailing::none);
-    EXPECT_EQ(view->freeSpaceText(), formatted(120'000'000'000) + " free of " + formatted(500'000'000'000));
+    EXPECT_EQ(view->freeSpaceText(),
+              formattedSize(120'000'000'000) + " free of " + formattedSize(500'000'000'000));
 }
 
 TEST_F(Sidebar, TheHighlightFollowsTheSelectionWhoeverChangesIt) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Spacewren;
 
 namespace {
@@ -35,8 +37,14 @@ QString spacewrenExecutable() {
 struct SecondLaunch {
     QProcess process;
 
-    SecondLaunch(const TestSupport::TempDir& dir, const QString& bus, const QStringList& arguments) {
+    SecondLaunch(const TestSupport::TempDir& dir, const QString& bus, const QStringList& arguments,
+                 const std::map<QString, QString>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_ACTIVATION_TOKEN");
+        env.remove("DESKTOP_STARTUP_ID");
+        for (const auto& [name, value] : extra) {
+            env.insert(name, value);
+        }
         env.insert("DBUS_SESSION_BUS_ADDRESS",
                    bus.isEmpty() ? "unix:path=" + QString::fromStdString((dir / "no-bus").string()) : bus);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
@@ -77,6 +85,35 @@ TEST_F(SingleInstanceHandover, ASecondLaunchHandsItsPageToTheFirstOverTheBusAndE
         EXPECT_EQ(activated.takeFirst().at(0).toString(), page);
     }
     QDBusConnection::disconnectFromBus("first");
+}
+
+TEST_F(SingleInstanceHandover, ASecondLaunchPassesItsActivationTokenOnToTheWindow) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    SingleInstance first(QDBusConnection::connectToBus(bus.address(), "first"), QString());
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    SecondLaunch second(dir, bus.address(), {"--page=trash"},
+                        {{"XDG_ACTIVATION_TOKEN", "token-7"}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0][0].toString(), "trash");
+    const QVariantMap platformData = activated[0][1].toMap();
+    EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
+    EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    QDBusConnection::disconnectFromBus("first");
+}
+
+TEST_F(SingleInstanceHandover, ALockThatIsALinkIsRefused) {
+    const auto target = dir / "elsewhere";
+    std::filesystem::create_symlink(target, dir / "app.spacewren.Spacewren.lock");
+    SingleInstance instance(QDBusConnection::connectToBus("unix:path=/nonexistent/spacewren-bus", "none"),
+                            QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(instance.claim(QString()), SingleInstance::Claim::refused);
+    EXPECT_FALSE(std::filesystem::exists(target)) << "nothing is made through the link";
+    QDBusConnection::disconnectFromBus("none");
 }
 
 TEST_F(SingleInstanceHandover, WithoutABusALockInTheRuntimeFolderDoesTheSameJob) {
@@ -153,6 +190,23 @@ TEST_F(ShellLifeTest, ClosingWithoutATrayQuitsOnlyWithoutABackgroundDuty) {
         EXPECT_TRUE(app->mainWindow()->isVisible());
         EXPECT_EQ(app->model().section(), AppSection::history);
     }
+}
+
+TEST_F(ShellLifeTest, AnActivationTokenGoesToThePlatformForTheWindow) {
+    auto app = start();
+    app->mainWindow()->close();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    app->openRequestedWindow("trash", {{"activation-token", "token-1"}, {"desktop-startup-id", "id_TIME5"}});
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->model().section(), AppSection::trash);
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "token-1");
+    EXPECT_EQ(qgetenv("DESKTOP_STARTUP_ID"), "id_TIME5");
+    // Anything but a short printable text is no token.
+    app->openRequestedWindow("", {{"activation-token", "bad\ntoken"}});
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "token-1");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
 }
 
 TEST_F(ShellLifeTest, ARequestForAPageThatIsNoSectionOnlyRaisesTheWindow) {

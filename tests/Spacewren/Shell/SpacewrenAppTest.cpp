@@ -150,13 +150,27 @@ TEST_F(SpacewrenAppTest, AnUnreadableKeepListStopsNothingAndIsKeptAsBroken) {
 }
 
 TEST_F(SpacewrenAppTest, LiveStartUpIgnoresTheDemoRequests) {
-    SpacewrenApp app(arguments({"--onboarding", "--page=trash", "--autoplay", "--demo=1"}), services());
+    SpacewrenApp app(arguments({"--onboarding", "--autoplay", "--demo=1"}), services());
     EXPECT_FALSE(app.model().isDemo());
     // Onboarding never completed: the full flow, whatever was asked.
     EXPECT_EQ(app.model().onboarding(), Onboarding::full);
     EXPECT_TRUE(std::find(events.begin(), events.end(), "demoSuite") == events.end());
     QTest::qWait(20);
     EXPECT_EQ(app.model().section(), AppSection::overview);
+}
+
+TEST_F(SpacewrenAppTest, AFirstLiveLaunchWithAPageOpensOnIt) {
+    Platform::UserDefaults(settingsFile).set("onboardingCompleted", true);
+    for (const auto& [page, section] : std::vector<std::pair<QString, AppSection>>{
+             {"--page=settings", AppSection::settings},
+             {"--page=largeFiles", AppSection::largeFiles},
+             {"--page=nonsense", AppSection::overview},
+         }) {
+        SCOPED_TRACE(page.toStdString());
+        SpacewrenApp app(arguments({page}), services());
+        EXPECT_FALSE(app.model().isDemo());
+        EXPECT_EQ(app.model().section(), section);
+    }
 }
 
 TEST(InitialOnboarding, FollowsCompletionAccessAndTheDeclineRecord) {

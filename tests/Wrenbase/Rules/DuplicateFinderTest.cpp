@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -352,4 +353,24 @@ TEST(DuplicateFinder, AFileThatKeepsGrowingEndsTheSearch) {
     EXPECT_FALSE(digest);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].files.size(), 2u);
+}
+
+TEST(DuplicateFinder, ReadingLeavesAccessTimes) {
+    // Access times older than the contents: a relatime mount would move them on any plain read.
+    TempDir dir;
+    const std::vector<std::filesystem::path> files = {dir / "small/a", dir / "small/b", dir / "large/a",
+                                                      dir / "large/b"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        writeFile(files[i], pattern(i < 2 ? 20000 : 200000));
+    }
+    const struct timespec old[2] = {{978307200, 0}, {0, UTIME_OMIT}}; // 2001-01-01
+    for (const auto& file : files) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    EXPECT_EQ((DuplicateFinder{{dir.path()}, 1}.findGroups().size()), 2u);
+    for (const auto& file : files) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_atim.tv_sec, old[0].tv_sec) << file;
+    }
 }

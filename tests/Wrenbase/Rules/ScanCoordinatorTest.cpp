@@ -227,8 +227,8 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
         EXPECT_EQ(candidate.stamp, FileStamp::read(candidate.url)) << i;
     }
     // The rules' sizes came from the passes and equal a fresh measurement.
-    EXPECT_EQ(byURL(snapshot.candidates, home / "Library/Caches/com.example.app")->bytes,
-              FileScanner{}.size(home / "Library/Caches/com.example.app"));
+    const fs::path caches = home / "Library/Caches/com.example.app";
+    EXPECT_EQ(byURL(snapshot.candidates, caches)->bytes, FileScanner{}.itemSizes({caches}).at(caches));
     // The Application Support group carries its companion and is measured with it.
     const auto* slack = byURL(snapshot.candidates, home / "Library/Application Support/Slack/Cache");
     EXPECT_EQ(slack->companions, std::vector<fs::path>{home / "Library/Application Support/Slack/GPUCache"});
@@ -488,8 +488,7 @@ namespace {
 
 // Allocated bytes of the files below a folder as du counts them (folders themselves hold no data).
 std::int64_t diskUsage(const fs::path& folder) {
-    const std::string command =
-        "find '" + folder.native() + "' -type f -print0 | du -B1 -c --files0-from=- 2>/dev/null | tail -n 1";
+    const std::string command = "du -sB1 -- '" + folder.native() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return -1;

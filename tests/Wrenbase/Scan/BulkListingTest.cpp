@@ -226,42 +226,48 @@ TEST(BulkListing, DecodesARealListing) {
     std::string odd = "bad\xff\xfe\nname";
     writeFile(dir.path() / odd, "x");
 
-    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    P::attrlist request;
-    request.commonattr = P::ATTR_CMN_RETURNED_ATTRS | P::ATTR_CMN_NAME | P::ATTR_CMN_OBJTYPE |
-                         P::ATTR_CMN_MODTIME | P::ATTR_CMN_FILEID;
-    request.dirattr = P::ATTR_DIR_MOUNTSTATUS;
-    request.fileattr = P::ATTR_FILE_LINKCOUNT | P::ATTR_FILE_ALLOCSIZE;
-    request.forkattr = P::ATTR_CMNEXT_EXT_FLAGS;
-    std::vector<unsigned char> buffer(262144);
-    std::map<std::string, BulkListing::Entry> entries;
-    for (;;) {
-        int count =
-            P::getattrlistbulk(fd, &request, buffer.data(), buffer.size(), P::FSOPT_ATTR_CMN_EXTENDED);
-        ASSERT_GE(count, 0);
-        if (count == 0) {
-            break;
+    for (bool folderBlocks : {false, true}) {
+        SCOPED_TRACE(folderBlocks);
+        int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        P::attrlist request;
+        request.commonattr = P::ATTR_CMN_RETURNED_ATTRS | P::ATTR_CMN_NAME | P::ATTR_CMN_OBJTYPE |
+                             P::ATTR_CMN_MODTIME | P::ATTR_CMN_FILEID;
+        request.dirattr = P::ATTR_DIR_MOUNTSTATUS | (folderBlocks ? P::ATTR_DIR_ALLOCSIZE : 0);
+        request.fileattr = P::ATTR_FILE_LINKCOUNT | P::ATTR_FILE_ALLOCSIZE;
+        request.forkattr = P::ATTR_CMNEXT_EXT_FLAGS;
+        std::vector<unsigned char> buffer(262144);
+        std::map<std::string, BulkListing::Entry> entries;
+        for (;;) {
+            int count =
+                P::getattrlistbulk(fd, &request, buffer.data(), buffer.size(), P::FSOPT_ATTR_CMN_EXTENDED);
+            ASSERT_GE(count, 0);
+            if (count == 0) {
+                break;
+            }
+            std::size_t position = 0;
+            for (int i = 0; i < count; ++i) {
+                auto entry = BulkListing::decode(position + 4, buffer);
+                ASSERT_TRUE(entry);
+                entries.emplace(entry->name, *entry);
+                position += lengthAt(buffer, position);
+            }
         }
-        std::size_t position = 0;
-        for (int i = 0; i < count; ++i) {
-            auto entry = BulkListing::decode(position + 4, buffer);
-            ASSERT_TRUE(entry);
-            entries.emplace(entry->name, *entry);
-            position += lengthAt(buffer, position);
-        }
+        ::close(fd);
+        ASSERT_EQ(entries.size(), 4u);
+        struct stat info {};
+        ::lstat((dir / "data").c_str(), &info);
+        EXPECT_EQ(entries.at("data").type, 1u);
+        EXPECT_EQ(entries.at("data").allocated, static_cast<std::int64_t>(info.st_blocks) * 512);
+        EXPECT_EQ(entries.at("data").fileID, info.st_ino);
+        EXPECT_EQ(entries.at("data").modified, dateFromTimespec(info.st_mtim.tv_sec, info.st_mtim.tv_nsec));
+        EXPECT_EQ(entries.at("sub").type, 2u);
+        // A folder's own blocks only when asked for.
+        ::lstat((dir / "sub").c_str(), &info);
+        EXPECT_EQ(entries.at("sub").allocated,
+                  folderBlocks ? static_cast<std::int64_t>(info.st_blocks) * 512 : 0);
+        EXPECT_EQ(entries.at("sub").linkCount, 1u);
+        EXPECT_EQ(entries.at("link").type, 5u);
+        EXPECT_TRUE(entries.contains(odd));
     }
-    ::close(fd);
-    ASSERT_EQ(entries.size(), 4u);
-    struct stat info {};
-    ::lstat((dir / "data").c_str(), &info);
-    EXPECT_EQ(entries.at("data").type, 1u);
-    EXPECT_EQ(entries.at("data").allocated, static_cast<std::int64_t>(info.st_blocks) * 512);
-    EXPECT_EQ(entries.at("data").fileID, info.st_ino);
-    EXPECT_EQ(entries.at("data").modified, dateFromTimespec(info.st_mtim.tv_sec, info.st_mtim.tv_nsec));
-    EXPECT_EQ(entries.at("sub").type, 2u);
-    EXPECT_EQ(entries.at("sub").allocated, 0);
-    EXPECT_EQ(entries.at("sub").linkCount, 1u);
-    EXPECT_EQ(entries.at("link").type, 5u);
-    EXPECT_TRUE(entries.contains(odd));
 }

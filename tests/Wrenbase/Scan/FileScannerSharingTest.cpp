@@ -184,7 +184,7 @@ TEST_P(SharingWalk, GivesTheReportOfASingleTask) {
     // The report is the true one, not just a stable one: every byte once, links once.
     const ScanReport report = pass(scene, GetParam().depth);
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::int64_t expected = 123456;
+    std::int64_t expected = 123456 + allocated(scene.roots.front());
     for (auto it = fs::recursive_directory_iterator(scene.roots.front());
          it != fs::recursive_directory_iterator(); ++it) {
         if (it->is_directory() && scene.known.contains(FileScanner::realPath(it->path()))) {
@@ -192,7 +192,7 @@ TEST_P(SharingWalk, GivesTheReportOfASingleTask) {
             continue;
         }
         struct stat info {};
-        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        if (::lstat(it->path().c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) &&
             seen.insert({info.st_dev, info.st_ino}).second) {
             expected += static_cast<std::int64_t>(info.st_blocks) * 512;
         }

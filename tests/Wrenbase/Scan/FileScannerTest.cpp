@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What du would say: allocated bytes of everything that is not a folder or link, each inode once.
+// What du would say: allocated bytes of the root and everything in it that is not a link, each inode once.
 std::int64_t expectedBytes(const fs::path& root) {
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::int64_t total = 0;
+    std::int64_t total = allocated(root);
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0 || S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) {
+        if (::lstat(it->path().c_str(), &info) != 0 || S_ISLNK(info.st_mode)) {
             continue;
         }
         if (seen.insert({info.st_dev, info.st_ino}).second) {
@@ -80,7 +80,8 @@ TEST(FileScanner, RootsOfEveryKind) {
     fs::create_directory(dir / "empty");
     fs::create_symlink(dir / "folder", dir / "folder-link");
     fs::create_symlink(dir / "file", dir / "file-link");
-    const std::int64_t folderBytes = allocated(dir / "folder/inner/data") + allocated(dir / "folder/top");
+    const std::int64_t folderBytes = allocated(dir / "folder/inner/data") + allocated(dir / "folder/top") +
+                                     allocated(dir / "folder") + allocated(dir / "folder/inner");
 
     struct Case {
         const char* what;
@@ -93,7 +94,7 @@ TEST(FileScanner, RootsOfEveryKind) {
         {"link to a folder", dir / "folder-link", 0, false},
         {"link to a file", dir / "file-link", 0, false},
         {"file", dir / "file", allocated(dir / "file"), false},
-        {"empty folder", dir / "empty", 0, true},
+        {"empty folder", dir / "empty", allocated(dir / "empty"), true},
         {"folder", dir / "folder", folderBytes, true},
         {"folder given with a trailing slash", fs::path((dir / "folder").native() + "/"), folderBytes, true},
     };
@@ -164,11 +165,10 @@ TEST(FileScanner, BytesAreAllocatedBytesWithHardLinksOnce) {
     EXPECT_TRUE(report.largeFiles.empty()) << "a link to a large file is no large file";
     EXPECT_EQ(report.deniedDirectories, 0);
     EXPECT_EQ(report.folders.at(root.native()), expected);
-    EXPECT_EQ(report.folders.at((root / "new\nline").native()),
-              allocated(root / "new\nline" / "bad\xff\xfe name"));
+    EXPECT_EQ(report.folders.at((root / "new\nline").native()), expectedBytes(root / "new\nline"));
     // A folder's own running sum counts every link listed in it.
     EXPECT_EQ(report.folders.at((root / "x/y").native()),
-              2 * allocated(root / "x/y/z.dat") + allocated(root / "shared.dat"));
+              2 * allocated(root / "x/y/z.dat") + allocated(root / "shared.dat") + allocated(root / "x/y"));
 }
 
 TEST(FileScanner, HardLinksCountOncePerPassAcrossRoots) {
@@ -181,11 +181,12 @@ TEST(FileScanner, HardLinksCountOncePerPassAcrossRoots) {
     const std::int64_t single = allocated(dir / "outer/inner/single");
 
     auto acrossRoots = runPass({dir / "one", dir / "two"});
-    EXPECT_EQ(acrossRoots.sizes.at(dir / "one") + acrossRoots.sizes.at(dir / "two"), linked);
+    EXPECT_EQ(acrossRoots.sizes.at(dir / "one") + acrossRoots.sizes.at(dir / "two"),
+              linked + allocated(dir / "one") + allocated(dir / "two"));
 
     auto nested = runPass({dir / "outer", dir / "outer/inner"});
-    EXPECT_EQ(nested.sizes.at(dir / "outer"), single);
-    EXPECT_EQ(nested.sizes.at(dir / "outer/inner"), single);
+    EXPECT_EQ(nested.sizes.at(dir / "outer"), expectedBytes(dir / "outer"));
+    EXPECT_EQ(nested.sizes.at(dir / "outer/inner"), single + allocated(dir / "outer/inner"));
 }
 
 TEST(FileScanner, HardLinksOnAnotherVolumeAreNotMistakenForOurs) {
@@ -275,7 +276,8 @@ TEST(FileScanner, FolderSizesDownToTheDepth) {
         EXPECT_EQ(keys, c.keys);
         if (c.depth == 3) {
             EXPECT_EQ(report.folders.at(r + "/l1/l2/l3"),
-                      allocated(root / "l1/l2/l3/l4/f4") + allocated(root / "l1/l2/l3/f3"));
+                      allocated(root / "l1/l2/l3/l4/f4") + allocated(root / "l1/l2/l3/f3") +
+                          allocated(root / "l1/l2/l3") + allocated(root / "l1/l2/l3/l4"));
             EXPECT_EQ(report.folders.at(r + "/l1"), expectedBytes(root / "l1"));
             EXPECT_EQ(report.folders.at(r), expectedBytes(root));
         }
@@ -297,8 +299,8 @@ TEST(FileScanner, KnownFolderIsNotWalked) {
                                                               {(root / "top-known").native(), 1000}};
     auto report = runPass({root}, {root.native(), (root / "a").native()}, std::nullopt, 2, known);
     const std::int64_t file = allocated(root / "a/file");
-    EXPECT_EQ(report.sizes.at(root), file + 12345 + 1000);
-    EXPECT_EQ(report.folders.at((root / "a").native()), file + 12345);
+    EXPECT_EQ(report.sizes.at(root), file + 12345 + 1000 + allocated(root) + allocated(root / "a"));
+    EXPECT_EQ(report.folders.at((root / "a").native()), file + 12345 + allocated(root / "a"));
     EXPECT_FALSE(report.folders.contains((root / "a/known").native()));
     EXPECT_EQ(report.tracked.at((root / "a").native()), file + 12345);
     EXPECT_EQ(report.newest.at(root.native()), dateFromTimespec(1600000000, 0));
@@ -328,10 +330,13 @@ TEST(FileScanner, TrackedPathsGetFreeableBytesAndNewestDates) {
     EXPECT_EQ(report.tracked.at((root / "a/tracked").native()),
               allocated(root / "a/tracked/inner/x") + allocated(root / "a/tracked/y"));
     EXPECT_EQ(report.newest.at((root / "a/tracked").native()), late);
-    // The parent's batch (holding the other link) is flushed before the tracked folder is walked.
+    // The parent's batch (holding the other link) is flushed before the tracked folder is walked. Folder
+    // sizes hold the folders' own blocks; what removal frees does not.
     EXPECT_EQ(report.folders.at((root / "a/tracked").native()),
-              allocated(root / "a/tracked/inner/x") + allocated(root / "a/tracked/y"));
-    EXPECT_EQ(report.folders.at((root / "a/tracked/inner").native()), allocated(root / "a/tracked/inner/x"));
+              allocated(root / "a/tracked/inner/x") + allocated(root / "a/tracked/y") +
+                  allocated(root / "a/tracked") + allocated(root / "a/tracked/inner"));
+    EXPECT_EQ(report.folders.at((root / "a/tracked/inner").native()),
+              allocated(root / "a/tracked/inner/x") + allocated(root / "a/tracked/inner"));
     EXPECT_EQ(report.tracked.at((root / "b/file").native()), allocated(root / "b/file"));
     EXPECT_EQ(report.newest.at((root / "b/file").native()), early);
     EXPECT_EQ(report.tracked.at((root / "b").native()), allocated(root / "b/file"));
@@ -349,7 +354,8 @@ TEST(FileScanner, TrackedPathsMustBeRealPaths) {
     fs::create_directory_symlink(dir / "real", dir / "alias");
     auto through = runPass({dir / "alias/folder"}, {(dir / "alias/folder").native()});
     EXPECT_TRUE(through.tracked.empty());
-    EXPECT_EQ(through.sizes.at(dir / "alias/folder"), allocated(dir / "real/folder/data"));
+    EXPECT_EQ(through.sizes.at(dir / "alias/folder"),
+              allocated(dir / "real/folder/data") + allocated(dir / "real/folder"));
 
     auto real = runPass({dir / "alias/folder"}, {FileScanner::realPath(dir / "alias/folder")});
     EXPECT_EQ(real.tracked.at((dir / "real/folder").native()), allocated(dir / "real/folder/data"));
@@ -441,7 +447,12 @@ TEST(FileScanner, UnreadableFoldersAsAnOrdinaryUser) {
     if (!answer) {
         GTEST_SKIP() << "cannot drop privileges here";
     }
-    EXPECT_EQ(*answer, std::to_string(open) + " 0 2 1 1 0 0");
+    // An unreadable folder still has its own blocks; an unreadable root measures 0.
+    const std::int64_t closed = allocated(root / "open/closed");
+    const std::int64_t closedTop = allocated(root / "closed-top");
+    const std::int64_t folders = allocated(root) + allocated(root / "open") + closed + closedTop;
+    EXPECT_EQ(*answer, std::to_string(open + folders) + " 0 2 1 1 " + std::to_string(closed) + " " +
+                           std::to_string(closedTop));
 }
 
 TEST(FileScanner, MountPointInsideARootIsLeftAlone) {
@@ -456,9 +467,11 @@ TEST(FileScanner, MountPointInsideARootIsLeftAlone) {
         writeFileOfSize(root / "sub/mnt/inside", 1 << 20);
         setModified(root / "sub/mnt", dateFromTimespec(2000000000, 0));
         auto report = runPass({root}, {root.native()}, 1, 3);
-        bool ok = report.sizes.at(root) == allocated(root / "file") && report.largeFiles.size() == 1 &&
-                  report.newest.at(root.native()) == dateFromTimespec(1600000000, 0) &&
-                  !report.folders.contains((root / "sub/mnt").native());
+        bool ok =
+            report.sizes.at(root) == allocated(root / "file") + allocated(root) + allocated(root / "sub") &&
+            report.largeFiles.size() == 1 &&
+            report.newest.at(root.native()) == dateFromTimespec(1600000000, 0) &&
+            !report.folders.contains((root / "sub/mnt").native());
         return ok ? 0 : 1;
     });
     if (!status) {
@@ -474,6 +487,7 @@ TEST(FileScanner, FolderRemovedDuringTheWalk) {
         writeFileOfSize(root / ("sub" + std::to_string(i)) / "a/b/f", 4096);
     }
     const std::int64_t each = allocated(root / "sub0/a/b/f");
+    const std::int64_t folders = expectedBytes(root) - 40 * each;
     std::atomic<bool> removed{false};
     FileScanner scanner{std::chrono::nanoseconds(0)};
     auto report = scanner.runPass({root}, {}, std::nullopt, 3, {}, [&](const std::string&, std::int64_t) {
@@ -486,6 +500,45 @@ TEST(FileScanner, FolderRemovedDuringTheWalk) {
     EXPECT_TRUE(removed.load());
     const std::int64_t bytes = report.sizes.at(root);
     EXPECT_GE(bytes, 38 * each);
-    EXPECT_LE(bytes, 40 * each);
+    EXPECT_LE(bytes, 40 * each + folders);
     EXPECT_EQ(report.deniedDirectories, 0);
+}
+
+TEST(FileScanner, FolderSizesEqualDu) {
+    // Many small folders: their own blocks are a large part of what they hold.
+    TempDir dir;
+    const fs::path root = dir / "root";
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            const fs::path folder = root / ("d" + std::to_string(i)) / ("e" + std::to_string(j));
+            writeFileOfSize(folder / "f", 100 * static_cast<std::size_t>(i * 6 + j + 1));
+            fs::create_directories(folder / "empty/deeper");
+        }
+    }
+    // Many entries make a folder take more than one block.
+    for (int i = 0; i < 300; ++i) {
+        writeFile(root / "wide" / ("a-rather-long-file-name-to-fill-the-folder-" + std::to_string(i)), "");
+    }
+    writeFileOfSize(root / "linked", 5000);
+    fs::create_hard_link(root / "linked", root / "linked-too"); // counts once, in either tool
+
+    auto report = runPass({root}, {}, std::nullopt, 2);
+    FILE* du = ::popen(("du -B1 --max-depth=2 '" + root.native() + "'").c_str(), "r");
+    ASSERT_NE(du, nullptr);
+    std::map<std::string, std::int64_t> expected;
+    char line[4096];
+    while (std::fgets(line, sizeof line, du) != nullptr) {
+        std::string text(line);
+        const std::size_t tab = text.find('\t');
+        ASSERT_NE(tab, std::string::npos);
+        expected[text.substr(tab + 1, text.size() - tab - 2)] = std::stoll(text.substr(0, tab));
+    }
+    ASSERT_EQ(::pclose(du), 0);
+    EXPECT_EQ(expected.size(), 12u * 7 + 2);
+    EXPECT_EQ(report.sizes.at(root), expected.at(root.native()));
+    EXPECT_EQ(report.folders.size(), expected.size());
+    for (const auto& [path, bytes] : expected) {
+        auto found = report.folders.find(path);
+        EXPECT_TRUE(found != report.folders.end() && found->second == bytes) << path << " du " << bytes;
+    }
 }

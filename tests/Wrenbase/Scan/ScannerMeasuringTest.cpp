@@ -29,7 +29,8 @@ TEST(ScannerMeasuring, SizeOfOneItem) {
     writeFileOfSize(dir / "folder/sub/b", 20000);
     writeFileOfSize(dir / "locked/c", 20000);
     fs::create_directory_symlink(dir / "folder", dir / "link");
-    EXPECT_EQ(scanner.size(dir / "folder"), allocated(dir / "folder/a") + allocated(dir / "folder/sub/b"));
+    EXPECT_EQ(scanner.size(dir / "folder"), allocated(dir / "folder/a") + allocated(dir / "folder/sub/b") +
+                                                allocated(dir / "folder") + allocated(dir / "folder/sub"));
     EXPECT_EQ(scanner.size(dir / "folder/a"), allocated(dir / "folder/a"));
     EXPECT_EQ(scanner.size(dir / "missing"), 0);
     EXPECT_EQ(scanner.size(dir / "link"), 0);
@@ -60,9 +61,10 @@ TEST(ScannerMeasuring, RootSizesOfSeveralRoots) {
     EXPECT_EQ(calls, 0);
 
     auto sizes = scanner.rootSizes({dir / "one", dir / "two", dir / "one", dir / "missing"}, count);
-    EXPECT_EQ(sizes, (std::map<fs::path, std::int64_t>{{dir / "one", allocated(dir / "one/a")},
-                                                       {dir / "two", allocated(dir / "two/b")},
-                                                       {dir / "missing", 0}}));
+    EXPECT_EQ(sizes, (std::map<fs::path, std::int64_t>{
+                         {dir / "one", allocated(dir / "one/a") + allocated(dir / "one")},
+                         {dir / "two", allocated(dir / "two/b") + allocated(dir / "two")},
+                         {dir / "missing", 0}}));
     EXPECT_GE(calls, 1);
 }
 

@@ -1,0 +1,265 @@
+// The whole demo driven as a keyboard user and read as a screen reader reads it: every control that takes
+// the focus says what it is, every candidate row its name, place, size and tick, and every task is reached
+// with keys alone, the focus ring showing where the keys go.
+#include "DemoSession.h"
+
+#include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/FocusRing.h"
+#include "Spacewren/Design/Mnemonic.h"
+#include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Shell/MainWindow.h"
+#include "Spacewren/Shell/SidebarRow.h"
+
+#include "Support/App/ScreenReader.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Spacewren;
+using TestSupport::waitUntil;
+
+namespace {
+
+class KeyboardAccess : public DemoSession {
+  protected:
+    std::unique_ptr<SpacewrenApp> start() {
+        auto app = std::make_unique<SpacewrenApp>(arguments({"--demo"}), services());
+        app->showScenes();
+        app->model().startScan();
+        EXPECT_TRUE(waitUntil([&] { return app->model().hasScanned() && !app->model().isScanning(); }));
+        return app;
+    }
+
+    // Opens `section` and waits until its page stands alone and visible, its entrance over.
+    static void open(SpacewrenApp& app, AppSection section) {
+        visit(app, section);
+        MainView& view = app.mainWindow()->mainView();
+        EXPECT_TRUE(waitUntil([&] {
+            return view.pageSection() == section && view.page() != nullptr && view.page()->isVisible() &&
+                   view.findChildren<PixelDissolve*>().isEmpty();
+        }));
+    }
+
+    static QString describe(QWidget* widget) {
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    }
+
+    // What a screen reader would find wrong on the window: focusable controls without a name or a role,
+    // images without a name, candidate rows that are not named check boxes.
+    static QStringList problems(QWidget& window) {
+        QStringList found;
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || isHiddenFromAccessibility(widget) ||
+                (widget->focusPolicy() == Qt::NoFocus && qobject_cast<SidebarRow*>(widget) == nullptr)) {
+                continue;
+            }
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+            if (item == nullptr || item->state().invisible) {
+                continue;
+            }
+            if (item->text(QAccessible::Name).trimmed().isEmpty()) {
+                found << QStringLiteral("no name: ") + describe(widget);
+            }
+            if (item->role() == QAccessible::NoRole || item->role() == QAccessible::Client) {
+                found << QStringLiteral("no role: ") + describe(widget);
+            }
+        }
+        collectUnnamedImages(QAccessible::queryAccessibleInterface(&window), found);
+        for (CandidateListView* list : window.findChildren<CandidateListView*>()) {
+            if (!list->isVisible()) {
+                continue;
+            }
+            QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+            for (int i = 0; i < list->listModel().rowCount(); ++i) {
+                QAccessibleInterface* row = view->child(i);
+                if (row == nullptr || row->role() != QAccessible::CheckBox || !row->state().checkable ||
+                    row->text(QAccessible::Name).isEmpty() || row->text(QAccessible::Description).isEmpty()) {
+                    found << QStringLiteral("row %1 is not a named check box").arg(i);
+                }
+            }
+        }
+        return found;
+    }
+
+    static void collectUnnamedImages(QAccessibleInterface* root, QStringList& found) {
+        if (root == nullptr || root->state().invisible) {
+            return;
+        }
+        if (root->role() == QAccessible::Graphic && root->text(QAccessible::Name).trimmed().isEmpty()) {
+            found << QStringLiteral("unnamed image: ") +
+                         (root->object() ? describe(static_cast<QWidget*>(root->object())) : QString());
+        }
+        for (int i = 0; i < root->childCount(); ++i) {
+            collectUnnamedImages(root->child(i), found);
+        }
+    }
+};
+
+// Presses `key` where the keyboard's focus is (an open menu, else the focused control), as a keyboard would.
+void press(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    target = target != nullptr ? target : QApplication::focusWidget();
+    target = target != nullptr ? target : &window;
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+// Presses Tab until `reached` holds for the focused widget; false after 80 presses.
+template <typename Check> bool tabUntil(QWidget& window, Check reached) {
+    for (int i = 0; i < 80; ++i) {
+        press(window, Qt::Key_Tab);
+        if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && reached(focus)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the focus ring shows around `widget` now.
+bool ringAround(QWidget& window, QWidget* widget) {
+    const std::optional<QRect> ring = FocusRing::ringRect(&window);
+    const QRect shown(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    return ring && ring->intersects(shown) && FocusRing::isShown(&window);
+}
+
+} // namespace
+
+TEST_F(KeyboardAccess, EveryPageNamesItsControlsAndEveryCandidateRowIsACheckBoxThatTicks) {
+    TestSupport::ScreenReader reader;
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    for (AppSection section : sections(app->model().engine().distribution())) {
+        open(*app, section);
+        EXPECT_EQ(problems(*window).join(QLatin1Char('\n')).toStdString(), "") << toRaw(section);
+    }
+
+    // A sidebar section is a tab, selected while its page shows; a switch says whether it is on.
+    SidebarRow* history = window->findChild<SidebarRow*>();
+    ASSERT_NE(history, nullptr);
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(history);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_FALSE(tab->state().checkable);
+    EXPECT_EQ(tab->state().selected, history->isChecked());
+
+    // On the junk page, a row's toggle ticks and unticks the item in the model, as a click would.
+    open(*app, AppSection::junk);
+    CandidateListView* list = nullptr;
+    for (CandidateListView* candidate : window->findChildren<CandidateListView*>()) {
+        list = candidate->isVisible() ? candidate : list;
+    }
+    ASSERT_NE(list, nullptr);
+    int row = -1;
+    for (int i = 0; i < list->listModel().rowCount() && row < 0; ++i) {
+        const Wrenbase::CleanupCandidate* item = list->listModel().candidate(i);
+        row = item != nullptr && !list->listModel().isLocked(*item) ? i : -1;
+    }
+    ASSERT_GE(row, 0);
+    const std::string id = list->listModel().candidate(row)->id;
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(list)->child(row);
+    const bool before = app->model().selection().contains(id);
+    EXPECT_EQ(item->state().checked, before);
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_NE(app->model().selection().contains(id), before);
+    EXPECT_EQ(item->state().checked, !before);
+    EXPECT_GE(TestSupport::ScreenReader::tickChanges(list, row), 1);
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(app->model().selection().contains(id), before);
+}
+
+TEST_F(KeyboardAccess, WithKeysAloneAUserOpensHistoryAndSettingsTicksAnItemReachesItsButtonAndTheMenus) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    AppModel& model = app->model();
+
+    // Tab reaches the sidebar at the selected section, with the ring around it.
+    ASSERT_TRUE(
+        tabUntil(*window, [](QWidget* focus) { return qobject_cast<SidebarRow*>(focus) != nullptr; }));
+    auto focused = [] { return qobject_cast<SidebarRow*>(QApplication::focusWidget()); };
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->section(), model.section());
+    EXPECT_TRUE(ringAround(*window, focused()));
+
+    // The arrows move within the sidebar; Return opens the section.
+    press(*window, Qt::Key_End);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->section(), AppSection::settings);
+    press(*window, Qt::Key_Return);
+    EXPECT_EQ(model.section(), AppSection::settings);
+    press(*window, Qt::Key_Up);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->section(), AppSection::history);
+    EXPECT_TRUE(ringAround(*window, focused()));
+    press(*window, Qt::Key_Space);
+    EXPECT_EQ(model.section(), AppSection::history);
+
+    press(*window, Qt::Key_Home);
+    for (int i = 0; i < 20 && focused() != nullptr && focused()->section() != AppSection::junk; ++i) {
+        press(*window, Qt::Key_Down);
+    }
+    ASSERT_NE(focused(), nullptr);
+    ASSERT_EQ(focused()->section(), AppSection::junk);
+    press(*window, Qt::Key_Return);
+    ASSERT_EQ(model.section(), AppSection::junk);
+    QTest::qWait(700);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto lists = window->findChildren<CandidateListView*>();
+        return std::any_of(lists.begin(), lists.end(), [](QWidget* list) { return list->isVisible(); });
+    }));
+    // The offscreen platform lets a window go inactive when a short-lived one of the page's closes.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // Tab goes on from the sidebar into the page: its list, where Space ticks the current row.
+    QStringList visited;
+    ASSERT_TRUE(tabUntil(*window, [&](QWidget* focus) {
+        visited << describe(focus) + QLatin1Char(' ') + focus->accessibleName();
+        return qobject_cast<CandidateListView*>(focus) != nullptr;
+    })) << visited.join(QLatin1Char('\n')).toStdString();
+    auto* list = qobject_cast<CandidateListView*>(QApplication::focusWidget());
+    ASSERT_TRUE(list->currentIndex().isValid());
+    EXPECT_TRUE(ringAround(*window, list));
+    press(*window, Qt::Key_Down);
+    const Wrenbase::CleanupCandidate* item = list->listModel().candidate(list->currentIndex().row());
+    ASSERT_NE(item, nullptr);
+    const std::string id = item->id;
+    const bool before = model.selection().contains(id);
+    press(*window, Qt::Key_Space);
+    EXPECT_NE(model.selection().contains(id), before);
+
+    // And on to the page's own buttons, each with the ring.
+    ASSERT_TRUE(
+        tabUntil(*window, [](QWidget* focus) { return qobject_cast<AccentButton*>(focus) != nullptr; }));
+    EXPECT_TRUE(ringAround(*window, QApplication::focusWidget()));
+
+    // F10 opens the first menu; Alt and a letter open the Go menu, whose titles read as written.
+    press(*window, Qt::Key_F10);
+    ASSERT_FALSE(window->menuBar()->actions().isEmpty());
+    EXPECT_EQ(window->menuBar()->activeAction(), window->menuBar()->actions().front());
+    press(*window, Qt::Key_Escape);
+    press(*window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    QAction* go = window->goMenu().menuAction();
+    const int key = go->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(key, 0);
+    press(*window, Qt::Key_A + (go->text()[key + 1].toUpper().unicode() - 'A'), Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return window->goMenu().isVisible(); }));
+    QStringList shown;
+    for (QAction* action : window->goMenu().actions()) {
+        shown << Mnemonic::plain(action->text());
+        EXPECT_TRUE(action->isSeparator() || action->text().contains(QRegularExpression("&[^&]")))
+            << action->text().toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("iCloud & backups"))) << shown.join(", ").toStdString();
+    press(*window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !window->goMenu().isVisible(); }));
+}
