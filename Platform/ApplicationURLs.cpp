@@ -2,6 +2,7 @@
 
 #include "Platform/DirectoryListing.h"
 #include "Platform/UserDatabase.h"
+#include "Platform/UserFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,38 +19,12 @@ bool equalIgnoringASCIICase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
 } // namespace
 
 std::vector<std::filesystem::path> desktopDataFolders() {
-    std::vector<std::filesystem::path> folders;
-    std::string dataHome = variable("XDG_DATA_HOME");
-    if (!dataHome.empty() && dataHome.front() == '/') {
-        folders.emplace_back(dataHome);
-    } else {
-        std::string home = variable("HOME");
-        folders.push_back((!home.empty() && home.front() == '/' ? std::filesystem::path(home) : userHome()) /
-                          ".local/share");
-    }
-    std::string dataDirs = variable("XDG_DATA_DIRS");
-    if (dataDirs.empty()) {
-        dataDirs = "/usr/local/share:/usr/share";
-    }
-    std::size_t start = 0;
-    while (start <= dataDirs.size()) {
-        std::size_t end = dataDirs.find(':', start);
-        if (end == std::string::npos) {
-            end = dataDirs.size();
-        }
-        std::string entry = dataDirs.substr(start, end - start);
-        if (!entry.empty() && entry.front() == '/') {
-            folders.emplace_back(entry);
-        }
-        start = end + 1;
+    std::vector<std::filesystem::path> folders = {dataFolder(userHome())};
+    for (std::filesystem::path& folder : dataDirectories()) {
+        folders.push_back(std::move(folder));
     }
     return folders;
 }

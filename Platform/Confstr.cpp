@@ -1,6 +1,7 @@
 #include "Platform/Confstr.h"
 
 #include "Platform/UserDatabase.h"
+#include "Platform/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,17 +28,12 @@ std::optional<std::string> perUserFolder(int name) {
     case userDirectoryName:
         return absoluteVariable("XDG_RUNTIME_DIR");
     case userTemporaryDirectoryName:
-        return absoluteVariable("TMPDIR");
-    case userCacheDirectoryName: {
-        if (auto cache = absoluteVariable("XDG_CACHE_HOME")) {
-            return cache;
+        if (auto folder = temporaryFolder()) {
+            return folder->native();
         }
-        std::string home = absoluteVariable("HOME").value_or(userHome().native());
-        if (home.empty() || home.back() != '/') {
-            home.push_back('/');
-        }
-        return home + ".cache";
-    }
+        return std::nullopt;
+    case userCacheDirectoryName:
+        return cacheFolder(userHome()).native();
     default:
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
 #include "Platform/UserDatabase.h"
+#include "Platform/UserFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,7 +102,11 @@ void collect(const fs::path& folder, const std::string& prefix, int depth,
                 collect(path, prefix + entry.name + "-", depth - 1, found);
             }
         } else if (entry.name.size() > 8 && entry.name.ends_with(".desktop")) {
-            found(path, prefix + entry.name.substr(0, entry.name.size() - 8));
+            std::string id = prefix + entry.name.substr(0, entry.name.size() - 8);
+            // "..desktop" would name the folder above when the ID becomes a path ("~/.var/app/.").
+            if (id != "." && id != "..") {
+                found(path, std::move(id));
+            }
         }
     }
 }
@@ -159,20 +164,72 @@ std::vector<std::string> DesktopEntry::arguments() const {
     return kept;
 }
 
-std::optional<fs::path> DesktopEntry::program(const std::vector<fs::path>& pathFolders) const {
-    std::vector<std::string> words = arguments();
-    std::size_t first = 0;
-    if (!words.empty() && (words[0] == "env" || words[0] == "/usr/bin/env")) {
-        first = 1;
-        while (first < words.size() &&
-               (words[first].find('=') != std::string::npos || words[first].starts_with("-"))) {
-            ++first;
+namespace {
+
+// The index of the program `env` starts in `words` (words[0] is env), its options, their values and the
+// assignments skipped as env itself reads them; `split` receives the text of -S/--split-string, whose first
+// word is then the program. words.size() when there is none.
+std::size_t envProgram(const std::vector<std::string>& words, std::optional<std::string>& split) {
+    std::size_t at = 1;
+    while (at < words.size()) {
+        const std::string& word = words[at];
+        if (word == "--") {
+            return at + 1;
         }
+        if (word.starts_with("--")) {
+            const std::size_t equals = word.find('=');
+            const std::string name = word.substr(0, equals);
+            const bool takesValue = name == "--unset" || name == "--chdir" || name == "--split-string";
+            std::optional<std::string> value;
+            if (equals != std::string::npos) {
+                value = word.substr(equals + 1);
+            } else if (takesValue && at + 1 < words.size()) {
+                value = words[++at];
+            }
+            if (name == "--split-string") {
+                split = value;
+                return words.size();
+            }
+            ++at;
+            continue;
+        }
+        if (word.size() > 1 && word.front() == '-') {
+            // A cluster of short options; -u, -C and -S take the rest of the word, else the next word.
+            for (std::size_t i = 1; i < word.size(); ++i) {
+                const char option = word[i];
+                if (option != 'u' && option != 'C' && option != 'S') {
+                    continue;
+                }
+                std::optional<std::string> value;
+                if (i + 1 < word.size()) {
+                    value = word.substr(i + 1);
+                } else if (at + 1 < words.size()) {
+                    value = words[++at];
+                }
+                if (option == 'S') {
+                    split = value;
+                    return words.size();
+                }
+                break;
+            }
+            ++at;
+            continue;
+        }
+        if (word.find('=') != std::string::npos) {
+            ++at;
+            continue;
+        }
+        return at;
     }
-    if (first >= words.size() || words[first].empty()) {
+    return at;
+}
+
+// Where `word` is as a program: an absolute path as it is, a bare name in the first of `pathFolders` that
+// holds it as an executable file; absent otherwise.
+std::optional<fs::path> programNamed(const std::string& word, const std::vector<fs::path>& pathFolders) {
+    if (word.empty()) {
         return std::nullopt;
     }
-    const std::string& word = words[first];
     if (word.front() == '/') {
         return fs::path(word).lexically_normal();
     }
@@ -185,6 +242,37 @@ std::optional<fs::path> DesktopEntry::program(const std::vector<fs::path>& pathF
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<fs::path> DesktopEntry::program(const std::vector<fs::path>& pathFolders) const {
+    std::vector<std::string> words = arguments();
+    std::size_t first = 0;
+    if (!words.empty() && (words[0] == "env" || words[0] == "/usr/bin/env")) {
+        std::optional<std::string> split;
+        first = envProgram(words, split);
+        if (split) {
+            DesktopEntry inner;
+            inner.exec = *split;
+            return inner.program(pathFolders);
+        }
+    }
+    if (first >= words.size()) {
+        return std::nullopt;
+    }
+    return programNamed(words[first], pathFolders);
+}
+
+bool DesktopEntry::namesInstalledProgram(const std::vector<fs::path>& pathFolders) const {
+    if (exec.empty() && !dbusActivatable) {
+        return false;
+    }
+    if (tryExec.empty()) {
+        return true;
+    }
+    std::optional<fs::path> program = programNamed(tryExec, pathFolders);
+    return program && isExecutableFile(*program);
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const fs::path& file, std::string id,
@@ -270,6 +358,8 @@ std::optional<DesktopEntry> DesktopEntry::read(const fs::path& file, std::string
             entry.noDisplay = value == "true";
         } else if (key == "Hidden") {
             entry.hidden = value == "true";
+        } else if (key == "DBusActivatable") {
+            entry.dbusActivatable = value == "true";
         }
     }
     if (!sawGroup || !plainName || plainName->empty() || entry.type.empty()) {
@@ -334,15 +424,8 @@ std::vector<fs::path> applicationDataFolders(const fs::path& home) {
             folders.push_back(std::move(folder));
         }
     };
-    std::string dataHome = variable("XDG_DATA_HOME");
-    const fs::path userData = home / ".local/share";
-    if (!dataHome.empty() && dataHome.front() == '/' && home == userHome()) {
-        add(dataHome);
-    } else {
-        add(userData);
-    }
-    std::string dataDirs = variable("XDG_DATA_DIRS");
-    for (fs::path& folder : absoluteEntries(dataDirs.empty() ? "/usr/local/share:/usr/share" : dataDirs)) {
+    add(dataFolder(home));
+    for (fs::path& folder : dataDirectories()) {
         add(std::move(folder));
     }
     add(folders.front() / "flatpak/exports/share");

@@ -20,13 +20,19 @@ struct DesktopEntry {
     std::string icon;           // Icon=
     std::string flatpak;        // X-Flatpak=: the Flatpak the entry starts
     bool noDisplay = false;
-    bool hidden = false; // deleted by the user: the ID counts as not installed
+    bool hidden = false;          // deleted by the user: the ID counts as not installed
+    bool dbusActivatable = false; // DBusActivatable=: started over the session bus, Exec= may be missing
 
     // The arguments of Exec= with its quoting undone and field codes (%f, %u …) left out.
     std::vector<std::string> arguments() const;
-    // The program Exec= starts: its first argument, after an "env" with its assignments; a bare name is
-    // looked for in `pathFolders`. Absent when there is none or it cannot be found.
+    // The program Exec= starts: its first argument, after an "env" with its options and assignments (as env
+    // reads them: "-u NAME", "--chdir DIR", "-S 'prog args'"); a bare name is looked for in `pathFolders`.
+    // Absent when there is none or it cannot be found.
     std::optional<std::filesystem::path> program(const std::vector<std::filesystem::path>& pathFolders) const;
+    // Whether the entry names a program that is installed, as the desktop decides before showing it: it has
+    // Exec= (or is DBusActivatable), and its TryExec= program, when named, is an executable file (a bare
+    // name looked for in `pathFolders`).
+    bool namesInstalledProgram(const std::vector<std::filesystem::path>& pathFolders) const;
 
     // Reads one entry file (a symbolic link is followed); absent when it is not a readable desktop entry with
     // a [Desktop Entry] group holding Type= and Name=.

@@ -30,6 +30,7 @@ VolumeCapacity readVolumeCapacity(const std::filesystem::path& path) {
     VolumeCapacity capacity;
     capacity.total = bytesOf(info.f_blocks, unit);
     capacity.available = bytesOf(info.f_bavail, unit);
+    capacity.reserved = bytesOf(info.f_bfree > info.f_bavail ? info.f_bfree - info.f_bavail : 0, unit);
     return capacity;
 }
 

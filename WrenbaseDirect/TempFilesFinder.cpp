@@ -4,6 +4,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "Wrenbase/Removal/SafetyGuard.h"
@@ -39,10 +40,11 @@ TempFilesFinder::TempFilesFinder(double idleHours, std::optional<std::vector<Roo
 
 std::vector<TempFilesFinder::Root> TempFilesFinder::defaultRoots() {
     std::vector<Root> roots{{fs::path(sharedTemporaryFolder), std::nullopt}};
-    for (std::string_view folder : linuxSharedTemporaryFolders) {
+    for (std::string_view folder : Platform::sharedTemporaryFolders) {
         roots.push_back({fs::path(folder), std::nullopt});
     }
-    // TMPDIR=/tmp must not make the shared folder's items look like the user's own.
+    // TMPDIR=/tmp must not make the shared folder's items look like the user's own. The guard asks the same
+    // reader for its roots.
     if (auto temporary = confstrFolder(Platform::userTemporaryDirectoryName);
         temporary && !isSharedFolder(*temporary)) {
         roots.push_back({*temporary, std::nullopt});
@@ -79,16 +81,9 @@ bool TempFilesFinder::isSkippedName(std::string_view name) {
            Wrenbase::SafetyGuard::isSecurityToolBundle(name);
 }
 
-bool TempFilesFinder::isSessionName(std::string_view name) {
-    return std::any_of(linuxSessionPrefixes.begin(), linuxSessionPrefixes.end(),
-                       [name](std::string_view prefix) { return name.starts_with(prefix); });
-}
-
 bool TempFilesFinder::isSharedFolder(const fs::path& folder) {
     const std::string path = Platform::standardizedPath(folder).native();
-    return path == sharedTemporaryFolder ||
-           std::find(linuxSharedTemporaryFolders.begin(), linuxSharedTemporaryFolders.end(), path) !=
-               linuxSharedTemporaryFolders.end();
+    return path == sharedTemporaryFolder || Platform::isSharedTemporaryFolder(path);
 }
 
 std::optional<std::set<std::string>> TempFilesFinder::heldPaths(const fs::path& table) {
@@ -134,7 +129,7 @@ std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const
             if (root.only ? !root.only->contains(entry.name) : isSkippedName(entry.name)) {
                 continue;
             }
-            if (linuxShared && isSessionName(entry.name)) {
+            if (linuxShared && Wrenbase::SafetyGuard::isSharedTemporaryName(entry.name)) {
                 continue;
             }
             const fs::path item = root.url / entry.name;

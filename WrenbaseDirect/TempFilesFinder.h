@@ -41,20 +41,9 @@ struct TempFilesFinder {
 
     // The shared temporary folder: its items are the only ones that may belong to work the user still needs.
     static constexpr std::string_view sharedTemporaryFolder = "/private/tmp";
-    // Linux's shared temporary folders, examined beside it with its rules.
-    static constexpr std::array<std::string_view, 2> linuxSharedTemporaryFolders = {"/tmp", "/var/tmp"};
-    // Names in Linux's shared folders that belong to the desktop session or the system, whoever owns them.
-    static constexpr std::array<std::string_view, 10> linuxSessionPrefixes = {"systemd-private-",
-                                                                              "tracker-extract-",
-                                                                              "snap-private-tmp",
-                                                                              "ssh-",
-                                                                              "tmux-",
-                                                                              "pulse-",
-                                                                              "dbus-",
-                                                                              "krb5cc",
-                                                                              "xauth",
-                                                                              "gnome-software-"};
-    // The per-user cache folder's children that are compiler caches.
+    // Linux's shared temporary folders (Platform::sharedTemporaryFolders) are examined beside it with its
+    // rules, and their session and system names (SafetyGuard::isSharedTemporaryName) are left alone. The
+    // per-user cache folder's children that are compiler caches.
     static constexpr std::array<std::string_view, 3> cacheNames = {"clang", "com.apple.metal",
                                                                    "com.apple.metalfe"};
     // An idle walk visits at most this many items; a bigger tree is never a candidate.
@@ -74,8 +63,6 @@ struct TempFilesFinder {
 
     // Whether a child of a root without `only` is passed over by name.
     static bool isSkippedName(std::string_view name);
-    // Whether a child of a Linux shared folder is left alone by name: the desktop's and the system's own.
-    static bool isSessionName(std::string_view name);
     // Whether `folder` is one of the shared temporary folders (exact path).
     static bool isSharedFolder(const std::filesystem::path& folder);
     // The paths the processes this user can inspect hold open or work in (their open files and current

@@ -251,7 +251,7 @@ Uninstaller::removablePrograms(const std::optional<std::vector<Flatpak>>& flatpa
         for (const auto& entry : entries) {
             if (entry.hidden || entry.noDisplay || entry.type != "Application" || !entry.flatpak.empty() ||
                 !PathUtils::isInside(entry.file, userApplications, false) || !isSafeBundleID(entry.id) ||
-                !isSafePathComponent(entry.name)) {
+                !isSafePathComponent(entry.name) || !entry.namesInstalledProgram(desktop.pathFolders)) {
                 continue;
             }
             auto program = entry.program(desktop.pathFolders);
@@ -298,9 +298,10 @@ Uninstaller::desktopPrograms(const std::optional<std::vector<Flatpak>>& flatpaks
         }
     }
     for (const auto& entry : Platform::desktopEntries(desktop.dataFolders, desktop.languages)) {
-        // A Flatpak's exported entry is that Flatpak, listed above or by the tool.
+        // A Flatpak's exported entry is that Flatpak, listed above or by the tool. An entry that names no
+        // installed program (no Exec=, a missing TryExec= program) is no installed program, as in the menus.
         if (entry.hidden || entry.noDisplay || entry.type != "Application" || !entry.flatpak.empty() ||
-            !isSafeBundleID(entry.id)) {
+            !isSafeBundleID(entry.id) || !entry.namesInstalledProgram(desktop.pathFolders)) {
             continue;
         }
         auto program = entry.program(desktop.pathFolders);

@@ -220,7 +220,12 @@ void HeaderView::setVolume(Wrenbase::VolumeUsage volume) {
     used_->setText(AppModel::formatBytes(volume_.usedBytes()));
     suffix_->setText(fill(at < 0 ? pattern : pattern.mid(at + 2)));
     static_cast<Headline*>(headline_)->relayout();
-    available_->setText(tr("%1 available").arg(AppModel::formatBytes(volume_.availableBytes)));
+    // Linux: the space the file system holds back is named, or used and available would not add up.
+    available_->setText(volume_.reservedBytes > 0
+                            ? tr("%1 available, %2 held back by the file system")
+                                  .arg(AppModel::formatBytes(volume_.availableBytes),
+                                       AppModel::formatBytes(volume_.reservedBytes))
+                            : tr("%1 available").arg(AppModel::formatBytes(volume_.availableBytes)));
 }
 
 void HeaderView::setStatus(std::optional<Busy> status) {

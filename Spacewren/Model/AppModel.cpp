@@ -2,6 +2,7 @@
 
 #include "Spacewren/Services/DBusNotificationCenter.h"
 #include "Spacewren/Services/LiveFolderSource.h"
+#include "Spacewren/Services/WatchFuture.h"
 
 #include "Platform/Trash.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -93,9 +94,27 @@ AppModel::AppModel(DiskEngine& engine, AppSettings& settings, FolderMap* folderM
                       .arg(QFile::decodeName(backup->filename().c_str()));
     }
     reloadHistory();
+    connect(&settings_, &AppSettings::keepPathsChanged, this, &AppModel::rejudgeRefusals);
+    connect(&settings_, &AppSettings::disabledProtectionsChanged, this, &AppModel::rejudgeRefusals);
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::rejudgeRefusals() {
+    const qint64 generation = ++refusalGeneration_;
+    if (candidates_.empty()) {
+        return;
+    }
+    const CandidateList judged = candidates_;
+    watchFuture(this, engine_.judgeStandingRefusals(judged),
+                [this, generation, judged](const QFuture<CandidateList>& done) {
+                    if (generation != refusalGeneration_ || done.resultCount() == 0 ||
+                        candidates_ != judged) {
+                        return;
+                    }
+                    setCandidates(done.result());
+                });
+}
 
 Wrenbase::Date AppModel::now() const {
     return hooks_.now();

@@ -365,6 +365,9 @@ class AppModel : public QObject, public CandidateRemoving {
 
     // History.
     void reloadHistory();
+    // Judges the listed items' standing refusals again, after the protections or the keep list changed; an
+    // answer is dropped when the list changed meanwhile or a later judging started.
+    void rejudgeRefusals();
     // What a history reload works out off the main thread.
     struct FreedStatistics {
         Wrenbase::FreedTotal total;
@@ -572,6 +575,7 @@ class AppModel : public QObject, public CandidateRemoving {
     bool pendingAutopilot_ = false;
     Wrenbase::CategoryClassifier classifier_;
     qint64 historyGeneration_ = 0;
+    qint64 refusalGeneration_ = 0; // the latest re-judging of the listed items' refusals
 };
 
 } // namespace Spacewren

@@ -51,6 +51,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace Spacewren {
 
 using WrenbaseDirect::InstalledApp;
@@ -267,12 +269,23 @@ QString UninstallPage::barNoteText(const std::optional<InstalledApp>& chosen, bo
     return text("The app and its files go to the Trash together.");
 }
 
-QString UninstallPage::confirmMessage(bool removedForGood) {
-    if (removedForGood) {
-        return text("Flatpak removes the app for good. The selected files go to the Trash. You can put them "
-                    "back from Finder.");
+QString UninstallPage::confirmMessage(bool removedForGood, bool removesAutostartEntry) {
+    QString message = removedForGood
+                          ? text("Flatpak removes the app for good. The selected files go to the "
+                                 "Trash. You can put them back from Finder.")
+                          : text("The app and the selected files go to the Trash. You can put them "
+                                 "back from Finder.");
+    // Linux: an autostart entry starts nothing once it is gone, but stops nothing it started either.
+    if (removesAutostartEntry) {
+        message += QLatin1Char(' ') + text("Removing its autostart entry takes effect at the next login.");
     }
-    return text("The app and the selected files go to the Trash. You can put them back from Finder.");
+    return message;
+}
+
+bool UninstallPage::removesAutostartEntry(const CandidateList& items) {
+    return std::any_of(items.begin(), items.end(), [](const Wrenbase::CleanupCandidate& item) {
+        return item.url.extension() == ".desktop" && item.url.parent_path().filename() == "autostart";
+    });
 }
 
 QIcon UninstallPage::programIcon(const InstalledApp& app) {
@@ -517,7 +530,8 @@ void UninstallPage::requestUninstall() {
         chosen_ ? std::optional<QString>(QString::fromStdString(chosen_->name)) : std::nullopt;
     const bool forGood = chosen_ && chosen_->removedForGood;
     confirmation_ =
-        openToolConfirmation(this, confirmTitle(name, selected().size(), forGood), confirmMessage(forGood),
+        openToolConfirmation(this, confirmTitle(name, selected().size(), forGood),
+                             confirmMessage(forGood, removesAutostartEntry(selected())),
                              forGood ? text("Uninstall") : text("Move to Trash"), [this] { uninstall(); });
 }
 

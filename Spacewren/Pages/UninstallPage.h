@@ -68,7 +68,9 @@ class UninstallPage : public QWidget {
                                    bool removedForGood = false);
     static QString confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount,
                                 bool removedForGood = false);
-    static QString confirmMessage(bool removedForGood);
+    static QString confirmMessage(bool removedForGood, bool removesAutostartEntry = false);
+    // Whether the items hold an autostart entry (a ".desktop" file in an "autostart" folder).
+    static bool removesAutostartEntry(const CandidateList& items);
     // The program's own icon from its desktop entry (a file, or a name in the icon theme); a null icon when
     // it has none or it cannot be found.
     static QIcon programIcon(const InstalledApp& app);

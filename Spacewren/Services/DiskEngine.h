@@ -66,6 +66,13 @@ class DiskEngine : public DirectEngine {
     virtual QFuture<std::vector<Wrenbase::DuplicateGroup>> findDuplicates() = 0;
     // The stamp of an item as it is now, to compare with the one a search recorded; absent when it is gone.
     virtual std::optional<Wrenbase::FileStamp> fileStamp(const std::filesystem::path& url) = 0;
+    // The candidates with their standing refusals judged again under the protections and keep list in force
+    // now: a refusal that no longer holds is lifted, a new one marks the item unticked. An engine without
+    // refusals answers them unchanged.
+    virtual QFuture<std::vector<Wrenbase::CleanupCandidate>>
+    judgeStandingRefusals(std::vector<Wrenbase::CleanupCandidate> candidates) {
+        return QtFuture::makeReadyFuture(std::move(candidates));
+    }
 };
 
 } // namespace Spacewren

@@ -194,6 +194,19 @@ LiveEngine::scanExtras(const Uninstaller& uninstaller, double idleHours,
     return extras;
 }
 
+QFuture<std::vector<CleanupCandidate>>
+LiveEngine::judgeStandingRefusals(std::vector<CleanupCandidate> candidates) {
+    return DetachedTask::run([candidates = std::move(candidates), home = env_.home,
+                              keep = settings_.keepPaths(),
+                              protections = Protections::active(settings_.disabledProtections())]() mutable {
+        for (CleanupCandidate& candidate : candidates) {
+            candidate.refusal.reset();
+        }
+        markStandingRefusals(candidates, SafetyGuard(home, keep, protections, nullptr, nullptr));
+        return std::move(candidates);
+    });
+}
+
 void LiveEngine::markStandingRefusals(std::vector<CleanupCandidate>& candidates, const SafetyGuard& guard) {
     for (CleanupCandidate& candidate : candidates) {
         if (std::optional<SkipReason> refusal = guard.standingRefusal(candidate)) {

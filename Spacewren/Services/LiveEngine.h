@@ -53,6 +53,9 @@ class LiveEngine : public DiskEngine {
         std::string launchctl = "/bin/launchctl";
         // Seconds a launch-agent bootout may take before it is stopped.
         double launchctlTimeout = 10;
+        // Linux: the tool that stops and disables the user's systemd units, and its time limit in seconds.
+        std::string systemctl = "/usr/bin/systemctl";
+        double systemctlTimeout = 10;
         std::shared_ptr<const Wrenbase::RunningAppsProviding> runningApps;   // default: the workspace
         std::shared_ptr<const Wrenbase::ProcessNamesProviding> processNames; // default: PsProcessNames
         std::shared_ptr<const Wrenbase::OpenFilesProviding> openFiles;       // default: LsofOpenFiles
@@ -133,6 +136,19 @@ class LiveEngine : public DiskEngine {
     // `timeout` seconds. Blocking.
     static void bootOutLaunchAgents(const std::vector<std::string>& labels, const std::string& launchctl,
                                     double timeout);
+
+    QFuture<std::vector<Wrenbase::CleanupCandidate>>
+    judgeStandingRefusals(std::vector<Wrenbase::CleanupCandidate> candidates) override;
+
+    // Linux: the user's systemd units among the candidates, by path: leftovers directly in the user's unit
+    // folder ($XDG_CONFIG_HOME/systemd/user) that are regular files with a unit's suffix. Their names.
+    LaunchAgentLabels userUnits(const std::vector<Wrenbase::CleanupCandidate>& candidates) const;
+    // Stops and disables each unit ("systemctl --user disable --now -- UNIT"), one after another, each within
+    // `timeout` seconds; a failure is logged for the unit's file. Blocking. Run while the files still exist:
+    // systemd cannot disable a unit whose file is gone.
+    static void stopUserUnits(const std::vector<std::pair<std::string, std::string>>& units,
+                              const std::string& systemctl, double timeout, const Wrenbase::DeletionLog& log,
+                              Wrenbase::RemovalMode mode, Wrenbase::RemovalResult& result);
 
     // Removes the user's Flatpaks among the candidates with the Flatpak tool, behind the guard, logging each
     // outcome and adding it to `result`. Blocking.

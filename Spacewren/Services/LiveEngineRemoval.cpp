@@ -4,16 +4,35 @@
 
 #include "Platform/PropertyList.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Removal/Remover.h"
 #include "WrenbaseDirect/RunProcess.h"
 
+#include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Spacewren {
 
 namespace fs = std::filesystem;
 using namespace Wrenbase;
+
+namespace {
+
+// The candidates that are units.
+std::vector<CleanupCandidate> unitCandidates(const std::vector<CleanupCandidate>& candidates,
+                                             const LiveEngine::LaunchAgentLabels& units) {
+    std::vector<CleanupCandidate> found;
+    for (const CleanupCandidate& candidate : candidates) {
+        if (units.contains(Platform::standardizedPath(candidate.url).native())) {
+            found.push_back(candidate);
+        }
+    }
+    return found;
+}
+
+} // namespace
 
 SafetyGuard LiveEngine::makeSafetyGuard(const std::vector<Protection>& protections) const {
     return SafetyGuard(env_.home, settings_.keepPaths(), protections, env_.runningApps, env_.processNames,
@@ -50,6 +69,48 @@ void LiveEngine::bootOutLaunchAgents(const std::vector<std::string>& labels, con
     for (const auto& label : labels) {
         // A tool that hangs is stopped at the limit; its outcome is not looked at either way.
         WrenbaseDirect::runProcess(launchctl, {"bootout", domain + label}, timeout);
+    }
+}
+
+LiveEngine::LaunchAgentLabels LiveEngine::userUnits(const std::vector<CleanupCandidate>& candidates) const {
+    static constexpr std::string_view suffixes[] = {".service", ".socket", ".timer", ".path", ".target"};
+    const fs::path folder = Platform::standardizedPath(Platform::configFolder(env_.home) / "systemd/user");
+    LaunchAgentLabels units;
+    for (const auto& candidate : candidates) {
+        const fs::path path = Platform::standardizedPath(candidate.url);
+        const std::string name = path.filename().native();
+        struct stat info {};
+        if (candidate.kind != CleanupKind::appLeftovers || path.parent_path() != folder ||
+            name.starts_with("-") ||
+            std::none_of(std::begin(suffixes), std::end(suffixes),
+                         [&](std::string_view suffix) {
+                             return name.size() > suffix.size() && name.ends_with(suffix);
+                         }) ||
+            ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        units[path.native()] = name;
+    }
+    return units;
+}
+
+void LiveEngine::stopUserUnits(const std::vector<std::pair<std::string, std::string>>& units,
+                               const std::string& systemctl, double timeout, const DeletionLog& log,
+                               RemovalMode mode, RemovalResult& result) {
+    for (const auto& [path, unit] : units) {
+        // A tool that hangs is stopped at the limit and counts as failed.
+        const int status =
+            WrenbaseDirect::runProcess(systemctl, {"--user", "disable", "--now", "--", unit}, timeout).status;
+        if (status == 0) {
+            continue;
+        }
+        try {
+            log.append(
+                {{std::chrono::system_clock::now(), LogMode(std::string(toRaw(mode))), 0, LogStatus::failed,
+                  path, std::nullopt, std::string("error:systemctl disable failed")}});
+        } catch (const std::exception&) {
+            ++result.logFailures;
+        }
     }
 }
 
@@ -101,12 +162,27 @@ QFuture<RemovalResult> LiveEngine::remove(const std::vector<CleanupCandidate>& c
                              uninstaller_.userFlatpakID(candidate.url).has_value();
         (flatpak ? flatpaks : files).push_back(candidate);
     }
+    LaunchAgentLabels units = userUnits(files);
     Remover remover(guard, trasher_, log_);
     return DetachedTask::run([remover = std::move(remover), guard = std::move(guard),
                               files = std::move(files), flatpaks = std::move(flatpaks), mode,
-                              labels = std::move(labels), uninstaller = uninstaller_, log = log_,
-                              launchctl = env_.launchctl, timeout = env_.launchctlTimeout] {
-        RemovalResult result = remover.remove(files, mode);
+                              labels = std::move(labels), units = std::move(units),
+                              uninstaller = uninstaller_, log = log_, launchctl = env_.launchctl,
+                              timeout = env_.launchctlTimeout, systemctl = env_.systemctl,
+                              systemctlTimeout = env_.systemctlTimeout] {
+        RemovalResult result;
+        // The units the guard lets go are stopped and disabled first, while their files are still there.
+        if (!units.empty()) {
+            std::vector<std::pair<std::string, std::string>> stopping;
+            for (const CleanupCandidate& allowed : guard.partition(unitCandidates(files, units)).allowed) {
+                const std::string path = Platform::standardizedPath(allowed.url).native();
+                stopping.emplace_back(path, units.at(path));
+            }
+            stopUserUnits(stopping, systemctl, systemctlTimeout, log, mode, result);
+        }
+        RemovalResult removed = remover.remove(files, mode);
+        removed.logFailures += result.logFailures;
+        result = std::move(removed);
         uninstallFlatpaks(uninstaller, guard, log, flatpaks, mode, result);
         std::vector<std::string> unload;
         for (const auto& removed : result.trashed) {

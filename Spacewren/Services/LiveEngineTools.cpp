@@ -3,6 +3,8 @@
 #include "Spacewren/Services/DetachedTask.h"
 
 #include "Wrenbase/Removal/DeletionLogEntry.h"
+#include "Wrenbase/Removal/Protections.h"
+#include "Wrenbase/Removal/SafetyGuard.h"
 #include "Wrenbase/Rules/DeviceBackups.h"
 #include "Wrenbase/Rules/ICloudDownloads.h"
 #include "WrenbaseDirect/DockerCLI.h"
@@ -32,9 +34,14 @@ QFuture<std::vector<InstalledApp>> LiveEngine::installedApps() {
 }
 
 QFuture<std::vector<CleanupCandidate>> LiveEngine::uninstallCandidates(const InstalledApp& app) {
-    return DetachedTask::runStoppable([uninstaller = uninstaller_, app](std::stop_token token) {
-        return uninstaller.candidates(app, token);
-    });
+    // What every removal would refuse is never ticked: the protections and the keep list as they are now.
+    return DetachedTask::runStoppable(
+        [uninstaller = uninstaller_, app, home = env_.home, keep = settings_.keepPaths(),
+         protections = Protections::active(settings_.disabledProtections())](std::stop_token token) {
+            std::vector<CleanupCandidate> candidates = uninstaller.candidates(app, token);
+            markStandingRefusals(candidates, SafetyGuard(home, keep, protections, nullptr, nullptr));
+            return candidates;
+        });
 }
 
 QFuture<bool> LiveEngine::simulatorsAvailable() {

@@ -1,5 +1,6 @@
 #include "Wrenbase/Removal/SafetyGuard.h"
 
+#include "Platform/DesktopEntry.h"
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
 #include "Platform/UserFolders.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -85,6 +87,16 @@ std::string homeExpanded(const std::string& text, const fs::path& home) {
     return text;
 }
 
+// Whether the folded name is named after `base`: equal, `base` and an extension, or an AppImage of it
+// ("Editor-1.2-x86_64.AppImage" is Editor's).
+bool namedAfter(const std::string& name, const std::string& base) {
+    if (name == base || startsWith(name, base + ".")) {
+        return true;
+    }
+    return endsWith(name, ".appimage") && name.size() > base.size() + 9 && startsWith(name, base) &&
+           std::string_view("-_ ").find(name[base.size()]) != std::string_view::npos;
+}
+
 // A final component ending in "*" names no item: only its folder is resolved, the stem is kept folded.
 Components canonicalPattern(const std::string& text, const fs::path& home) {
     fs::path path(homeExpanded(text, home));
@@ -96,12 +108,6 @@ Components canonicalPattern(const std::string& text, const fs::path& home) {
         return components;
     }
     return PathUtils::canonicalComponents(path);
-}
-
-// The per-user temporary folder as the system reports it.
-std::string userTemporaryFolder() {
-    const char* value = std::getenv("TMPDIR");
-    return value != nullptr && value[0] != '\0' ? std::string(value) : std::string("/tmp");
 }
 
 std::size_t characterCount(std::string_view text) {
@@ -214,13 +220,17 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
 
     rootFolders.push_back(Platform::standardizedPath(homeFolder));
     rootFolders.push_back("/private/tmp");
+    // Linux: the shared temporary folders, where only the user's own items may go (sharedItemRefusal).
+    for (std::string_view folder : Platform::sharedTemporaryFolders) {
+        rootFolders.emplace_back(folder);
+        sharedRoots.push_back(PathUtils::canonicalComponents(fs::path(folder)));
+    }
     rootFolders.push_back("/Applications");
-    std::string temporary = userTemporaryFolder();
-    if (!temporary.empty() && temporary != "/") {
-        fs::path folder = Platform::standardizedPath(temporary);
-        rootFolders.push_back(folder);
-        if (folder.filename() == "T") {
-            rootFolders.push_back(folder.parent_path() / "C");
+    // The user's temporary folder as the system reports it, the same reader the temporary-files search asks.
+    if (std::optional<fs::path> folder = Platform::temporaryFolder(); folder && *folder != "/") {
+        rootFolders.push_back(*folder);
+        if (folder->filename() == "T") {
+            rootFolders.push_back(folder->parent_path() / "C");
         }
     }
     for (const fs::path& folder : rootFolders) {
@@ -265,6 +275,9 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     daemonFolders.push_back(stateFolder);
     for (std::string_view text : programFolderPaths) {
         programFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
+    }
+    for (std::string_view text : {"~/.local/share/applications", "~/.config/autostart"}) {
+        entryFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
     }
 }
 
@@ -319,9 +332,16 @@ std::optional<SkipReason> SafetyGuard::pathRefusal(const CleanupCandidate& candi
     for (const fs::path& companion : candidate.companions) {
         paths.push_back(PathUtils::canonicalComponents(companion));
     }
-    for (const Components& path : paths) {
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        const Components& path = paths[index];
+        // A root, or a folder holding one, is never an item: removing it would take a whole root with it.
         if (std::none_of(roots.begin(), roots.end(),
-                         [&](const Components& root) { return liesStrictlyIn(path, root); })) {
+                         [&](const Components& root) { return liesStrictlyIn(path, root); }) ||
+            std::any_of(roots.begin(), roots.end(),
+                        [&](const Components& root) { return liesIn(root, path); })) {
+            return SkipReason::outsideRoots();
+        }
+        if (sharedItemRefusal(path, index == 0 ? candidate.url : candidate.companions[index - 1])) {
             return SkipReason::outsideRoots();
         }
         if (isDenied(path, candidate.ownerBundleID, candidate.kind, candidate.ownerName)) {
@@ -450,6 +470,45 @@ std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, 
     return std::nullopt;
 }
 
+bool SafetyGuard::sharedItemRefusal(const Components& path, const fs::path& url) const {
+    const Components* innermost = nullptr;
+    for (const Components& root : roots) {
+        if (liesStrictlyIn(path, root) && (innermost == nullptr || root.size() > innermost->size())) {
+            innermost = &root;
+        }
+    }
+    if (innermost == nullptr ||
+        std::find(sharedRoots.begin(), sharedRoots.end(), *innermost) == sharedRoots.end()) {
+        return false;
+    }
+    if (isSharedTemporaryName(path[innermost->size()])) {
+        return true;
+    }
+    // The item of the shared folder that holds the path, as written; a spelling that does not reach it
+    // through that folder (a link on the way) is not trusted.
+    fs::path item;
+    std::size_t depth = 0;
+    for (const fs::path& part : Platform::standardizedPath(url)) {
+        item /= part;
+        if (++depth == innermost->size() + 1) {
+            break;
+        }
+    }
+    if (depth != innermost->size() + 1 ||
+        PathUtils::canonicalComponents(item) !=
+            Components(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth))) {
+        return true;
+    }
+    struct stat info {};
+    return ::lstat(item.c_str(), &info) != 0 || info.st_uid != ::getuid();
+}
+
+bool SafetyGuard::isSharedTemporaryName(std::string_view name) {
+    return startsWith(name, ".") || endsWith(name, ".sock") ||
+           std::any_of(sharedTemporarySessionPrefixes.begin(), sharedTemporarySessionPrefixes.end(),
+                       [name](std::string_view prefix) { return startsWith(name, prefix); });
+}
+
 bool SafetyGuard::isDenied(const Components& path, const std::optional<std::string>& owner, CleanupKind kind,
                            const std::optional<std::string>& ownerName) const {
     if (isModelBundleCache(path)) {
@@ -535,6 +594,10 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
             if (name == folded || startsWith(name, folded + ".")) {
                 continue;
             }
+            // Linux: an autostart entry or unit that starts the program is its own, whatever its name.
+            if (kind == CleanupKind::appLeftovers && isOwnedProgramItem(path, *owner, ownerName)) {
+                continue;
+            }
             return true;
         }
         // Only what the uninstaller or the leftovers give to a program, never a cleaning rule's item.
@@ -563,22 +626,49 @@ bool SafetyGuard::isOwnedProgramItem(const Components& path, const std::string& 
         return false;
     }
     const std::string& name = path.back();
-    auto namedAfter = [&](const std::string& base) {
-        if (name == base || startsWith(name, base + ".")) {
-            return true;
-        }
-        // "Editor-1.2-x86_64.AppImage" is Editor's.
-        return endsWith(name, ".appimage") && name.size() > base.size() + 9 && startsWith(name, base) &&
-               std::string_view("-_ ").find(name[base.size()]) != std::string_view::npos;
-    };
     std::string identifier = PathUtils::foldedName(owner);
-    if (!identifier.empty() && namedAfter(identifier)) {
-        return true;
-    }
     // Programs often name their folders by their name rather than their identifier ("inkscape"); a very
     // short name is not trusted to be that program's alone.
     std::string folded = ownerName ? PathUtils::foldedName(*ownerName) : std::string();
-    return characterCount(folded) >= 3 && namedAfter(folded);
+    auto ownersName = [&](const std::string& text) {
+        return (!identifier.empty() && namedAfter(text, identifier)) ||
+               (characterCount(folded) >= 3 && namedAfter(text, folded));
+    };
+    if (ownersName(name)) {
+        return true;
+    }
+    // A menu or autostart entry named otherwise ("appimagekit_…-Editor.desktop") is the program's own when
+    // its Exec= or TryExec= program is named after it.
+    if (!endsWith(name, ".desktop") ||
+        std::none_of(entryFolders.begin(), entryFolders.end(), [&](const Components& folder) {
+            return path.size() == folder.size() + 1 && liesIn(path, folder);
+        })) {
+        return false;
+    }
+    const std::vector<fs::path> searchFolders = Platform::executableSearchFolders();
+    for (const fs::path& file : foldersNamed(path)) {
+        std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file, "", {});
+        if (!entry) {
+            continue;
+        }
+        std::vector<fs::path> programs;
+        if (std::optional<fs::path> program = entry->program(searchFolders)) {
+            programs.push_back(*program);
+        }
+        if (!entry->tryExec.empty()) {
+            Platform::DesktopEntry tried;
+            tried.exec = entry->tryExec;
+            if (std::optional<fs::path> program = tried.program(searchFolders)) {
+                programs.push_back(*program);
+            }
+        }
+        for (const fs::path& program : programs) {
+            if (ownersName(PathUtils::foldedName(program.filename().native()))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool SafetyGuard::isSecurityToolBundle(std::string_view bundleID) {

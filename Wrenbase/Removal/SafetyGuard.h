@@ -69,6 +69,7 @@ struct SafetyGuard {
     std::vector<DenyEntry> deny;
     std::vector<Components> allow;
     std::vector<Components> roots;
+    std::vector<Components> sharedRoots; // Linux: the shared temporary folders among the roots
     // The same folders as written (standardised, links not resolved), shortest first: the remover opens an
     // item's folder from one of them one component at a time.
     std::vector<std::filesystem::path> rootFolders;
@@ -78,6 +79,7 @@ struct SafetyGuard {
     std::vector<Components> daemonFolders;
     Components stateFolder; // the user state folder, whose programs' log folders may be cleaned
     std::vector<Components> programFolders; // programFolderPaths, canonical
+    std::vector<Components> entryFolders;   // the user's menu and autostart entry folders, canonical
     std::shared_ptr<const RunningAppsProviding> runningApps;
     std::shared_ptr<const ProcessNamesProviding> processes;
     std::shared_ptr<const OpenFilesProviding> openFiles; // none: nothing counts as open
@@ -107,9 +109,25 @@ struct SafetyGuard {
                   const std::optional<std::string>& ownerName = std::nullopt) const;
 
     // Linux: whether P is a program's own item, directly in one of programFolders and named after the
-    // owner's identifier or name.
+    // owner's identifier or name, or a menu or autostart entry whose Exec= or TryExec= program is.
     bool isOwnedProgramItem(const Components& path, const std::string& owner,
                             const std::optional<std::string>& ownerName) const;
+
+    // Linux: whether a child of a shared temporary folder is left alone by name: hidden names, sockets and
+    // the desktop's and the system's own items, whoever owns them.
+    static bool isSharedTemporaryName(std::string_view name);
+
+    // Names in Linux's shared temporary folders that belong to the desktop session or the system.
+    static constexpr std::array<std::string_view, 10> sharedTemporarySessionPrefixes = {"systemd-private-",
+                                                                                        "tracker-extract-",
+                                                                                        "snap-private-tmp",
+                                                                                        "ssh-",
+                                                                                        "tmux-",
+                                                                                        "pulse-",
+                                                                                        "dbus-",
+                                                                                        "krb5cc",
+                                                                                        "xauth",
+                                                                                        "gnome-software-"};
 
     // Whether the bundle identifier belongs to a security or device-management product.
     static bool isSecurityToolBundle(std::string_view bundleID);
@@ -164,7 +182,7 @@ struct SafetyGuard {
         std::string_view folder;
         std::array<std::string_view, 5> tools; // empty texts fill the row
     };
-    static constexpr std::array<ToolFolderRow, 10> toolFolderRows = {{
+    static constexpr std::array<ToolFolderRow, 14> toolFolderRows = {{
         {"~/.npm", {"npm", "node", "npx"}},
         {"~/.yarn", {"yarn"}},
         {"~/Library/Caches/Yarn", {"yarn"}},
@@ -175,6 +193,11 @@ struct SafetyGuard {
         {"~/.cache/uv", {"uv"}},
         {"~/.bun", {"bun"}},
         {"~/go/pkg/mod", {"go"}},
+        // Linux: compiler and build caches of the user cache folder.
+        {"~/.cache/ccache", {"ccache"}},
+        {"~/.cache/sccache", {"sccache"}},
+        {"~/.cache/go-build", {"go"}},
+        {"~/.cache/bazel", {"bazel"}},
     }};
 
     struct ModelStoreRow {
@@ -242,6 +265,11 @@ struct SafetyGuard {
     static constexpr std::string_view modelBundleCacheName = "com.apple.e5rt.e5bundlecache";
 
   private:
+    // Linux: whether P (canonical components, `url` as written) lies in a shared temporary folder as its
+    // innermost root and is not the user's own item there: another user's or the system's, or one left
+    // alone by name.
+    bool sharedItemRefusal(const Components& path, const std::filesystem::path& url) const;
+
     // The path tests of the candidate and its companions; `paths` receives their canonical components.
     std::optional<SkipReason> pathRefusal(const CleanupCandidate& candidate,
                                           std::vector<Components>& paths) const;

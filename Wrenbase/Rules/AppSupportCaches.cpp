@@ -3,6 +3,7 @@
 #include "Platform/ApplicationURLs.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserDatabase.h"
 #include "Platform/UserFolders.h"
 #include "Wrenbase/Scan/PathUtils.h"
 
@@ -359,16 +360,13 @@ std::optional<std::string> AppSupportCaches::installedAppName(const std::string&
     return found->second.stem().native();
 }
 
-// Whether the folded components lie in a user settings folder: a ".config" folder, or $XDG_CONFIG_HOME.
+// Whether the folded components lie in a user settings folder: a ".config" folder, or the user's own.
 static bool inSettingsFolder(const std::vector<std::string>& components) {
     if (std::find(components.begin(), components.end(), ".config") != components.end()) {
         return true;
     }
-    const char* variable = std::getenv("XDG_CONFIG_HOME");
-    if (variable == nullptr || variable[0] != '/') {
-        return false;
-    }
-    std::vector<std::string> folder = Platform::standardizedComponents(variable);
+    std::vector<std::string> folder =
+        Platform::standardizedComponents(Platform::configFolder(Platform::userHome()));
     for (auto& component : folder) {
         component = PathUtils::foldedName(component);
     }

@@ -113,7 +113,7 @@ std::optional<std::string> CleanupRules::programOwner(std::string_view folderNam
 std::vector<CleanupRules::Spec> CleanupRules::specs(Date now) const {
     fs::path library = home / "Library";
     std::vector<Spec> all = libraryCacheAndLogSpecs(library);
-    for (auto&& part : {userCacheAndLogSpecs(), developerSpecs(library, now), installerSpecs(library, now),
+    for (auto&& part : {userCacheAndLogSpecs(now), developerSpecs(library, now), installerSpecs(library, now),
                         oldToolVersionSpecs()}) {
         all.insert(all.end(), part.begin(), part.end());
     }
@@ -149,11 +149,11 @@ std::vector<CleanupRules::Spec> CleanupRules::libraryCacheAndLogSpecs(const fs::
     return specs;
 }
 
-std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs() const {
+std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) const {
     std::vector<Spec> specs;
     for (const auto& entry : contentsOf(Platform::cacheFolder(home))) {
         std::string name = entry.filename().native();
-        if (PathUtils::isOneOf(cacheFolderOwnRules, name) ||
+        if (PathUtils::isOneOf(cacheFolderOwnRules, name) || PathUtils::isOneOf(buildCacheFolders, name) ||
             SafetyGuard::isModelBundleCache(PathUtils::canonicalComponents(entry))) {
             continue;
         }
@@ -164,6 +164,11 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs() const {
     }
     for (const auto& entry : contentsOf(home)) {
         if (entry.filename().native().starts_with(sessionLogPrefix) && !isFolder(entry)) {
+            // The running session writes its own log; its rotated copies are done with.
+            const bool live = entry.filename() == sessionLogPrefix;
+            if (live && !idleFor(newestModification(entry), now, sessionLogIdle)) {
+                continue;
+            }
             specs.push_back(Spec{entry, CleanupKind::logs, RebuildCost::automatic, true, std::nullopt, true,
                                  std::nullopt});
         }
@@ -216,6 +221,14 @@ std::vector<CleanupRules::Spec> CleanupRules::developerSpecs(const fs::path& lib
         specs.push_back(Spec{simulatorCaches, CleanupKind::developerJunk, RebuildCost::automatic, false,
                              std::nullopt, true, std::nullopt});
     }
+    // Linux: the compilers' and build tools' caches in the user cache folder, filed as DerivedData is.
+    for (std::string_view name : buildCacheFolders) {
+        const fs::path folder = Platform::cacheFolder(home) / name;
+        if (isFolder(folder) && idleFor(newestModification(folder), now, derivedDataIdle)) {
+            specs.push_back(Spec{folder, CleanupKind::developerJunk, RebuildCost::slowerNextBuild, false,
+                                 std::nullopt, false, derivedDataIdle});
+        }
+    }
     std::vector<fs::path> packageFolders;
     for (auto relative : packageCaches) {
         packageFolders.push_back(home / relative);
@@ -240,6 +253,13 @@ std::vector<CleanupRules::Spec> CleanupRules::installerSpecs(const fs::path& lib
         entries.insert(entries.end(), more.begin(), more.end());
     };
     add(contentsOf(home / "Desktop"));
+    // Linux: the desktop's own download and desktop folders, when it names them otherwise.
+    const Platform::DesktopFolders desktop = Platform::desktopFolders(home);
+    for (const fs::path& folder : {desktop.download, desktop.desktop}) {
+        if (folder != home / "Downloads" && folder != home / "Desktop") {
+            add(contentsOf(folder));
+        }
+    }
     for (const auto& folder :
          PathUtils::childrenWithKeys(library / "Containers/com.apple.mail/Data/Library/Mail Downloads")) {
         add(contentsOf(folder));
@@ -254,7 +274,8 @@ std::vector<CleanupRules::Spec> CleanupRules::installerSpecs(const fs::path& lib
         if (!extension.empty()) {
             extension = PathUtils::foldedName(extension.substr(1));
         }
-        bool appImage = extension == appImageExtension && entry.parent_path() == downloads;
+        bool appImage = extension == appImageExtension &&
+                        (entry.parent_path() == downloads || entry.parent_path() == desktop.download);
         bool installer = PathUtils::isOneOf(installerExtensions, extension) ||
                          PathUtils::isOneOf(linuxInstallerExtensions, extension) || appImage;
         bool partial = PathUtils::isOneOf(partialDownloadExtensions, extension);

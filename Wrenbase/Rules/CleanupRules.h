@@ -67,9 +67,14 @@ struct CleanupRules {
     // compiler caches); the caches rule leaves them to those.
     static constexpr std::array<std::string_view, 4> cacheFolderOwnRules = {"pip", "uv", "huggingface",
                                                                             "clang"};
+    // Linux: children of the user cache folder that compilers and build tools keep; losing one makes the next
+    // build slower, so they are offered as DerivedData is, never ticked, and refused while their tool runs.
+    static constexpr std::array<std::string_view, 6> buildCacheFolders = {
+        "ccache", "sccache", "go-build", "bazel", "mesa_shader_cache", "mesa_shader_cache_db"};
     // Inside an application folder of the user state folder: the folders that hold its logs.
     static constexpr std::array<std::string_view, 2> stateLogFolderNames = {"log", "logs"};
-    // Files directly in the home folder that hold the log of the desktop session.
+    // Files directly in the home folder that hold the log of the desktop session. The one without a suffix is
+    // the running session's own: offered only once it has been left alone for sessionLogIdle.
     static constexpr std::string_view sessionLogPrefix = ".xsession-errors";
     // Each names the folder "Xcode/<platform> DeviceSupport" inside the Developer folder.
     static constexpr std::array<std::string_view, 5> deviceSupportPlatforms = {"iOS", "watchOS", "tvOS",
@@ -88,6 +93,7 @@ struct CleanupRules {
     static constexpr double derivedDataIdle = 10'800;
     static constexpr double packageIdle = 604'800; // package caches, installers, partial downloads
     static constexpr double deviceSupportIdle = 2'592'000;
+    static constexpr double sessionLogIdle = 86'400;
 
     // Every rule's candidates, unsized, in rule order. Never throws.
     std::vector<CleanupCandidate> candidates() const;
@@ -120,7 +126,7 @@ struct CleanupRules {
 
     std::vector<Spec> specs(Date now) const;
     std::vector<Spec> libraryCacheAndLogSpecs(const std::filesystem::path& library) const;
-    std::vector<Spec> userCacheAndLogSpecs() const;
+    std::vector<Spec> userCacheAndLogSpecs(Date now) const;
     std::vector<Spec> developerSpecs(const std::filesystem::path& library, Date now) const;
     std::vector<Spec> installerSpecs(const std::filesystem::path& library, Date now) const;
     std::vector<Spec> oldToolVersionSpecs() const;

@@ -187,8 +187,8 @@ ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const E
         }
     }
 
-    const std::int64_t systemData =
-        CategoryClassifier::systemDataBytes(volume.totalBytes, volume.availableBytes, sizes);
+    const std::int64_t systemData = CategoryClassifier::systemDataBytes(
+        volume.totalBytes, volume.availableBytes, sizes, volume.reservedBytes);
     sizes[Category::systemData] = systemData;
     emit(ScanEvent{ScanEvent::CategorySize{Category::systemData, systemData}});
 

@@ -77,6 +77,25 @@ CategoryClassifier::CategoryClassifier(std::filesystem::path homeFolder) : home(
         }
         roots.emplace_back(std::move(url), row.category);
     }
+    // Linux: the desktop's own folders as it names them ("Vidéos", "Bilder"), beside the English ones.
+    const Platform::DesktopFolders desktop = Platform::desktopFolders(home);
+    const std::pair<const std::filesystem::path*, Category> desktopRows[] = {
+        {&desktop.pictures, Category::photos},   {&desktop.videos, Category::movies},
+        {&desktop.music, Category::music},       {&desktop.documents, Category::documents},
+        {&desktop.desktop, Category::documents}, {&desktop.download, Category::documents},
+    };
+    for (const auto& [folder, category] : desktopRows) {
+        // A folder nested with a root would be walked twice.
+        const std::vector<std::string> inner = Platform::standardizedComponents(*folder);
+        if (std::none_of(roots.begin(), roots.end(), [&](const CategoryRoot& root) {
+                const std::vector<std::string> outer = Platform::standardizedComponents(root.url);
+                const std::size_t common = std::min(inner.size(), outer.size());
+                return std::equal(outer.begin(), outer.begin() + static_cast<std::ptrdiff_t>(common),
+                                  inner.begin());
+            })) {
+            roots.emplace_back(Platform::standardizedPath(*folder), category);
+        }
+    }
     rootComponents.reserve(roots.size());
     for (const CategoryRoot& root : roots) {
         rootComponents.push_back(Platform::standardizedComponents(root.url));
@@ -102,7 +121,8 @@ std::optional<Category> CategoryClassifier::classify(const std::filesystem::path
 }
 
 std::int64_t CategoryClassifier::systemDataBytes(std::int64_t totalBytes, std::int64_t availableBytes,
-                                                 const std::map<Category, std::int64_t>& categories) {
+                                                 const std::map<Category, std::int64_t>& categories,
+                                                 std::int64_t reservedBytes) {
     // Saturating sums: the figures stay far from the limits, but a wild value must not wrap around.
     auto add = [](std::int64_t a, std::int64_t b) {
         std::int64_t sum = 0;
@@ -126,7 +146,8 @@ std::int64_t CategoryClassifier::systemDataBytes(std::int64_t totalBytes, std::i
             measured = add(measured, bytes);
         }
     }
-    std::int64_t used = std::max<std::int64_t>(subtract(totalBytes, availableBytes), 0);
+    std::int64_t used = std::max<std::int64_t>(
+        subtract(subtract(totalBytes, availableBytes), std::max<std::int64_t>(reservedBytes, 0)), 0);
     return std::max<std::int64_t>(subtract(used, measured), 0);
 }
 

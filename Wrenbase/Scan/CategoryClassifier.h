@@ -34,9 +34,11 @@ struct CategoryClassifier {
     std::optional<Category> classify(const std::filesystem::path& url) const;
 
     // What the volume's used space leaves for system data once every other category is taken off, never
-    // below 0. A systemData entry in `categories` is ignored.
+    // below 0. A systemData entry in `categories` is ignored. The space the file system holds back
+    // (`reservedBytes`, Linux) is not used space.
     static std::int64_t systemDataBytes(std::int64_t totalBytes, std::int64_t availableBytes,
-                                        const std::map<Category, std::int64_t>& categories);
+                                        const std::map<Category, std::int64_t>& categories,
+                                        std::int64_t reservedBytes = 0);
 };
 
 } // namespace Wrenbase

@@ -1,5 +1,6 @@
 #include "Wrenbase/Scan/Volume.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace Wrenbase::Volume {
@@ -21,7 +22,10 @@ VolumeUsage usage(const std::filesystem::path& url, const CapacityReader& reader
     if (!available) {
         throw UsageError(url);
     }
-    return VolumeUsage{*capacity.total, *available};
+    // The reserve is what the two figures leave room for, never more.
+    const std::int64_t reserved = std::clamp<std::int64_t>(
+        capacity.reserved.value_or(0), 0, std::max<std::int64_t>(*capacity.total - *available, 0));
+    return VolumeUsage{*capacity.total, *available, reserved};
 }
 
 std::optional<std::int64_t> availableCapacity(const std::filesystem::path& url) {

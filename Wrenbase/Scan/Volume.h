@@ -27,10 +27,10 @@ struct UsageError : std::runtime_error {
 // How the three capacity values are read; the live reader is Platform::readVolumeCapacity.
 using CapacityReader = std::function<Platform::VolumeCapacity(const std::filesystem::path&)>;
 
-// Total and available bytes of the volume of `url`; the available capacity falls back to the capacity for
-// important usage. Throws what the reader throws when the volume cannot be asked at all (std::system_error
-// for the live reader), UsageError when the total or both available figures are missing. Blocks on the file
-// system.
+// Total, available and reserved bytes of the volume of `url`; the available capacity falls back to the
+// capacity for important usage; the reserve is at most what total and available leave. Throws what the reader
+// throws when the volume cannot be asked at all (std::system_error for the live reader), UsageError when the
+// total or both available figures are missing. Blocks on the file system.
 VolumeUsage usage(const std::filesystem::path& url);
 VolumeUsage usage(const std::filesystem::path& url, const CapacityReader& reader);
 

@@ -1,4 +1,5 @@
 #include "Platform/Confstr.h"
+#include "Platform/UserDatabase.h"
 #include "Support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ TEST(Confstr, PerUserFoldersComeFromTheEnvironment) {
         int name;
         std::optional<std::string> expected;
     };
+    // The home is the user database's, whatever $HOME says.
+    const std::string userCache = (Platform::userHome() / ".cache/").native();
     const Case cases[] = {
         {"TMPDIR", "/var/tmp/me", Platform::userTemporaryDirectoryName, "/var/tmp/me/"},
         {"TMPDIR", "/var/tmp/me/", Platform::userTemporaryDirectoryName, "/var/tmp/me/"},
@@ -44,8 +47,8 @@ TEST(Confstr, PerUserFoldersComeFromTheEnvironment) {
         {"XDG_RUNTIME_DIR", nullptr, Platform::userDirectoryName, std::nullopt},
         {"XDG_CACHE_HOME", "/srv/cache", Platform::userCacheDirectoryName, "/srv/cache/"},
         // The base-directory default when the variable is unset or unusable.
-        {"XDG_CACHE_HOME", nullptr, Platform::userCacheDirectoryName, "/home/someone/.cache/"},
-        {"XDG_CACHE_HOME", "cache", Platform::userCacheDirectoryName, "/home/someone/.cache/"},
+        {"XDG_CACHE_HOME", nullptr, Platform::userCacheDirectoryName, userCache},
+        {"XDG_CACHE_HOME", "cache", Platform::userCacheDirectoryName, userCache},
     };
     ScopedEnvironment home("HOME", "/home/someone");
     for (const Case& c : cases) {

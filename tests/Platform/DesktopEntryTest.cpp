@@ -73,7 +73,15 @@ TEST(DesktopEntryFile, ExecArgumentsAndTheProgramTheyStart) {
     const std::vector<Case> cases = {
         {"editor %F", {"editor"}, tool},
         {"\"/opt/My Editor/run\" --new %u", {"/opt/My Editor/run", "--new"}, fs::path("/opt/My Editor/run")},
-        {"env GDK_BACKEND=x11 -u X editor", {"env", "GDK_BACKEND=x11", "-u", "X", "editor"}, std::nullopt},
+        // env's options and their values are skipped as env itself reads them.
+        {"env GDK_BACKEND=x11 -u X editor", {"env", "GDK_BACKEND=x11", "-u", "X", "editor"}, tool},
+        {"env -uX -i editor", {"env", "-uX", "-i", "editor"}, tool},
+        {"env --chdir /srv editor", {"env", "--chdir", "/srv", "editor"}, tool},
+        {"env --chdir=/srv --unset=X editor", {"env", "--chdir=/srv", "--unset=X", "editor"}, tool},
+        {"env -iC /srv -- editor", {"env", "-iC", "/srv", "--", "editor"}, tool},
+        {"env -S \"editor --new\"", {"env", "-S", "editor --new"}, tool},
+        {"env -u", {"env", "-u"}, std::nullopt},
+        {"env A=1", {"env", "A=1"}, std::nullopt},
         {"/usr/bin/env A=1 /opt/a/../b/run",
          {"/usr/bin/env", "A=1", "/opt/a/../b/run"},
          fs::path("/opt/b/run")},
@@ -86,9 +94,41 @@ TEST(DesktopEntryFile, ExecArgumentsAndTheProgramTheyStart) {
         DesktopEntry entry;
         entry.exec = c.exec;
         EXPECT_EQ(entry.arguments(), c.arguments) << c.exec;
-        // "-u X editor": the option's value is taken for the program, which is not found: no program.
         EXPECT_EQ(entry.program({dir / "bin"}), c.program) << c.exec;
     }
+}
+
+// As the menus decide: Exec= (or D-Bus activation) and an installed TryExec= program.
+TEST(DesktopEntryFile, WhetherAnEntryNamesAnInstalledProgram) {
+    TempDir dir;
+    const fs::path tool = writeFakeTool(dir / "bin/editor", "exit 0\n");
+    writeFile(dir / "bin/notes", "not executable");
+    struct Case {
+        const char* name;
+        std::string exec;
+        std::string tryExec;
+        bool dbus;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"Exec only", "editor %F", "", false, true},
+        {"no Exec", "", "", false, false},
+        {"no Exec, D-Bus activated", "", "", true, true},
+        {"TryExec on the path", "editor", "editor", false, true},
+        {"TryExec by its path", "editor", tool.native(), false, true},
+        {"TryExec missing", "editor", "missing-editor", false, false},
+        {"TryExec not executable", "editor", "notes", false, false},
+        {"TryExec missing, D-Bus activated", "", "/opt/none/run", true, false},
+    };
+    for (const Case& c : cases) {
+        DesktopEntry entry;
+        entry.exec = c.exec;
+        entry.tryExec = c.tryExec;
+        entry.dbusActivatable = c.dbus;
+        EXPECT_EQ(entry.namesInstalledProgram({dir / "bin"}), c.installed) << c.name;
+    }
+    writeFile(dir / "e.desktop", "[Desktop Entry]\nType=Application\nName=E\nDBusActivatable=true\n");
+    EXPECT_TRUE(DesktopEntry::read(dir / "e.desktop", "e", {})->dbusActivatable);
 }
 
 TEST(DesktopEntryFile, EntriesAreFoundOncePerIDTheFirstFolderDeciding) {
@@ -106,6 +146,8 @@ TEST(DesktopEntryFile, EntriesAreFoundOncePerIDTheFirstFolderDeciding) {
     writeFile(system / "applications/org.example.Broken.desktop", app + "Broken\n");
     writeFile(system / "applications/kde/konsole.desktop", app + "Konsole\nNoDisplay=true\n");
     writeFile(system / "applications/readme.txt", "not an entry");
+    // "..desktop" names no program: its ID would be the folder above.
+    writeFile(system / "applications/..desktop", app + "Dots\n");
     // A Flatpak's export is a link into its deployment.
     writeFile(dir / "deploy/org.example.Flat.desktop", app + "Flat\nX-Flatpak=org.example.Flat\n");
     fs::create_directories(system / "applications");

@@ -1,6 +1,7 @@
 #include "Platform/UserFolders.h"
 #include "Platform/UserDatabase.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,41 @@ TEST(UserFolders, VariablesMoveTheOwnHomesFoldersOnly) {
             EXPECT_EQ(c.folder(own), own / c.fallback) << c.variable;
         }
     }
+}
+
+// The desktop's names for the user's folders, each else its English name.
+TEST(UserFolders, DesktopFoldersAsTheDesktopNamesThem) {
+    TestSupport::TempDir dir;
+    const fs::path home = dir / "home";
+    EXPECT_EQ(Platform::desktopFolders(home),
+              (Platform::DesktopFolders{home / "Desktop", home / "Documents", home / "Downloads",
+                                        home / "Music", home / "Pictures", home / "Videos"}));
+    TestSupport::writeFile(home / ".config/user-dirs.dirs",
+                           "# written by xdg-user-dirs-update\n"
+                           "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                           "  XDG_VIDEOS_DIR=\"$HOME/Vidéos\"  \r\n"
+                           "XDG_PICTURES_DIR=\"" +
+                               (home / "Bilder").native() +
+                               "\"\n"
+                               "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"      // switched off: the home itself
+                               "XDG_MUSIC_DIR=\"/srv/music\"\n"     // outside the home
+                               "XDG_DOCUMENTS_DIR=$HOME/Unquoted\n" // malformed
+                               "XDG_TEMPLATES_DIR=\"$HOME/Modèles\"\n");
+    EXPECT_EQ(Platform::desktopFolders(home),
+              (Platform::DesktopFolders{home / "Bureau", home / "Documents", home / "Downloads",
+                                        home / "Music", home / "Bilder", home / "Vidéos"}));
+}
+
+TEST(UserFolders, TemporaryFolders) {
+    {
+        ScopedEnvironment set("TMPDIR", "/tmp/user/1000/");
+        EXPECT_EQ(Platform::temporaryFolder(), fs::path("/tmp/user/1000"));
+    }
+    for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
+        ScopedEnvironment set("TMPDIR", unusable);
+        EXPECT_EQ(Platform::temporaryFolder(), std::nullopt);
+    }
+    EXPECT_TRUE(Platform::isSharedTemporaryFolder("/tmp"));
+    EXPECT_TRUE(Platform::isSharedTemporaryFolder("/var/tmp/"));
+    EXPECT_FALSE(Platform::isSharedTemporaryFolder("/tmp/user"));
 }

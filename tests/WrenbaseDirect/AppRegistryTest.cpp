@@ -1,5 +1,6 @@
 #include "WrenbaseDirect/AppRegistry.h"
 #include "Platform/ApplicationURLs.h"
+#include "Platform/UserDatabase.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -21,11 +22,12 @@ TEST(AppRegistry, DesktopDataFoldersFollowTheBaseDirectories) {
         ScopedEnvironment dataDirs("XDG_DATA_DIRS", "/one:relative::/two");
         EXPECT_EQ(Platform::desktopDataFolders(), (std::vector<fs::path>{"/data/home", "/one", "/two"}));
     }
+    // The home is the user database's, whatever $HOME says.
     ScopedEnvironment home("HOME", "/home/someone");
     ScopedEnvironment dataHome("XDG_DATA_HOME", nullptr);
     ScopedEnvironment dataDirs("XDG_DATA_DIRS", nullptr);
-    EXPECT_EQ(Platform::desktopDataFolders(),
-              (std::vector<fs::path>{"/home/someone/.local/share", "/usr/local/share", "/usr/share"}));
+    EXPECT_EQ(Platform::desktopDataFolders(), (std::vector<fs::path>{Platform::userHome() / ".local/share",
+                                                                     "/usr/local/share", "/usr/share"}));
 }
 
 TEST(AppRegistry, LiveRegistryKnowsInstalledDesktopEntries) {

@@ -107,6 +107,30 @@ TEST(DesktopPrograms, TheUninstallerListsWhatTheUserCanRemoveWithoutAnAdministra
               }));
 }
 
+// An entry that names no installed program is none; its ID still counts as installed for the leftovers.
+TEST(DesktopPrograms, EntriesWithoutAnInstalledProgramAreNoPrograms) {
+    LinuxHome linux_;
+    writeFakeTool(linux_.dir / "bin/viewer", "exit 0\n");
+    linux_.entry(linux_.system, "org.example.Viewer", "Viewer\nExec=viewer");
+    linux_.entry(linux_.system, "org.example.NoExec", "No Exec");
+    linux_.entry(linux_.system, "org.example.Bus", "Bus\nDBusActivatable=true");
+    linux_.entry(linux_.system, "org.example.Tried", "Tried\nExec=viewer\nTryExec=tried-viewer");
+    linux_.entry(linux_.system, "org.example.TriedHere", "Tried Here\nExec=viewer\nTryExec=viewer");
+    writeFakeTool(linux_.home / "opt/run", "exit 0\n");
+    linux_.entry(linux_.userData, "home-tool",
+                 "Home\nExec=" + (linux_.home / "opt/run").native() + "\nTryExec=/opt/gone/run");
+
+    EXPECT_EQ(describe(linux_.uninstaller.desktopPrograms(std::nullopt)),
+              (std::vector<std::string>{"org.example.Bus | Bus | org.example.Bus.desktop",
+                                        "org.example.TriedHere | Tried Here | viewer",
+                                        "org.example.Viewer | Viewer | viewer"}));
+    const auto installed = linux_.uninstaller.installedProgramIDs();
+    ASSERT_TRUE(installed);
+    for (const char* id : {"org.example.NoExec", "org.example.Tried", "home-tool"}) {
+        EXPECT_TRUE(installed->contains(id)) << id;
+    }
+}
+
 TEST(DesktopPrograms, AProgramCarriesItsEntrysIconAndAFlatpakIsRemovedForGood) {
     LinuxHome linux_("org.example.Flat\\tFlat\\tuser\\n");
     const fs::path& home = linux_.home;

@@ -75,6 +75,19 @@ TEST(UninstallPageProgramTexts, AFlatpakIsUninstalledNotMovedToTheTrash) {
         UninstallPage::confirmMessage(true).startsWith(QStringLiteral("Flatpak removes the app for good.")));
     EXPECT_TRUE(UninstallPage::confirmMessage(false).startsWith(
         QStringLiteral("The app and the selected files go to the Trash.")));
+    // An autostart entry stops nothing it started: the confirmation says when it takes effect.
+    auto item = [](const char* path) {
+        return Wrenbase::CleanupCandidate(path, 1, Wrenbase::CleanupKind::appLeftovers,
+                                          Wrenbase::RebuildCost::irreversible);
+    };
+    EXPECT_TRUE(UninstallPage::removesAutostartEntry(
+        {item("/home/u/.config/Sync"), item("/home/u/.config/autostart/org.example.Sync.desktop")}));
+    EXPECT_FALSE(
+        UninstallPage::removesAutostartEntry({item("/home/u/.local/share/applications/sync.desktop")}));
+    EXPECT_TRUE(
+        UninstallPage::confirmMessage(false, true)
+            .endsWith(QStringLiteral("Removing its autostart entry takes effect at the next login.")));
+    EXPECT_FALSE(UninstallPage::confirmMessage(false).contains(QStringLiteral("next login")));
 }
 
 TEST(UninstallPageProgramTexts, AProgramsIconComesFromItsEntryOrTheIconTheme) {

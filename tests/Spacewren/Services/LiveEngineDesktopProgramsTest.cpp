@@ -199,3 +199,39 @@ TEST(LiveEngineDesktopPrograms, AnUninstalledFlatpaksLeftoversGoWhileTheProtecti
     EXPECT_TRUE(fs::exists(fixture.home / ".var/app/org.example.Flat"))
         << "the installed Flatpak's data stays";
 }
+
+// The AppImage's own menu entry goes with it; an item the guard would refuse anyway is never ticked.
+TEST(LiveEngineDesktopPrograms, AnAppImagesOwnMenuEntryGoesWithIt) {
+    DesktopEngineHome fixture("0");
+    const fs::path image = fixture.home / "Applications/Editor-1.2-x86_64.AppImage";
+    const fs::path entry = fixture.userData / "applications/appimagekit_5e1f-Editor.desktop";
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=" + image.native() + " %U\n");
+    fs::create_directories(fixture.home / ".config/editor");
+    fixture.settings.setKeepPaths({(fixture.home / ".config/editor").native()});
+    LiveEngine engine(fixture.settings, fixture.environment);
+
+    std::optional<WrenbaseDirect::InstalledApp> editor;
+    for (const auto& app : awaitResult(engine.installedApps())) {
+        if (app.url == image) {
+            editor = app;
+        }
+    }
+    ASSERT_TRUE(editor);
+    const auto candidates = awaitResult(engine.uninstallCandidates(*editor));
+    std::map<fs::path, CleanupCandidate> byURL;
+    for (const auto& candidate : candidates) {
+        byURL.emplace(candidate.url, candidate);
+    }
+    ASSERT_TRUE(byURL.contains(entry));
+    EXPECT_TRUE(byURL.at(entry).preselected);
+    EXPECT_FALSE(byURL.at(entry).refusal);
+    ASSERT_TRUE(byURL.contains(fixture.home / ".config/editor"));
+    EXPECT_FALSE(byURL.at(fixture.home / ".config/editor").preselected) << "kept: never ticked";
+    EXPECT_EQ(byURL.at(fixture.home / ".config/editor").refusal, SkipReason::kept().code());
+
+    RemovalResult result = awaitResult(engine.remove(candidates, RemovalMode::trash));
+    EXPECT_FALSE(fs::exists(entry)) << "the menu keeps no entry for a program in the Trash";
+    EXPECT_FALSE(fs::exists(image));
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped.front().candidate.url, fixture.home / ".config/editor");
+}

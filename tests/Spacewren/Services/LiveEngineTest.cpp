@@ -2,7 +2,9 @@
 
 #include "WrenbaseDirect/SimulatorListingError.h"
 
+#include "Support/App/PrivateBus.h"
 #include "Support/FakeTool.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 #include "Platform/Trash.h"
@@ -532,4 +534,65 @@ TEST(LiveEngine, TheFirstHistoryQuerySettlesADeletionCutShortBeforeTheStartOnce)
     EXPECT_EQ(await(engine.history(10)).size(), 2u);
     LiveEngine restarted(fixture.settings, fixture.environment);
     EXPECT_EQ(await(restarted.history(10)).size(), 2u);
+}
+
+// A removed user unit is stopped and disabled on the user's bus (a private one here), a failure logged.
+TEST(LiveEngine, RemovedUserUnitsAreStoppedAndDisabled) {
+    EngineHome fixture;
+    TestSupport::PrivateBus bus;
+    const std::string address = bus.address().toStdString();
+    ASSERT_FALSE(address.empty());
+    TestSupport::ScopedEnvironment busAddress("DBUS_SESSION_BUS_ADDRESS", address.c_str());
+    TestSupport::ScopedEnvironment configHome("XDG_CONFIG_HOME", nullptr);
+    const fs::path units = fixture.home / ".config/systemd/user";
+    writeFile(units / "org.example.Sync.service", "[Service]\nExecStart=/opt/sync\n");
+    writeFile(units / "org.example.Broken.timer", "[Timer]\n");
+    writeFile(units / "notes.txt", "not a unit");
+    writeFile(fixture.home / ".config/autostart/org.example.Sync.desktop", "[Desktop Entry]\n");
+    // The tool records its arguments and the bus it was given; it fails for the timer.
+    const fs::path calls = fixture.dir / "systemctl.calls";
+    fixture.environment.systemctl = (fixture.dir / "systemctl").native();
+    TestSupport::writeFakeTool(fixture.environment.systemctl,
+                               "echo \"$DBUS_SESSION_BUS_ADDRESS $*\" >> '" + calls.native() +
+                                   "'\ncase \"$5\" in *.timer) exit 1 ;; esac\n");
+    fixture.settings.setDisabledProtections({"loginItems", "configs"});
+    std::vector<CleanupCandidate> candidates;
+    for (const fs::path& file :
+         {units / "org.example.Sync.service", units / "org.example.Broken.timer", units / "notes.txt",
+          fixture.home / ".config/autostart/org.example.Sync.desktop"}) {
+        candidates.push_back(candidate(file, CleanupKind::appLeftovers));
+    }
+
+    LiveEngine engine(fixture.settings, fixture.environment);
+    RemovalResult result = await(engine.remove(candidates, RemovalMode::trash));
+    EXPECT_EQ(result.trashed.size(), 4u);
+    EXPECT_EQ(TestSupport::readFile(calls), address + " --user disable --now -- org.example.Sync.service\n" +
+                                                address +
+                                                " --user disable --now -- org.example.Broken.timer\n");
+    auto history = await(engine.history(10));
+    auto failure = std::find_if(history.begin(), history.end(), [](const DeletionLogEntry& entry) {
+        return entry.status == LogStatus::failed;
+    });
+    ASSERT_NE(failure, history.end());
+    EXPECT_EQ(failure->path, (units / "org.example.Broken.timer").native());
+    EXPECT_EQ(failure->reason, "error:systemctl disable failed");
+}
+
+// Standing refusals are judged again under the settings in force now.
+TEST(LiveEngine, StandingRefusalsFollowTheKeepList) {
+    EngineHome fixture;
+    writeFile(fixture.home / ".cache/editor/a", "x");
+    writeFile(fixture.home / ".cache/viewer/a", "x");
+    CleanupCandidate editor = candidate(fixture.home / ".cache/editor");
+    editor.refusal = SkipReason::kept().code();
+    editor.preselected = false;
+    const CleanupCandidate viewer = candidate(fixture.home / ".cache/viewer");
+    fixture.settings.setKeepPaths({"~/.cache/viewer"});
+
+    LiveEngine engine(fixture.settings, fixture.environment);
+    const auto judged = await(engine.judgeStandingRefusals({editor, viewer}));
+    ASSERT_EQ(judged.size(), 2u);
+    EXPECT_FALSE(judged[0].refusal) << "no longer kept";
+    EXPECT_EQ(judged[1].refusal, SkipReason::kept().code());
+    EXPECT_FALSE(judged[1].preselected);
 }

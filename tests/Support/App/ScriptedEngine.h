@@ -2,6 +2,8 @@
 
 #include "Support/App/FakeEngine.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <deque>
 #include <functional>
 
@@ -18,6 +20,11 @@ class ScriptedEngine : public FakeEngine {
     RemoveScript removeScript;
     // Free-space readings answered in order, the last one repeated; empty: `capacity`.
     std::deque<std::int64_t> capacities;
+    // When set, refusals are judged again by it, answered on the next turn of the event loop; the lists it
+    // was given are recorded in `judged`.
+    std::function<std::vector<Wrenbase::CleanupCandidate>(std::vector<Wrenbase::CleanupCandidate>)>
+        judgeScript;
+    std::vector<std::vector<Wrenbase::CleanupCandidate>> judged;
 
     // A script that removes every item it is given.
     static RemoveScript removingAll() {
@@ -35,6 +42,15 @@ class ScriptedEngine : public FakeEngine {
         auto future = FakeEngine::remove(candidates, mode);
         removeOp.answer.reset();
         return future;
+    }
+
+    QFuture<std::vector<Wrenbase::CleanupCandidate>>
+    judgeStandingRefusals(std::vector<Wrenbase::CleanupCandidate> candidates) override {
+        judged.push_back(candidates);
+        if (!judgeScript) {
+            return FakeEngine::judgeStandingRefusals(std::move(candidates));
+        }
+        return QtConcurrent::run(judgeScript, std::move(candidates));
     }
 
     std::int64_t availableCapacity() override {

@@ -76,3 +76,37 @@ TEST(ProgramItemsGuard, SettingsFoldersLetAProgramsOwnItemsGo) {
         }
     }
 }
+
+// A menu or autostart entry that starts the program is its own, whatever the entry is called.
+TEST(ProgramItemsGuard, EntriesThatStartTheProgram) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    const fs::path appImage = home / "Applications/Editor-2.1.0-x86_64.AppImage";
+    writeFile(appImage, "x");
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=Editor\n";
+    const fs::path applications = home / ".local/share/applications";
+    writeFile(applications / "appimagekit_0f3a-Editor.desktop",
+              entry + "Exec=\"" + appImage.native() + "\" %U\n");
+    writeFile(applications / "appimagekit_77c1-Tried.desktop",
+              entry + "Exec=launch\nTryExec=" + appImage.native() + "\n");
+    writeFile(applications / "appimagekit_9b2d-Other.desktop",
+              entry + "Exec=" + (home / "Applications/Other-1.0.AppImage").native() + "\n");
+    writeFile(home / ".config/autostart/editor-tray.desktop",
+              entry + "Exec=env -u X " + appImage.native() + "\n");
+    writeFile(home / ".local/share/editor-notes.desktop", entry + "Exec=" + appImage.native() + "\n");
+    const std::pair<const char*, bool> cases[] = {
+        {".local/share/applications/appimagekit_0f3a-Editor.desktop", false},
+        {".local/share/applications/appimagekit_77c1-Tried.desktop", false},
+        {".local/share/applications/appimagekit_9b2d-Other.desktop", true},
+        {".config/autostart/editor-tray.desktop", false},
+        {".local/share/editor-notes.desktop", true}, // not in an entry folder
+    };
+    SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                      std::make_shared<FakeProcessNames>());
+    for (const auto& [path, refused] : cases) {
+        CleanupCandidate candidate(home / path, 10, CleanupKind::appLeftovers, RebuildCost::irreversible,
+                                   std::nullopt, "editor");
+        candidate.ownerName = "Editor";
+        EXPECT_EQ(guard.standingRefusal(candidate).has_value(), refused) << path;
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Wrenbase;
 using namespace TestSupport;
 namespace fs = std::filesystem;
@@ -88,9 +90,12 @@ TEST(SafetyGuard, Verdicts) {
         {.name = "in the temporary folder",
          .path = (dir / "usertmp/item").native(),
          .kind = CleanupKind::tempFiles},
-        {.name = "beside the home",
+        {.name = "the temporary folder itself",
          .path = (dir / "usertmp").native(),
          .kind = CleanupKind::tempFiles,
+         .expected = SkipReason::outsideRoots()},
+        {.name = "a folder holding the home",
+         .path = dir.path().native(),
          .expected = SkipReason::outsideRoots()},
         {.name = "system caches", .path = "/Library/Caches/x", .expected = SkipReason::outsideRoots()},
         {.name = "a companion outside",
@@ -283,6 +288,109 @@ TEST(SafetyGuard, Verdicts) {
         if (verdict && c.expected) {
             EXPECT_EQ(verdict->code(), c.expected->code()) << c.name;
         }
+    }
+}
+
+// The shared temporary folders are roots whatever $TMPDIR names, for the user's own items only.
+TEST(SafetyGuard, SharedTemporaryFolders) {
+    TempDir dir;
+    fs::path home = dir / "home";
+    fs::create_directories(home);
+    fs::create_directories(dir / "usertmp");
+    struct Made {
+        std::vector<fs::path> items;
+        ~Made() {
+            for (const fs::path& item : items) {
+                std::error_code ec;
+                fs::remove_all(item, ec);
+            }
+        }
+    } made;
+    auto makeIn = [&](const char* folder, const std::string& name) {
+        fs::path item =
+            fs::path(folder) / (name + std::to_string(::getpid()) + "-" + std::to_string(made.items.size()));
+        made.items.push_back(item);
+        writeFile(item / "data", "x");
+        return item;
+    };
+    const fs::path mine = makeIn("/tmp", "spacewren-guard-");
+    const fs::path kept = makeIn("/var/tmp", "spacewren-guard-");
+    const fs::path hidden = makeIn("/tmp", ".spacewren-guard-");
+    const fs::path session = makeIn("/tmp", "ssh-spacewren-");
+    const fs::path socket = makeIn("/tmp", "spacewren-guard-");
+    fs::path socketItem = socket.native() + ".sock";
+    fs::rename(socket, socketItem);
+    made.items.back() = socketItem;
+    const fs::path others = makeIn("/var/tmp", "spacewren-guard-");
+    const bool canGiveAway = ::getuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0;
+
+    struct Row {
+        const char* name;
+        fs::path path;
+        std::optional<SkipReason> expected;
+    };
+    const Row rows[] = {
+        {"an item of /tmp", mine, std::nullopt},
+        {"inside an item of /tmp", mine / "data", std::nullopt},
+        {"an item of /var/tmp", kept, std::nullopt},
+        {"/tmp itself", "/tmp", SkipReason::outsideRoots()},
+        {"/var/tmp itself", "/var/tmp", SkipReason::outsideRoots()},
+        {"a hidden name", hidden, SkipReason::outsideRoots()},
+        {"the session's own", session, SkipReason::outsideRoots()},
+        {"a socket's name", socketItem, SkipReason::outsideRoots()},
+        {"another user's", others, canGiveAway ? std::optional(SkipReason::outsideRoots()) : std::nullopt},
+    };
+    for (const char* temporary : {static_cast<const char*>(nullptr), "/tmp", "elsewhere"}) {
+        const std::string setting = temporary == nullptr                         ? std::string()
+                                    : std::string_view(temporary) == "elsewhere" ? (dir / "usertmp").native()
+                                                                                 : std::string(temporary);
+        ScopedEnvironment variable("TMPDIR", temporary ? setting.c_str() : nullptr);
+        SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                          std::make_shared<FakeCheckedProcessNames>(none()),
+                          std::make_shared<FakeOpenFiles>(none()));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", TMPDIR=" + (temporary ? setting : "(unset)"));
+            CleanupCandidate candidate(row.path, 10, CleanupKind::tempFiles, RebuildCost::irreversible);
+            EXPECT_EQ(guard.check(candidate, guard.snapshot()), row.expected);
+        }
+        // Held open: refused like any open item.
+        SafetyGuard held(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                         std::make_shared<FakeCheckedProcessNames>(none()),
+                         std::make_shared<FakeOpenFiles>(std::set<std::string>{(mine / "data").native()}));
+        CleanupCandidate candidate(mine, 10, CleanupKind::tempFiles, RebuildCost::irreversible);
+        EXPECT_EQ(held.check(candidate, held.snapshot()), SkipReason::fileOpen());
+    }
+    if (!canGiveAway) {
+        GTEST_SKIP() << "only an administrator can give an item to another user";
+    }
+}
+
+// A compiler cache is refused while its tool runs, as a package cache is.
+TEST(SafetyGuard, BuildCachesWhileTheirToolRuns) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", nullptr);
+    writeFile(home / ".cache/ccache/0/stats", "x");
+    writeFile(home / ".cache/go-build/00/a-d", "x");
+    struct Row {
+        const char* path;
+        std::set<std::string> running;
+        std::optional<SkipReason> expected;
+    };
+    const Row rows[] = {
+        {".cache/ccache", {}, std::nullopt},
+        {".cache/ccache", {"ccache"}, SkipReason::ownerRunning("ccache")},
+        {".cache/ccache/0", {"ccache"}, SkipReason::ownerRunning("ccache")},
+        {".cache/go-build", {"go"}, SkipReason::ownerRunning("go")},
+        {".cache/go-build", {"ccache"}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                          std::make_shared<FakeCheckedProcessNames>(row.running),
+                          std::make_shared<FakeOpenFiles>(none()));
+        CleanupCandidate candidate(home / row.path, 10, CleanupKind::developerJunk,
+                                   RebuildCost::slowerNextBuild);
+        EXPECT_EQ(guard.check(candidate, guard.snapshot()), row.expected) << row.path;
     }
 }
 

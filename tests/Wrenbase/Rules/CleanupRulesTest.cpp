@@ -383,6 +383,29 @@ TEST(CleanupRulesLinuxHome, UserCacheFolder) {
     }
 }
 
+// Compiler and build caches cost a slower build: developer junk as DerivedData, never ticked.
+TEST(CleanupRulesLinuxHome, BuildCaches) {
+    RulesHome home;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", nullptr);
+    const fs::path cache = home.dir / ".cache";
+    home.item(cache / "ccache/", now - 3h);
+    home.item(cache / "go-build/", now - 10 * day);
+    home.item(cache / "mesa_shader_cache/", now - 10 * day);
+    home.item(cache / "sccache/", now - 3h + 1s); // in use a moment ago
+    home.item(cache / "bazel", now - 10 * day);   // a file, not the tool's folder: not offered at all
+
+    const auto all = home.candidates();
+    EXPECT_TRUE(ofKind(home, all, CleanupKind::appCaches).empty());
+    auto junk = ofKind(home, all, CleanupKind::developerJunk);
+    EXPECT_EQ(keys(junk), (Names{".cache/ccache", ".cache/go-build", ".cache/mesa_shader_cache"}));
+    for (const auto& [path, candidate] : junk) {
+        EXPECT_EQ(candidate.cost, RebuildCost::slowerNextBuild) << path;
+        EXPECT_FALSE(candidate.preselected) << path;
+        EXPECT_EQ(candidate.minimumIdle, CleanupRules::derivedDataIdle) << path;
+        EXPECT_FALSE(candidate.ownerBundleID) << path;
+    }
+}
+
 TEST(CleanupRulesLinuxHome, SessionAndStateLogs) {
     RulesHome home;
     ScopedEnvironment stateHome("XDG_STATE_HOME", nullptr);
@@ -397,6 +420,13 @@ TEST(CleanupRulesLinuxHome, SessionAndStateLogs) {
     home.item(state / "nvim/undo.log/", now); // a folder, not a log file
     home.item(state / "loose.log", now);      // not inside a program's folder
 
+    // The running session writes .xsession-errors: only its rotated copy is offered.
+    EXPECT_EQ(keys(ofKind(home, home.candidates(), CleanupKind::logs)),
+              (Names{".local/state/nvim/log", ".local/state/nvim/lsp.log", ".local/state/wireplumber/logs",
+                     ".xsession-errors.old"}));
+    home.item(home.dir / ".xsession-errors", now - day + 1s);
+    EXPECT_FALSE(ofKind(home, home.candidates(), CleanupKind::logs).contains(".xsession-errors"));
+    home.item(home.dir / ".xsession-errors", now - day);
     auto logs = ofKind(home, home.candidates(), CleanupKind::logs);
     EXPECT_EQ(keys(logs),
               (Names{".local/state/nvim/log", ".local/state/nvim/lsp.log", ".local/state/wireplumber/logs",

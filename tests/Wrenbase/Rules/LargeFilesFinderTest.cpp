@@ -2,6 +2,8 @@
 #include "Support/TempDir.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Rules/LargestFiles.h"
+#include "Wrenbase/Rules/ScanSettings.h"
+#include "Wrenbase/Scan/CategoryClassifier.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +219,29 @@ TEST(LargestFiles, Visibility) {
                                         "NSURLContentAccessDateKey", "NSURLContentModificationDateKey",
                                         "NSURLIsSymbolicLinkKey", "NSURLLinkCountKey"}));
     EXPECT_EQ(&LargestFiles::resourceKeys(), &LargestFiles::resourceKeys()); // built once, shared
+}
+
+// A translated desktop names its own folders: a large old video in them is found and filed under Movies.
+TEST(LargeFilesFinder, TheDesktopsOwnFoldersAreRoots) {
+    TempDir dir;
+    const std::filesystem::path home = dir / "home";
+    writeFile(home / ".config/user-dirs.dirs",
+              "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
+              "XDG_DOCUMENTS_DIR=\"$HOME/Documents/Papers\"\n");
+    writeOld(home / "Vidéos/holiday.mkv", 40000);
+    writeOld(home / "Bilder/scan.tiff", 30000);
+    writeOld(home / "Documents/Papers/thesis.pdf", 20000);
+
+    const std::vector<std::filesystem::path> roots = ScanSettings({}, 0, std::nullopt, home).largeFileRoots;
+    EXPECT_EQ(roots, (std::vector<std::filesystem::path>{home / "Documents", home / "Downloads",
+                                                         home / "Desktop", home / "Movies", home / "Music",
+                                                         home / "Vidéos", home / "Bilder"}));
+    // Each file once, although the documents folder lies in a root.
+    EXPECT_EQ(names(finder().find(roots, {}, {})),
+              (std::vector<std::string>{"holiday.mkv", "scan.tiff", "thesis.pdf"}));
+
+    const CategoryClassifier classifier(home);
+    EXPECT_EQ(classifier.classify(home / "Vidéos/holiday.mkv"), Category::movies);
+    EXPECT_EQ(classifier.classify(home / "Bilder/scan.tiff"), Category::photos);
+    EXPECT_EQ(classifier.classify(home / "Documents/Papers/thesis.pdf"), Category::documents);
 }

@@ -108,9 +108,10 @@ TEST(ScanSettings, LargeFileRoots) {
         std::vector<fs::path> expected;
     };
     const Case cases[] = {
-        {"absent: the five home folders",
+        {"absent: the five home folders, then the desktop's videos and pictures",
          std::nullopt,
-         {home / "Documents", home / "Downloads", home / "Desktop", home / "Movies", home / "Music"}},
+         {home / "Documents", home / "Downloads", home / "Desktop", home / "Movies", home / "Music",
+          home / "Videos", home / "Pictures"}},
         {"an empty list stays empty", std::vector<fs::path>{}, {}},
         {"a given list stays as given", std::vector<fs::path>{"/Volumes/Media"}, {"/Volumes/Media"}},
     };
@@ -193,7 +194,7 @@ TEST(ScanCoordinator, ScansAFixtureHomeEndToEnd) {
     EXPECT_EQ(snapshot.categories.at(Category::music), FileScanner{}.size(home / "Music"));
     EXPECT_EQ(snapshot.categories.at(Category::systemData),
               CategoryClassifier::systemDataBytes(snapshot.volume.totalBytes, snapshot.volume.availableBytes,
-                                                  snapshot.categories));
+                                                  snapshot.categories, snapshot.volume.reservedBytes));
     EXPECT_EQ(snapshot.volume.totalBytes, Volume::usage(home).totalBytes);
     EXPECT_TRUE(snapshot.unreadable.empty());
     EXPECT_TRUE(snapshot.partial.empty());
