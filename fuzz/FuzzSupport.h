@@ -13,7 +13,8 @@ namespace FuzzSupport {
 
 // One scratch folder per fuzzing process, removed when the process ends normally.
 inline const std::filesystem::path& scratch() {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed: the exit handler below runs after a static's destructor would have.
+    static const std::filesystem::path& folder = *new std::filesystem::path([] {
         char pattern[] = "/tmp/spacewren-fuzz-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
             std::abort();
@@ -23,7 +24,7 @@ inline const std::filesystem::path& scratch() {
             std::filesystem::remove_all(scratch(), ignored);
         });
         return std::filesystem::path(pattern);
-    }();
+    }());
     return folder;
 }
 
