@@ -1,5 +1,7 @@
 #include "Platform/DirectoryListing.h"
 
+#include "Platform/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string_view>
@@ -79,6 +81,36 @@ void DirectoryListing::read(int fd, const Options& options) {
             continue;
         }
         entries_.push_back(Entry{std::string(name), item->d_type});
+    }
+}
+
+std::optional<std::vector<std::string>> namesIn(int folderFd) {
+    FileDescriptor copy(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy) {
+        return std::nullopt;
+    }
+    DIR* stream = ::fdopendir(copy.get());
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    copy.release();
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            int code = errno;
+            ::closedir(stream);
+            if (code != 0) {
+                errno = code;
+                return std::nullopt;
+            }
+            return names;
+        }
+        std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
     }
 }
 

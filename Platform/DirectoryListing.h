@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,9 @@ class DirectoryListing {
     std::vector<Entry> entries_;
     int error_ = 0;
 };
+
+// The names in an open folder ("." and ".." left out), read through a descriptor of its own so the caller's
+// position is untouched; absent, with errno set, when it cannot be read whole.
+std::optional<std::vector<std::string>> namesIn(int folderFd);
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "Platform/FinderScripts.h"
 
 #include "Platform/DirectoryEnumerator.h"
+#include "Platform/DirectoryListing.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
 #include "Platform/VolumeTrash.h"

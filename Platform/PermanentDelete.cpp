@@ -1,5 +1,6 @@
 #include "Platform/PermanentDelete.h"
 
+#include "Platform/DirectoryListing.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/URLPaths.h"
 
@@ -81,34 +82,11 @@ bool crossesMount(const EntryStatus& status, dev_t device) {
 // The names in an open folder, read whole before anything in it changes.
 std::vector<std::string> listNames(int folderFd, const Deletion& deletion,
                                    const std::filesystem::path& where) {
-    int copy = ::dup(folderFd);
-    if (copy < 0) {
+    std::optional<std::vector<std::string>> names = namesIn(folderFd);
+    if (!names) {
         deletion.failWithErrno(where);
     }
-    DIR* stream = ::fdopendir(copy);
-    if (stream == nullptr) {
-        int code = errno;
-        ::close(copy);
-        deletion.fail(where, code);
-    }
-    ::rewinddir(stream);
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        struct dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            int code = errno;
-            ::closedir(stream);
-            if (code != 0) {
-                deletion.fail(where, code);
-            }
-            return names;
-        }
-        std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
+    return std::move(*names);
 }
 
 FileDescriptor openFolder(int parentFd, const std::string& name) {

@@ -1,6 +1,7 @@
 #include "Platform/Trash.h"
 
 #include "Platform/ClockDate.h"
+#include "Platform/DirectoryListing.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
@@ -583,36 +584,6 @@ bool removeTrashInfo(const OpenTrash& trash, const std::string& name) {
         return errno == ENOENT;
     }
     return ::unlinkat(info.get(), (name + std::string(infoSuffix)).c_str(), 0) == 0 || errno == ENOENT;
-}
-
-std::optional<std::vector<std::string>> namesIn(int folderFd) {
-    FileDescriptor copy(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!copy) {
-        return std::nullopt;
-    }
-    DIR* stream = ::fdopendir(copy.get());
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    copy.release();
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        struct dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            int code = errno;
-            ::closedir(stream);
-            if (code != 0) {
-                errno = code;
-                return std::nullopt;
-            }
-            return names;
-        }
-        std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
 }
 
 std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {

@@ -68,9 +68,6 @@ class TrashFolderRefused : public std::runtime_error {
 // lacks the sticky bit, or when the Trash folder belongs to another user or others may write in it.
 std::optional<OpenTrash> openTrash(const std::filesystem::path& files);
 
-// The names in an open folder ("." and ".." left out); absent, with errno set, when it cannot be read whole.
-std::optional<std::vector<std::string>> namesIn(int folderFd);
-
 // What the .trashinfo of a trashed item records.
 struct TrashInfo {
     std::filesystem::path originalPath; // absolute

@@ -56,6 +56,7 @@
 namespace Spacewren {
 
 using WrenbaseDirect::InstalledApp;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,12 +97,20 @@ QWidget* appIcon(const InstalledApp& app, int size) {
         });
         return label;
     }
-    const QIcon icon = UninstallPage::programIcon(app);
-    if (icon.isNull()) {
+    if (name.isEmpty()) {
         delete label;
         return new FileIcon(pathText(app.url), size, Wrenbase::FileKind::app);
     }
-    show(icon);
+    // A theme name: the theme's files are checked off the main thread before the toolkit loads one.
+    show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
+    const auto [themes, pixmaps] = UninstallPage::iconSearchFolders();
+    QtConcurrent::run([name, themes, pixmaps] {
+        return UninstallPage::themeIconFilesArePlain(name, themes, pixmaps);
+    }).then(label, [show, name](bool plain) {
+        if (plain && QIcon::hasThemeIcon(name)) {
+            show(QIcon::fromTheme(name));
+        }
+    });
     return label;
 }
 
@@ -297,6 +306,14 @@ QIcon UninstallPage::programIcon(const InstalledApp& app) {
         const QImage image = programIconFile(name, 96);
         return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     }
+    const auto [themes, pixmaps] = iconSearchFolders();
+    if (!themeIconFilesArePlain(name, themes, pixmaps)) {
+        return {};
+    }
+    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+}
+
+std::pair<QStringList, QStringList> UninstallPage::iconSearchFolders() {
     // Themes are looked for in the desktop's data folders, the Flatpak exports' among them.
     QStringList paths = QIcon::themeSearchPaths();
     QStringList fallbacks = QIcon::fallbackSearchPaths();
@@ -320,7 +337,47 @@ QIcon UninstallPage::programIcon(const InstalledApp& app) {
     if (QIcon::themeName().isEmpty()) {
         QIcon::setThemeName(QStringLiteral("hicolor"));
     }
-    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+    return {paths, fallbacks};
+}
+
+bool UninstallPage::themeIconFilesArePlain(const QString& name, const QStringList& themeFolders,
+                                           const QStringList& pixmapFolders) {
+    // A name is one file name; anything else is no theme icon.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")) {
+        return false;
+    }
+    const std::string base = QFile::encodeName(name).toStdString();
+    const auto plainOrAbsent = [&base](const fs::path& folder) {
+        for (const char* extension : {".png", ".svg", ".svgz", ".xpm"}) {
+            std::error_code error;
+            const fs::file_status status = fs::status(folder / (base + extension), error);
+            if (fs::exists(status) && !fs::is_regular_file(status)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const QString& folder : pixmapFolders) {
+        if (!plainOrAbsent(QFile::encodeName(folder).toStdString())) {
+            return false;
+        }
+    }
+    // Theme folders hold <theme>/<size>/<context> or <theme>/<context>/<size>: three levels are enough.
+    for (const QString& folder : themeFolders) {
+        std::error_code error;
+        fs::recursive_directory_iterator walk(QFile::encodeName(folder).toStdString(), error);
+        for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+            if (walk.depth() >= 2) {
+                walk.disable_recursion_pending();
+            }
+            std::error_code typeError;
+            if (walk->is_directory(typeError) && !walk->is_symlink(typeError) &&
+                !plainOrAbsent(walk->path())) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 QImage UninstallPage::programIconFile(const QString& path, int size) {

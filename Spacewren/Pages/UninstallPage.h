@@ -78,6 +78,14 @@ class UninstallPage : public QWidget {
     // is a regular file of a bounded size, opened without blocking (a FIFO or device is refused at once).
     // Safe on any thread; a null image when it cannot be read.
     static QImage programIconFile(const QString& path, int size);
+    // Whether every file the icon theme could load for `name` is a regular file: a FIFO or device planted
+    // under that name in a theme or pixmap folder would hold whoever loads it. Reads only file types, so it
+    // never blocks; safe on any thread.
+    // The theme and pixmap folders the toolkit searches, the desktop's data folders added; sets them up on
+    // first use, so only on the main thread.
+    static std::pair<QStringList, QStringList> iconSearchFolders();
+    static bool themeIconFilesArePlain(const QString& name, const QStringList& themeFolders,
+                                       const QStringList& pixmapFolders);
     static QString barNoteText(const std::optional<InstalledApp>& chosen, bool chosenIsRunning,
                                const AppList& allApps);
 

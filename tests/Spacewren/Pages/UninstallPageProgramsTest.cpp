@@ -102,6 +102,10 @@ TEST(UninstallPageProgramTexts, AProgramsIconComesFromItsEntryOrTheIconTheme) {
         "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
     TestSupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", exported.c_str());
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    // FIFOs planted under a name in the theme and in the pixmaps folder.
+    ASSERT_EQ(::mkfifo((exported / "icons/hicolor/48x48/apps/org.example.Pipe.png").c_str(), 0600), 0);
+    fs::create_directories(exported / "pixmaps");
+    ASSERT_EQ(::mkfifo((exported / "pixmaps/org.example.Drain.png").c_str(), 0600), 0);
     const std::pair<std::string, bool> cases[] = {
         {file.native(), true},
         // Nothing that is no regular file is opened for long: these return at once.
@@ -111,6 +115,9 @@ TEST(UninstallPageProgramTexts, AProgramsIconComesFromItsEntryOrTheIconTheme) {
         {"org.example.Flat", true},
         {(dir / "missing.png").native(), false},
         {"org.example.NoSuchIcon", false},
+        {"org.example.Pipe", false},
+        {"org.example.Drain", false},
+        {"../org.example.Flat", false},
         {"", false},
     };
     for (const auto& [icon, found] : cases) {
