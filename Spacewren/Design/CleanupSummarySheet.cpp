@@ -10,7 +10,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 
-#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,22 +48,22 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
         layout->addWidget(
             new SectionLabel(tr("Freed on disk", "Cleanup summary: label above the big number"), true), 0,
             Qt::AlignHCenter);
-        layout->addWidget(styledLabel(AppModel::formatBytes(summary_.freed), systemFont(44, QFont::DemiBold),
-                                      Theme::success()),
-                          0, Qt::AlignHCenter);
+        layout->addWidget(
+            styledLabel(formatBytes(summary_.freed), systemFont(44, QFont::DemiBold), Theme::success()), 0,
+            Qt::AlignHCenter);
         layout->addSpacing(20);
         auto* strip = new QVBoxLayout;
         strip->setSpacing(8);
         strip->addWidget(new FreeSpaceBar(summary_));
         auto* freeRow = new QHBoxLayout;
         const QFont rowFont = systemFont(12, QFont::Medium);
-        freeRow->addWidget(styledLabel(tr("Free before: %1", "Cleanup summary; a byte size")
-                                           .arg(AppModel::formatBytes(summary_.freeBefore)),
-                                       rowFont, Theme::textTertiary()));
+        freeRow->addWidget(styledLabel(
+            tr("Free before: %1", "Cleanup summary; a byte size").arg(formatBytes(summary_.freeBefore)),
+            rowFont, Theme::textTertiary()));
         freeRow->addStretch(1);
         freeRow->addWidget(styledLabel(
-            tr("Free now: %1", "Cleanup summary; a byte size").arg(AppModel::formatBytes(summary_.freeAfter)),
-            rowFont, Theme::textSecondary()));
+            tr("Free now: %1", "Cleanup summary; a byte size").arg(formatBytes(summary_.freeAfter)), rowFont,
+            Theme::textSecondary()));
         strip->addLayout(freeRow);
         layout->addLayout(strip);
         if (summary_.trashed >= 1) {
@@ -72,7 +72,7 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
                 wrapped(tr("Also moved %1 to the Trash. That space comes back once the Trash is "
                            "emptied.",
                            "Cleanup summary; a byte size")
-                            .arg(AppModel::formatBytes(summary_.trashed)),
+                            .arg(formatBytes(summary_.trashed)),
                         systemFont(12), Theme::textTertiary()));
         }
     } else {
@@ -89,13 +89,13 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
         if (summary_.freed >= 1 && summary_.trashed >= 1) {
             rest = tr("The rest went: %1 deleted for good, %2 moved to the Trash.",
                       "Cleanup report subtitle; two byte sizes")
-                       .arg(AppModel::formatBytes(summary_.freed), AppModel::formatBytes(summary_.trashed));
+                       .arg(formatBytes(summary_.freed), formatBytes(summary_.trashed));
         } else if (summary_.freed >= 1) {
             rest = tr("The rest, %1, was deleted for good.", "Cleanup report subtitle; a byte size")
-                       .arg(AppModel::formatBytes(summary_.freed));
+                       .arg(formatBytes(summary_.freed));
         } else if (summary_.trashed >= 1) {
             rest = tr("The rest, %1, went to the Trash.", "Cleanup report subtitle; a byte size")
-                       .arg(AppModel::formatBytes(summary_.trashed));
+                       .arg(formatBytes(summary_.trashed));
         }
         if (!rest.isEmpty()) {
             layout->addSpacing(4);
@@ -122,7 +122,7 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
                                      systemFont(14, QFont::DemiBold), Theme::text()));
         texts->addWidget(
             styledLabel(tr("%1 freed with Spacewren so far", "Cleanup summary plaque; a byte size")
-                            .arg(AppModel::formatBytes(total)),
+                            .arg(formatBytes(total)),
                         systemFont(12), Theme::textTertiary()));
         row->addLayout(texts);
         row->addStretch(1);

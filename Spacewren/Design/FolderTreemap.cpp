@@ -4,7 +4,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
-#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Wrenbase/Scan/Treemap.h"
 
 #include <QAccessible>
@@ -152,11 +152,11 @@ std::vector<TreemapTile::MiniatureCell> TreemapTile::miniature() const {
 }
 
 QString TreemapTile::toolTipText() const {
-    return bytes_ ? name_ + QStringLiteral(" · ") + AppModel::formatBytes(*bytes_) : name_;
+    return bytes_ ? name_ + QStringLiteral(" · ") + formatBytes(*bytes_) : name_;
 }
 
 QString TreemapTile::accessibilityText() const {
-    return bytes_ ? name_ + QStringLiteral(", ") + AppModel::formatBytes(*bytes_) : name_;
+    return bytes_ ? name_ + QStringLiteral(", ") + formatBytes(*bytes_) : name_;
 }
 
 std::unique_ptr<QMenu> TreemapTile::makeContextMenu() const {
@@ -222,11 +222,10 @@ void TreemapTile::paintEvent(QPaintEvent*) {
             const QFontMetricsF sizeMetrics(sizeFont);
             painter.setFont(sizeFont);
             painter.setPen(Theme::textTertiary());
-            painter.drawText(
-                QRectF(text.left(), text.top() + titleMetrics.height() + 1, text.width(),
-                       sizeMetrics.height()),
-                Qt::AlignLeft | Qt::AlignTop,
-                sizeMetrics.elidedText(AppModel::formatBytes(*bytes_), Qt::ElideMiddle, text.width()));
+            painter.drawText(QRectF(text.left(), text.top() + titleMetrics.height() + 1, text.width(),
+                                    sizeMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignTop,
+                             sizeMetrics.elidedText(formatBytes(*bytes_), Qt::ElideMiddle, text.width()));
         }
     }
 }
@@ -266,8 +265,8 @@ bool TreemapTile::event(QEvent* event) {
         const std::vector<MiniatureCell> cells = miniature();
         QString text = toolTipText();
         if (const MiniatureCell* cell = cellAt(cells, help->pos())) {
-            text = tr("%1 · %2").arg(QFile::decodeName(cell->url.filename().c_str()),
-                                     AppModel::formatBytes(cell->bytes));
+            text =
+                tr("%1 · %2").arg(QFile::decodeName(cell->url.filename().c_str()), formatBytes(cell->bytes));
         }
         QToolTip::showText(help->globalPos(), text, this);
         return true;
@@ -320,7 +319,7 @@ FolderTreemap::Split FolderTreemap::split(const std::vector<Wrenbase::FolderEntr
 QString FolderTreemap::remainderText(std::int64_t count, std::int64_t bytes) {
     return tr("%n more items · %1", "Plural variants by item count; second placeholder is a byte size",
               static_cast<int>(count))
-        .arg(AppModel::formatBytes(bytes));
+        .arg(formatBytes(bytes));
 }
 
 QRectF FolderTreemap::area() const {

@@ -8,7 +8,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WeeklyFreedChart.h"
 
-#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -81,7 +81,7 @@ FreedProgressCard::FreedProgressCard(Wrenbase::FreedTotal total,
 }
 
 QString FreedProgressCard::totalText() const {
-    return AppModel::formatBytes(total_.bytes);
+    return formatBytes(total_.bytes);
 }
 
 std::optional<QString> FreedProgressCard::sinceText() const {
@@ -98,7 +98,7 @@ std::optional<QString> FreedProgressCard::sinceText() const {
 
 QString FreedProgressCard::thisWeekText() const {
     return tr("This week: %1", "History progress: bytes freed in the current week")
-        .arg(AppModel::formatBytes(weekly_.empty() ? 0 : weekly_.back().bytes));
+        .arg(formatBytes(weekly_.empty() ? 0 : weekly_.back().bytes));
 }
 
 } // namespace Spacewren

@@ -11,7 +11,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 
-#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -212,20 +212,20 @@ void HeaderView::setVolume(Wrenbase::VolumeUsage volume) {
     const QString pattern = tr("%1 of %2 used", "Disk header: first placeholder is the used size (large), "
                                                 "second the disk size");
     const qsizetype at = pattern.indexOf(QStringLiteral("%1"));
-    const QString total = AppModel::formatBytes(volume_.totalBytes);
+    const QString total = formatBytes(volume_.totalBytes);
     auto fill = [&total](QString part) {
         return part.contains(QStringLiteral("%2")) ? part.arg(total) : part;
     };
     prefix_->setText(fill(at < 0 ? QString() : pattern.left(at)));
-    used_->setText(AppModel::formatBytes(volume_.usedBytes()));
+    used_->setText(formatBytes(volume_.usedBytes()));
     suffix_->setText(fill(at < 0 ? pattern : pattern.mid(at + 2)));
     static_cast<Headline*>(headline_)->relayout();
     // Linux: the space the file system holds back is named, or used and available would not add up.
-    available_->setText(volume_.reservedBytes > 0
-                            ? tr("%1 available, %2 held back by the file system")
-                                  .arg(AppModel::formatBytes(volume_.availableBytes),
-                                       AppModel::formatBytes(volume_.reservedBytes))
-                            : tr("%1 available").arg(AppModel::formatBytes(volume_.availableBytes)));
+    available_->setText(
+        volume_.reservedBytes > 0
+            ? tr("%1 available, %2 held back by the file system")
+                  .arg(formatBytes(volume_.availableBytes), formatBytes(volume_.reservedBytes))
+            : tr("%1 available").arg(formatBytes(volume_.availableBytes)));
 }
 
 void HeaderView::setStatus(std::optional<Busy> status) {

@@ -5,7 +5,7 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/Theme.h"
 
-#include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -338,7 +338,7 @@ QString PixelBarView::focusDetail(const Focus& focus) const {
         totalBytes_ < 1 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(totalBytes_);
     QLocale locale;
     const QString percent = locale.toString(std::nearbyint(share * 100), 'f', 0) + locale.percent();
-    return AppModel::formatBytes(bytes) + QStringLiteral(" \u00B7 ") + percent;
+    return formatBytes(bytes) + QStringLiteral(" \u00B7 ") + percent;
 }
 
 QColor PixelBarView::focusColor(const Focus& focus) const {
@@ -385,14 +385,13 @@ QString PixelBarView::usageSummary() const {
         auto found = categories_.find(category);
         if (found != categories_.end() && found->second > 0) {
             //: Accessibility: a disk category and its size, e.g. Photos 12 GB
-            items << tr("%1 %2").arg(categoryLabel(category), AppModel::formatBytes(found->second));
+            items << tr("%1 %2").arg(categoryLabel(category), formatBytes(found->second));
         }
     }
     const std::int64_t used = usedBytes(categories_);
     const std::int64_t free = std::max<std::int64_t>(0, totalBytes_ - used);
-    QString summary = tr("%1 of %2 used, %3 free.")
-                          .arg(AppModel::formatBytes(used), AppModel::formatBytes(totalBytes_),
-                               AppModel::formatBytes(free));
+    QString summary =
+        tr("%1 of %2 used, %3 free.").arg(formatBytes(used), formatBytes(totalBytes_), formatBytes(free));
     if (!items.isEmpty()) {
         // The narrow "and" list of English joins with commas alone.
         summary += QLatin1Char(' ') + items.join(QStringLiteral(", "));

@@ -10,6 +10,7 @@
 #include "Spacewren/Model/ScanStatus.h"
 #include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Services/CandidateRemoving.h"
 #include "Spacewren/Services/DiskEngine.h"
 #include "Spacewren/Services/DuplicateSearch.h"
@@ -418,8 +419,6 @@ class AppModel : public QObject, public CandidateRemoving {
 
     // The path of the user's Trash folder, as the status line shows it.
     QString trashFolderPath() const;
-    // A byte count as the notices show it, in the current locale.
-    static QString formatBytes(std::int64_t bytes);
     Wrenbase::Date now() const;
 
   signals:

@@ -1,4 +1,5 @@
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Platform/Trash.h"
 #include "Wrenbase/Scan/ByteFormat.h"
@@ -75,10 +76,6 @@ void AppModel::answerPermanentDeletion(bool choice) {
     setPermanentDeletion(std::nullopt);
     answer->addResult(choice);
     answer->finish();
-}
-
-QString AppModel::formatBytes(std::int64_t bytes) {
-    return QString::fromStdString(Wrenbase::ByteFormat::format(bytes, Wrenbase::Locale::current()));
 }
 
 QString AppModel::trashNotice(std::int64_t bytes) const {

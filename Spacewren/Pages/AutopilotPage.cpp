@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/AutopilotPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/Transition.h"
 
@@ -218,7 +219,7 @@ void AutopilotPage::refresh() {
     std::optional<QString> detail;
     if (settings_.autopilotTotalFreed() >= 1) {
         //: Placeholder is a byte size, e.g. 3.2 GB
-        detail = tr("%1 freed on disk so far").arg(AppModel::formatBytes(settings_.autopilotTotalFreed()));
+        detail = tr("%1 freed on disk so far").arg(formatBytes(settings_.autopilotTotalFreed()));
     }
     scaffold_->setDetail(detail);
     scaffold_->setScanning(model_.isAutopilotRunning());
@@ -262,7 +263,7 @@ QString AutopilotPage::lastRunText(const std::optional<Wrenbase::Date>& lastRun,
         return tr("Last run %1: nothing was freed.").arg(relative);
     }
     //: %1 is a relative time, e.g. "2 hours ago"; %2 is a byte size, e.g. 3.2 GB
-    return tr("Last run %1: %2 freed on disk.").arg(relative, AppModel::formatBytes(lastFreed));
+    return tr("Last run %1: %2 freed on disk.").arg(relative, formatBytes(lastFreed));
 }
 
 QString AutopilotPage::lowSpaceLabel(double gigabytes) {

@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/AccessibleRows.h"
@@ -429,7 +430,7 @@ void CandidateRowDelegate::paintHeader(QPainter& painter, const QRect& rect, con
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, group.title.value_or(QString()).toUpper());
     painter.setFont(f.groupSize);
     painter.drawText(rect.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
-                     AppModel::formatBytes(group.bytes));
+                     formatBytes(group.bytes));
     painter.restore();
 }
 
@@ -468,7 +469,7 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
     p->setFont(f.size);
     p->setPen(Theme::text());
     p->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-                AppModel::formatBytes(candidate.bytes));
+                formatBytes(candidate.bytes));
     right -= 72 + 12;
     const double fraction =
         group.maxBytes < 1 ? 0 : static_cast<double>(candidate.bytes) / static_cast<double>(group.maxBytes);
@@ -560,7 +561,7 @@ AccessibleRow CandidateListView::accessibleRow(int index) const {
     const CandidateListGroup& group = model_.groups()[static_cast<std::size_t>(place.group)];
     if (place.item < 0) {
         row.name = group.title.value_or(QString());
-        row.description = AppModel::formatBytes(group.bytes);
+        row.description = formatBytes(group.bytes);
         row.state = model_.groupState(place.group);
         return row;
     }
@@ -569,7 +570,7 @@ AccessibleRow CandidateListView::accessibleRow(int index) const {
     const std::optional<QString> detail = model_.detail(candidate);
     row.description =
         QStringList{QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string())),
-                    detail ? *detail : label(candidate.cost), AppModel::formatBytes(candidate.bytes)}
+                    detail ? *detail : label(candidate.cost), formatBytes(candidate.bytes)}
             .join(QStringLiteral(", "));
     row.state = model_.isSelected(candidate.id) ? CheckBox::State::on : CheckBox::State::off;
     return row;

@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/CandidatesPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/KindTexts.h"
@@ -68,16 +69,14 @@ QString CandidatesPage::Snapshot::actionTitle() const {
         return tr("Move to Trash");
     }
     if (deletes) {
-        return tr("Delete %1", "Button; placeholder is a byte size")
-            .arg(AppModel::formatBytes(selectedBytes));
+        return tr("Delete %1", "Button; placeholder is a byte size").arg(formatBytes(selectedBytes));
     }
     if (mixedDelete) {
         return tr("Remove %1 (%2 deleted for good)",
                   "Button when part of the selection skips the Trash; both placeholders are byte sizes")
-            .arg(AppModel::formatBytes(selectedBytes), AppModel::formatBytes(deletedBytes));
+            .arg(formatBytes(selectedBytes), formatBytes(deletedBytes));
     }
-    return tr("Move %1 to Trash", "Button; placeholder is a byte size")
-        .arg(AppModel::formatBytes(selectedBytes));
+    return tr("Move %1 to Trash", "Button; placeholder is a byte size").arg(formatBytes(selectedBytes));
 }
 
 std::size_t CandidatesPage::groupsKey(const Candidates& items) {
@@ -152,7 +151,7 @@ std::optional<QString> CandidatesPage::headline(bool hasScanned, bool isScanning
         if (snapshot.items.empty()) {
             return tr("Nothing found", "Section headline when the scan found nothing");
         }
-        return AppModel::formatBytes(snapshot.totalBytes);
+        return formatBytes(snapshot.totalBytes);
     }
     if (isScanning) {
         return tr("Measuring…");
@@ -170,7 +169,7 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
     }
     return tr("%n items · %1 selected", "Plural variants by item count; second placeholder is a byte size",
               count)
-        .arg(AppModel::formatBytes(snapshot.selectedBytes));
+        .arg(formatBytes(snapshot.selectedBytes));
 }
 
 // ---- page ----

@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/CloudPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Model/KeepListNotice.h"
 
@@ -192,14 +193,14 @@ QString CloudPage::moveButtonTitle(const std::vector<Wrenbase::DeviceBackup>& to
     if (toMove.empty()) {
         return tr("Move to Trash");
     }
-    return tr("Move %1 to Trash").arg(AppModel::formatBytes(summedBytes(toMove)));
+    return tr("Move %1 to Trash").arg(formatBytes(summedBytes(toMove)));
 }
 
 QString CloudPage::removeButtonTitle(const std::vector<Wrenbase::CloudFile>& toRemove) {
     if (toRemove.empty()) {
         return tr("Remove downloads");
     }
-    return tr("Remove %1 of downloads").arg(AppModel::formatBytes(summedBytes(toRemove)));
+    return tr("Remove %1 of downloads").arg(formatBytes(summedBytes(toRemove)));
 }
 
 QString CloudPage::moveDialogTitle(std::size_t count) {
@@ -207,12 +208,12 @@ QString CloudPage::moveDialogTitle(std::size_t count) {
 }
 
 QString CloudPage::removeDialogTitle(std::int64_t bytes) {
-    return tr("Remove %1 of iCloud downloads from this Mac?").arg(AppModel::formatBytes(bytes));
+    return tr("Remove %1 of iCloud downloads from this Mac?").arg(formatBytes(bytes));
 }
 
 QString CloudPage::removalNotice(std::int64_t removedBytes, std::int64_t leftAlone) {
-    QString text = tr("Removed %1 of downloads. The files are still in iCloud Drive.")
-                       .arg(AppModel::formatBytes(removedBytes));
+    QString text =
+        tr("Removed %1 of downloads. The files are still in iCloud Drive.").arg(formatBytes(removedBytes));
     if (leftAlone > 0) {
         text += QLatin1Char(' ') + tr("%n items were left alone because they are in use or protected.",
                                       nullptr, static_cast<int>(leftAlone));
@@ -421,8 +422,7 @@ void CloudPage::refresh() {
     wasLoaded_ = isLoaded;
 
     const std::int64_t total = totalBytes();
-    scaffold_->setHeadline(isLoaded ? AppModel::formatBytes(total) : tr("Measuring…"),
-                           static_cast<double>(total));
+    scaffold_->setHeadline(isLoaded ? formatBytes(total) : tr("Measuring…"), static_cast<double>(total));
     scaffold_->setDetail(isLoaded
                              ? std::optional<QString>(countsText(orEmpty(model_.cloudBackups()).size(),
                                                                  orEmpty(model_.cloudDownloads()).size(),

@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/LargeFilesPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Model/RemovalReasonText.h"
 
@@ -92,7 +93,7 @@ LargeFilesPage::categoryTints(const Candidates& candidates, const Wrenbase::Cate
 std::optional<QString> LargeFilesPage::headline(bool hasScanned, bool isScanning,
                                                 const CandidatesPage::Snapshot& snapshot) {
     if (hasScanned) {
-        return AppModel::formatBytes(snapshot.totalBytes);
+        return formatBytes(snapshot.totalBytes);
     }
     if (isScanning) {
         return tr("Measuring…");
@@ -110,7 +111,7 @@ std::optional<QString> LargeFilesPage::detail(const CandidatesPage::Snapshot& sn
     }
     return tr("%n files · %1 selected", "Plural variants by file count; second placeholder is a byte size",
               count)
-        .arg(AppModel::formatBytes(snapshot.selectedBytes));
+        .arg(formatBytes(snapshot.selectedBytes));
 }
 
 LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {

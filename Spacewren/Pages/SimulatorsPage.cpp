@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/SimulatorsPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/ListGroupHeader.h"
 #include "Spacewren/Design/MotionPreference.h"
@@ -288,7 +289,7 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
             if (freed < 1) {
                 freed = 0;
             }
-            const QString size = AppModel::formatBytes(freed);
+            const QString size = formatBytes(freed);
             notice_ = failures > 0 ? tr("Freed %1; %n items were refused by simctl.",
                                         "Byte size, then plural variants by failure count", failures)
                                          .arg(size)
@@ -361,7 +362,7 @@ std::int64_t SimulatorsPage::largestBytes() const {
 }
 
 QString SimulatorsPage::headlineText() const {
-    return model_.simulatorDevices() ? AppModel::formatBytes(totalBytes()) : simulatorsText("Measuring…");
+    return model_.simulatorDevices() ? formatBytes(totalBytes()) : simulatorsText("Measuring…");
 }
 
 std::optional<QString> SimulatorsPage::detailText() const {
@@ -377,8 +378,7 @@ std::optional<QString> SimulatorsPage::detailText() const {
            QStringLiteral(", ") +
            tr("%n runtimes", "Plural variants for device and runtime counts; last placeholder is a byte size",
               runtimes) +
-           QStringLiteral(" · ") +
-           simulatorsText("%1 selected", note).arg(AppModel::formatBytes(selectedBytes()));
+           QStringLiteral(" · ") + simulatorsText("%1 selected", note).arg(formatBytes(selectedBytes()));
 }
 
 QString SimulatorsPage::deleteTitle() const {
@@ -386,11 +386,11 @@ QString SimulatorsPage::deleteTitle() const {
         return simulatorsText("Delete", "Button: delete files without the Trash");
     }
     return simulatorsText("Delete %1", "Button; placeholder is a byte size")
-        .arg(AppModel::formatBytes(selectedBytes()));
+        .arg(formatBytes(selectedBytes()));
 }
 
 QString SimulatorsPage::confirmTitle() const {
-    return simulatorsText("Delete %1 of simulators?").arg(AppModel::formatBytes(selectedBytes()));
+    return simulatorsText("Delete %1 of simulators?").arg(formatBytes(selectedBytes()));
 }
 
 QString SimulatorsPage::confirmMessage() const {

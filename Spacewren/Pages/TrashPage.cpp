@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/TrashPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -105,7 +106,7 @@ void TrashPage::refresh() {
     const std::optional<std::int64_t> bytes = trashBytes();
     QString headline;
     if (bytes) {
-        headline = AppModel::formatBytes(*bytes);
+        headline = formatBytes(*bytes);
     } else if (model_.isScanning()) {
         headline = tr("Measuring…");
     } else if (trashHidden()) {

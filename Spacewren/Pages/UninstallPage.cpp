@@ -1,4 +1,5 @@
 #include "Spacewren/Pages/UninstallPage.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
 
@@ -132,9 +133,8 @@ class AppRow : public RowBackground {
         running_->setVisible(false);
         texts->addWidget(running_);
         layout->addLayout(texts, 1);
-        layout->addWidget(
-            styledLabel(AppModel::formatBytes(app.bytes), systemFont(12), Theme::textTertiary()), 0,
-            Qt::AlignVCenter);
+        layout->addWidget(styledLabel(formatBytes(app.bytes), systemFont(12), Theme::textTertiary()), 0,
+                          Qt::AlignVCenter);
     }
 
     void setChosen(bool chosen) {
@@ -212,8 +212,7 @@ QString UninstallPage::headline(std::size_t shownCount) {
 }
 
 QString UninstallPage::summary(std::int64_t totalBytes) {
-    return text("Installed by you, %1 in total", "Placeholder is a byte size")
-        .arg(AppModel::formatBytes(totalBytes));
+    return text("Installed by you, %1 in total", "Placeholder is a byte size").arg(formatBytes(totalBytes));
 }
 
 QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, std::int64_t selectedBytes,
@@ -221,7 +220,7 @@ QString UninstallPage::moveButtonTitle(bool chosen, std::size_t selectedCount, s
     if (!chosen) {
         return text("Move to Trash");
     }
-    const QString size = AppModel::formatBytes(selectedBytes);
+    const QString size = formatBytes(selectedBytes);
     if (removedForGood) {
         if (selectedCount > 1) {
             return tr("Uninstall app and move %n items (%1) to Trash",

@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/EmptyTrashDialog.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/EmptyTrashPrompt.h"
 #include "Spacewren/Model/AppModel.h"
@@ -33,7 +34,7 @@ QString EmptyTrashDialog::title() const {
     const auto& categories = model_.categories();
     const auto trash = categories.find(Wrenbase::Category::trash);
     const std::int64_t bytes = trash == categories.end() ? 0 : trash->second;
-    return tr("Empty %1 from the Trash?").arg(AppModel::formatBytes(bytes));
+    return tr("Empty %1 from the Trash?").arg(formatBytes(bytes));
 }
 
 void EmptyTrashDialog::present() {

@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/CleanupSummarySheet.h"
 #include "Spacewren/Design/DividerLine.h"
@@ -644,7 +645,7 @@ QString MainView::permanentDeletionTitle() const {
     return tr("Delete %n items (%1) for good?",
               "Full mode confirmation; plural variants by item count, then a byte size",
               static_cast<int>(pending->count))
-        .arg(AppModel::formatBytes(pending->bytes));
+        .arg(formatBytes(pending->bytes));
 }
 
 void MainView::refreshAlert() {

@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/MenuBarLabel.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Model/AppModel.h"
 
@@ -9,7 +10,7 @@ std::string_view MenuBarLabel::symbol() const {
 }
 
 QString MenuBarLabel::text() const {
-    return AppModel::formatBytes(availableBytes);
+    return formatBytes(availableBytes);
 }
 
 std::int64_t MenuBarLabel::lowSpaceBytesFor(double lowSpaceGB) {

@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/ShellParts.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/TextStyle.h"
@@ -25,7 +26,7 @@ QWidget* padded(QWidget* content, int left, int top, int right, int bottom) {
 }
 
 QString sizeText(std::int64_t bytes) {
-    return AppModel::formatBytes(bytes);
+    return formatBytes(bytes);
 }
 
 QFont capsFont() {

@@ -1,5 +1,6 @@
 #include "Spacewren/Design/FolderTreemap.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Support/App/RecordingWorkspace.h"
 
@@ -178,8 +179,8 @@ TEST(FolderTreemap, FolderTilesOpenAndFileTilesDoNot) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(folder)->role(), QAccessible::Button);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(file)->role(), QAccessible::StaticText);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name),
-              QStringLiteral("movie.mov, ") + AppModel::formatBytes(4 * GB));
-    EXPECT_EQ(file->toolTipText(), QStringLiteral("movie.mov · ") + AppModel::formatBytes(4 * GB));
+              QStringLiteral("movie.mov, ") + formatBytes(4 * GB));
+    EXPECT_EQ(file->toolTipText(), QStringLiteral("movie.mov · ") + formatBytes(4 * GB));
 }
 
 TEST(FolderTreemap, MiniatureShowsSubFoldersAndOpensThem) {

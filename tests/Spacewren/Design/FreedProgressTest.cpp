@@ -7,6 +7,7 @@
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/WeeklyFreedChart.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Model/AppModel.h"
 #include "Support/Units.h"
@@ -72,7 +73,7 @@ TEST(WeeklyFreedChart, ColumnsScaleToThePeakAndTheCurrentWeekGlows) {
     // A narrow chart keeps its cells 2 points wide.
     EXPECT_DOUBLE_EQ(chart.cells(8).filled.front().width(), 2);
     EXPECT_TRUE(chart.toolTip(1).startsWith(QStringLiteral("Week of ")));
-    EXPECT_TRUE(chart.toolTip(1).endsWith(QStringLiteral(": ") + AppModel::formatBytes(8 * GB)))
+    EXPECT_TRUE(chart.toolTip(1).endsWith(QStringLiteral(": ") + formatBytes(8 * GB)))
         << chart.toolTip(1).toStdString();
 
     // Under the columns, the labels that fit at each width, never overlapping.
@@ -135,16 +136,16 @@ TEST(MilestoneBadge, ReachedAtTheAmountAndSymbolsByThreshold) {
 
 TEST(FreedProgressCard, TotalsAndEmptyHistory) {
     FreedProgressCard empty({}, {});
-    EXPECT_EQ(empty.totalText(), AppModel::formatBytes(0));
+    EXPECT_EQ(empty.totalText(), formatBytes(0));
     EXPECT_FALSE(empty.sinceText());
-    EXPECT_EQ(empty.thisWeekText(), QStringLiteral("This week: ") + AppModel::formatBytes(0));
+    EXPECT_EQ(empty.thisWeekText(), QStringLiteral("This week: ") + formatBytes(0));
     EXPECT_EQ(empty.badges().size(), 7u);
 
     Wrenbase::FreedTotal total;
     total.bytes = 12 * GB;
     total.since = Wrenbase::Date(std::chrono::seconds(1'741'000'000)); // 3 March 2025
     FreedProgressCard card(total, weeks({GB, 3 * GB}));
-    EXPECT_EQ(card.thisWeekText(), QStringLiteral("This week: ") + AppModel::formatBytes(3 * GB));
+    EXPECT_EQ(card.thisWeekText(), QStringLiteral("This week: ") + formatBytes(3 * GB));
     ASSERT_TRUE(card.sinceText());
     EXPECT_TRUE(card.sinceText()->contains(QStringLiteral("2025"))) << card.sinceText()->toStdString();
     EXPECT_TRUE(card.badges()[1]->isReached());
@@ -197,12 +198,12 @@ TEST(CleanupSummarySheet, FreedFormListsItemsClosedUntilToggled) {
     EXPECT_TRUE(sheet.isFreedForm());
     EXPECT_EQ(sheet.glyph()->symbol(), "checkmark.circle.fill");
     const QStringList texts = sheet.texts();
-    EXPECT_TRUE(texts.contains(AppModel::formatBytes(9 * GB)));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Free before: ") + AppModel::formatBytes(40 * GB)));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Free now: ") + AppModel::formatBytes(49 * GB)));
+    EXPECT_TRUE(texts.contains(formatBytes(9 * GB)));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Free before: ") + formatBytes(40 * GB)));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Free now: ") + formatBytes(49 * GB)));
     EXPECT_TRUE(texts.contains(
         QStringLiteral("Also moved %1 to the Trash. That space comes back once the Trash is emptied.")
-            .arg(AppModel::formatBytes(2 * GB))));
+            .arg(formatBytes(2 * GB))));
     EXPECT_EQ(sheet.milestonePlaque(), nullptr);
 
     CleanupItemList* list = sheet.itemList();
@@ -231,9 +232,8 @@ TEST(CleanupSummarySheet, NothingFreedOpensAndLocksTheListWithLeftItemsFirst) {
     EXPECT_EQ(sheet.glyph()->symbol(), "exclamationmark.triangle.fill");
     const QStringList texts = sheet.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("2 items were left alone")));
-    EXPECT_TRUE(texts.contains(
-        QStringLiteral("The rest, %1, went to the Trash.").arg(AppModel::formatBytes(3 * GB))));
-    EXPECT_FALSE(texts.contains(QStringLiteral("Free before: ") + AppModel::formatBytes(40 * GB)));
+    EXPECT_TRUE(texts.contains(QStringLiteral("The rest, %1, went to the Trash.").arg(formatBytes(3 * GB))));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Free before: ") + formatBytes(40 * GB)));
     EXPECT_TRUE(sheet.findChildren<FreeSpaceBar*>().empty());
 
     CleanupItemList* list = sheet.itemList();
@@ -264,8 +264,8 @@ TEST(CleanupSummarySheet, TrashReportWithMilestoneHasNoListAndFiveItemsTakeTheir
     EXPECT_EQ(sheet.itemList(), nullptr);
     ASSERT_NE(sheet.milestonePlaque(), nullptr);
     EXPECT_TRUE(sheet.texts().contains(QStringLiteral("New milestone: 50 GB")));
-    EXPECT_TRUE(sheet.texts().contains(AppModel::formatBytes(51 * GB) +
-                                       QStringLiteral(" freed with Spacewren so far")));
+    EXPECT_TRUE(
+        sheet.texts().contains(formatBytes(51 * GB) + QStringLiteral(" freed with Spacewren so far")));
     EXPECT_FALSE(sheet.texts().join(' ').contains(QStringLiteral("Trash")));
 
     CleanupItemList five(mixedItems(5), false);

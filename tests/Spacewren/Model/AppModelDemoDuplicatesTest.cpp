@@ -1,4 +1,5 @@
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Services/DemoEngine.h"
 
 #include "Support/App/RecordingNotificationCenter.h"
@@ -105,7 +106,7 @@ TEST(AppModelDemoDuplicates, DeleteNowDeletesWhatTheCleanupMovedToTheTrash) {
     ASSERT_TRUE(d.waitFor([&] { return !d.model->isWorking(); }));
     ASSERT_TRUE(d.model->lastNotice());
     EXPECT_EQ(d.model->lastNotice()->toStdString(),
-              "Deleted " + AppModel::formatBytes(chosenBytes).toStdString() + " from the Trash.");
+              "Deleted " + formatBytes(chosenBytes).toStdString() + " from the Trash.");
     EXPECT_EQ(d.engine.trashBytes(), 600'000'000);
     EXPECT_EQ(d.engine.freedBytes(), chosenBytes);
     ASSERT_TRUE(d.waitFor([&] {

@@ -1,5 +1,6 @@
 #include "Spacewren/Model/ModelFixture.h"
 #include "Spacewren/Pages/PageTesting.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/ChipButton.h"
@@ -35,9 +36,9 @@ TEST(AutopilotPageTexts, LastRunNoteAndChipLabels) {
         {std::nullopt, 5'000, "Hasn't run yet."},
         {now - hours(2), 0, "Last run 2 hours ago: nothing was freed."},
         {now - hours(2), -1, "Last run 2 hours ago: nothing was freed."},
-        {now - minutes(5), 1, "Last run 5 minutes ago: " + AppModel::formatBytes(1) + " freed on disk."},
+        {now - minutes(5), 1, "Last run 5 minutes ago: " + formatBytes(1) + " freed on disk."},
         {now - hours(30), 1'840'000'000,
-         "Last run yesterday: " + AppModel::formatBytes(1'840'000'000) + " freed on disk."},
+         "Last run yesterday: " + formatBytes(1'840'000'000) + " freed on disk."},
     };
     for (const NoteCase& c : notes) {
         EXPECT_EQ(AutopilotPage::lastRunText(c.lastRun, c.lastFreed, now), c.text);
@@ -141,8 +142,8 @@ TEST_F(AutopilotPageTest, RunNowFollowsTheModelAndTheNoteFollowsTheRun) {
     settings->setAutopilotLastFreed(5'000);
     settings->setAutopilotTotalFreed(9'000);
     auto& p = show();
-    EXPECT_EQ(note(), "Last run 2 hours ago: " + AppModel::formatBytes(5'000) + " freed on disk.");
-    EXPECT_EQ(p.scaffold()->detailLabel()->text(), AppModel::formatBytes(9'000) + " freed on disk so far");
+    EXPECT_EQ(note(), "Last run 2 hours ago: " + formatBytes(5'000) + " freed on disk.");
+    EXPECT_EQ(p.scaffold()->detailLabel()->text(), formatBytes(9'000) + " freed on disk so far");
     EXPECT_FALSE(p.bar()->dots()->isVisible());
 
     // Work started elsewhere disables the button and shows the dots.
@@ -166,7 +167,7 @@ TEST_F(AutopilotPageTest, RunNowFollowsTheModelAndTheNoteFollowsTheRun) {
     EXPECT_EQ(notice(*model), "Autopilot found nothing idle to clean.");
     // The model keeps no freed figure for a run that removed nothing, so the note says so.
     EXPECT_EQ(note(), "Last run now: nothing was freed.");
-    EXPECT_EQ(p.scaffold()->detailLabel()->text(), AppModel::formatBytes(9'000) + " freed on disk so far");
+    EXPECT_EQ(p.scaffold()->detailLabel()->text(), formatBytes(9'000) + " freed on disk so far");
     EXPECT_TRUE(p.runNowButton()->isEnabled());
     EXPECT_FALSE(p.scaffold()->glyph()->frame().scanning);
 }

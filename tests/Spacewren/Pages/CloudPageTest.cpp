@@ -1,5 +1,6 @@
 #include "Spacewren/Model/ModelFixture.h"
 #include "Spacewren/Pages/PageTesting.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ElidedLabel.h"
@@ -99,9 +100,9 @@ TEST(CloudPageTexts, RowPartsAndRest) {
     EXPECT_EQ(CloudPage::moveDialogTitle(1), "Move 1 device backup to the Trash?");
     EXPECT_EQ(CloudPage::moveDialogTitle(3), "Move 3 device backups to the Trash?");
     EXPECT_EQ(CloudPage::removalNotice(0, 0),
-              "Removed " + AppModel::formatBytes(0) + " of downloads. The files are still in iCloud Drive.");
+              "Removed " + formatBytes(0) + " of downloads. The files are still in iCloud Drive.");
     EXPECT_EQ(CloudPage::removalNotice(5'000, 2),
-              "Removed " + AppModel::formatBytes(5'000) +
+              "Removed " + formatBytes(5'000) +
                   " of downloads. The files are still in iCloud Drive. 2 items "
                   "were left alone because they are in use or protected.");
 }
@@ -176,7 +177,7 @@ TEST_F(CloudPageTest, FirstVisitLoadsTheThreeListsSideBySideAndStoresThemInOrder
     engine.mailAttachmentsOp.finish({});
     settle();
     EXPECT_EQ(p.content(), CloudPage::Content::list);
-    EXPECT_EQ(headline(), AppModel::formatBytes(6'000));
+    EXPECT_EQ(headline(), formatBytes(6'000));
     EXPECT_EQ(detail(), "2 backups · 1 iCloud download · 0 attachments");
     EXPECT_FALSE(p.scaffold()->glyph()->frame().scanning);
     EXPECT_EQ(p.sectionTitles(),
@@ -200,8 +201,8 @@ TEST_F(CloudPageTest, LongListsStopAtTheirLimitsAndAttachmentsNameTheirSource) {
               (QStringList{"iCloud Drive files on this computer", "Messages and Mail attachments"}));
     EXPECT_EQ(p.downloadRows().size(), 60u);
     EXPECT_EQ(p.attachmentRows().size(), 40u);
-    EXPECT_EQ(p.restNotes(), (QStringList{"1 more item · " + AppModel::formatBytes(1'060),
-                                          "1 more item · " + AppModel::formatBytes(1'040)}));
+    EXPECT_EQ(p.restNotes(),
+              (QStringList{"1 more item · " + formatBytes(1'060), "1 more item · " + formatBytes(1'040)}));
     EXPECT_EQ(p.attachmentRows()[0]->source(), "Mail");
     EXPECT_EQ(p.attachmentRows()[1]->source(), "Messages");
 
@@ -227,11 +228,11 @@ TEST_F(CloudPageTest, TicksDriveTheHeaderButtons) {
     QTest::mouseClick(phone, Qt::LeftButton, {}, QPoint(phone->width() / 2, phone->height() / 2));
     EXPECT_TRUE(p.selectedBackups().contains("/backups/Phone"));
     EXPECT_EQ(phone->checkBox()->state(), CheckBox::State::on);
-    EXPECT_EQ(p.moveButton()->text(), "Move " + AppModel::formatBytes(2'000'000'000) + " to Trash");
+    EXPECT_EQ(p.moveButton()->text(), "Move " + formatBytes(2'000'000'000) + " to Trash");
     EXPECT_TRUE(p.moveButton()->isEnabled());
     auto* second = p.downloadRows()[1];
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() - 5, 10));
-    EXPECT_EQ(p.removeButton()->text(), "Remove " + AppModel::formatBytes(700) + " of downloads");
+    EXPECT_EQ(p.removeButton()->text(), "Remove " + formatBytes(700) + " of downloads");
     QTest::mouseClick(second->checkBox(), Qt::LeftButton);
     EXPECT_FALSE(p.selectedCloud().contains("/drive/b"));
     EXPECT_EQ(second->checkBox()->state(), CheckBox::State::off);
@@ -250,7 +251,7 @@ TEST_F(CloudPageTest, MovingBackupsGoesThroughTheModelAndKeepsWhatStayed) {
     answer(three, {}, {});
     auto& p = show();
     p.toggleBackup("/backups/A");
-    EXPECT_EQ(p.moveButton()->text(), "Move " + AppModel::formatBytes(100) + " to Trash");
+    EXPECT_EQ(p.moveButton()->text(), "Move " + formatBytes(100) + " to Trash");
     p.moveButton()->click();
     ASSERT_NE(p.confirmation(), nullptr);
     EXPECT_TRUE(p.confirmBackups());
@@ -316,7 +317,7 @@ TEST_F(CloudPageTest, RemovingDownloadsReportsWhatWasLeftAlone) {
     p.toggleDownload("/drive/a");
     p.removeButton()->click();
     EXPECT_EQ(p.confirmation()->text(),
-              "Remove " + AppModel::formatBytes(6'000) + " of iCloud downloads from this computer?");
+              "Remove " + formatBytes(6'000) + " of iCloud downloads from this computer?");
 
     // Nothing could be removed and both are still listed.
     engine.evictICloudDownloadsOp.answer = std::int64_t{0};
@@ -338,8 +339,8 @@ TEST_F(CloudPageTest, RemovingDownloadsReportsWhatWasLeftAlone) {
     p.toggleDownload("/drive/b");
     p.removeDownloads();
     ASSERT_TRUE(waitFor([&] { return p.burst() == 2; }));
-    EXPECT_EQ(*p.notice(), "Removed " + AppModel::formatBytes(6'000) +
-                               " of downloads. The files are still in iCloud Drive.");
+    EXPECT_EQ(*p.notice(),
+              "Removed " + formatBytes(6'000) + " of downloads. The files are still in iCloud Drive.");
 
     // An unreadable keep list refuses before anything runs.
     settings->setKeepListUnreadable(true);
@@ -380,7 +381,7 @@ TEST_F(CloudPageTest, AnUnreadableBackupsFolderShowsTheAccessNoticeInsteadOfTheE
     EXPECT_EQ(p.content(), CloudPage::Content::list);
     ASSERT_NE(p.accessNotice(), nullptr);
     EXPECT_TRUE(p.sectionTitles().isEmpty());
-    EXPECT_EQ(headline(), AppModel::formatBytes(0));
+    EXPECT_EQ(headline(), formatBytes(0));
     auto* grant = p.accessNotice()->findChild<QAbstractButton*>();
     ASSERT_NE(grant, nullptr);
     EXPECT_EQ(grant->text(), "Turn On Full Disk Access");

@@ -7,6 +7,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Pages/SimulatorRow.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Model/ModelFixture.h"
 
@@ -159,10 +160,9 @@ TEST_F(SimulatorsPageTest, FirstLoadBadgesPrunesAndPreselectsTheAbandonedDevices
     EXPECT_EQ(order,
               (std::vector<std::string>{"booted", "old", "recent", "paired", "broken", "never", "R2", "R1"}));
     EXPECT_EQ(page.selectedBytes(), 300 + 50 + 4'000);
-    EXPECT_EQ(page.deleteTitle(), QStringLiteral("Delete %1").arg(AppModel::formatBytes(4'350)));
+    EXPECT_EQ(page.deleteTitle(), QStringLiteral("Delete %1").arg(formatBytes(4'350)));
     EXPECT_TRUE(page.shutDownButton()->isVisible());
-    EXPECT_EQ(page.confirmTitle(),
-              QStringLiteral("Delete %1 of simulators?").arg(AppModel::formatBytes(4'350)));
+    EXPECT_EQ(page.confirmTitle(), QStringLiteral("Delete %1 of simulators?").arg(formatBytes(4'350)));
     EXPECT_EQ(page.confirmMessage(),
               QStringLiteral("Their apps and data are deleted for good. This can't be undone."));
 
@@ -217,9 +217,8 @@ TEST_F(SimulatorsPageTest, DeletionReportsWhatTheReloadedListsNoLongerHold) {
     engine.deleteSimulatorsOp.fail(SimulatorError({"A"}));
     ASSERT_TRUE(waitFor([&] { return !page.isWorking(); }));
     EXPECT_EQ(engine.deleteSimulatorRuntimeOp.calls.size(), 1u);
-    EXPECT_EQ(
-        *page.notice(),
-        QStringLiteral("Freed %1; 1 item was refused by simctl.").arg(AppModel::formatBytes(7'000'000)));
+    EXPECT_EQ(*page.notice(),
+              QStringLiteral("Freed %1; 1 item was refused by simctl.").arg(formatBytes(7'000'000)));
     EXPECT_TRUE(model->simulatorSelection().empty());
     EXPECT_EQ(page.burst(), 1);
 }

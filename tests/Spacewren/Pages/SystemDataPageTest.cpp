@@ -5,6 +5,7 @@
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Services/DemoData.h"
 #include "Spacewren/Services/DemoDataExtras.h"
 
@@ -264,7 +265,7 @@ TEST_F(SystemDataPageTest, MeasuresOnFirstShowAndStoresEachAnswerInTheModel) {
 
     model->setCategories({{Wrenbase::Category::systemData, 12'000'000'000}});
     settle();
-    EXPECT_EQ(page.scaffold()->bigText()->text(), AppModel::formatBytes(12'000'000'000));
+    EXPECT_EQ(page.scaffold()->bigText()->text(), formatBytes(12'000'000'000));
     ASSERT_NE(page.row("rest"), nullptr);
 
     // A cached report is shown as it is: a page built later measures nothing.
@@ -309,7 +310,7 @@ TEST_F(SystemDataPageTest, AnOperationEndingDuringAMeasurementGetsNoMeasurementO
     ASSERT_TRUE(waitFor([&] { return !page.isWorking(); }));
     EXPECT_EQ(*page.notice(),
               QStringLiteral("Docker removed it. %1 freed on disk so far; the VM disk may shrink later.")
-                  .arg(AppModel::formatBytes(400'000'000)));
+                  .arg(formatBytes(400'000'000)));
     EXPECT_EQ(page.barNote()->text(), *page.notice());
     EXPECT_EQ(engine.systemDataReportOp.calls.size(), 1u); // the running one only
     EXPECT_TRUE(page.isMeasuring());
@@ -334,10 +335,7 @@ TEST_F(SystemDataPageTest, SnapshotDeletionReportsWhatWentOrWhatStayed) {
     };
     const Case cases[] = {
         {5, 2, {1'000, 9'000}, QStringLiteral("3 snapshots couldn't be deleted.")},
-        {2,
-         2,
-         {5'000'000, 4'000'000},
-         QStringLiteral("Deleted 2 snapshots, %1 freed.").arg(AppModel::formatBytes(0))},
+        {2, 2, {5'000'000, 4'000'000}, QStringLiteral("Deleted 2 snapshots, %1 freed.").arg(formatBytes(0))},
     };
     for (const auto& c : cases) {
         model->setSystemDataReport(snapshotReport(c.names));

@@ -1,5 +1,6 @@
 #include "Spacewren/Model/ModelFixture.h"
 #include "Spacewren/Pages/PageTesting.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/PageBar.h"
@@ -118,7 +119,7 @@ TEST_F(TrashPageTest, StatesFollowTheMeasuredSizeAccessAndEdition) {
         bool emptyEnabled;
     };
     const Case table[] = {
-        {"measured empty", 0, true, false, recent, TrashPage::Content::empty, AppModel::formatBytes(0),
+        {"measured empty", 0, true, false, recent, TrashPage::Content::empty, formatBytes(0),
          "The Trash is empty.", false, false},
         {"hidden",
          std::nullopt,
@@ -150,7 +151,7 @@ TEST_F(TrashPageTest, StatesFollowTheMeasuredSizeAccessAndEdition) {
          "The Trash size is not measured yet.",
          false,
          false},
-        {"recent items", 5'000, true, false, recent, TrashPage::Content::list, AppModel::formatBytes(5'000),
+        {"recent items", 5'000, true, false, recent, TrashPage::Content::list, formatBytes(5'000),
          "MOVED HERE BY SPACEWREN", false, true},
         {"nothing of ours",
          5'000,
@@ -158,7 +159,7 @@ TEST_F(TrashPageTest, StatesFollowTheMeasuredSizeAccessAndEdition) {
          true,
          {},
          TrashPage::Content::openInFinder,
-         AppModel::formatBytes(5'000),
+         formatBytes(5'000),
          "Open the Trash in the file manager to see what's inside.",
          false,
          true},
@@ -274,7 +275,7 @@ TEST_F(TrashPageTest, EmptyTrashAsksThroughTheMainWindowsDialogAndDeletesForGood
     QTest::mouseClick(p.emptyButton(), Qt::LeftButton);
     EXPECT_TRUE(model->confirmEmptyTrash());
     ASSERT_TRUE(dialog.isPresented());
-    EXPECT_EQ(dialog.box()->text(), "Empty " + AppModel::formatBytes(7'000) + " from the Trash?");
+    EXPECT_EQ(dialog.box()->text(), "Empty " + formatBytes(7'000) + " from the Trash?");
     QAbstractButton* confirm = nullptr;
     for (QAbstractButton* button : dialog.box()->buttons()) {
         if (button->text() == "Empty Trash") {
@@ -291,7 +292,7 @@ TEST_F(TrashPageTest, EmptyTrashAsksThroughTheMainWindowsDialogAndDeletesForGood
     ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
     settle();
     EXPECT_EQ(p.content(), TrashPage::Content::empty);
-    EXPECT_EQ(headline(), AppModel::formatBytes(0));
+    EXPECT_EQ(headline(), formatBytes(0));
     EXPECT_FALSE(p.emptyButton()->isEnabled());
 }
 

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/UninstallPage.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/ModelFixture.h"
@@ -44,7 +45,7 @@ void writeImage(const fs::path& file) {
 } // namespace
 
 TEST(UninstallPageProgramTexts, AFlatpakIsUninstalledNotMovedToTheTrash) {
-    const QString size = AppModel::formatBytes(300);
+    const QString size = formatBytes(300);
     struct Case {
         std::size_t selected;
         bool forGood;
@@ -175,7 +176,7 @@ TEST_F(UninstallPageProgramsTest, AFlatpaksRowShowsItsIconAndItsConfirmationSays
     page().choose(flat);
     ASSERT_TRUE(waitFor([&] { return page().candidates().size() == 2; }));
     EXPECT_EQ(page().moveButton()->text(),
-              QStringLiteral("Uninstall app and move 1 item (%1) to Trash").arg(AppModel::formatBytes(690)));
+              QStringLiteral("Uninstall app and move 1 item (%1) to Trash").arg(formatBytes(690)));
     EXPECT_EQ(page().barNote()->text(),
               QStringLiteral("Flatpak removes the app for good; its files go to the Trash."));
     page().moveButton()->click();

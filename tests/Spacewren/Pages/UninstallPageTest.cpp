@@ -5,6 +5,7 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/ModelFixture.h"
@@ -60,10 +61,10 @@ TEST(UninstallPageTexts, SearchShowsOwnAppsByName) {
 }
 
 TEST(UninstallPageTexts, ButtonConfirmationAndBarNote) {
-    const QString size = AppModel::formatBytes(300);
+    const QString size = formatBytes(300);
     EXPECT_EQ(UninstallPage::moveButtonTitle(false, 0, 0), QStringLiteral("Move to Trash"));
     EXPECT_EQ(UninstallPage::moveButtonTitle(true, 0, 0),
-              QStringLiteral("Move app (%1) to Trash").arg(AppModel::formatBytes(0)));
+              QStringLiteral("Move app (%1) to Trash").arg(formatBytes(0)));
     EXPECT_EQ(UninstallPage::moveButtonTitle(true, 1, 300),
               QStringLiteral("Move app (%1) to Trash").arg(size));
     EXPECT_EQ(UninstallPage::moveButtonTitle(true, 3, 300),
@@ -147,7 +148,7 @@ TEST_F(UninstallPageTest, LoadsTheListOnceAndOpensAnAppWithTheEnginesPreselectio
     EXPECT_FALSE(page().showsProgress());
     EXPECT_EQ(page().scaffold()->bigText()->text(), QStringLiteral("2 apps"));
     EXPECT_EQ(page().scaffold()->detailLabel()->text(),
-              QStringLiteral("Installed by you, %1 in total").arg(AppModel::formatBytes(1'100)));
+              QStringLiteral("Installed by you, %1 in total").arg(formatBytes(1'100)));
     EXPECT_EQ(page().visibleAppRows().size(), 2u);
     EXPECT_FALSE(page().moveButton()->isEnabled());
 
@@ -157,14 +158,13 @@ TEST_F(UninstallPageTest, LoadsTheListOnceAndOpensAnAppWithTheEnginesPreselectio
     QTest::mouseClick(page().visibleAppRows()[0], Qt::LeftButton);
     ASSERT_TRUE(page().chosen().has_value());
     EXPECT_EQ(page().chosen()->name, "Figma");
-    EXPECT_EQ(page().moveButton()->text(),
-              QStringLiteral("Move app (%1) to Trash").arg(AppModel::formatBytes(0)));
+    EXPECT_EQ(page().moveButton()->text(), QStringLiteral("Move app (%1) to Trash").arg(formatBytes(0)));
 
     engine.uninstallCandidatesOp.finish(figmaCandidates());
     ASSERT_TRUE(waitFor([&] { return page().candidateRows().size() == 3; }));
     EXPECT_EQ(page().excluded(), std::set<std::string>{figmaCandidates()[2].id});
     EXPECT_EQ(page().moveButton()->text(),
-              QStringLiteral("Move app and 1 item (%1) to Trash").arg(AppModel::formatBytes(690)));
+              QStringLiteral("Move app and 1 item (%1) to Trash").arg(formatBytes(690)));
     // The bundle cannot be unticked; a leftover can.
     QTest::mouseClick(page().candidateRows()[0], Qt::LeftButton);
     QTest::mouseClick(page().candidateRows()[2], Qt::LeftButton);

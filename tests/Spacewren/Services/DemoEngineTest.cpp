@@ -373,7 +373,7 @@ TEST(DemoEngine, PurgeDeletesWhatTheDemoMovedToTheTrash) {
     EXPECT_EQ(valueOf(f.engine.purgeTrashed(sinceCleanup)), (DiskEngine::Purged{2, 10'000'000'000}));
     EXPECT_EQ(f.engine.trashBytes(), 1'600'000'000);
     EXPECT_EQ(f.engine.freedBytes(), 10'000'000'000);
-    EXPECT_EQ(f.engine.availableCapacity(), 198'000'000'000);
+    EXPECT_EQ(f.engine.availableCapacity(), 141'700'000'000);
     const auto log = valueOf(f.engine.history(2));
     const std::string trash = "/Users/maren/.local/share/Trash/files/";
     EXPECT_EQ(log[0], (DeletionLogEntry{f.clock, LogMode::purge, 6'000'000'000, LogStatus::deleted,

@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/CleanupSummarySheet.h"
 #include "Spacewren/Design/ElidedLabel.h"
@@ -135,7 +136,7 @@ TEST_F(MainViewTest, ThePermanentDeletionAlertAnswersNoToEveryDismissalButTheDes
         ASSERT_NE(alert, nullptr) << test.what;
         EXPECT_TRUE(alert->isVisible());
         EXPECT_EQ(alert->text().toStdString(),
-                  "Delete 2 items (" + AppModel::formatBytes(4'000'000'000).toStdString() + ") for good?");
+                  "Delete 2 items (" + formatBytes(4'000'000'000).toStdString() + ") for good?");
         EXPECT_EQ(alert->informativeText(),
                   "Full mode skips the Trash, and these don't rebuild on their own. This can't be undone.");
         if (std::string(test.what) == "Cancel") {
@@ -510,8 +511,7 @@ TEST_F(MainViewTest, TheWindowsEmptyTrashDialogFollowsTheModelAndEndsWithTheRepo
     model->setCategories({{Wrenbase::Category::trash, 3'000'000'000}});
     model->setConfirmEmptyTrash(true);
     ASSERT_TRUE(v.emptyTrashDialog().isPresented());
-    EXPECT_EQ(v.emptyTrashDialog().box()->text(),
-              "Empty " + AppModel::formatBytes(3'000'000'000) + " from the Trash?");
+    EXPECT_EQ(v.emptyTrashDialog().box()->text(), "Empty " + formatBytes(3'000'000'000) + " from the Trash?");
     v.emptyTrashDialog().box()->reject();
     settle();
     EXPECT_FALSE(model->confirmEmptyTrash());

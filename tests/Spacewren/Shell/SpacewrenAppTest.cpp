@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/SpacewrenApp.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
@@ -394,6 +395,6 @@ TEST(MenuBarLabel, WarnsBelowTheLowSpaceThresholdOnly) {
         const MenuBarLabel label{test.available, threshold};
         EXPECT_EQ(label.isLow(), test.low) << test.available;
         EXPECT_EQ(label.symbol(), test.low ? "externaldrive.fill.badge.exclamationmark" : "internaldrive");
-        EXPECT_EQ(label.text(), AppModel::formatBytes(test.available));
+        EXPECT_EQ(label.text(), formatBytes(test.available));
     }
 }

@@ -1,6 +1,7 @@
 // The tray icon follows the desktop's tray as panels come and go, and closing the window goes by the tray
 // that is there at that moment.
 #include "Spacewren/Shell/TrayPresence.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
@@ -121,7 +122,7 @@ TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenAtOnceAndAToolkitTrayCountsTo
 TEST(MenuBarExtraLabel, TheTooltipSaysWhatTheFigureIsAndTheWarningShowsOnLightAndDarkPanels) {
     const MenuBarLabel low{1'000'000'000, MenuBarLabel::lowSpaceBytesFor(10)};
     EXPECT_EQ(MenuBarExtra::toolTip(low), low.text() + " free");
-    EXPECT_EQ(MenuBarExtra::toolTip({59'200'000'000, 0}), AppModel::formatBytes(59'200'000'000) + " free");
+    EXPECT_EQ(MenuBarExtra::toolTip({59'200'000'000, 0}), formatBytes(59'200'000'000) + " free");
 
     // Drawn over a white and a black panel, the icon differs plainly from both somewhere.
     const QImage icon = MenuBarExtra::lowSpaceImage(low);
