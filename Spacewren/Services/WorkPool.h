@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -21,6 +23,9 @@ inline QThreadPool& workPool() {
     static QPointer<QThreadPool> pool;
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
+        // Three folder measurings at a time and a listing beside them, whatever the number of cores: on two
+        // cores the ideal count would queue the listing behind the measurings.
+        pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
     }
     return *pool;
 }
