@@ -32,6 +32,15 @@ class RowAccessibility : public TestSupport::PageFixture {
         QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
         return view == nullptr ? nullptr : view->child(index);
     }
+    // The list row that shows the candidate `id`; -1 when none does.
+    static int rowOfCandidate(CandidateListView& list, const std::string& id) {
+        for (int i = 0; i < list.listModel().rowCount(); ++i) {
+            if (list.listModel().candidate(i) != nullptr && list.listModel().candidate(i)->id == id) {
+                return i;
+            }
+        }
+        return -1;
+    }
     static void toggle(QAccessibleInterface* row) {
         ASSERT_NE(row->actionInterface(), nullptr);
         ASSERT_EQ(row->actionInterface()->actionNames(),
@@ -72,12 +81,7 @@ TEST_F(RowAccessibility, ACandidateRowIsACheckBoxWithItsTitlePlaceSizeAndTick) {
     EXPECT_EQ(view->role(), QAccessible::List);
     ASSERT_EQ(view->childCount(), list.listModel().rowCount());
 
-    int itemRow = -1;
-    for (int i = 0; i < list.listModel().rowCount(); ++i) {
-        if (list.listModel().candidate(i) != nullptr && list.listModel().candidate(i)->id == cache.id) {
-            itemRow = i;
-        }
-    }
+    const int itemRow = rowOfCandidate(list, cache.id);
     ASSERT_GE(itemRow, 0);
     QAccessibleInterface* row = rowOf(list, itemRow);
     ASSERT_NE(row, nullptr);
@@ -226,12 +230,7 @@ TEST_F(RowAccessibility, WithAScreenReaderRunningFromTheStartRowsAreTheAppsOwnAn
     page->show();
     settle();
     CandidateListView& list = *page->list();
-    int itemRow = -1;
-    for (int i = 0; i < list.listModel().rowCount(); ++i) {
-        if (list.listModel().candidate(i) != nullptr && list.listModel().candidate(i)->id == cache.id) {
-            itemRow = i;
-        }
-    }
+    const int itemRow = rowOfCandidate(list, cache.id);
     ASSERT_GE(itemRow, 0);
     QAccessibleInterface* row = rowOf(list, itemRow);
     ASSERT_NE(row, nullptr);
