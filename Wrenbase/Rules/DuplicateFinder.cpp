@@ -389,21 +389,30 @@ class FolderWalk {
                 }
             } catch (...) {
                 std::lock_guard failing(mutex_);
-                if (!error_) {
-                    error_ = std::current_exception();
-                }
-                failed_ = true;
+                fail();
             }
             task.parent.reset();
             lock.lock();
-            if (listed) {
-                commit(task.node, listing, batch);
+            try {
+                if (listed) {
+                    commit(task.node, listing, batch);
+                }
+            } catch (...) {
+                fail();
             }
             --busy_;
             if (!stack_.empty() || busy_ == 0) {
                 wake_.notify_all();
             }
         }
+    }
+
+    // Keeps the first error and stops the walk. Under the lock.
+    void fail() {
+        if (!error_) {
+            error_ = std::current_exception();
+        }
+        failed_ = true;
     }
 
     // Reads one folder into `batch`; false when it cannot be opened. `keep` is the open folder when folders
