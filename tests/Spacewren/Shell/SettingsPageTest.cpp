@@ -1,12 +1,12 @@
 #include "Spacewren/Shell/SettingsPage.h"
 #include "Spacewren/Design/PathListEditor.h"
+#include "Spacewren/Design/SegmentedPicker.h"
+#include "Spacewren/Design/SwitchToggle.h"
+#include "Spacewren/Design/ValueStepper.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/FormSection.h"
-#include "Spacewren/Shell/SegmentedPicker.h"
-#include "Spacewren/Shell/ToggleSwitch.h"
 #include "Spacewren/Shell/UpdateSettings.h"
-#include "Spacewren/Shell/ValueStepper.h"
 
 #include "Support/TempDir.h"
 
