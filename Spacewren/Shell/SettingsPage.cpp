@@ -9,13 +9,13 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Design/ValueStepper.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/AdvancedSettings.h"
 #include "Spacewren/Shell/BackgroundDuty.h"
 #include "Spacewren/Shell/ChosenPaths.h"
 #include "Spacewren/Shell/FormSection.h"
 #include "Spacewren/Shell/TrayPresence.h"
 #include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -5,7 +5,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/RelativeDate.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
