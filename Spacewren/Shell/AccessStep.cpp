@@ -8,17 +8,17 @@
 
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PrivacySettings.h"
+#include "Spacewren/Design/SymbolLabel.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Design/WrappingLabel.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Shell/FullDiskAccess.h"
 #include "Spacewren/Shell/OnboardingFooter.h"
 #include "Spacewren/Shell/PrimaryButton.h"
 #include "Spacewren/Shell/StepIndicator.h"
-#include "Spacewren/Shell/SymbolLabel.h"
-#include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QApplication>
 #include <QDrag>

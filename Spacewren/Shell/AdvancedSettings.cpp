@@ -5,14 +5,14 @@
 
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/PathListEditor.h"
+#include "Spacewren/Design/SwitchToggle.h"
+#include "Spacewren/Design/SymbolLabel.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Shell/ChosenPaths.h"
 #include "Spacewren/Shell/FormSection.h"
-#include "Spacewren/Shell/SymbolLabel.h"
-#include "Spacewren/Shell/ToggleSwitch.h"
 
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -85,8 +85,8 @@ class ProtectionRow : public QWidget {
                 styledLabel(AdvancedSettings::tr("Always"), systemFont(12), Theme::textTertiary()), 0,
                 Qt::AlignTop);
         } else {
-            switch_ = new ToggleSwitch(isOn, text(protection.title), true);
-            QObject::connect(switch_, &ToggleSwitch::flipped, this, std::move(onChange));
+            switch_ = new SwitchToggle(isOn, text(protection.title), SwitchToggle::Size::Small);
+            QObject::connect(switch_, &SwitchToggle::flipped, this, std::move(onChange));
             layout->addWidget(switch_, 0, Qt::AlignTop);
         }
         QObject::connect(toggle, &QAbstractButton::clicked, this, [this] { setShowsPaths(!showsPaths_); });
@@ -122,14 +122,14 @@ class ProtectionRow : public QWidget {
                Timing::spring(0.2, 1, std::max(paths_->height(), paths_->sizeHint().height())));
     }
 
-    ToggleSwitch* toggleSwitch() const { return switch_; }
+    SwitchToggle* toggleSwitch() const { return switch_; }
 
   private:
     Protection protection_;
     QVBoxLayout* iconSlot_;
     QAbstractButton* pathsButton_;
     QLabel* paths_;
-    ToggleSwitch* switch_ = nullptr;
+    SwitchToggle* switch_ = nullptr;
     bool showsPaths_ = false;
 };
 
@@ -241,7 +241,7 @@ QAbstractButton* AdvancedSettings::restoreButton() const {
     return restoreRow_->isVisibleTo(this) ? restore_ : nullptr;
 }
 
-ToggleSwitch* AdvancedSettings::switchFor(const std::string& id) const {
+SwitchToggle* AdvancedSettings::switchFor(const std::string& id) const {
     auto found = rows_.find(id);
     return found == rows_.end() ? nullptr : found->second->toggleSwitch();
 }

@@ -21,7 +21,7 @@ namespace Spacewren {
 class AppSettings;
 class FormSection;
 class PathListEditor;
-class ToggleSwitch;
+class SwitchToggle;
 class ProtectionRow;
 
 // The advanced part of the settings: the built-in protections, which the user may switch off one by one
@@ -53,7 +53,7 @@ class AdvancedSettings : public QWidget {
     PathListEditor* keepEditor() const { return editor_; }
     FormSection* keepSection() const { return keepSection_; }
     // The switch of a listed, switchable row; null for a locked row or while collapsed.
-    ToggleSwitch* switchFor(const std::string& id) const;
+    SwitchToggle* switchFor(const std::string& id) const;
     // The row of a listed protection; null while collapsed.
     QWidget* rowFor(const std::string& id) const;
     // The open confirmation and the row it asks about.

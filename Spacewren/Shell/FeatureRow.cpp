@@ -3,7 +3,7 @@
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Shell/WrappingLabel.h"
+#include "Spacewren/Design/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "Spacewren/Shell/FormSection.h"
 
+#include "Spacewren/Design/PanelPainting.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Shell/PanelPainting.h"
-#include "Spacewren/Shell/WrappingLabel.h"
+#include "Spacewren/Design/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "Spacewren/Shell/ReadyStep.h"
 
+#include "Spacewren/Design/SymbolLabel.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Shell/SymbolLabel.h"
-#include "Spacewren/Shell/WrappingLabel.h"
+#include "Spacewren/Design/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

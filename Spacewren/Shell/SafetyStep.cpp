@@ -1,9 +1,9 @@
 #include "Spacewren/Shell/SafetyStep.h"
 
+#include "Spacewren/Design/PanelPainting.h"
+#include "Spacewren/Design/SymbolLabel.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Shell/PanelPainting.h"
-#include "Spacewren/Shell/SymbolLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,20 +1,20 @@
 #include "Spacewren/Shell/SettingsPage.h"
 
+#include "Spacewren/Design/OptionPicker.h"
 #include "Spacewren/Design/PathListEditor.h"
+#include "Spacewren/Design/SegmentedPicker.h"
+#include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Design/ValueStepper.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Shell/AdvancedSettings.h"
 #include "Spacewren/Shell/BackgroundDuty.h"
 #include "Spacewren/Shell/ChosenPaths.h"
 #include "Spacewren/Shell/FormSection.h"
-#include "Spacewren/Shell/OptionPicker.h"
-#include "Spacewren/Shell/SegmentedPicker.h"
-#include "Spacewren/Shell/ToggleSwitch.h"
 #include "Spacewren/Shell/TrayPresence.h"
 #include "Spacewren/Shell/UpdateSettings.h"
-#include "Spacewren/Shell/ValueStepper.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
@@ -118,8 +118,8 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
 
     // Motion
     auto* motion = new FormSection(tr("Motion", "Settings section header: animations"));
-    animations_ = new ToggleSwitch(settings_.animationsEnabled(), tr("Animations"));
-    connect(animations_, &ToggleSwitch::flipped, this,
+    animations_ = new SwitchToggle(settings_.animationsEnabled(), tr("Animations"));
+    connect(animations_, &SwitchToggle::flipped, this,
             [this](bool on) { settings_.setAnimationsEnabled(on); });
     motion->addLabelledRow(tr("Animations"), animations_);
     motion->setFooter(tr("Pixel effects, particles and transitions. With animations off, screens change at "

@@ -18,7 +18,7 @@ class FormSection;
 class PathListEditor;
 class SegmentedPicker;
 class SoftwareUpdater;
-class ToggleSwitch;
+class SwitchToggle;
 class UpdateSettings;
 class ValueStepper;
 
@@ -54,7 +54,7 @@ class SettingsPage : public QWidget {
     PathListEditor* projectEditor() const { return projects_; }
     SegmentedPicker* modePicker() const { return mode_; }
     QComboBox* keepPicker() const { return keepDays_; }
-    ToggleSwitch* animationsSwitch() const { return animations_; }
+    SwitchToggle* animationsSwitch() const { return animations_; }
     FormSection* cleaningSection() const { return cleaning_; }
     FormSection* alertsSection() const { return alerts_; }
     UpdateSettings* updateSettings() const { return updates_; }
@@ -76,7 +76,7 @@ class SettingsPage : public QWidget {
     QComboBox* keepDays_;
     FormSection* cleaning_;
     FormSection* alerts_;
-    ToggleSwitch* animations_;
+    SwitchToggle* animations_;
     UpdateSettings* updates_;
     AdvancedSettings* advanced_;
     QAbstractButton* showSetup_;

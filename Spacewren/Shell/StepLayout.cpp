@@ -2,8 +2,8 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Design/WrappingLabel.h"
 #include "Spacewren/Shell/OnboardingFooter.h"
-#include "Spacewren/Shell/WrappingLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

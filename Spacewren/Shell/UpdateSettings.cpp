@@ -1,10 +1,10 @@
 #include "Spacewren/Shell/UpdateSettings.h"
 
+#include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/RelativeDate.h"
-#include "Spacewren/Shell/ToggleSwitch.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
@@ -16,13 +16,13 @@ namespace Spacewren {
 
 UpdateSettings::UpdateSettings(SoftwareUpdater& updater, QWidget* parent)
     : FormSection(tr("Updates"), parent), updater_(updater) {
-    checks_ = new ToggleSwitch(updater.checksAutomatically(), tr("Check for updates automatically"));
-    connect(checks_, &ToggleSwitch::flipped, this, [this](bool on) { updater_.setChecksAutomatically(on); });
+    checks_ = new SwitchToggle(updater.checksAutomatically(), tr("Check for updates automatically"));
+    connect(checks_, &SwitchToggle::flipped, this, [this](bool on) { updater_.setChecksAutomatically(on); });
     addLabelledRow(tr("Check for updates automatically"), checks_);
 
     downloads_ =
-        new ToggleSwitch(updater.downloadsAutomatically(), tr("Download and install updates automatically"));
-    connect(downloads_, &ToggleSwitch::flipped, this,
+        new SwitchToggle(updater.downloadsAutomatically(), tr("Download and install updates automatically"));
+    connect(downloads_, &SwitchToggle::flipped, this,
             [this](bool on) { updater_.setDownloadsAutomatically(on); });
     addLabelledRow(tr("Download and install updates automatically"), downloads_);
 

@@ -12,7 +12,7 @@ class QLabel;
 namespace Spacewren {
 
 class SoftwareUpdater;
-class ToggleSwitch;
+class SwitchToggle;
 
 // The update section of the settings: the two automatic switches, the last check and "Check Now", all
 // through the shared updater, and what the last check found. A build without an update feed says so.
@@ -29,8 +29,8 @@ class UpdateSettings : public FormSection {
     static QString foundText(const QString& version, bool downloaded, const QString& error,
                              bool answered = false);
 
-    ToggleSwitch* checksSwitch() const { return checks_; }
-    ToggleSwitch* downloadsSwitch() const { return downloads_; }
+    SwitchToggle* checksSwitch() const { return checks_; }
+    SwitchToggle* downloadsSwitch() const { return downloads_; }
     QAbstractButton* checkNowButton() const { return checkNow_; }
     QLabel* lastCheckLabel() const { return lastCheck_; }
     QLabel* foundLabel() const { return found_; }
@@ -40,8 +40,8 @@ class UpdateSettings : public FormSection {
     void refresh();
 
     SoftwareUpdater& updater_;
-    ToggleSwitch* checks_;
-    ToggleSwitch* downloads_;
+    SwitchToggle* checks_;
+    SwitchToggle* downloads_;
     QAbstractButton* checkNow_;
     QLabel* lastCheck_;
     QAbstractButton* getUpdate_;

@@ -1,8 +1,8 @@
 #include "Spacewren/Shell/AdvancedSettings.h"
 #include "Spacewren/Design/PathListEditor.h"
+#include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Model/KeepListNotice.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/ToggleSwitch.h"
 
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/KeepList.h"

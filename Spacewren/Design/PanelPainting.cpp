@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/PanelPainting.h"
+#include "Spacewren/Design/PanelPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>

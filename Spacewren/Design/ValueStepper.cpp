@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/ValueStepper.h"
+#include "Spacewren/Design/ValueStepper.h"
 
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/TextStyle.h"

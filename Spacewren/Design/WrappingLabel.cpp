@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/WrappingLabel.h"
+#include "Spacewren/Design/WrappingLabel.h"
 
 #include <QResizeEvent>
 

@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/OptionPicker.h"
+#include "Spacewren/Design/OptionPicker.h"
 
 #include "Spacewren/Design/TextStyle.h"
 

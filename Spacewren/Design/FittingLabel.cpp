@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/FittingLabel.h"
+#include "Spacewren/Design/FittingLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

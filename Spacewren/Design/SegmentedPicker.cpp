@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/SegmentedPicker.h"
+#include "Spacewren/Design/SegmentedPicker.h"
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"

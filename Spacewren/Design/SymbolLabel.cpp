@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/SymbolLabel.h"
+#include "Spacewren/Design/SymbolLabel.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
 
