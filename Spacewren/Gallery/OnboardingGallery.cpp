@@ -4,9 +4,9 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"
+#include "Spacewren/Onboarding/FullDiskAccess.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/FullDiskAccess.h"
-#include "Spacewren/Shell/OnboardingFlow.h"
 
 #include <QPainter>
 #include <QPainterPath>

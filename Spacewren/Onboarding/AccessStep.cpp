@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/AccessStep.h"
+#include "Spacewren/Onboarding/AccessStep.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
 
@@ -14,11 +14,11 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Design/Workspace.h"
 #include "Spacewren/Design/WrappingLabel.h"
+#include "Spacewren/Onboarding/FullDiskAccess.h"
+#include "Spacewren/Onboarding/OnboardingFooter.h"
+#include "Spacewren/Onboarding/PrimaryButton.h"
+#include "Spacewren/Onboarding/StepIndicator.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/FullDiskAccess.h"
-#include "Spacewren/Shell/OnboardingFooter.h"
-#include "Spacewren/Shell/PrimaryButton.h"
-#include "Spacewren/Shell/StepIndicator.h"
 
 #include <QApplication>
 #include <QDrag>

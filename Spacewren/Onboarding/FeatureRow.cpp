@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/FeatureRow.h"
+#include "Spacewren/Onboarding/FeatureRow.h"
 
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/TextStyle.h"

@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/SettingsPage.h"
+#include "Spacewren/Pages/SettingsPage.h"
 
 #include "Spacewren/Design/OptionPicker.h"
 #include "Spacewren/Design/PathListEditor.h"
@@ -8,13 +8,13 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Design/ValueStepper.h"
+#include "Spacewren/Desktop/TrayPresence.h"
+#include "Spacewren/Pages/AdvancedSettings.h"
+#include "Spacewren/Pages/ChosenPaths.h"
+#include "Spacewren/Pages/FormSection.h"
+#include "Spacewren/Pages/UpdateSettings.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/AdvancedSettings.h"
-#include "Spacewren/Shell/BackgroundDuty.h"
-#include "Spacewren/Shell/ChosenPaths.h"
-#include "Spacewren/Shell/FormSection.h"
-#include "Spacewren/Shell/TrayPresence.h"
-#include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Services/BackgroundDuty.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>

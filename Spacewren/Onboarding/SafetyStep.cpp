@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/SafetyStep.h"
+#include "Spacewren/Onboarding/SafetyStep.h"
 
 #include "Spacewren/Design/PanelPainting.h"
 #include "Spacewren/Design/SymbolLabel.h"

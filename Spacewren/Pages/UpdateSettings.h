@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spacewren/Shell/FormSection.h"
+#include "Spacewren/Pages/FormSection.h"
 
 #include "Wrenbase/Date.h"
 

@@ -1,7 +1,7 @@
-#include "Spacewren/Shell/AccessStep.h"
+#include "Spacewren/Onboarding/AccessStep.h"
+#include "Spacewren/Onboarding/FullDiskAccess.h"
+#include "Spacewren/Onboarding/OnboardingFooter.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/FullDiskAccess.h"
-#include "Spacewren/Shell/OnboardingFooter.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/TrayPresence.h"
+#include "Spacewren/Desktop/TrayPresence.h"
 
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "Spacewren/Shell/StepLayout.h"
+#include "Spacewren/Onboarding/StepLayout.h"
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WrappingLabel.h"
-#include "Spacewren/Shell/OnboardingFooter.h"
+#include "Spacewren/Onboarding/OnboardingFooter.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

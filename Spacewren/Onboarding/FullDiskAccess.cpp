@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/FullDiskAccess.h"
+#include "Spacewren/Onboarding/FullDiskAccess.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Pages/UpdateSettings.h"
 
 #include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Design/TextStyle.h"

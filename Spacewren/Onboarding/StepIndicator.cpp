@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/StepIndicator.h"
+#include "Spacewren/Onboarding/StepIndicator.h"
 
 #include "Spacewren/Design/Theme.h"
 

@@ -1,8 +1,8 @@
-#include "Spacewren/Shell/OnboardingFooter.h"
+#include "Spacewren/Onboarding/OnboardingFooter.h"
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/ThemedButton.h"
-#include "Spacewren/Shell/StepIndicator.h"
+#include "Spacewren/Onboarding/StepIndicator.h"
 
 #include <QHBoxLayout>
 

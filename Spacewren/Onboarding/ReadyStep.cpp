@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/ReadyStep.h"
+#include "Spacewren/Onboarding/ReadyStep.h"
 
 #include "Spacewren/Design/SymbolLabel.h"
 #include "Spacewren/Design/TextStyle.h"

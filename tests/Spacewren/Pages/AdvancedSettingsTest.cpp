@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/AdvancedSettings.h"
+#include "Spacewren/Pages/AdvancedSettings.h"
 #include "Spacewren/Design/PathListEditor.h"
 #include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Model/KeepListNotice.h"

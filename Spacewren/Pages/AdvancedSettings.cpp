@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/AdvancedSettings.h"
+#include "Spacewren/Pages/AdvancedSettings.h"
 
 #include "Spacewren/Design/Reveal.h"
 #include "Spacewren/Design/Transition.h"
@@ -10,9 +10,9 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Pages/ChosenPaths.h"
+#include "Spacewren/Pages/FormSection.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/ChosenPaths.h"
-#include "Spacewren/Shell/FormSection.h"
 
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Scan/RealHome.h"

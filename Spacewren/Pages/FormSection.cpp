@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/FormSection.h"
+#include "Spacewren/Pages/FormSection.h"
 
 #include "Spacewren/Design/PanelPainting.h"
 #include "Spacewren/Design/TextStyle.h"

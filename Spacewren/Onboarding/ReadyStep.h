@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spacewren/Shell/StepLayout.h"
+#include "Spacewren/Onboarding/StepLayout.h"
 
 namespace Spacewren {
 

@@ -1,10 +1,10 @@
-#include "Spacewren/Shell/WelcomeStep.h"
+#include "Spacewren/Onboarding/WelcomeStep.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/PixelBarRendering.h"
 #include "Spacewren/Design/PixelBarView.h"
 #include "Spacewren/Design/PixelGlyph.h"
-#include "Spacewren/Shell/FeatureRow.h"
+#include "Spacewren/Onboarding/FeatureRow.h"
 
 #include <QPainter>
 #include <QRadialGradient>

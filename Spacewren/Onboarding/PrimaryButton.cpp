@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/PrimaryButton.h"
+#include "Spacewren/Onboarding/PrimaryButton.h"
 
 #include "Spacewren/Design/ThemedButton.h"
 

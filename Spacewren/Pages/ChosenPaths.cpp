@@ -1,4 +1,4 @@
-#include "Spacewren/Shell/ChosenPaths.h"
+#include "Spacewren/Pages/ChosenPaths.h"
 
 #include <algorithm>
 

@@ -1,17 +1,17 @@
-#include "Spacewren/Shell/OnboardingFlow.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 
 #include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/Transition.h"
 
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Onboarding/AccessStep.h"
+#include "Spacewren/Onboarding/OnboardingFooter.h"
+#include "Spacewren/Onboarding/PrimaryButton.h"
+#include "Spacewren/Onboarding/ReadyStep.h"
+#include "Spacewren/Onboarding/SafetyStep.h"
+#include "Spacewren/Onboarding/StepIndicator.h"
+#include "Spacewren/Onboarding/WelcomeStep.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/AccessStep.h"
-#include "Spacewren/Shell/OnboardingFooter.h"
-#include "Spacewren/Shell/PrimaryButton.h"
-#include "Spacewren/Shell/ReadyStep.h"
-#include "Spacewren/Shell/SafetyStep.h"
-#include "Spacewren/Shell/StepIndicator.h"
-#include "Spacewren/Shell/WelcomeStep.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
