@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Whole-scan benchmark: one scan-coordinator scan of a fixture home whose Documents folder is a generated tree,
-# against one plain file-scanner pass over that same tree (warm cache), on ext4 (the scan benchmark's tree
-# under /tmp) and on xfs and btrfs images that the benchmark makes and loop-mounts (as root, with Debian's
-# xfsprogs and btrfs-progs; a file system whose image cannot be made or mounted is reported and skipped).
-# Goal: the whole scan costs at most 1.1 times the single pass on each. Run through scripts/bench (it exports
-# SPACEWREN_BENCH_BIN). FULL_BENCH_FILESYSTEMS picks them (default "ext4 xfs btrfs"); the images hold
-# FULL_BENCH_IMAGE_FILES files (default 200000) and are kept between runs in /tmp/spacewren-bench.
+# against one plain file-scanner pass over that same tree and against the floor walker (bench/floor-walk.cpp)
+# over it, warm cache, on two cores and on eight (each side pinned the same way, in a session of its own at
+# raised priority), on ext4 (trees under the work folder) and on xfs and btrfs images that the benchmark
+# makes and loop-mounts (as root, with Debian's xfsprogs and btrfs-progs; a file system whose image cannot be
+# made or mounted is reported and skipped). Goals: the whole scan at most 1.10 times the pass (1.05 from a
+# million files), the pass at most 1.10 times the floor. Run through scripts/bench (it exports
+# SPACEWREN_BENCH_BIN). FULL_BENCH_FILESYSTEMS picks the file systems (default "ext4 xfs btrfs");
+# FULL_BENCH_SIZES the ext4 trees' file counts (default "420000"; "420000 1600000" adds the large tree);
+# the images hold FULL_BENCH_IMAGE_FILES files (default 200000) and are kept between runs in the work folder
+# (SCAN_BENCH_WORK, default /tmp/spacewren-bench); SCAN_BENCH_CORES the CPU lists (default "0,1 0-7").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bin="${SPACEWREN_BENCH_BIN:?run through scripts/bench}"
-work=/tmp/spacewren-bench
+work="${SCAN_BENCH_WORK:-/tmp/spacewren-bench}"
 runs="${FULL_BENCH_RUNS:-10}"
 files="${SCAN_BENCH_FILES:-420000}"
 image_files="${FULL_BENCH_IMAGE_FILES:-200000}"
@@ -21,6 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores"
+raised() { setsid -w bash -c 'echo -15 > /proc/self/autogroup && exec nice -n -15 "$@"' raised "$@"; }
 
 # A small macOS-shaped home around Documents, so that the rules and finders have something to look at.
 make_home() {
@@ -32,30 +37,46 @@ make_home() {
   head -c 50000 /dev/zero >"$home/.local/share/Trash/files/old.txt"
 }
 
-# Times the whole scan of HOME against one pass over HOME/Documents.
+# Times the whole scan of HOME against one pass over HOME/Documents and the floor walker over it; FILES sets
+# the goal.
 bench_home() {
-  local name="$1" home="$2"
+  local name="$1" home="$2" files="$3"
   local documents="$home/Documents"
   local full=("$bin/full-scan" "$home" "$home")
   local pass=("$bin/scan-bench" "$documents" --pass-only)
-  echo "-- $name ($(stat -f -c %T "$documents")): $home"
+  local floor=("$bin/floor-walk" "$documents")
+  echo "-- $name ($(stat -f -c %T "$documents"), $files files): $home"
   # Warm the cache and show what each side saw.
   echo "full-scan: $("${full[@]}")"
   echo "scan-bench: $("$bin/scan-bench" "$documents")"
-  hyperfine --warmup 2 --runs "$runs" --style basic --export-json "$work/full-$name.json" \
-    -n pass "${pass[*]}" -n full "${full[*]}" >"$work/full-hyperfine-$name.txt"
-  python3 - "$work/full-$name.json" <<'PY'
+  echo "floor-walk: $("${floor[@]}")"
+  local cores
+  for cores in ${SCAN_BENCH_CORES:-0,1 0-7}; do
+    raised taskset -c "$cores" hyperfine --warmup 2 --runs "$runs" --style basic \
+      --export-json "$work/full-$name-$files-$cores.json" \
+      -n pass "${pass[*]}" -n full "${full[*]}" -n floor "${floor[*]}" >"$work/full-hyperfine-$name-$cores.txt"
+    python3 - "$work/full-$name-$files-$cores.json" "$cores" "$files" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-for name in ("pass", "full"):
+goal = 1.05 if int(sys.argv[3]) >= 1_000_000 else 1.10
+print(f"cores {sys.argv[2]}:")
+for name in ("pass", "full", "floor"):
     r = results[name]
-    print(f"wall median {name:4s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-print(f"ratio full/pass {results['full']['median'] / results['pass']['median']:.2f}  (goal <= 1.10)")
+    print(f"  wall median {name:5s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
+full, scan, floor = results["full"], results["pass"], results["floor"]
+print(f"  ratio whole/pass wall {full['median'] / scan['median']:.2f}  (goal <= {goal:.2f})")
+print(f"  ratio pass/floor wall {scan['median'] / floor['median']:.2f}  (goal <= 1.10)")
+print(f"  ratio whole/pass cpu  {(full['user'] + full['system']) / (scan['user'] + scan['system']):.2f}")
 PY
+  done
 }
 
 bench_ext4() {
-  local tree="$work/tree" home="$work/full-home"
+  local files="$1" tree="$work/tree" home="$work/full-home"
+  # A tree of another size lives beside the scan benchmark's default one rather than replacing it.
+  if ((files != 420000)); then
+    tree="$work/tree-$files" home="$work/full-home-$files"
+  fi
   python3 bench/make-tree.py "$tree" "$files"
   make_home "$home"
   # The tree itself becomes Documents through a bind mount (no copy, same inodes); without one, the tree is
@@ -70,7 +91,7 @@ bench_ext4() {
     echo "Documents: no bind mount here, building a copy of the tree"
     python3 bench/make-tree.py "$documents" "$files"
   fi
-  bench_home ext4 "$home"
+  bench_home ext4 "$home" "$files"
 }
 
 # Makes (once) and mounts an image of file system NAME holding a home whose Documents is a generated tree.
@@ -104,12 +125,14 @@ bench_image() {
     python3 bench/make-tree.py "$mnt/home/Documents/tree" "$image_files"
     echo "$wanted" >"$image.done"
   fi
-  bench_home "$name" "$mnt/home"
+  bench_home "$name" "$mnt/home" "$image_files"
 }
 
 for fs in ${FULL_BENCH_FILESYSTEMS:-ext4 xfs btrfs}; do
   case "$fs" in
-  ext4) bench_ext4 ;;
+  ext4)
+    for size in ${FULL_BENCH_SIZES:-$files}; do bench_ext4 "$size"; done
+    ;;
   xfs | btrfs) bench_image "$fs" ;;
   *) echo "unknown file system: $fs" >&2 && exit 2 ;;
   esac
