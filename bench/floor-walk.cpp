@@ -85,8 +85,8 @@ void list(const std::string& path, std::vector<std::string>& folders, Totals& to
                 totals.bytes += bytes;
                 folders.push_back(child(path, name));
             } else if (info.stx_nlink >= 2) {
-                totals.linked.push_back({(std::uint64_t(info.stx_dev_major) << 32) | info.stx_dev_minor,
-                                         info.stx_ino, bytes});
+                totals.linked.push_back(
+                    {(std::uint64_t(info.stx_dev_major) << 32) | info.stx_dev_minor, info.stx_ino, bytes});
             } else {
                 totals.bytes += bytes;
             }

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
             ++events;
             if (timeline) {
                 const double at =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
                 if (const auto* size = std::get_if<Wrenbase::ScanEvent::CategorySize>(&event.value)) {
-                    std::printf("%8.1f ms  category %s\n", at, std::string(Wrenbase::toRaw(size->category)).c_str());
+                    std::printf("%8.1f ms  category %s\n", at,
+                                std::string(Wrenbase::toRaw(size->category)).c_str());
                 } else if (std::holds_alternative<Wrenbase::ScanEvent::Finished>(event.value)) {
                     std::printf("%8.1f ms  finished\n", at);
                 }

@@ -6,7 +6,7 @@
 #include "Wrenbase/Scan/FileIdentity.h"
 #include "Wrenbase/Scan/PrivateSize.h"
 #include "Wrenbase/Scan/WalkCrew.h"
-#include "Wrenbase/TaskGroup.h"
+#include "Wrenbase/Scan/WalkerPool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -218,7 +218,7 @@ struct FileScanner::Root {
     std::string path; // the real path
     std::unique_ptr<WalkCrew> crew;
     std::vector<std::unique_ptr<Lane>> lanes;
-    TaskGroup* group = nullptr; // the helping tasks, while they run
+    WalkerPool::Group* group = nullptr; // the helping tasks, while they run
 
     std::mutex lock; // each task adds its findings under it as it ends
     bool isFile = false;
@@ -304,7 +304,8 @@ int listFolder(const std::string& path, bool facts, Walk& walk, std::optional<Da
     if (folder.fd < 0) {
         return errno == 0 ? EIO : errno;
     }
-    // The folder's device, read only once a file with several links needs it.
+    // The folder's device, read only once a file with several links needs it: a btrfs subvolume has a
+    // device of its own without being a mount point, so the root's would not do.
     std::optional<std::uint64_t> device;
     auto folderDevice = [&] {
         if (!device) {
@@ -612,6 +613,7 @@ void FileScanner::startWalker(Root& root) const {
     }
     if (auto lane = root.crew->enlist()) {
         root.group->add([this, &root, index = *lane](std::stop_token token) {
+            root.crew->join();
             auto buffer = listingBuffer();
             walkPieces(root, index, buffer.get(), std::move(token));
         });
@@ -684,6 +686,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
         root.lanes.push_back(std::make_unique<Lane>());
     }
     root.crew->enlist();
+    root.crew->join();
     auto buffer = listingBuffer();
     Walk first(pass, root, 0, buffer.get(), token);
     const std::int64_t own =
@@ -701,7 +704,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
         walkPieces(root, 0, buffer.get(), token);
         return;
     }
-    TaskGroup group(tasks - 1, token);
+    WalkerPool::Group group(tasks - 1, token);
     root.group = &group;
     for (std::size_t i = 1; i < std::min(tasks, subfolders); ++i) {
         startWalker(root);
@@ -757,7 +760,7 @@ ScanReport FileScanner::runPass(const std::vector<std::filesystem::path>& roots,
     for (std::size_t start = 0; start < roots.size(); start += kRootsAtOnce) {
         checkCancellation(token);
         const std::size_t count = std::min(kRootsAtOnce, roots.size() - start);
-        TaskGroup group(kRootsAtOnce, token);
+        WalkerPool::Group group(kRootsAtOnce, token);
         for (std::size_t i = start; i < start + count; ++i) {
             group.add([this, &roots, &walked, &pass, i](std::stop_token rootToken) {
                 tallyFolder(roots[i], i, walked[i], pass, rootToken);
