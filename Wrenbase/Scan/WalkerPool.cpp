@@ -3,6 +3,7 @@
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <thread>
 
 namespace Wrenbase {
@@ -14,9 +15,18 @@ constexpr std::size_t kCeiling = 48;
 
 } // namespace
 
+// A child made by fork has none of the pool's threads, and its locks may be caught mid-use: it starts a
+// pool of its own, leaving the copied one untouched.
+std::atomic<WalkerPool*> WalkerPool::current_{nullptr};
+
 WalkerPool& WalkerPool::shared() {
-    static WalkerPool* pool = new WalkerPool(kCeiling);
-    return *pool;
+    static const bool made = [] {
+        current_.store(new WalkerPool(kCeiling));
+        ::pthread_atfork(nullptr, nullptr, [] { current_.store(new WalkerPool(kCeiling)); });
+        return true;
+    }();
+    (void)made;
+    return *current_.load();
 }
 
 void WalkerPool::post(Group* group) {

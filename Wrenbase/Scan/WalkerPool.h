@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -33,6 +34,8 @@ class WalkerPool {
     // Takes back one queued turn of `group`; false when none is queued.
     bool withdraw(Group* group);
     void work();
+
+    static std::atomic<WalkerPool*> current_;
 
     const std::size_t ceiling_;
     std::mutex mutex_;

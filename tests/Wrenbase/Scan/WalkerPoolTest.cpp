@@ -7,7 +7,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Wrenbase;
 
@@ -114,4 +116,36 @@ TEST(WalkerPool, ParentStopCancels) {
         checkCancellation(token);
     });
     EXPECT_THROW(group.wait(), Cancelled);
+}
+
+// A child made by fork (the tests that drop privileges do so) has none of the pool's threads and may have
+// copied its locks mid-use: its own work still runs to the end.
+TEST(WalkerPool, WorksInAForkedChild) {
+    std::atomic<bool> stop{false};
+    WalkerPool::Group busy(4);
+    for (int i = 0; i < 4; ++i) {
+        busy.add([&](std::stop_token) {
+            while (!stop) {
+                WalkerPool::Group inner(2);
+                inner.add([](std::stop_token) {});
+                inner.wait();
+            }
+        });
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<int> done{0};
+        WalkerPool::Group group(4);
+        for (int i = 0; i < 32; ++i) {
+            group.add([&](std::stop_token) { ++done; });
+        }
+        group.wait();
+        ::_exit(done == 32 ? 0 : 1);
+    }
+    stop = true;
+    busy.wait();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
