@@ -37,7 +37,8 @@ make_home() {
   head -c 50000 /dev/zero >"$home/.local/share/Trash/files/old.txt"
 }
 
-# Times the whole scan of HOME against one pass over HOME/Documents and the floor walker over it; FILES sets
+# Times the whole scan of HOME against one pass over HOME/Documents and the floor walker over it, in
+# interleaved rounds (bench/interleave.py) so that the shared machine's load falls on each alike; FILES sets
 # the goal.
 bench_home() {
   local name="$1" home="$2" files="$3"
@@ -50,24 +51,13 @@ bench_home() {
   echo "full-scan: $("${full[@]}")"
   echo "scan-bench: $("$bin/scan-bench" "$documents")"
   echo "floor-walk: $("${floor[@]}")"
-  local cores
+  local cores goal=1.10
+  ((files >= 1000000)) && goal=1.05
   for cores in ${SCAN_BENCH_CORES:-0,1 0-7}; do
-    raised taskset -c "$cores" hyperfine --warmup 2 --runs "$runs" --style basic \
-      --export-json "$work/full-$name-$files-$cores.json" \
-      -n pass "${pass[*]}" -n full "${full[*]}" -n floor "${floor[*]}" >"$work/full-hyperfine-$name-$cores.txt"
-    python3 - "$work/full-$name-$files-$cores.json" "$cores" "$files" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-goal = 1.05 if int(sys.argv[3]) >= 1_000_000 else 1.10
-print(f"cores {sys.argv[2]}:")
-for name in ("pass", "full", "floor"):
-    r = results[name]
-    print(f"  wall median {name:5s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-full, scan, floor = results["full"], results["pass"], results["floor"]
-print(f"  ratio whole/pass wall {full['median'] / scan['median']:.2f}  (goal <= {goal:.2f})")
-print(f"  ratio pass/floor wall {scan['median'] / floor['median']:.2f}  (goal <= 1.10)")
-print(f"  ratio whole/pass cpu  {(full['user'] + full['system']) / (scan['user'] + scan['system']):.2f}")
-PY
+    echo "cores $cores:"
+    raised taskset -c "$cores" python3 bench/interleave.py "$runs" 2 \
+      "pass=${pass[*]}" "full=${full[*]}" "floor=${floor[*]}" \
+      --ratio "full/pass:$goal:whole/pass" --ratio "pass/floor:1.10:pass/floor"
   done
 }
 

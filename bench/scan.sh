@@ -48,25 +48,23 @@ bench_tree() {
 
   local cores
   for cores in ${SCAN_BENCH_CORES:-0,1 0-7}; do
-    local commands=(-n ours "${ours[*]}" -n floor "${floor[*]}")
+    echo "cores $cores:"
+    # The goal's ratio from interleaved rounds, so that the shared machine's load falls on both alike.
+    raised taskset -c "$cores" python3 bench/interleave.py "$runs" 3 "pass=${ours[*]}" "floor=${floor[*]}" \
+      --ratio "pass/floor:1.10:pass/floor"
     if ((peers)); then
-      commands+=(-n gdu "${gdu[*]}" -n du "${du[*]}")
-    fi
-    raised taskset -c "$cores" hyperfine --warmup 3 --runs "$runs" --style basic \
-      --export-json "$work/scan-$name-$cores.json" "${commands[@]}" >"$work/hyperfine-$name-$cores.txt"
-    python3 - "$work/scan-$name-$cores.json" "$cores" <<'PY'
+      raised taskset -c "$cores" hyperfine --warmup 3 --runs "$runs" --style basic \
+        --export-json "$work/scan-$name-$cores.json" -n ours "${ours[*]}" -n gdu "${gdu[*]}" -n du "${du[*]}" \
+        >"$work/hyperfine-$name-$cores.txt"
+      python3 - "$work/scan-$name-$cores.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-print(f"cores {sys.argv[2]}:")
 for name, r in results.items():
     print(f"  wall median {name:5s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-ours, floor = results["ours"], results["floor"]
-print(f"  ratio pass/floor wall {ours['median'] / floor['median']:.2f}  (goal <= 1.10)")
-print(f"  ratio pass/floor cpu  {(ours['user'] + ours['system']) / (floor['user'] + floor['system']):.2f}")
-if "gdu" in results:
-    print(f"  ratio pass/gdu {ours['median'] / results['gdu']['median']:.2f}  (goal <= 0.50)")
-    print(f"  ratio pass/du  {ours['median'] / results['du']['median']:.2f}")
+print(f"  ratio pass/gdu {results['ours']['median'] / results['gdu']['median']:.2f}  (goal <= 0.50)")
+print(f"  ratio pass/du  {results['ours']['median'] / results['du']['median']:.2f}")
 PY
+    fi
   done
 
   peak() {
