@@ -3,8 +3,11 @@
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Wrenbase {
 
@@ -12,21 +15,43 @@ namespace {
 
 // One pass at its widest (4 roots, 8 walking tasks under each) and the scan's own tasks beside it.
 constexpr std::size_t kCeiling = 48;
+// Threads started together when a pool is first used: one root's walking tasks.
+constexpr std::size_t kFirstThreads = 8;
 
 } // namespace
 
-// A child made by fork has none of the pool's threads, and its locks may be caught mid-use: it starts a
-// pool of its own, leaving the copied one untouched.
-std::atomic<WalkerPool*> WalkerPool::current_{nullptr};
+// One pool per nice value, since a thread inherits the priority of the thread that made it and may not raise
+// its own: work started at background priority walks at background priority, and other work does not.
+std::array<std::atomic<WalkerPool*>, WalkerPool::kNiceValues> WalkerPool::pools_{};
 
-WalkerPool& WalkerPool::shared() {
-    static const bool made = [] {
-        current_.store(new WalkerPool(kCeiling));
-        ::pthread_atfork(nullptr, nullptr, [] { current_.store(new WalkerPool(kCeiling)); });
+WalkerPool& WalkerPool::forThisThread() {
+    // A child made by fork has none of the pools' threads, and their locks may be caught mid-use: it makes
+    // pools of its own, leaving the copied ones untouched.
+    static const bool watchingForks = [] {
+        ::pthread_atfork(nullptr, nullptr, [] {
+            for (auto& pool : pools_) {
+                pool.store(nullptr);
+            }
+        });
         return true;
     }();
-    (void)made;
-    return *current_.load();
+    (void)watchingForks;
+    errno = 0;
+    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (nice == -1 && errno != 0) {
+        nice = 0;
+    }
+    auto& slot = pools_[static_cast<std::size_t>(std::clamp(nice, -20, 19) + 20)];
+    WalkerPool* pool = slot.load();
+    if (pool == nullptr) {
+        auto* made = new WalkerPool(kCeiling);
+        if (slot.compare_exchange_strong(pool, made)) {
+            pool = made;
+        } else {
+            delete made; // another thread made it first; no thread of it was started
+        }
+    }
+    return *pool;
 }
 
 void WalkerPool::post(Group* group) {
@@ -35,8 +60,13 @@ void WalkerPool::post(Group* group) {
     if (idle_ >= turns_.size()) {
         wake_.notify_one();
     } else if (threads_ < ceiling_) {
-        ++threads_;
-        std::thread([this] { work(); }).detach();
+        // The first work starts a root's worth of walkers at once, as they will soon be wanted, rather than
+        // one by one from a task that is busy listing.
+        const std::size_t start = threads_ == 0 ? std::min(kFirstThreads, ceiling_) : 1;
+        for (std::size_t i = 0; i < start; ++i) {
+            ++threads_;
+            std::thread([this] { work(); }).detach();
+        }
     }
     // Otherwise the turn waits for a thread to come free, or for its group's waiter to take it back.
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -20,8 +21,9 @@ class WalkerPool {
   public:
     class Group;
 
-    // The process's pool. Never destroyed: its threads may still be parked when the process ends.
-    static WalkerPool& shared();
+    // The pool for work started at the calling thread's priority; its threads run at that priority. Never
+    // destroyed: its threads may still be parked when the process ends.
+    static WalkerPool& forThisThread();
 
     WalkerPool(const WalkerPool&) = delete;
     WalkerPool& operator=(const WalkerPool&) = delete;
@@ -35,7 +37,8 @@ class WalkerPool {
     bool withdraw(Group* group);
     void work();
 
-    static std::atomic<WalkerPool*> current_;
+    static constexpr std::size_t kNiceValues = 40;
+    static std::array<std::atomic<WalkerPool*>, kNiceValues> pools_;
 
     const std::size_t ceiling_;
     std::mutex mutex_;
@@ -52,7 +55,8 @@ class WalkerPool::Group {
   public:
     using Task = std::function<void(std::stop_token)>;
 
-    explicit Group(std::size_t limit, std::stop_token parent = {}, WalkerPool& pool = WalkerPool::shared());
+    explicit Group(std::size_t limit, std::stop_token parent = {},
+                   WalkerPool& pool = WalkerPool::forThisThread());
     ~Group();
 
     Group(const Group&) = delete;

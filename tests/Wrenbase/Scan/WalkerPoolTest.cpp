@@ -2,11 +2,13 @@
 
 #include "Wrenbase/Cancelled.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -148,4 +150,34 @@ TEST(WalkerPool, WorksInAForkedChild) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Work started at background priority walks at background priority, and work started afterwards at the
+// usual priority does not inherit it.
+TEST(WalkerPool, TasksRunAtTheirStartersPriority) {
+    auto niceOfThisThread = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
+    auto lowestNiceOfTasks = [&] {
+        std::atomic<int> lowest{100};
+        WalkerPool::Group group(4);
+        for (int i = 0; i < 16; ++i) {
+            group.add([&](std::stop_token) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                int seen = lowest.load();
+                const int nice = niceOfThisThread();
+                while (nice < seen && !lowest.compare_exchange_weak(seen, nice)) {
+                }
+            });
+        }
+        group.wait();
+        return lowest.load();
+    };
+    const int usual = niceOfThisThread();
+    int background = 0;
+    std::thread lowered([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(usual + 10, 19));
+        background = lowestNiceOfTasks();
+    });
+    lowered.join();
+    EXPECT_EQ(background, std::min(usual + 10, 19));
+    EXPECT_EQ(lowestNiceOfTasks(), usual);
 }
