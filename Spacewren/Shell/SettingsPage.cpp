@@ -5,7 +5,6 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/AdvancedSettings.h"
 #include "Spacewren/Shell/BackgroundDuty.h"
 #include "Spacewren/Shell/ChosenPaths.h"
@@ -16,6 +15,7 @@
 #include "Spacewren/Shell/TrayPresence.h"
 #include "Spacewren/Shell/UpdateSettings.h"
 #include "Spacewren/Shell/ValueStepper.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
