@@ -1,14 +1,17 @@
 // One whole scan of a home folder through the scan coordinator, the way the engine runs it: every category
 // pass, the finders, the merge, and the event stream with its delivery thread. Large files from 100 MB.
-// Usage: full-scan HOME ROOT (ROOT: any path on the volume to measure). Prints
-// "events=N candidates=M seconds=S", the seconds being those of the stream from start to its end.
+// Usage: full-scan HOME ROOT [--timeline] (ROOT: any path on the volume to measure). Prints
+// "events=N candidates=M seconds=S", the seconds being those of the stream from start to its end; with
+// --timeline, first the time of each category event and of the end, in milliseconds from the start.
 #include "Wrenbase/Rules/ScanCoordinator.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path home = argv[1];
     const std::filesystem::path root = argv[2];
+    const bool timeline = argc > 3 && std::strcmp(argv[3], "--timeline") == 0;
 
     Wrenbase::ScanSettings settings({}, 100'000'000, std::nullopt, home);
     Wrenbase::ScanCoordinator coordinator(home, settings,
@@ -30,6 +34,17 @@ int main(int argc, char** argv) {
         root,
         [&](const Wrenbase::ScanEvent& event) {
             ++events;
+            if (timeline) {
+                const double at =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+                if (const auto* size = std::get_if<Wrenbase::ScanEvent::CategorySize>(&event.value)) {
+                    std::printf("%8.1f ms  category %s\n", at,
+                                std::string(Wrenbase::toRaw(size->category)).c_str());
+                } else if (std::holds_alternative<Wrenbase::ScanEvent::Finished>(event.value)) {
+                    std::printf("%8.1f ms  finished\n", at);
+                }
+            }
             if (const auto* finished = std::get_if<Wrenbase::ScanEvent::Finished>(&event.value)) {
                 candidates = static_cast<long long>(finished->snapshot.candidates.size());
             }

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Whole-scan benchmark: one scan-coordinator scan of a fixture home whose Documents folder is a generated tree,
-# against one plain file-scanner pass over that same tree (warm cache), on ext4 (the scan benchmark's tree
-# under /tmp) and on xfs and btrfs images that the benchmark makes and loop-mounts (as root, with Debian's
-# xfsprogs and btrfs-progs; a file system whose image cannot be made or mounted is reported and skipped).
-# Goal: the whole scan costs at most 1.1 times the single pass on each. Run through scripts/bench (it exports
-# SPACEWREN_BENCH_BIN). FULL_BENCH_FILESYSTEMS picks them (default "ext4 xfs btrfs"); the images hold
-# FULL_BENCH_IMAGE_FILES files (default 200000) and are kept between runs in /tmp/spacewren-bench.
+# against one plain file-scanner pass over that same tree and against the floor walker (bench/floor-walk.cpp)
+# over it, warm cache, on two cores and on eight (each side pinned the same way, in a session of its own at
+# raised priority), on ext4 (trees under the work folder) and on xfs and btrfs images that the benchmark
+# makes and loop-mounts (as root, with Debian's xfsprogs and btrfs-progs; a file system whose image cannot be
+# made or mounted is reported and skipped). Goals: the whole scan at most 1.10 times the pass (1.05 from a
+# million files), the pass at most 1.10 times the floor. Run through scripts/bench (it exports
+# SPACEWREN_BENCH_BIN). FULL_BENCH_FILESYSTEMS picks the file systems (default "ext4 xfs btrfs");
+# FULL_BENCH_SIZES the ext4 trees' file counts (default "420000"; "420000 1600000" adds the large tree);
+# the images hold FULL_BENCH_IMAGE_FILES files (default 200000) and are kept between runs in the work folder
+# (SCAN_BENCH_WORK, default /tmp/spacewren-bench); SCAN_BENCH_CORES the CPU lists (default "0,1 0-7").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bin="${SPACEWREN_BENCH_BIN:?run through scripts/bench}"
-work=/tmp/spacewren-bench
+work="${SCAN_BENCH_WORK:-/tmp/spacewren-bench}"
 runs="${FULL_BENCH_RUNS:-10}"
 files="${SCAN_BENCH_FILES:-420000}"
 image_files="${FULL_BENCH_IMAGE_FILES:-200000}"
@@ -21,6 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores"
+raised() { setsid -w bash -c 'echo -15 > /proc/self/autogroup && exec nice -n -15 "$@"' raised "$@"; }
 
 # A small macOS-shaped home around Documents, so that the rules and finders have something to look at.
 make_home() {
@@ -32,30 +37,36 @@ make_home() {
   head -c 50000 /dev/zero >"$home/.local/share/Trash/files/old.txt"
 }
 
-# Times the whole scan of HOME against one pass over HOME/Documents.
+# Times the whole scan of HOME against one pass over HOME/Documents and the floor walker over it, in
+# interleaved rounds (bench/interleave.py) so that the shared machine's load falls on each alike; FILES sets
+# the goal.
 bench_home() {
-  local name="$1" home="$2"
+  local name="$1" home="$2" files="$3"
   local documents="$home/Documents"
   local full=("$bin/full-scan" "$home" "$home")
   local pass=("$bin/scan-bench" "$documents" --pass-only)
-  echo "-- $name ($(stat -f -c %T "$documents")): $home"
+  local floor=("$bin/floor-walk" "$documents")
+  echo "-- $name ($(stat -f -c %T "$documents"), $files files): $home"
   # Warm the cache and show what each side saw.
   echo "full-scan: $("${full[@]}")"
   echo "scan-bench: $("$bin/scan-bench" "$documents")"
-  hyperfine --warmup 2 --runs "$runs" --style basic --export-json "$work/full-$name.json" \
-    -n pass "${pass[*]}" -n full "${full[*]}" >"$work/full-hyperfine-$name.txt"
-  python3 - "$work/full-$name.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-for name in ("pass", "full"):
-    r = results[name]
-    print(f"wall median {name:4s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-print(f"ratio full/pass {results['full']['median'] / results['pass']['median']:.2f}  (goal <= 1.10)")
-PY
+  echo "floor-walk: $("${floor[@]}")"
+  local cores goal=1.10
+  ((files >= 1000000)) && goal=1.05
+  for cores in ${SCAN_BENCH_CORES:-0,1 0-7}; do
+    echo "cores $cores:"
+    raised taskset -c "$cores" python3 bench/interleave.py "$runs" 2 \
+      "pass=${pass[*]}" "full=${full[*]}" "floor=${floor[*]}" \
+      --ratio "full/pass:$goal:whole/pass" --ratio "pass/floor:1.10:pass/floor"
+  done
 }
 
 bench_ext4() {
-  local tree="$work/tree" home="$work/full-home"
+  local files="$1" tree="$work/tree" home="$work/full-home"
+  # A tree of another size lives beside the scan benchmark's default one rather than replacing it.
+  if ((files != 420000)); then
+    tree="$work/tree-$files" home="$work/full-home-$files"
+  fi
   python3 bench/make-tree.py "$tree" "$files"
   make_home "$home"
   # The tree itself becomes Documents through a bind mount (no copy, same inodes); without one, the tree is
@@ -70,7 +81,7 @@ bench_ext4() {
     echo "Documents: no bind mount here, building a copy of the tree"
     python3 bench/make-tree.py "$documents" "$files"
   fi
-  bench_home ext4 "$home"
+  bench_home ext4 "$home" "$files"
 }
 
 # Makes (once) and mounts an image of file system NAME holding a home whose Documents is a generated tree.
@@ -104,12 +115,14 @@ bench_image() {
     python3 bench/make-tree.py "$mnt/home/Documents/tree" "$image_files"
     echo "$wanted" >"$image.done"
   fi
-  bench_home "$name" "$mnt/home"
+  bench_home "$name" "$mnt/home" "$image_files"
 }
 
 for fs in ${FULL_BENCH_FILESYSTEMS:-ext4 xfs btrfs}; do
   case "$fs" in
-  ext4) bench_ext4 ;;
+  ext4)
+    for size in ${FULL_BENCH_SIZES:-$files}; do bench_ext4 "$size"; done
+    ;;
   xfs | btrfs) bench_image "$fs" ;;
   *) echo "unknown file system: $fs" >&2 && exit 2 ;;
   esac

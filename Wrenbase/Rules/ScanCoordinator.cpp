@@ -11,7 +11,7 @@
 #include "Wrenbase/Scan/CategoryClassifier.h"
 #include "Wrenbase/Scan/ScanReport.h"
 #include "Wrenbase/Scan/Volume.h"
-#include "Wrenbase/TaskGroup.h"
+#include "Wrenbase/Scan/WalkerPool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,17 +51,18 @@ Date systemNow() {
 }
 
 // Waits for a group and cancels it on the way out, so that a failure elsewhere in the run never leaves a
-// child running on after the run ended.
+// child running on after the run ended. The children run on the walkers' pool, as the passes do: a scan
+// starts no threads of its own beyond its stream's.
 class ChildTasks {
   public:
     ChildTasks(std::size_t limit, std::stop_token parent) : group_(limit, std::move(parent)) {}
     ~ChildTasks() { group_.cancel(); }
 
-    void add(TaskGroup::Task task) { group_.add(std::move(task)); }
+    void add(WalkerPool::Group::Task task) { group_.add(std::move(task)); }
     void wait() { group_.wait(); }
 
   private:
-    TaskGroup group_;
+    WalkerPool::Group group_;
 };
 
 void append(std::vector<CleanupCandidate>& to, std::vector<CleanupCandidate>&& from) {

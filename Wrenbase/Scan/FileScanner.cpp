@@ -4,11 +4,13 @@
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/BulkListing.h"
 #include "Wrenbase/Scan/FileIdentity.h"
+#include "Wrenbase/Scan/LinkTable.h"
 #include "Wrenbase/Scan/PrivateSize.h"
 #include "Wrenbase/Scan/WalkCrew.h"
-#include "Wrenbase/TaskGroup.h"
+#include "Wrenbase/Scan/WalkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -124,6 +126,7 @@ struct FileScanner::Pass {
     mutable State state; // only under `lock`
     const std::unordered_set<std::string>& tracking;
     std::unordered_set<std::string> trackedParents;
+    std::unordered_set<std::string_view> trackedViews; // the tracked paths, for lookups without a copy
     std::optional<std::int64_t> largeFileMin;
     int folderDepth = 0;
     const std::unordered_map<std::string, std::int64_t>& knownFolders;
@@ -192,19 +195,6 @@ struct FileScanner::Figure {
     }
 };
 
-// A file with several links counts once per pass, where its link with the smallest path lies (the first
-// root on a tie): the same link however the walk was shared.
-struct FileScanner::Link {
-    std::string path;
-    std::size_t root = 0;
-    int level = 0; // of the folder holding the link; -1 when the root itself is the file
-    std::int64_t allocated = 0;
-
-    bool before(const Link& other) const {
-        return path != other.path ? path < other.path : root < other.root;
-    }
-};
-
 // One walking task's stack, which the other tasks of its root take folders from.
 struct FileScanner::Lane {
     std::mutex lock; // guards the shape of `stack` and the pending lists; the owner alone changes the rest
@@ -218,12 +208,12 @@ struct FileScanner::Root {
     std::string path; // the real path
     std::unique_ptr<WalkCrew> crew;
     std::vector<std::unique_ptr<Lane>> lanes;
-    TaskGroup* group = nullptr; // the helping tasks, while they run
+    WalkerPool::Group* group = nullptr; // the helping tasks, while they run
 
     std::mutex lock; // each task adds its findings under it as it ends
     bool isFile = false;
     std::unordered_map<std::string, Figure> figures;
-    std::unordered_map<FileIdentity, Link> links;
+    std::vector<LinkTable> links; // each walking task's, as it ends
 
     void addFigure(const std::string& folder, int level, bool tracked, const Tally& tally,
                    std::int64_t bytes) {
@@ -248,17 +238,6 @@ struct FileScanner::Batch {
     }
 };
 
-namespace {
-
-template <typename Links, typename Link> void keepFirstLink(Links& links, const FileIdentity& id, Link link) {
-    auto [it, inserted] = links.try_emplace(id, link);
-    if (!inserted && link.before(it->second)) {
-        it->second = std::move(link);
-    }
-}
-
-} // namespace
-
 // What one walking task owns while it reads folders.
 struct FileScanner::Walk {
     using FileRecord = File;
@@ -272,7 +251,7 @@ struct FileScanner::Walk {
     std::size_t entries = 0;
     std::vector<FileScanner::Subfolder> subfolders; // of the folder just listed
     std::unordered_map<std::string, Figure> figures;
-    std::unordered_map<FileIdentity, Link> links;
+    LinkTable links;
 
     Walk(const Pass& pass, Root& root, std::size_t laneIndex, unsigned char* buffer, std::stop_token token)
         : pass(pass), root(root), lane(*root.lanes[laneIndex]), laneIndex(laneIndex), buffer(buffer),
@@ -282,17 +261,9 @@ struct FileScanner::Walk {
                    std::int64_t bytes) {
         Figure::addTo(figures, folder, level, tracked, tally, bytes);
     }
-    void addLink(const FileIdentity& id, Link link) { keepFirstLink(links, id, std::move(link)); }
 };
 
 namespace {
-
-// Keeps, for every file with several links, the link that counts.
-template <typename Links> void keepFirstLinks(Links& into, Links& from) {
-    for (auto& [id, link] : from) {
-        keepFirstLink(into, id, std::move(link));
-    }
-}
 
 // Lists one open-able folder: applies the file rules to its files and collects its subfolders (mount points
 // and symbolic links left out) into the walk. Returns 0, or the error number when the open or the first
@@ -304,7 +275,8 @@ int listFolder(const std::string& path, bool facts, Walk& walk, std::optional<Da
     if (folder.fd < 0) {
         return errno == 0 ? EIO : errno;
     }
-    // The folder's device, read only once a file with several links needs it.
+    // The folder's device, read only once a file with several links needs it: a btrfs subvolume has a
+    // device of its own without being a mount point, so the root's would not do.
     std::optional<std::uint64_t> device;
     auto folderDevice = [&] {
         if (!device) {
@@ -441,17 +413,17 @@ void FileScanner::takeFile(Walk& walk, Folder& folder, bool trackedParent, const
                            const File& file) const {
     const Pass& pass = walk.pass;
     bool large = pass.largeFileMin && file.allocated >= *pass.largeFileMin;
-    if (large || trackedParent || file.linkedID) {
+    if (large || trackedParent) {
         std::string full = childPath(folder.path, name);
         bool tracked = trackedParent && pass.tracking.contains(full);
         if (large || tracked) {
             std::lock_guard guard(pass.lock);
             recordFile(pass.state, full, large, tracked, file);
         }
-        if (file.linkedID) {
-            walk.addLink(*file.linkedID,
-                         Link{std::move(full), walk.root.index, folder.level, file.allocated});
-        }
+    }
+    if (file.linkedID) {
+        walk.links.add(*file.linkedID, file.allocated, folder.path, name,
+                       static_cast<std::uint32_t>(walk.root.index), folder.level);
     }
     folder.bytes += file.allocated;
     if (!file.linkedID) {
@@ -603,7 +575,7 @@ void FileScanner::walkPieces(Root& root, std::size_t laneIndex, unsigned char* b
     for (auto& [path, figure] : walk.figures) {
         root.addFigure(path, figure.level, figure.tracked, figure.tally, figure.bytes);
     }
-    keepFirstLinks(root.links, walk.links);
+    root.links.push_back(std::move(walk.links));
 }
 
 void FileScanner::startWalker(Root& root) const {
@@ -612,6 +584,7 @@ void FileScanner::startWalker(Root& root) const {
     }
     if (auto lane = root.crew->enlist()) {
         root.group->add([this, &root, index = *lane](std::stop_token token) {
+            root.crew->join();
             auto buffer = listingBuffer();
             walkPieces(root, index, buffer.get(), std::move(token));
         });
@@ -667,7 +640,8 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
         Tally tally;
         tally.newest = modified;
         if (file.linkedID) {
-            root.links.emplace(*file.linkedID, Link{root.path, index, -1, file.allocated});
+            root.links.emplace_back().add(*file.linkedID, file.allocated, root.path, nullptr,
+                                          static_cast<std::uint32_t>(index), -1);
         } else {
             tally.bytes = file.allocated;
             tally.freeable = file.freeable;
@@ -684,6 +658,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
         root.lanes.push_back(std::make_unique<Lane>());
     }
     root.crew->enlist();
+    root.crew->join();
     auto buffer = listingBuffer();
     Walk first(pass, root, 0, buffer.get(), token);
     const std::int64_t own =
@@ -695,13 +670,13 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
         return;
     }
     flushBatch(first.batch, pass);
-    keepFirstLinks(root.links, first.links);
+    root.links.push_back(std::move(first.links));
     const std::size_t subfolders = root.lanes.front()->stack.back().pending.size();
     if (subfolders == 0) {
         walkPieces(root, 0, buffer.get(), token);
         return;
     }
-    TaskGroup group(tasks - 1, token);
+    WalkerPool::Group group(tasks - 1, token);
     root.group = &group;
     for (std::size_t i = 1; i < std::min(tasks, subfolders); ++i) {
         startWalker(root);
@@ -716,28 +691,34 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     root.group = nullptr;
 }
 
-void FileScanner::creditLink(Root& root, const Link& link, const Pass& pass) const {
+void FileScanner::creditLink(Root& root, const LinkTable& table, const LinkTable::Link& link,
+                             const Pass& pass) {
+    // Links are credited from several threads at once: the figures are only found here, never added, and
+    // their counts grow atomically.
+    auto credit = [&link](std::int64_t& into) {
+        std::atomic_ref<std::int64_t>(into).fetch_add(link.allocated, std::memory_order_relaxed);
+    };
     if (link.level < 0) {
-        root.figures[root.path].tally.bytes += link.allocated;
+        if (auto figure = root.figures.find(root.path); figure != root.figures.end()) {
+            credit(figure->second.tally.bytes);
+        }
         return;
     }
     // Folders that count bytes (the root, its subfolders, tracked folders) take the link; running sums
     // already hold every link, except below a tracked folder, which gave them its counted bytes instead.
     bool throughTracked = false;
-    std::string path = parentPath(link.path);
+    std::string_view path = table.folder(link);
     for (int level = link.level; level >= 0; --level) {
-        const bool tracked = pass.isTracked(path);
-        if (pass.hasFigure(level, tracked)) {
-            if (auto figure = root.figures.find(path); figure != root.figures.end()) {
-                if (level <= 1 || tracked) {
-                    figure->second.tally.bytes += link.allocated;
-                } else if (throughTracked) {
-                    figure->second.bytes += link.allocated;
-                }
+        const bool tracked = pass.tracks() && pass.trackedViews.contains(path);
+        const bool counts = level <= 1 || tracked;
+        if ((counts || throughTracked) && pass.hasFigure(level, tracked)) {
+            if (auto figure = root.figures.find(std::string(path)); figure != root.figures.end()) {
+                credit(counts ? figure->second.tally.bytes : figure->second.bytes);
             }
         }
         throughTracked = throughTracked || tracked;
-        path = parentPath(path);
+        const std::size_t slash = path.rfind('/');
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
     }
 }
 
@@ -746,18 +727,19 @@ ScanReport FileScanner::runPass(const std::vector<std::filesystem::path>& roots,
                                 std::optional<std::int64_t> largeFileMin, int folderDepth,
                                 const std::unordered_map<std::string, std::int64_t>& knownFolders,
                                 const Progress& progress, std::stop_token token) const {
-    Pass pass{{}, {}, tracking, {}, largeFileMin, folderDepth, knownFolders, progress, progressInterval};
+    Pass pass{{}, {}, tracking, {}, {}, largeFileMin, folderDepth, knownFolders, progress, progressInterval};
     pass.walkingTasks = OneWalkingTask::active() ? 1 : kWalkingTasksPerRoot;
     pass.state.lastEmit = std::chrono::steady_clock::now() - progressInterval;
     for (const std::string& path : tracking) {
         pass.trackedParents.insert(parentPath(path));
+        pass.trackedViews.insert(path);
     }
 
     std::vector<Root> walked(roots.size());
     for (std::size_t start = 0; start < roots.size(); start += kRootsAtOnce) {
         checkCancellation(token);
         const std::size_t count = std::min(kRootsAtOnce, roots.size() - start);
-        TaskGroup group(kRootsAtOnce, token);
+        WalkerPool::Group group(kRootsAtOnce, token);
         for (std::size_t i = start; i < start + count; ++i) {
             group.add([this, &roots, &walked, &pass, i](std::stop_token rootToken) {
                 tallyFolder(roots[i], i, walked[i], pass, rootToken);
@@ -767,13 +749,19 @@ ScanReport FileScanner::runPass(const std::vector<std::filesystem::path>& roots,
     }
     checkCancellation(token);
 
-    std::unordered_map<FileIdentity, Link> links;
-    for (Root& root : walked) {
-        keepFirstLinks(links, root.links);
+    // Each file with several links counts where its counting link lies, resolved in parallel; past the last
+    // cancellation point, so this runs to its end.
+    std::vector<const LinkTable*> tables;
+    for (const Root& root : walked) {
+        for (const LinkTable& table : root.links) {
+            tables.push_back(&table);
+        }
     }
-    for (const auto& [id, link] : links) {
-        creditLink(walked[link.root], link, pass);
-    }
+    LinkTable::countOnce(tables,
+                         [&walked, &pass](const LinkTable& table, const LinkTable::Link& link) {
+                             creditLink(walked[link.root], table, link, pass);
+                         },
+                         {});
 
     ScanReport report;
     std::lock_guard guard(pass.lock);

@@ -2,6 +2,7 @@
 
 #include "Wrenbase/Date.h"
 #include "Wrenbase/Scan/CleanupCandidate.h"
+#include "Wrenbase/Scan/LinkTable.h"
 #include "Wrenbase/Scan/ScanReport.h"
 
 #include <chrono>
@@ -66,7 +67,6 @@ struct FileScanner {
     struct File;
     struct Folder;
     struct Figure;
-    struct Link;
     struct Lane;
     struct Root;
     struct Batch;
@@ -82,8 +82,8 @@ struct FileScanner {
     void startWalker(Root& root) const;
     // Takes the pending subfolder nearest the root from another task's stack and reads it; false when none.
     bool takeWork(Walk& walk) const;
-    // Counts a file with several links where its counting link lies.
-    void creditLink(Root& root, const Link& link, const Pass& pass) const;
+    // Counts a file with several links where its counting link lies; safe to call for many links at once.
+    static void creditLink(Root& root, const LinkTable& table, const LinkTable::Link& link, const Pass& pass);
     // Lists one folder and pushes it onto the task's stack; answers the error of its listing, or 0.
     int readFolder(Subfolder&& listed, int level, bool facts, bool piece, Walk& walk) const;
     void finishFolder(Folder& done, Walk& walk) const;

@@ -14,10 +14,10 @@ constexpr auto kLookAgain = std::chrono::milliseconds(2);
 } // namespace
 
 std::optional<std::size_t> WalkCrew::enlist() {
-    std::size_t started = started_.load();
-    while (started < limit_) {
-        if (started_.compare_exchange_weak(started, started + 1)) {
-            return started;
+    std::size_t asked = asked_.load();
+    while (asked < limit_) {
+        if (asked_.compare_exchange_weak(asked, asked + 1)) {
+            return asked;
         }
     }
     return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<std::size_t> WalkCrew::enlist() {
 
 bool WalkCrew::offer() {
     if (looking_.load() == 0) {
-        return started_.load() < limit_;
+        return asked_.load() < limit_;
     }
     {
         std::lock_guard lock(mutex_);

@@ -12,8 +12,9 @@
 namespace Wrenbase {
 
 // The walking tasks of one root and who among them is out of work. A task whose own stack runs dry looks
-// for folders on the other tasks' stacks; the root is done when every task that was started is looking at
-// once, because then no stack holds a folder any more.
+// for folders on the other tasks' stacks; the root is done when every task that runs is looking at once,
+// because then no stack holds a folder any more. A task asked for but not yet running on a thread holds no
+// folder, so the others never wait for it: when it starts after the root is done, it finds nothing to do.
 class WalkCrew {
   public:
     explicit WalkCrew(std::size_t limit) : limit_(limit == 0 ? 1 : limit) {}
@@ -23,8 +24,10 @@ class WalkCrew {
 
     std::size_t limit() const { return limit_; }
 
-    // Counts one more walking task and answers its number (from 0); absent when `limit` tasks were started.
+    // Asks for one more walking task and answers its number (from 0); absent when `limit` were asked for.
     std::optional<std::size_t> enlist();
+    // Called by a task as it starts running, before it takes any folder.
+    void join() { started_.fetch_add(1); }
 
     // Called after a task made more folders available to others: wakes a task that is looking. True when
     // nobody was looking and fewer than `limit` tasks run, so that starting another would help.
@@ -39,6 +42,7 @@ class WalkCrew {
 
   private:
     const std::size_t limit_;
+    std::atomic<std::size_t> asked_{0};
     std::atomic<std::size_t> started_{0};
     std::atomic<std::size_t> looking_{0};
     std::mutex mutex_;
