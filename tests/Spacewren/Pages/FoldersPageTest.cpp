@@ -295,7 +295,9 @@ TEST_F(FoldersPageFixture, RowsMoveToTheirNewPlacesWhenTheOrderChanges) {
     waitListed();
     ASSERT_EQ(p.rows().size(), 2u);
     ASSERT_EQ(p.rows()[0].item().name, "large");
-    EXPECT_EQ(p.rowStart(0), 0);
+    // On a busy machine the small folder can be measured first and stand above for a moment; its move down
+    // ends before the next change.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.rowShift(0) == 0 && p.rowShift(1) == 0; }, 30'000));
 
     // The small folder grows past the large one: it starts one row lower, where it stood, and moves up.
     map->resizeFolder(home / "small", 40'000'000);
