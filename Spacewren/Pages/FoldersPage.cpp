@@ -24,6 +24,7 @@
 #include "Spacewren/Pages/MoreRowsNote.h"
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/PageSymbol.h"
+#include "Spacewren/Services/AppSection.h"
 
 #include "Wrenbase/Scan/CategoryClassifier.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -516,7 +517,7 @@ std::uint32_t FoldersPage::itemHex(const fs::path& url) {
     if (auto category = classifier.classify(url)) {
         return categoryHex(*category);
     }
-    return pageHex;
+    return sectionHex(AppSection::folders);
 }
 
 void FoldersPage::setSearch(const QString& text) {
@@ -849,13 +850,13 @@ void FoldersPage::refresh() {
     const bool closed = map.closed().contains(key);
     if (listing == map.sorted().end() && !closed) {
         if (body_ != Body::looking || !bodyBuilt_) {
-            setBody(Body::looking,
-                    new SectionEmptyState("folder.fill", pageHex, tr("Looking inside…"), true));
+            setBody(Body::looking, new SectionEmptyState("folder.fill", sectionHex(AppSection::folders),
+                                                         tr("Looking inside…"), true));
         }
     } else if (closed && !model_.hasAccess()) {
         if (body_ != Body::accessRequired || !bodyBuilt_) {
             setBody(Body::accessRequired,
-                    new AccessRequiredState(pageHex,
+                    new AccessRequiredState(sectionHex(AppSection::folders),
                                             tr("macOS didn't let Spacewren open this folder. With access "
                                                "Spacewren can measure it and everything inside."),
                                             [this] { grantAccessAction(model_); }));
@@ -863,13 +864,13 @@ void FoldersPage::refresh() {
     } else if (closed) {
         if (body_ != Body::locked || !bodyBuilt_) {
             setBody(Body::locked,
-                    new SectionEmptyState("lock.fill", pageHex,
+                    new SectionEmptyState("lock.fill", sectionHex(AppSection::folders),
                                           tr("macOS didn't let Spacewren open this folder."), false));
         }
     } else if (listing->second.empty()) {
         if (body_ != Body::empty || !bodyBuilt_) {
             setBody(Body::empty,
-                    new SectionEmptyState("folder", pageHex,
+                    new SectionEmptyState("folder", sectionHex(AppSection::folders),
                                           tr("Nothing here, or macOS keeps this folder closed."), false));
         }
     } else {
@@ -878,8 +879,9 @@ void FoldersPage::refresh() {
             rows_.clear();
             more_.reset();
             if (body_ != Body::noMatch || !bodyBuilt_) {
-                setBody(Body::noMatch, new SectionEmptyState("magnifyingglass", pageHex,
-                                                             tr("Nothing here matches."), false));
+                setBody(Body::noMatch,
+                        new SectionEmptyState("magnifyingglass", sectionHex(AppSection::folders),
+                                              tr("Nothing here matches."), false));
             }
         } else if (showsMap_) {
             std::vector<FolderEntry> items;
