@@ -4,9 +4,9 @@ namespace Platform {
 
 namespace {
 
-constexpr std::string_view checksKey = "updaterChecksAutomatically";
-constexpr std::string_view downloadsKey = "updaterDownloadsAutomatically";
-constexpr std::string_view lastCheckKey = "updaterLastCheck";
+constexpr std::string_view checksKey = UpdaterKeys::checksAutomatically;
+constexpr std::string_view downloadsKey = UpdaterKeys::downloadsAutomatically;
+constexpr std::string_view lastCheckKey = UpdaterKeys::lastCheck;
 
 } // namespace
 

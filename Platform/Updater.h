@@ -5,8 +5,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Platform {
+
+// Where the updaters keep their two automatic switches and the date of their last check in the user defaults.
+namespace UpdaterKeys {
+inline constexpr std::string_view checksAutomatically = "updaterChecksAutomatically";
+inline constexpr std::string_view downloadsAutomatically = "updaterDownloadsAutomatically";
+inline constexpr std::string_view lastCheck = "updaterLastCheck";
+} // namespace UpdaterKeys
 
 // The software-update framework's updater: whether a check can start now, when it last checked, its two
 // automatic switches (kept by the framework itself) and the user-started check. Changes of the can-check

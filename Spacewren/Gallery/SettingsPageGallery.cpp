@@ -4,6 +4,7 @@
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Shell/AdvancedSettings.h"
 #include "Spacewren/Shell/FormSection.h"
 #include "Spacewren/Shell/SettingsPage.h"
@@ -44,7 +45,7 @@ DemoPageOptions advancedState() {
         .scanned = false, .prepare = [](AppModel& model) {
             auto& settings = model.settings();
             auto defaults = settings.defaults();
-            defaults.set(AdvancedSettings::expandedKey, true);
+            defaults.set(Settings::advancedSettingsExpanded.key, true);
             settings.setDisabledProtections({"browserProfiles", "claude"});
             const std::string home = Wrenbase::RealHome::url().string();
             settings.setKeepPaths({home + "/Games/Library", home + "/Documents/Taxes", "/srv/shared/photos"});

@@ -12,9 +12,9 @@ namespace Spacewren {
 
 namespace {
 
-constexpr std::string_view checksKey = "updaterChecksAutomatically";
-constexpr std::string_view downloadsKey = "updaterDownloadsAutomatically";
-constexpr std::string_view lastCheckKey = "updaterLastCheck";
+constexpr std::string_view checksKey = Platform::UpdaterKeys::checksAutomatically;
+constexpr std::string_view downloadsKey = Platform::UpdaterKeys::downloadsAutomatically;
+constexpr std::string_view lastCheckKey = Platform::UpdaterKeys::lastCheck;
 
 QString text(const char* source) {
     return QCoreApplication::translate("SoftwareUpdater", source);
