@@ -25,6 +25,7 @@
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/PageSymbol.h"
 #include "Spacewren/Services/AppSection.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include "Wrenbase/Scan/CategoryClassifier.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -58,8 +59,6 @@ using Wrenbase::FolderEntry;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view showsMapKey = "foldersShowMap";
 
 bool isLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
@@ -222,7 +221,10 @@ class RowsDelegate : public QStyledItemDelegate {
 
 FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     : QWidget(parent), model_(model), map_(&map) {
-    showsMap_ = model_.settings().defaults().boolean(showsMapKey).value_or(false);
+    showsMap_ = model_.settings()
+                    .defaults()
+                    .boolean(Settings::foldersShowMap.key)
+                    .value_or(Settings::foldersShowMap.fallback != 0);
 
     // Header, first line: back, trail, search.
     auto* header = new QWidget;
@@ -551,7 +553,7 @@ void FoldersPage::setShowsMap(bool showsMap) {
     }
     showsMap_ = showsMap;
     auto defaults = model_.settings().defaults();
-    defaults.set(showsMapKey, showsMap_);
+    defaults.set(Settings::foldersShowMap.key, showsMap_);
     refresh();
     springBody();
 }

@@ -124,6 +124,8 @@ inline constexpr SettingSpec updaterLastCheck{.key = Platform::UpdaterKeys::last
 // Whether the advanced part of the settings page shows its protections.
 inline constexpr SettingSpec advancedSettingsExpanded{
     .key = "advancedSettingsExpanded", .type = Type::flag, .fallback = 0};
+// Whether the folders page shows the map rather than the list.
+inline constexpr SettingSpec foldersShowMap{.key = "foldersShowMap", .type = Type::flag, .fallback = 0};
 // When the user last went on without granting Full Disk Access, in seconds since the reference date.
 inline constexpr SettingSpec fullDiskAccessDeclinedAt{
     .key = "fullDiskAccessDeclinedAt", .type = Type::number, .fallback = 0};
@@ -151,6 +153,7 @@ inline constexpr std::array all = {
     &updaterDownloadsAutomatically,
     &updaterLastCheck,
     &advancedSettingsExpanded,
+    &foldersShowMap,
     &fullDiskAccessDeclinedAt,
 };
 

@@ -456,6 +456,7 @@ constexpr std::string_view everyKeyFile = R"({
   "cleaningMode": {"text": "full"},
   "disabledProtections": {"list": [{"text": "browsers.chrome"}, {"text": "system.library"}]},
   "fillRateAlertGB": {"double": 0.0},
+  "foldersShowMap": {"bool": true},
   "freedTotal": {"data": "eyJieXRlcyI6MTIzNDU2Nzg5LCJjb3VudGVkVGhyb3VnaCI6NzAwMDAwMDAwLjUsInNpbmNlIjo2MDAwMDAwMDAuMjV9"},
   "fullDiskAccessDeclinedAt": {"double": 722000000.5},
   "largeFileMinGB": {"double": 1.0},
@@ -513,6 +514,7 @@ TEST(SettingsTable, AFileOfEveryKeyReadsBackAsWrittenAndWritesBackTheSameValues)
     EXPECT_TRUE(updater.automaticallyDownloadsUpdates());
     EXPECT_EQ(updater.lastUpdateCheckDate(), Wrenbase::Date(std::chrono::seconds(1'700'000'001)));
     EXPECT_EQ(defaults.boolean(Settings::advancedSettingsExpanded.key), true);
+    EXPECT_EQ(defaults.boolean(Settings::foldersShowMap.key), true);
     EXPECT_EQ(defaults.real(Settings::fullDiskAccessDeclinedAt.key), 722'000'000.5);
 
     // Setting every property to what it read writes the same keys with the same types and values.
