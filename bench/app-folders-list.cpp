@@ -2,12 +2,12 @@
 // scan dropping its listing, opening it, a refresh, "Measure again", leaving it), the page's refresh alone
 // and scrolling the list by a screen. Goal: no turn over 16 ms. Run on two cores: taskset -c 0,1
 // app-folders-list
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Desktop/NotificationCenter.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/FoldersPage.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/DemoEngine.h"
 #include "Spacewren/Services/LiveFolderSource.h"
-#include "Spacewren/Services/NotificationCenter.h"
 #include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/UserDefaults.h"

@@ -2,14 +2,14 @@
 // main-thread turn timed; goal: none over 16 ms), ticking and unticking the whole group (the page's refresh
 // included), and drawing the list after a scroll of one screen. Offscreen, at the main window's page size.
 // Run on two cores: taskset -c 0,1 app-page-candidate-list
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Demo/DemoFolderSource.h"
+#include "Spacewren/Desktop/NotificationCenter.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/DemoEngine.h"
-#include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Services/FolderMap.h"
-#include "Spacewren/Services/NotificationCenter.h"
 
 #include "Platform/UserDefaults.h"
 

@@ -2,16 +2,16 @@
 // candidate list page losing a whole group, its header included. Each frame lays the list out for the
 // moment and draws it, dissolving rows and all, as the frame clock does. Offscreen, at the main window's page
 // size. Goal: under 8 ms a frame. Run on one core: taskset -c 0 app-page-row-dissolve
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Design/Transition.h"
+#include "Spacewren/Desktop/NotificationCenter.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/LargeFilesPage.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/DemoEngine.h"
-#include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Services/FolderMap.h"
-#include "Spacewren/Services/NotificationCenter.h"
 
 #include "Platform/UserDefaults.h"
 

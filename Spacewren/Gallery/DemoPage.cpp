@@ -1,12 +1,12 @@
 #include "Spacewren/Gallery/DemoPage.h"
 
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Desktop/NotificationCenter.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/DemoEngine.h"
-#include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Services/FolderMap.h"
-#include "Spacewren/Services/NotificationCenter.h"
 
 #include "Platform/UserDefaults.h"
 #include "Wrenbase/Scan/RealHome.h"

@@ -1,16 +1,16 @@
 // The simulators page: the demo's devices and runtimes, and the live page on a machine without the simulator
 // tool.
+#include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Desktop/NotificationCenter.h"
 #include "Spacewren/Gallery/DemoPage.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/ToolPageWaiting.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/SimulatorsPage.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Services/FolderMap.h"
 #include "Spacewren/Services/LiveEngine.h"
-#include "Spacewren/Services/NotificationCenter.h"
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Platform/UserDefaults.h"

@@ -1,8 +1,8 @@
 // Renders every view of the gallery offscreen to DIR/<name>.png:
 //   spacewren-gallery --out DIR [--only SUBSTRING] [--list]
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Desktop/AppTranslations.h"
 #include "Spacewren/Gallery/Gallery.h"
-#include "Spacewren/Services/AppTranslations.h"
 
 #include <QApplication>
 #include <QDir>

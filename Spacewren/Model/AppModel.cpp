@@ -1,6 +1,6 @@
 #include "Spacewren/Model/AppModel.h"
 
-#include "Spacewren/Services/DBusNotificationCenter.h"
+#include "Spacewren/Desktop/DBusNotificationCenter.h"
 #include "Spacewren/Services/LiveFolderSource.h"
 #include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Services/WatchFuture.h"

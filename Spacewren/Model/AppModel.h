@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Desktop/NotificationCenter.h"
 #include "Spacewren/Model/AppModelHooks.h"
 #include "Spacewren/Model/CleanupSummary.h"
 #include "Spacewren/Model/HealthCheck.h"
@@ -16,7 +17,6 @@
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/FolderMap.h"
 #include "Spacewren/Services/LowSpaceNotifier.h"
-#include "Spacewren/Services/NotificationCenter.h"
 #include "Spacewren/Services/ScanStream.h"
 
 #include "Wrenbase/Date.h"

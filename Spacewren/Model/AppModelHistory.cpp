@@ -1,6 +1,6 @@
 #include "Spacewren/Model/AppModel.h"
 
-#include "Spacewren/Services/DemoEngine.h"
+#include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Wrenbase/Removal/Calendar.h"

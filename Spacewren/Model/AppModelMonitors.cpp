@@ -1,6 +1,6 @@
 #include "Spacewren/Model/AppModel.h"
 
-#include "Spacewren/Services/WakeSource.h"
+#include "Spacewren/Desktop/WakeSource.h"
 
 #include <QTimer>
 

@@ -5,12 +5,12 @@
 #include "Spacewren/Design/PixelBarView.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Desktop/RootVolumeName.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/GrantAccessAction.h"
 #include "Spacewren/Pages/HealthRow.h"
 #include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Pages/RecommendationCard.h"
-#include "Spacewren/Services/RootVolumeName.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Spacewren/Services/LiveEngine.h"
 
+#include "Spacewren/Desktop/UDisksDrive.h"
 #include "Spacewren/Services/DetachedTask.h"
-#include "Spacewren/Services/UDisksDrive.h"
 
 #include "Platform/ApplicationSupport.h"
 #include "Platform/FinderScripts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spacewren/Services/NotificationCenter.h"
+#include "Spacewren/Desktop/NotificationCenter.h"
 
 #include "Wrenbase/Date.h"
 #include "Wrenbase/Locale.h"

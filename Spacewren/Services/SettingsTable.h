@@ -3,7 +3,7 @@
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/SettingSpec.h"
 
-#include "Platform/Updater.h"
+#include "Spacewren/Updates/Updater.h"
 
 #include <array>
 
@@ -115,12 +115,13 @@ inline constexpr SettingSpec freedTotal{
 
 // ---- kept by others in the same user defaults
 
-// The updater's two switches and its last check (the keys are the updater interface's).
+// The updater's two switches and its last check (the keys are the updater interface's, a header of
+// constants only: the store does not link the updater).
 inline constexpr SettingSpec updaterChecksAutomatically{
-    .key = Platform::UpdaterKeys::checksAutomatically, .type = Type::flag, .fallback = 0};
+    .key = UpdaterKeys::checksAutomatically, .type = Type::flag, .fallback = 0};
 inline constexpr SettingSpec updaterDownloadsAutomatically{
-    .key = Platform::UpdaterKeys::downloadsAutomatically, .type = Type::flag, .fallback = 0};
-inline constexpr SettingSpec updaterLastCheck{.key = Platform::UpdaterKeys::lastCheck, .type = Type::date};
+    .key = UpdaterKeys::downloadsAutomatically, .type = Type::flag, .fallback = 0};
+inline constexpr SettingSpec updaterLastCheck{.key = UpdaterKeys::lastCheck, .type = Type::date};
 // Whether the advanced part of the settings page shows its protections.
 inline constexpr SettingSpec advancedSettingsExpanded{
     .key = "advancedSettingsExpanded", .type = Type::flag, .fallback = 0};

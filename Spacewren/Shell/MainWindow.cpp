@@ -2,9 +2,9 @@
 
 #include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Model/AppModel.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/UpdateCheckAlert.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QAction>
 #include <QApplication>

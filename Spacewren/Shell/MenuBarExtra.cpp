@@ -4,8 +4,8 @@
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
+#include "Spacewren/Desktop/DesktopReduceMotion.h"
 #include "Spacewren/Model/AppModel.h"
-#include "Spacewren/Services/DesktopReduceMotion.h"
 #include "Spacewren/Shell/MenuBarView.h"
 #include "Spacewren/Shell/TrayPresence.h"
 

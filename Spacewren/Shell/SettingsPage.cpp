@@ -6,7 +6,6 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/SettingsTable.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/AdvancedSettings.h"
 #include "Spacewren/Shell/BackgroundDuty.h"
 #include "Spacewren/Shell/ChosenPaths.h"
@@ -17,6 +16,7 @@
 #include "Spacewren/Shell/TrayPresence.h"
 #include "Spacewren/Shell/UpdateSettings.h"
 #include "Spacewren/Shell/ValueStepper.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

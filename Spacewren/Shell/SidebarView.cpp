@@ -11,9 +11,9 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Desktop/RootVolumeName.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/GrantAccessAction.h"
-#include "Spacewren/Services/RootVolumeName.h"
 #include "Spacewren/Shell/ShellParts.h"
 #include "Spacewren/Shell/SidebarRow.h"
 

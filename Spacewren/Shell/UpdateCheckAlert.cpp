@@ -1,7 +1,7 @@
 #include "Spacewren/Shell/UpdateCheckAlert.h"
 
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QPushButton>
 

@@ -4,8 +4,8 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/RelativeDate.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/ToggleSwitch.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Wrenbase/Rules/DuplicateFinder.h"
 
-#include "Platform/DirectoryEnumerator.h"
+#include "Platform/DirectoryListing.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/IOPolicy.h"
@@ -10,9 +10,12 @@
 #include "Wrenbase/TaskGroup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@
 #include <span>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <unordered_map>
@@ -40,12 +44,14 @@ std::optional<Date> dateOf(const struct statx& info, unsigned bit, const statx_t
 }
 
 // Opens a file for hashing: only a regular file, never through a final symbolic link, never blocking on a
-// FIFO put in its place after the walk, and leaving its access time as it was.
-Platform::FileDescriptor openForReading(const char* path) {
+// FIFO put in its place after the walk, and leaving its access time as it was. With `size`, only a file that
+// holds exactly that many bytes now: one grown or shrunk since the walk is not the file that was found.
+Platform::FileDescriptor openForReading(const char* path, std::optional<std::int64_t> size) {
     Platform::FileDescriptor file(
         Platform::openForReading(AT_FDCWD, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
-    if (file && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    if (file && (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                 (size && static_cast<std::int64_t>(info.st_size) != *size))) {
         return Platform::FileDescriptor();
     }
     return file;
@@ -296,66 +302,170 @@ struct FoundFiles {
     }
 };
 
-// The walk: files of at least `minBytes`, each file once (the first link or root that reaches it).
-FoundFiles walkRoots(const std::vector<std::filesystem::path>& roots, std::int64_t minBytes,
-                     const std::stop_token& token) {
-    FoundFiles found;
-    const auto& skipped = DuplicateFinder::skippedFolderNames();
-    Platform::DirectoryEnumerator::Options options;
-    options.skipsHiddenFiles = true;
-    options.valuesMask = walkMask;
-    std::vector<std::uint32_t> chain; // chain[level - 1]: the folder that holds the items of that level
-    for (const auto& root : roots) {
-        Platform::DirectoryEnumerator walker(root, options);
-        chain.clear();
-        bool stopped = false;
-        while (const auto* item = walker.next()) {
-            if (token.stop_requested()) {
-                stopped = true;
+// The walk, on several threads: the statx of every item is what it costs, and folders can be read apart. A
+// task reads one folder and adds its files in one batch; the walk order (depth first in listing order, each
+// folder's contents right after it) is rebuilt afterwards from where each folder stands among its parent's
+// files. A folder stays open while folders inside it wait to be read, which are opened relative to it.
+class FolderWalk {
+  public:
+    static constexpr std::size_t threads = 4;
+
+    FolderWalk(FoundFiles& found, std::int64_t minBytes, const std::stop_token& token)
+        : found_(found), minBytes_(minBytes), token_(token) {}
+
+    void run(const std::vector<std::filesystem::path>& roots) {
+        roots_ = &roots;
+        for (std::uint32_t i = 0; i < roots.size(); ++i) {
+            // A root's name is its path as given, ending in "/".
+            const std::string& path = roots[i].native();
+            found_.folders.push_back(
+                {FoundFiles::noParent, found_.addName(path, path.ends_with('/') ? "" : "/")});
+            nodes_.push_back({});
+        }
+        for (std::uint32_t i = static_cast<std::uint32_t>(roots.size()); i-- > 0;) {
+            stack_.push_back({nullptr, i, i});
+        }
+        std::vector<std::thread> helpers;
+        for (std::size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back([this] { work(); });
+        }
+        work();
+        for (auto& helper : helpers) {
+            helper.join();
+        }
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+        putInWalkOrder(static_cast<std::uint32_t>(roots.size()));
+    }
+
+  private:
+    struct Task {
+        std::shared_ptr<const Platform::DirectoryListing> parent; // null for a root
+        std::uint32_t entry;                                      // in the parent's listing, or the root
+        std::uint32_t node;
+    };
+    // Where a folder's files and the folders inside it stand in the walk.
+    struct Node {
+        std::uint32_t before = 0; // how many of the parent's files come before this folder
+        std::uint32_t firstFile = 0;
+        std::uint32_t fileCount = 0;
+        std::uint32_t firstChild = 0; // the folders inside were made together, in listing order
+        std::uint32_t childCount = 0;
+    };
+    // What one folder adds, gathered before taking the lock.
+    struct Batch {
+        std::string names;
+        std::vector<FoundFiles::File> files; // names relative to `names`
+        struct Child {
+            std::uint32_t entry;
+            std::uint32_t before;
+            std::uint32_t name;
+        };
+        std::vector<Child> children;
+    };
+
+    void work() {
+        Batch batch;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (stack_.empty()) {
+                if (busy_ == 0) {
+                    wake_.notify_all();
+                    return;
+                }
+                wake_.wait(lock);
+                continue;
+            }
+            Task task = std::move(stack_.back());
+            stack_.pop_back();
+            ++busy_;
+            lock.unlock();
+            std::shared_ptr<const Platform::DirectoryListing> listing;
+            bool listed = false;
+            try {
+                if (!failed_ && !token_.stop_requested()) {
+                    listed = read(task, batch, listing);
+                }
+            } catch (...) {
+                std::lock_guard failing(mutex_);
+                fail();
+            }
+            task.parent.reset();
+            lock.lock();
+            try {
+                if (listed) {
+                    commit(task.node, listing, batch);
+                }
+            } catch (...) {
+                fail();
+            }
+            --busy_;
+            if (!stack_.empty() || busy_ == 0) {
+                wake_.notify_all();
+            }
+        }
+    }
+
+    // Keeps the first error and stops the walk. Under the lock.
+    void fail() {
+        if (!error_) {
+            error_ = std::current_exception();
+        }
+        failed_ = true;
+    }
+
+    // Reads one folder into `batch`; false when it cannot be opened. `keep` is the open folder when folders
+    // inside it are to be read.
+    bool read(const Task& task, Batch& batch, std::shared_ptr<const Platform::DirectoryListing>& keep) const {
+        batch.names.clear();
+        batch.files.clear();
+        batch.children.clear();
+        Platform::DirectoryListing::Options options;
+        options.skipsHiddenFiles = true;
+        auto listing =
+            task.parent ? std::make_shared<const Platform::DirectoryListing>(
+                              *task.parent, task.parent->entries()[task.entry].name, options)
+                        : std::make_shared<const Platform::DirectoryListing>((*roots_)[task.entry], options);
+        if (!listing->isOpen()) {
+            return false;
+        }
+        const int folder = listing->descriptor();
+        const auto& skipped = DuplicateFinder::skippedFolderNames();
+        const auto& entries = listing->entries();
+        for (std::uint32_t k = 0; k < entries.size(); ++k) {
+            if (token_.stop_requested()) {
                 break;
             }
-            if (chain.empty()) {
-                // The root's path as the walk writes it: the first item's path without its name.
-                std::string_view path(item->path);
-                path.remove_suffix(item->name.size());
-                chain.push_back(static_cast<std::uint32_t>(found.folders.size()));
-                found.folders.push_back({FoundFiles::noParent, found.addName(path)});
-            }
-            if (item->level == 0 || item->level > chain.size()) {
+            const std::string& name = entries[k].name;
+            struct statx info {};
+            if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, walkMask | STATX_TYPE,
+                        &info) != 0 ||
+                !(info.stx_mask & STATX_TYPE)) {
                 continue;
             }
-            auto enter = [&] {
-                chain.resize(item->level);
-                chain.push_back(static_cast<std::uint32_t>(found.folders.size()));
-                found.folders.push_back({chain[item->level - 1], found.addName(item->name, "/")});
-            };
-            if (!item->values || item->type == DT_UNKNOWN) {
-                if (item->type == DT_DIR) {
-                    enter(); // walked into all the same
-                }
-                continue;
-            }
-            const struct statx& info = *item->values;
-            if (item->type == DT_DIR) {
+            const unsigned type = IFTODT(info.stx_mode);
+            if (type == DT_DIR) {
                 struct stat git {};
-                std::string gitPath = item->name + "/.git";
-                if (skipped.contains(item->name) || LargestFiles::hasPackageExtension(item->name) ||
-                    ::fstatat(item->folderDescriptor, gitPath.c_str(), &git, 0) == 0) {
-                    walker.skipDescendants();
+                std::string gitPath = name + "/.git";
+                if (skipped.contains(name) || LargestFiles::hasPackageExtension(name) ||
+                    ::fstatat(folder, gitPath.c_str(), &git, 0) == 0) {
                     continue;
                 }
-                enter();
+                auto at = static_cast<std::uint32_t>(batch.names.size());
+                batch.names.append(name).append("/").push_back('\0');
+                batch.children.push_back({k, static_cast<std::uint32_t>(batch.files.size()), at});
                 continue;
             }
-            if (item->type != DT_REG || !(info.stx_mask & STATX_SIZE) ||
-                static_cast<std::int64_t>(info.stx_size) < minBytes) {
+            if (type != DT_REG || !(info.stx_mask & STATX_SIZE) ||
+                static_cast<std::int64_t>(info.stx_size) < minBytes_) {
                 continue;
             }
             // Linux keeps no cloud placeholders, so every file counts as downloaded and current.
             FoundFiles::File file;
             file.size = static_cast<std::int64_t>(info.stx_size);
-            file.folder = chain[item->level - 1];
-            file.name = found.addName(item->name);
+            file.name = static_cast<std::uint32_t>(batch.names.size());
+            batch.names.append(name).push_back('\0');
             if (auto created = dateOf(info, STATX_BTIME, info.stx_btime)) {
                 file.created = *created;
                 file.flags |= FoundFiles::hasCreated;
@@ -372,12 +482,91 @@ FoundFiles walkRoots(const std::vector<std::filesystem::path>& roots, std::int64
             if ((info.stx_mask & STATX_NLINK) && info.stx_nlink >= 2) {
                 file.flags |= FoundFiles::linked;
             }
-            found.files.push_back(file);
+            batch.files.push_back(file);
         }
-        if (stopped) {
-            break;
+        if (!batch.children.empty()) {
+            keep = std::move(listing);
+        }
+        return true;
+    }
+
+    // Adds a folder's batch and queues the folders inside it, the first on top. Under the lock.
+    void commit(std::uint32_t node, const std::shared_ptr<const Platform::DirectoryListing>& listing,
+                const Batch& batch) {
+        auto base = static_cast<std::uint32_t>(found_.names.size());
+        found_.names.append(batch.names);
+        nodes_[node].firstFile = static_cast<std::uint32_t>(found_.files.size());
+        nodes_[node].fileCount = static_cast<std::uint32_t>(batch.files.size());
+        for (FoundFiles::File file : batch.files) {
+            file.folder = node;
+            file.name += base;
+            found_.files.push_back(file);
+        }
+        nodes_[node].firstChild = static_cast<std::uint32_t>(found_.folders.size());
+        nodes_[node].childCount = static_cast<std::uint32_t>(batch.children.size());
+        for (const auto& child : batch.children) {
+            found_.folders.push_back({node, base + child.name});
+            nodes_.push_back({child.before});
+        }
+        for (std::size_t k = batch.children.size(); k-- > 0;) {
+            stack_.push_back(
+                {listing, batch.children[k].entry, nodes_[node].firstChild + static_cast<std::uint32_t>(k)});
         }
     }
+
+    // Sorts the files into walk order: each root in turn, depth first.
+    void putInWalkOrder(std::uint32_t rootCount) {
+        std::vector<std::uint32_t> rank(found_.files.size());
+        struct Frame {
+            std::uint32_t node, file, child;
+        };
+        std::vector<Frame> frames;
+        std::uint32_t next = 0;
+        for (std::uint32_t root = 0; root < rootCount; ++root) {
+            frames.push_back({root, 0, 0});
+            while (!frames.empty()) {
+                Frame& frame = frames.back();
+                const Node& node = nodes_[frame.node];
+                if (frame.child < node.childCount &&
+                    nodes_[node.firstChild + frame.child].before <= frame.file) {
+                    std::uint32_t child = node.firstChild + frame.child++;
+                    frames.push_back({child, 0, 0});
+                } else if (frame.file < node.fileCount) {
+                    rank[node.firstFile + frame.file++] = next++;
+                } else {
+                    frames.pop_back();
+                }
+            }
+        }
+        std::vector<Node>().swap(nodes_);
+        for (std::uint32_t i = 0; i < rank.size(); ++i) {
+            while (rank[i] != i) {
+                std::uint32_t j = rank[i];
+                std::swap(found_.files[i], found_.files[j]);
+                std::swap(rank[i], rank[j]);
+            }
+        }
+    }
+
+    FoundFiles& found_;
+    const std::int64_t minBytes_;
+    const std::stop_token& token_;
+    const std::vector<std::filesystem::path>* roots_ = nullptr;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Task> stack_; // under mutex_, as are found_ and nodes_ while the walk runs
+    std::vector<Node> nodes_;
+    std::size_t busy_ = 0;
+    std::atomic<bool> failed_ = false;
+    std::exception_ptr error_;
+};
+
+// The walk: files of at least `minBytes`, each file once (the first link or root that reaches it).
+FoundFiles walkRoots(const std::vector<std::filesystem::path>& roots, std::int64_t minBytes,
+                     const std::stop_token& token) {
+    FoundFiles found;
+    FolderWalk(found, minBytes, token).run(roots);
     // Another link of a file already listed, or the same file reached through a second root, is left out:
     // the first in walk order stays. Sorting indices costs less than a set of every identity.
     std::vector<std::uint32_t> order(found.files.size());
@@ -613,29 +802,21 @@ std::vector<DuplicateGroup> DuplicateFinder::groupsInBucket(const std::vector<En
 namespace {
 
 std::optional<Digest> sampledDigest(const char* path, std::int64_t size) {
-    Platform::FileDescriptor file = openForReading(path);
+    Platform::FileDescriptor file = openForReading(path, size);
     if (!file) {
         return std::nullopt;
     }
     const int fd = file.get();
-    if (!hasSize(fd, size)) {
-        return std::nullopt; // grown or shrunk since the walk
-    }
-    std::vector<std::int64_t> offsets;
-    std::int64_t length = 0;
-    if (size <= DuplicateFinder::wholeFileThreshold) {
-        offsets = {0};
-        length = size;
-    } else {
-        offsets = {0, size / 2 - 8192, size - DuplicateFinder::sampleLength};
-        length = DuplicateFinder::sampleLength;
-    }
+    const bool whole = size <= DuplicateFinder::wholeFileThreshold;
+    const std::array<std::int64_t, 3> offsets = {0, size / 2 - 8192, size - DuplicateFinder::sampleLength};
+    const std::size_t samples = whole ? 1 : offsets.size();
+    const std::int64_t length = whole ? size : DuplicateFinder::sampleLength;
     if (length <= 0) {
         return std::nullopt;
     }
     std::array<unsigned char, DuplicateFinder::wholeFileThreshold> buffer;
     DigestContext digest;
-    for (std::int64_t offset : offsets) {
+    for (std::int64_t offset : std::span(offsets).first(samples)) {
         ssize_t n = readAt(fd, buffer.data(), static_cast<std::size_t>(length), static_cast<off_t>(offset));
         if (n <= 0) {
             return std::nullopt;
@@ -664,13 +845,13 @@ namespace {
 
 std::optional<Digest> wholeDigest(const char* path, const std::stop_token& token,
                                   std::optional<std::int64_t> size) {
-    Platform::FileDescriptor file = openForReading(path);
+    Platform::FileDescriptor file = openForReading(path, size);
     if (!file) {
         return std::nullopt;
     }
     const int fd = file.get();
     DigestContext digest;
-    if (token.stop_requested() || (size && !hasSize(fd, *size))) {
+    if (token.stop_requested()) {
         return std::nullopt;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

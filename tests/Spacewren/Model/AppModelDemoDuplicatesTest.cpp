@@ -1,6 +1,6 @@
+#include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/ByteText.h"
-#include "Spacewren/Services/DemoEngine.h"
 
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "Spacewren/Services/WakeSource.h"
+#include "Spacewren/Desktop/WakeSource.h"
 
 #include <QTimer>
 

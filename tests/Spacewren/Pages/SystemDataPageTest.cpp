@@ -1,4 +1,6 @@
 #include "Spacewren/Pages/SystemDataPage.h"
+#include "Spacewren/Demo/DemoData.h"
+#include "Spacewren/Demo/DemoDataExtras.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
@@ -6,8 +8,6 @@
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Services/ByteText.h"
-#include "Spacewren/Services/DemoData.h"
-#include "Spacewren/Services/DemoDataExtras.h"
 
 #include "Spacewren/Model/ModelFixture.h"
 #include "Support/App/RecordingWorkspace.h"

@@ -1,8 +1,6 @@
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/SettingsTable.h"
 
-#include "Platform/FeedlessUpdater.h"
-
 #include "Support/TempDir.h"
 
 #include <QMetaProperty>
@@ -509,10 +507,11 @@ TEST(SettingsTable, AFileOfEveryKeyReadsBackAsWrittenAndWritesBackTheSameValues)
     EXPECT_EQ(settings.freedTotal(),
               Wrenbase::FreedTotal::fromJSON(
                   R"({"bytes":123456789,"countedThrough":700000000.5,"since":600000000.25})"));
-    Platform::FeedlessUpdater updater(defaults);
-    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
-    EXPECT_TRUE(updater.automaticallyDownloadsUpdates());
-    EXPECT_EQ(updater.lastUpdateCheckDate(), Wrenbase::Date(std::chrono::seconds(1'700'000'001)));
+    // As the updaters read theirs.
+    EXPECT_EQ(defaults.boolean(Settings::updaterChecksAutomatically.key), true);
+    EXPECT_EQ(defaults.boolean(Settings::updaterDownloadsAutomatically.key), true);
+    EXPECT_EQ(defaults.date(Settings::updaterLastCheck.key),
+              Wrenbase::Date(std::chrono::seconds(1'700'000'001)));
     EXPECT_EQ(defaults.boolean(Settings::advancedSettingsExpanded.key), true);
     EXPECT_EQ(defaults.boolean(Settings::foldersShowMap.key), true);
     EXPECT_EQ(defaults.real(Settings::fullDiskAccessDeclinedAt.key), 722'000'000.5);

@@ -4,8 +4,8 @@
 // temporary folders.
 #include "Spacewren/Shell/SpacewrenApp.h"
 
-#include "Spacewren/Services/DemoEngine.h"
-#include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Demo/DemoFolderSource.h"
 
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"

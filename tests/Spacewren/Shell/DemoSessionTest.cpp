@@ -2,16 +2,16 @@
 // system.
 #include "Spacewren/Shell/SpacewrenApp.h"
 
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/DuplicatesPage.h"
-#include "Spacewren/Services/DemoEngine.h"
-#include "Spacewren/Services/DemoFolderSource.h"
 #include "Spacewren/Services/FolderMap.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 
 #include "DemoSession.h"
-#include "Spacewren/Services/DemoTesting.h"
+#include "Spacewren/Demo/DemoTesting.h"
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"
 

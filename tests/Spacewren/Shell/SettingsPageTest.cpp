@@ -1,12 +1,12 @@
 #include "Spacewren/Shell/SettingsPage.h"
 #include "Spacewren/Design/PathListEditor.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/FormSection.h"
 #include "Spacewren/Shell/SegmentedPicker.h"
 #include "Spacewren/Shell/ToggleSwitch.h"
 #include "Spacewren/Shell/UpdateSettings.h"
 #include "Spacewren/Shell/ValueStepper.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include "Support/TempDir.h"
 
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // An updater that can be told what to report.
-class FakeUpdater : public Platform::Updater {
+class FakeUpdater : public Spacewren::Updater {
   public:
     bool canCheck = false;
     std::optional<Date> last;
@@ -51,7 +51,7 @@ class SettingsPageTest : public ::testing::Test {
     Platform::UserDefaults defaults = Platform::UserDefaults::inMemory();
     std::unique_ptr<AppSettings> settings;
     FakeUpdater* fake = new FakeUpdater;
-    SoftwareUpdater updater{std::unique_ptr<Platform::Updater>(fake)};
+    SoftwareUpdater updater{std::unique_ptr<Spacewren::Updater>(fake)};
     int showSetup = 0;
     std::unique_ptr<SettingsPage> page;
 

@@ -1,13 +1,13 @@
 #include "Spacewren/Shell/SpacewrenApp.h"
 #include "Spacewren/Services/ByteText.h"
 
-#include "Spacewren/Services/DemoEngine.h"
-#include "Spacewren/Services/DemoFolderSource.h"
+#include "Spacewren/Demo/DemoEngine.h"
+#include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/MenuBarView.h"
 
-#include "Spacewren/Services/DemoTesting.h"
+#include "Spacewren/Demo/DemoTesting.h"
 #include "Spacewren/Services/SettingsTable.h"
 #include "Support/App/FakeEngine.h"
 #include "Support/App/RecordingNotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "Spacewren/Shell/UpdateCheckAlert.h"
-#include "Spacewren/Services/SoftwareUpdater.h"
 #include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -15,7 +15,7 @@ using namespace Spacewren;
 namespace {
 
 // An updater whose check ends when the test says so, with what the test says it found.
-class ScriptedUpdater : public Platform::Updater {
+class ScriptedUpdater : public Spacewren::Updater {
   public:
     bool checking = false;
     int checksRun = 0;
@@ -54,7 +54,7 @@ class ScriptedUpdater : public Platform::Updater {
 class UpdateCheckAlertTest : public testing::Test {
   protected:
     ScriptedUpdater* fake = new ScriptedUpdater;
-    SoftwareUpdater updater{std::unique_ptr<Platform::Updater>(fake)};
+    SoftwareUpdater updater{std::unique_ptr<Spacewren::Updater>(fake)};
     QWidget window;
 };
 

@@ -1,4 +1,4 @@
-#include "Spacewren/Services/AppTranslations.h"
+#include "Spacewren/Desktop/AppTranslations.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

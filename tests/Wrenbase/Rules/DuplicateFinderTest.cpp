@@ -1,4 +1,5 @@
 #include "Wrenbase/Rules/DuplicateFinder.h"
+#include "Platform/DirectoryEnumerator.h"
 #include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -157,6 +160,53 @@ TEST(DuplicateFinder, SkippedPlacesAreNeverSearched) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groupPaths(groups)[0],
               (std::set<std::string>{(root / "a.bin").native(), (root / "b.bin").native()}));
+}
+
+// The walk reads folders on several threads; its entries still come depth first in listing order, each
+// folder's files right where the folder stands among its parent's items, root after root, and of two links
+// of one file the first so met is listed.
+TEST(DuplicateFinder, EntriesComeInWalkOrder) {
+    TempDir dir;
+    const auto root = dir / "root";
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 5; ++b) {
+            auto folder = root / ("a" + std::to_string(a)) / ("b" + std::to_string(b));
+            for (int f = 0; f < 4; ++f) {
+                writeFile(folder / ("f" + std::to_string(f)), "x");
+                writeFile(folder.parent_path() / ("g" + std::to_string(b * 4 + f)), "y");
+            }
+        }
+        writeFile(root / ("h" + std::to_string(a)), "z");
+    }
+    auto deep = root / "deep";
+    for (int level = 0; level < 300; ++level) {
+        deep /= "d";
+        writeFile(deep / "file", "w");
+    }
+    std::filesystem::create_hard_link(root / "a5/b4/f3", root / "a0/link");
+    writeFile(dir / "other/file", "v");
+
+    const std::vector<std::filesystem::path> roots = {root / "a3", dir / "other", root};
+    std::vector<std::string> expected;
+    std::set<std::string> listed;
+    for (const auto& top : roots) {
+        Platform::DirectoryEnumerator::Options options;
+        options.skipsHiddenFiles = true;
+        options.valuesMask = STATX_INO;
+        Platform::DirectoryEnumerator walker(top, options);
+        while (const auto* item = walker.next()) {
+            if (item->type == DT_REG && listed.insert(std::to_string(item->values->stx_ino)).second) {
+                expected.push_back(item->path);
+            }
+        }
+    }
+    auto entries = DuplicateFinder::collectEntries(roots, 1);
+    std::vector<std::string> paths;
+    for (const auto& entry : entries) {
+        paths.push_back(entry.url.native());
+    }
+    EXPECT_EQ(paths.size(), 6u * 5u * 8u + 6u + 300u + 1u);
+    EXPECT_EQ(paths, expected);
 }
 
 TEST(DuplicateFinder, HardLinksAreOneFile) {

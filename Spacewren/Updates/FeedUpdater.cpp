@@ -1,0 +1,400 @@
+#include "Spacewren/Updates/FeedUpdater.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <system_error>
+
+namespace Spacewren {
+
+namespace {
+
+QString text(const char* source) {
+    return QCoreApplication::translate("SoftwareUpdater", source);
+}
+
+// Why a reply ended badly, or an empty text when it did not. Redirects are followed (and refused) before.
+QString failure(QNetworkReply& reply, const QString& what) {
+    if (reply.property("timedOut").toBool()) {
+        return text("The update server did not answer in time.");
+    }
+    if (reply.property("tooLarge").toBool()) {
+        return what;
+    }
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 || (status > 0 && status < 200)) {
+        return text("The update server answered with an error (%1).").arg(status);
+    }
+    if (reply.error() != QNetworkReply::NoError) {
+        return text("Cannot reach the update server: %1").arg(reply.errorString());
+    }
+    return {};
+}
+
+// Where a redirect answer points, resolved against the address that gave it; none for any other answer.
+std::optional<QUrl> redirectTarget(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || !reply.hasRawHeader("Location")) {
+        return std::nullopt;
+    }
+    return reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+}
+
+// The longest name kept, in bytes: room for " 999" and ".part" within the usual 255-byte limit of a name.
+constexpr qsizetype longestName = 200;
+// How many " 2", " 3"… are tried before giving up on a free name.
+constexpr int mostNumberedNames = 1000;
+
+} // namespace
+
+QString FeedUpdater::downloadName(const QUrl& download, const QString& version) {
+    // A plain name of one folder entry: no control characters, no separators, not hidden, and short.
+    QString name;
+    for (const QChar c : QFileInfo(download.path(QUrl::FullyDecoded)).fileName()) {
+        const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        if (!control && c != QLatin1Char('/') && c != QLatin1Char('\\')) {
+            name += c;
+        }
+    }
+    name = name.trimmed();
+    while (name.toUtf8().size() > longestName) {
+        name.chop(1);
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        QString safeVersion = version;
+        safeVersion.removeIf([](QChar c) { return !c.isLetterOrNumber() && c != QLatin1Char('.'); });
+        name = QStringLiteral("Spacewren-%1").arg(safeVersion.left(32));
+    }
+    return name;
+}
+
+std::optional<std::filesystem::path> FeedUpdater::freeName(const std::filesystem::path& folder,
+                                                           const QString& name) {
+    // "Spacewren-0.3.tar.gz" becomes "Spacewren-0.3 2.tar.gz": a compressed archive keeps both extensions.
+    const QFileInfo info(name);
+    QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    if (info.completeBaseName().endsWith(QLatin1String(".tar"))) {
+        suffix.prepend(QStringLiteral(".tar"));
+    }
+    const QString base = name.left(name.size() - suffix.size());
+    std::filesystem::path candidate = folder / name.toStdString();
+    for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate)); ++i) {
+        if (i > mostNumberedNames) {
+            return std::nullopt;
+        }
+        candidate = folder / QStringLiteral("%1 %2%3").arg(base).arg(i).arg(suffix).toStdString();
+    }
+    return candidate;
+}
+
+FeedUpdater::FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent)
+    : QObject(parent), defaults_(std::move(defaults)), options_(std::move(options)),
+      network_(std::make_unique<QNetworkAccessManager>()) {
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    dueTimer_.setInterval(options_.duePoll);
+    connect(&dueTimer_, &QTimer::timeout, this, &FeedUpdater::checkIfDue);
+    dueTimer_.start();
+    QTimer::singleShot(0, this, &FeedUpdater::checkIfDue);
+}
+
+FeedUpdater::~FeedUpdater() {
+    handler_ = nullptr;
+    for (QNetworkReply* reply : {feedReply_.data(), downloadReply_.data()}) {
+        if (reply != nullptr) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+    if (part_) {
+        part_->remove();
+    }
+}
+
+bool FeedUpdater::canCheckForUpdates() const {
+    return ReleaseFeed::isAllowed(options_.feed) && !isChecking();
+}
+
+std::optional<Spacewren::Updater::Date> FeedUpdater::lastUpdateCheckDate() const {
+    return defaults_.date(UpdaterKeys::lastCheck);
+}
+
+bool FeedUpdater::automaticallyChecksForUpdates() const {
+    return defaults_.boolean(UpdaterKeys::checksAutomatically).value_or(false);
+}
+
+void FeedUpdater::setAutomaticallyChecksForUpdates(bool value) {
+    defaults_.set(UpdaterKeys::checksAutomatically, value);
+}
+
+bool FeedUpdater::automaticallyDownloadsUpdates() const {
+    return defaults_.boolean(UpdaterKeys::downloadsAutomatically).value_or(false);
+}
+
+void FeedUpdater::setAutomaticallyDownloadsUpdates(bool value) {
+    defaults_.set(UpdaterKeys::downloadsAutomatically, value);
+}
+
+std::optional<std::string> FeedUpdater::availableVersion() const {
+    if (!available_) {
+        return std::nullopt;
+    }
+    return available_->version.toStdString();
+}
+
+std::optional<std::string> FeedUpdater::lastError() const {
+    if (error_.isEmpty()) {
+        return std::nullopt;
+    }
+    return error_.toStdString();
+}
+
+void FeedUpdater::changed() {
+    if (handler_) {
+        handler_();
+    }
+}
+
+void FeedUpdater::fail(const QString& message) {
+    error_ = message;
+    // What a failed check or download found is not offered: only a check that succeeds offers it again.
+    available_.reset();
+    changed();
+}
+
+void FeedUpdater::checkIfDue() {
+    if (!automaticallyChecksForUpdates() || !canCheckForUpdates()) {
+        return;
+    }
+    const auto last = lastUpdateCheckDate();
+    if (!last || options_.now() - *last >= checkEvery) {
+        checkForUpdates();
+    }
+}
+
+QNetworkReply* FeedUpdater::get(const QUrl& url, QDeadlineTimer deadline, int hops) {
+    QNetworkRequest request(url);
+    // Redirects are followed here, one request per hop, so each hop is counted once and checked as the
+    // first address was, whatever the server does with its connections.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Spacewren/%1").arg(options_.currentVersion));
+    QNetworkReply* reply = network_->get(request);
+    reply->setProperty("hops", hops);
+    reply->setProperty("deadline", deadline.deadline());
+    // The whole transfer, every hop included, has its limit, so a server that trickles bytes or redirects
+    // slowly cannot hold the check for ever.
+    QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), reply, [reply] {
+        if (reply->isRunning()) {
+            reply->setProperty("timedOut", true);
+            reply->abort();
+        }
+    });
+    return reply;
+}
+
+QNetworkReply* FeedUpdater::follow(const QNetworkReply& reply, const QUrl& target, QString& problem) {
+    const int hops = reply.property("hops").toInt() + 1;
+    if (target.isLocalFile() || target.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        problem = text("The update server redirected to a file on this computer; that redirect was refused.");
+        return nullptr;
+    }
+    if (!ReleaseFeed::isAllowed(target)) {
+        problem = text("The update server redirected to an address that is not secure.");
+        return nullptr;
+    }
+    if (hops > options_.maximumRedirects) {
+        problem = text("The update server redirects too often.");
+        return nullptr;
+    }
+    QDeadlineTimer deadline;
+    deadline.setDeadline(reply.property("deadline").toLongLong());
+    return get(target, deadline, hops);
+}
+
+void FeedUpdater::checkForUpdates() {
+    if (!canCheckForUpdates()) {
+        return;
+    }
+    feedBody_.clear();
+    watchFeed(get(options_.feed, QDeadlineTimer(options_.timeLimit), 0));
+    changed();
+}
+
+void FeedUpdater::watchFeed(QNetworkReply* reply) {
+    feedReply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (redirectTarget(*reply)) {
+            reply->readAll(); // a redirect's own page
+            return;
+        }
+        feedBody_ += reply->readAll();
+        if (feedBody_.size() > options_.maximumFeedBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, &FeedUpdater::feedFinished);
+}
+
+void FeedUpdater::feedFinished() {
+    QNetworkReply* reply = feedReply_;
+    feedReply_ = nullptr;
+    reply->deleteLater();
+    QString problem;
+    if (const auto target = redirectTarget(*reply); target && !reply->property("timedOut").toBool()) {
+        if (QNetworkReply* next = follow(*reply, *target, problem)) {
+            watchFeed(next);
+            return;
+        }
+    }
+    if (!reply->property("tooLarge").toBool()) {
+        feedBody_ += reply->readAll();
+    }
+    if (problem.isEmpty()) {
+        problem = failure(*reply, text("The update feed is too large."));
+    }
+    std::vector<Release> releases;
+    if (problem.isEmpty()) {
+        auto parsed = ReleaseFeed::parse(feedBody_);
+        if (auto* message = std::get_if<QString>(&parsed)) {
+            problem = *message;
+        } else {
+            releases = std::get<std::vector<Release>>(std::move(parsed));
+        }
+    }
+    feedBody_.clear();
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return;
+    }
+    error_.clear();
+    defaults_.set(UpdaterKeys::lastCheck, options_.now());
+    available_ = ReleaseFeed::newest(releases, options_.currentVersion);
+    if (available_ != downloadedRelease_) {
+        // A new release replaces whatever was downloaded of an older one.
+        downloaded_.reset();
+        downloadedRelease_.reset();
+    }
+    if (available_ && !downloaded_ && !isDownloading() && automaticallyDownloadsUpdates()) {
+        download(*available_);
+    }
+    changed();
+}
+
+void FeedUpdater::download(const Release& release) {
+    if (!ReleaseFeed::isAllowed(release.download)) {
+        error_ = text("The update's download address is not secure.");
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(options_.downloads, ignored);
+    const QString name = downloadName(release.download, release.version);
+    part_ = std::make_unique<QFile>(
+        QString::fromStdString((options_.downloads / (name + ".part").toStdString()).string()));
+    // A leftover of an earlier try goes; the new one is created afresh, never through a link.
+    QFile::remove(part_->fileName());
+    if (!part_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error_ = text("Cannot save the update in the Downloads folder.");
+        part_.reset();
+        return;
+    }
+    part_->setProperty("name", name);
+    digest_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+    received_ = 0;
+    downloadError_.clear();
+    downloading_ = release;
+    watchDownload(get(release.download, QDeadlineTimer(options_.downloadTimeLimit), 0));
+}
+
+void FeedUpdater::watchDownload(QNetworkReply* reply) {
+    downloadReply_ = reply;
+    const qint64 length = downloading_.length;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, length] {
+        const QByteArray data = reply->readAll();
+        if (redirectTarget(*reply)) {
+            return; // a redirect's own page
+        }
+        received_ += data.size();
+        if (received_ > length) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+            return;
+        }
+        digest_->addData(data);
+        if (part_->write(data) != data.size()) {
+            downloadError_ = text("Cannot save the update in the Downloads folder.");
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, &FeedUpdater::downloadFinished);
+}
+
+void FeedUpdater::downloadFinished() {
+    QNetworkReply* reply = downloadReply_;
+    downloadReply_ = nullptr;
+    reply->deleteLater();
+    QString problem = downloadError_;
+    if (const auto target = redirectTarget(*reply);
+        target && problem.isEmpty() && !reply->property("timedOut").toBool()) {
+        if (QNetworkReply* next = follow(*reply, *target, problem)) {
+            watchDownload(next);
+            return;
+        }
+    }
+    const QByteArray rest = reply->property("tooLarge").toBool() ? QByteArray() : reply->readAll();
+    if (!rest.isEmpty() && received_ + rest.size() <= downloading_.length) {
+        received_ += rest.size();
+        digest_->addData(rest);
+        part_->write(rest);
+    } else if (!rest.isEmpty()) {
+        received_ += rest.size();
+    }
+    const QString mismatch = text("The downloaded update does not match the update feed, so it was removed.");
+    if (problem.isEmpty()) {
+        problem = failure(*reply, mismatch);
+    }
+    if (problem.isEmpty() &&
+        (received_ != downloading_.length || digest_->result().toHex() != downloading_.sha256)) {
+        problem = mismatch;
+    }
+    const bool flushed = part_->flush();
+    part_->close();
+    if (problem.isEmpty() && !flushed) {
+        problem = text("Cannot save the update in the Downloads folder.");
+    }
+    std::optional<std::filesystem::path> target;
+    if (problem.isEmpty()) {
+        target = freeName(options_.downloads, part_->property("name").toString());
+        if (!target || !part_->rename(QString::fromStdString(target->string()))) {
+            problem = text("Cannot save the update in the Downloads folder.");
+        }
+    }
+    if (!problem.isEmpty()) {
+        part_->remove();
+        part_.reset();
+        fail(problem);
+        return;
+    }
+    part_.reset();
+    downloaded_ = target;
+    downloadedRelease_ = downloading_;
+    changed();
+}
+
+void FeedUpdater::getUpdate() {
+    if (!options_.openURL) {
+        return;
+    }
+    if (downloaded_) {
+        options_.openURL(QUrl::fromLocalFile(QString::fromStdString(downloaded_->parent_path().string())));
+    } else if (available_) {
+        options_.openURL(available_->download);
+    }
+}
+
+} // namespace Spacewren

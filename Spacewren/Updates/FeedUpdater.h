@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Spacewren/Updates/ReleaseFeed.h"
+
+#include "Platform/UserDefaults.h"
+#include "Spacewren/Updates/Updater.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace Spacewren {
+
+// The updater of a build with a release feed. A check fetches the feed (HTTPS, or HTTP to this computer),
+// within a time limit, a size limit and a few redirects; a newer release than the running version is kept
+// and, with automatic downloads on, downloaded into the Downloads folder and kept only when its length and
+// SHA-256 digest match the feed's; the handler hears of both. With automatic checks on it checks once a day.
+// The switches and the last check are kept in the user defaults as the feedless updater keeps them. Main
+// thread only.
+class FeedUpdater : public QObject, public Spacewren::Updater {
+    Q_OBJECT
+
+  public:
+    struct Options {
+        QUrl feed;
+        QString currentVersion;
+        std::filesystem::path downloads;
+        std::function<Date()> now = [] { return std::chrono::system_clock::now(); };
+        std::chrono::milliseconds timeLimit{30'000};
+        std::chrono::milliseconds downloadTimeLimit{120'000};
+        int maximumRedirects = 5;
+        qint64 maximumFeedBytes = 1 << 20;
+        // How often the daily check looks whether it is due.
+        std::chrono::milliseconds duePoll{std::chrono::hours(1)};
+        // Opens a web page or a folder.
+        std::function<void(const QUrl&)> openURL;
+    };
+
+    static constexpr std::chrono::hours checkEvery{24};
+
+    FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent = nullptr);
+    ~FeedUpdater() override;
+
+    bool canCheckForUpdates() const override;
+    std::optional<Date> lastUpdateCheckDate() const override;
+    bool automaticallyChecksForUpdates() const override;
+    void setAutomaticallyChecksForUpdates(bool value) override;
+    bool automaticallyDownloadsUpdates() const override;
+    void setAutomaticallyDownloadsUpdates(bool value) override;
+    void checkForUpdates() override;
+    void onCanCheckChange(std::function<void()> handler) override { handler_ = std::move(handler); }
+
+    bool hasFeed() const override { return true; }
+    std::optional<std::string> availableVersion() const override;
+    std::optional<std::filesystem::path> downloadedFile() const override { return downloaded_; }
+    std::optional<std::string> lastError() const override;
+    void getUpdate() override;
+
+    // Checks when automatic checks are on and the last check is a day old or more (or never ran).
+    void checkIfDue();
+    bool isChecking() const { return feedReply_ != nullptr; }
+    bool isDownloading() const { return downloadReply_ != nullptr; }
+
+    // A name for the download of `download` that is one plain folder entry: no control characters or
+    // separators, not hidden, at most 200 bytes; "Spacewren-<version>" when nothing of the address is left.
+    static QString downloadName(const QUrl& download, const QString& version);
+    // A name in `folder` that nothing has yet: `name`, else with " 2", " 3"… before its extension; none
+    // after a thousand tries.
+    static std::optional<std::filesystem::path> freeName(const std::filesystem::path& folder,
+                                                         const QString& name);
+
+  private:
+    // Starts one hop of a transfer that must end by `deadline`; `hops` redirects led to `url`.
+    QNetworkReply* get(const QUrl& url, QDeadlineTimer deadline, int hops);
+    // The next hop to `target`, or null with `problem` set when the redirect is refused.
+    QNetworkReply* follow(const QNetworkReply& reply, const QUrl& target, QString& problem);
+    void watchFeed(QNetworkReply* reply);
+    void feedFinished();
+    void download(const Release& release);
+    void watchDownload(QNetworkReply* reply);
+    void downloadFinished();
+    void fail(const QString& message);
+    void changed();
+
+    Platform::UserDefaults defaults_;
+    Options options_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QTimer dueTimer_;
+    std::function<void()> handler_;
+    QPointer<QNetworkReply> feedReply_;
+    QByteArray feedBody_;
+    QString feedError_;
+    std::optional<Release> available_;
+    QString error_;
+    QPointer<QNetworkReply> downloadReply_;
+    std::unique_ptr<QFile> part_;
+    std::unique_ptr<QCryptographicHash> digest_;
+    qint64 received_ = 0;
+    QString downloadError_;
+    Release downloading_;
+    std::optional<std::filesystem::path> downloaded_;
+    // The release `downloaded_` holds.
+    std::optional<Release> downloadedRelease_;
+};
+
+} // namespace Spacewren

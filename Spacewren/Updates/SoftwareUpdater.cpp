@@ -1,0 +1,119 @@
+#include "Spacewren/Updates/SoftwareUpdater.h"
+
+#include "Spacewren/Updates/FeedUpdater.h"
+
+#include "Platform/UserDefaults.h"
+#include "Spacewren/Updates/FeedlessUpdater.h"
+
+#include <QDesktopServices>
+#include <QStandardPaths>
+
+namespace Spacewren {
+
+QUrl SoftwareUpdater::buildFeed() {
+    return QUrl(QStringLiteral(SPACEWREN_UPDATE_FEED), QUrl::StrictMode);
+}
+
+SoftwareUpdater& SoftwareUpdater::shared() {
+    static SoftwareUpdater* instance = [] {
+        const QUrl feed = buildFeed();
+        if (feed.isEmpty()) {
+            return new SoftwareUpdater(
+                std::make_unique<Spacewren::FeedlessUpdater>(Platform::UserDefaults::standard()));
+        }
+        FeedUpdater::Options options;
+        options.feed = feed;
+        options.currentVersion = QStringLiteral(SPACEWREN_VERSION);
+        options.downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString();
+        options.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        return new SoftwareUpdater(
+            std::make_unique<FeedUpdater>(Platform::UserDefaults::standard(), options));
+    }();
+    return *instance;
+}
+
+SoftwareUpdater::SoftwareUpdater(std::unique_ptr<Spacewren::Updater> updater, QObject* parent)
+    : QObject(parent), updater_(std::move(updater)) {
+    checksAutomatically_ = updater_->automaticallyChecksForUpdates();
+    downloadsAutomatically_ = updater_->automaticallyDownloadsUpdates();
+    lastCheck_ = updater_->lastUpdateCheckDate();
+    hasFeed_ = updater_->hasFeed();
+    updater_->onCanCheckChange([this] { updaterChanged(); });
+    updaterChanged(); // the initial value
+}
+
+SoftwareUpdater::~SoftwareUpdater() {
+    updater_->onCanCheckChange({});
+}
+
+void SoftwareUpdater::updaterChanged() {
+    bool canCheck = updater_->canCheckForUpdates();
+    // A check is running while the updater cannot start one; it has ended when it can again.
+    const bool ended = canCheck && !canCheckForUpdates_ && started_;
+    started_ = true;
+    if (canCheck != canCheckForUpdates_) {
+        canCheckForUpdates_ = canCheck;
+        emit canCheckForUpdatesChanged();
+    }
+    auto lastCheck = updater_->lastUpdateCheckDate();
+    if (lastCheck != lastCheck_) {
+        lastCheck_ = lastCheck;
+        emit lastCheckChanged();
+    }
+    const QString version = QString::fromStdString(updater_->availableVersion().value_or(""));
+    const auto file = updater_->downloadedFile();
+    const QString downloaded = file ? QString::fromStdString(file->string()) : QString();
+    const QString error = QString::fromStdString(updater_->lastError().value_or(""));
+    if (version != availableVersion_ || downloaded != downloadedFile_ || error != lastError_ ||
+        (ended && !answered_)) {
+        // A version is told once, even when a failure in between took it off the offer.
+        const bool found = !version.isEmpty() && version != toldVersion_;
+        const bool verified = !downloaded.isEmpty() && downloaded != downloadedFile_;
+        availableVersion_ = version;
+        downloadedFile_ = downloaded;
+        lastError_ = error;
+        answered_ = answered_ || ended;
+        emit findingsChanged();
+        if (found) {
+            toldVersion_ = version;
+            emit updateFound(version);
+        }
+        if (verified) {
+            emit updateDownloaded(version, downloaded);
+        }
+    }
+    if (ended) {
+        emit checkEnded();
+    }
+}
+
+void SoftwareUpdater::getUpdate() {
+    updater_->getUpdate();
+}
+
+// Stores the switch (telling observers only of a change) and writes it to the updater in any case.
+void SoftwareUpdater::assignSwitch(bool& field, bool value, void (Spacewren::Updater::*write)(bool),
+                                   void (SoftwareUpdater::*changed)()) {
+    bool differs = value != field;
+    field = value;
+    ((*updater_).*write)(value);
+    if (differs) {
+        emit(this->*changed)();
+    }
+}
+
+void SoftwareUpdater::setChecksAutomatically(bool value) {
+    assignSwitch(checksAutomatically_, value, &Spacewren::Updater::setAutomaticallyChecksForUpdates,
+                 &SoftwareUpdater::checksAutomaticallyChanged);
+}
+
+void SoftwareUpdater::setDownloadsAutomatically(bool value) {
+    assignSwitch(downloadsAutomatically_, value, &Spacewren::Updater::setAutomaticallyDownloadsUpdates,
+                 &SoftwareUpdater::downloadsAutomaticallyChanged);
+}
+
+void SoftwareUpdater::checkForUpdates() {
+    updater_->checkForUpdates();
+}
+
+} // namespace Spacewren

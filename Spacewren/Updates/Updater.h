@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Spacewren {
+
+// Where every updater keeps its two automatic switches and the date of its last check, in the user defaults.
+namespace UpdaterKeys {
+inline constexpr std::string_view checksAutomatically = "updaterChecksAutomatically";
+inline constexpr std::string_view downloadsAutomatically = "updaterDownloadsAutomatically";
+inline constexpr std::string_view lastCheck = "updaterLastCheck";
+} // namespace UpdaterKeys
+
+// The software-update framework's updater: whether a check can start now, when it last checked, its two
+// automatic switches (kept by the framework itself) and the user-started check. Changes of the can-check
+// state are reported to one handler, on the thread that uses the updater.
+class Updater {
+  public:
+    using Date = std::chrono::system_clock::time_point;
+
+    virtual ~Updater() = default;
+
+    virtual bool canCheckForUpdates() const = 0;
+    virtual std::optional<Date> lastUpdateCheckDate() const = 0;
+    virtual bool automaticallyChecksForUpdates() const = 0;
+    virtual void setAutomaticallyChecksForUpdates(bool value) = 0;
+    virtual bool automaticallyDownloadsUpdates() const = 0;
+    virtual void setAutomaticallyDownloadsUpdates(bool value) = 0;
+    // A check the user started.
+    virtual void checkForUpdates() = 0;
+    // Replaces the handler told of each change of the can-check state (and of what a check found); an empty
+    // function removes it.
+    virtual void onCanCheckChange(std::function<void()> handler) = 0;
+
+    // Whether there is a release feed to check at all.
+    virtual bool hasFeed() const { return false; }
+    // What the last check found: the newer version, the verified download of it, or why it failed. An
+    // updater without a feed finds nothing.
+    virtual std::optional<std::string> availableVersion() const { return std::nullopt; }
+    virtual std::optional<std::filesystem::path> downloadedFile() const { return std::nullopt; }
+    virtual std::optional<std::string> lastError() const { return std::nullopt; }
+    // Gets the newer version: opens its download, or the folder holding the verified file.
+    virtual void getUpdate() {}
+};
+
+} // namespace Spacewren

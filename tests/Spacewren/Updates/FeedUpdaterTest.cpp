@@ -1,0 +1,366 @@
+#include "Spacewren/Updates/FeedUpdater.h"
+#include "Spacewren/Updates/SoftwareUpdater.h"
+
+#include "Support/TempDir.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Spacewren;
+
+namespace {
+
+// A small HTTP server on 127.0.0.1: each path answers with a status, headers and a body, or never answers.
+class LocalHttpServer : public QObject {
+  public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray location;
+        bool silent = false; // accepts, reads the request, never answers
+    };
+    static Answer ok(QByteArray body) { return {200, std::move(body), {}, false}; }
+    std::map<QByteArray, Answer> answers;
+    std::vector<QByteArray> requested;
+    // Answers on one connection for as long as the client keeps it, instead of closing it after each answer.
+    bool keepAlive = false;
+
+    LocalHttpServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QUrl url(const QByteArray& path) const {
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QString::fromLatin1(path)));
+    }
+
+  private:
+    void serve(QTcpSocket* socket) {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n")) {
+            return;
+        }
+        const QByteArray path = buffer.split(' ').value(1);
+        buffer.clear();
+        requested.push_back(path);
+        const auto found = answers.find(path);
+        const Answer answer = found == answers.end() ? Answer{404, "missing", {}, false} : found->second;
+        if (answer.silent) {
+            return;
+        }
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
+        if (!answer.location.isEmpty()) {
+            response += "Location: " + answer.location + "\r\n";
+        }
+        response += "Content-Length: " + QByteArray::number(answer.body.size()) +
+                    "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
+        socket->write(response + answer.body);
+        if (!keepAlive) {
+            socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer server_;
+    std::map<QTcpSocket*, QByteArray> buffers_;
+};
+
+QByteArray sha256(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray feedOf(const QString& version, const QUrl& download, qint64 length, const QByteArray& digest) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:spacewren=\"https://spacewren.invalid/r\">"
+               "<channel><title>Spacewren</title><item><title>Spacewren %1</title>"
+               "<spacewren:version>%1</spacewren:version><spacewren:sha256>%4</spacewren:sha256>"
+               "<enclosure url=\"%2\" length=\"%3\" type=\"application/gzip\"/></item></channel></rss>")
+        // All at once: an address may hold "%00", which a later arg() would take for a place of its own.
+        .arg(version, download.toString(), QString::number(length), QString::fromLatin1(digest))
+        .toUtf8();
+}
+
+class FeedUpdaterTest : public testing::Test {
+  protected:
+    TestSupport::TempDir dir;
+    LocalHttpServer server;
+    Platform::UserDefaults defaults = Platform::UserDefaults::inMemory();
+    Wrenbase::Date now = std::chrono::system_clock::now();
+    std::vector<QUrl> opened;
+    const QByteArray payload = QByteArray(5000, 'p');
+    int maximumRedirects = 3;
+
+    std::unique_ptr<FeedUpdater> updater(const QByteArray& feedPath = "/feed.xml") {
+        FeedUpdater::Options options;
+        options.feed = server.url(feedPath);
+        options.currentVersion = "0.2";
+        options.downloads = dir / "Downloads";
+        options.now = [this] { return now; };
+        options.timeLimit = std::chrono::milliseconds(1500);
+        options.downloadTimeLimit = std::chrono::milliseconds(3000);
+        options.maximumRedirects = maximumRedirects;
+        options.maximumFeedBytes = 64 * 1024;
+        options.openURL = [this](const QUrl& url) { opened.push_back(url); };
+        return std::make_unique<FeedUpdater>(defaults, options);
+    }
+
+    void serveRelease(const QString& version, const QByteArray& digest) {
+        server.answers["/feed.xml"] = LocalHttpServer::ok(feedOf(
+            version, server.url("/spacewren-" + version.toLatin1() + ".tar.gz"), payload.size(), digest));
+        server.answers["/spacewren-" + version.toLatin1() + ".tar.gz"] = LocalHttpServer::ok(payload);
+    }
+
+    // Checks and waits for the check (and a download it starts) to end.
+    static void checkAndWait(FeedUpdater& updater) {
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking() && !updater.isDownloading(), 30'000);
+    }
+};
+
+TEST_F(FeedUpdaterTest, ANewerSameOrOlderReleaseIsFoundOnlyWhenNewer) {
+    for (const auto& [version, found] : std::vector<std::pair<QString, bool>>{
+             {"0.3", true}, {"0.2", false}, {"0.1.9", false}, {"0.10", true}}) {
+        SCOPED_TRACE(version.toStdString());
+        serveRelease(version, sha256(payload));
+        auto checker = updater();
+        EXPECT_TRUE(checker->canCheckForUpdates());
+        checkAndWait(*checker);
+        EXPECT_EQ(checker->lastError(), std::nullopt);
+        EXPECT_EQ(checker->lastUpdateCheckDate(), now);
+        EXPECT_EQ(checker->availableVersion().has_value(), found);
+        if (found) {
+            EXPECT_EQ(*checker->availableVersion(), version.toStdString());
+            // Without automatic downloads the button opens the download itself.
+            checker->getUpdate();
+            ASSERT_FALSE(opened.empty());
+            EXPECT_EQ(opened.back(), server.url("/spacewren-" + version.toLatin1() + ".tar.gz"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "Downloads"));
+    }
+}
+
+TEST_F(FeedUpdaterTest, AnAutomaticDownloadIsKeptOnlyWhenLengthAndDigestMatch) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serveRelease("0.3", sha256(payload));
+    auto checker = updater();
+    checkAndWait(*checker);
+    ASSERT_TRUE(checker->downloadedFile().has_value()) << checker->lastError().value_or("");
+    EXPECT_EQ(*checker->downloadedFile(), dir / "Downloads" / "spacewren-0.3.tar.gz");
+    EXPECT_EQ(TestSupport::readFile(*checker->downloadedFile()), payload.toStdString());
+    checker->getUpdate();
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString((dir / "Downloads").string())));
+
+    // A file of that name already there is left alone.
+    auto again = updater();
+    checkAndWait(*again);
+    EXPECT_EQ(again->downloadedFile(), dir / "Downloads" / "spacewren-0.3 2.tar.gz");
+}
+
+TEST_F(FeedUpdaterTest, ADownloadThatDoesNotMatchTheFeedIsRemoved) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    struct Case {
+        const char* name;
+        QByteArray digest;
+        qint64 length;
+    };
+    for (const Case& c : std::vector<Case>{{"wrong digest", sha256("other"), 5000},
+                                           {"shorter than the feed says", sha256(payload), 6000},
+                                           {"longer than the feed says", sha256(payload.left(4000)), 4000}}) {
+        SCOPED_TRACE(c.name);
+        server.answers["/feed.xml"] =
+            LocalHttpServer::ok(feedOf("0.3", server.url("/update.tar.gz"), c.length, c.digest));
+        server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
+        auto checker = updater();
+        checkAndWait(*checker);
+        EXPECT_EQ(checker->availableVersion(), std::nullopt) << "a download that failed is not offered";
+        EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+        EXPECT_EQ(checker->lastError(),
+                  "The downloaded update does not match the update feed, so it was removed.");
+        EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+    }
+}
+
+TEST_F(FeedUpdaterTest, BadFeedsAreClearErrorsAndRecordNoCheck) {
+    server.answers["/malformed"] = LocalHttpServer::ok("<rss><channel><item>");
+    server.answers["/oversized"] =
+        LocalHttpServer::ok(feedOf("0.3", server.url("/x"), 1, sha256("x")) + QByteArray(70 * 1024, ' '));
+    server.answers["/slow"] = {200, {}, {}, true};
+    server.answers["/loop"] = {302, {}, "/loop", false};
+    server.answers["/gone"] = {404, "missing", {}, false};
+    server.answers["/elsewhere"] = {302, {}, "http://192.0.2.1/feed.xml", false};
+    server.answers["/local"] = {302, {}, "file:///etc/passwd", false};
+    struct Case {
+        QByteArray path;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/malformed", "The update feed is malformed."},
+             {"/oversized", "The update feed is too large."},
+             {"/slow", "The update server did not answer in time."},
+             {"/loop", "The update server redirects too often."},
+             {"/gone", "The update server answered with an error (404)."},
+             {"/elsewhere", "The update server redirected to an address that is not secure."},
+             {"/local",
+              "The update server redirected to a file on this computer; that redirect was refused."},
+         }) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto checker = updater(c.path);
+        checkAndWait(*checker);
+        EXPECT_EQ(checker->lastError(), c.error);
+        EXPECT_EQ(checker->availableVersion(), std::nullopt);
+        EXPECT_EQ(checker->lastUpdateCheckDate(), std::nullopt);
+        EXPECT_TRUE(checker->canCheckForUpdates());
+    }
+}
+
+TEST_F(FeedUpdaterTest, AutomaticChecksRunOnceADay) {
+    serveRelease("0.2", sha256(payload));
+    auto checker = updater();
+    QTest::qWait(50); // the start-up look
+    EXPECT_TRUE(server.requested.empty()) << "automatic checks are off";
+
+    checker->setAutomaticallyChecksForUpdates(true);
+    checker->checkIfDue(); // never checked
+    QTRY_VERIFY_WITH_TIMEOUT(!checker->isChecking(), 30'000);
+    EXPECT_EQ(server.requested.size(), 1u);
+
+    const Wrenbase::Date checked = now;
+    for (const auto& [later, checks] : std::vector<std::pair<std::chrono::hours, std::size_t>>{
+             {std::chrono::hours(23), 1}, {std::chrono::hours(24), 2}}) {
+        now = checked + later;
+        checker->checkIfDue();
+        QTRY_VERIFY_WITH_TIMEOUT(!checker->isChecking(), 30'000);
+        EXPECT_EQ(server.requested.size(), checks);
+    }
+}
+
+TEST_F(FeedUpdaterTest, AFeedThatIsNotSecureCannotBeChecked) {
+    FeedUpdater::Options options;
+    options.feed = QUrl("http://example.org/feed.xml");
+    FeedUpdater checker(defaults, options);
+    EXPECT_FALSE(checker.canCheckForUpdates());
+    checker.checkForUpdates();
+    EXPECT_FALSE(checker.isChecking());
+}
+
+TEST_F(FeedUpdaterTest, TheApplicationsUpdaterFollowsTheCheckAndTellsOfANewVersion) {
+    serveRelease("0.3", sha256(payload));
+    SoftwareUpdater shared(updater());
+    EXPECT_TRUE(shared.hasFeed());
+    EXPECT_TRUE(shared.canCheckForUpdates());
+    QSignalSpy found(&shared, &SoftwareUpdater::updateFound);
+    QSignalSpy canCheck(&shared, &SoftwareUpdater::canCheckForUpdatesChanged);
+    shared.checkForUpdates();
+    EXPECT_FALSE(shared.canCheckForUpdates()) << "no second check while one runs";
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 30'000);
+    EXPECT_EQ(found[0][0].toString(), "0.3");
+    EXPECT_EQ(shared.availableVersion(), "0.3");
+    EXPECT_EQ(shared.lastCheck(), now);
+    EXPECT_TRUE(shared.canCheckForUpdates());
+    EXPECT_EQ(canCheck.size(), 2);
+    // The same version found again is not told twice.
+    shared.checkForUpdates();
+    QTRY_VERIFY_WITH_TIMEOUT(shared.canCheckForUpdates(), 30'000);
+    EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(FeedUpdaterTest, RedirectsAreCountedOncePerHopWhetherTheServerClosesOrKeepsConnections) {
+    maximumRedirects = 5;
+    serveRelease("0.2", sha256(payload));
+    for (const bool keepAlive : {false, true}) {
+        server.keepAlive = keepAlive;
+        for (const int hops : {5, 6}) {
+            SCOPED_TRACE(testing::Message() << (keepAlive ? "kept alive, " : "closed, ") << hops << " hops");
+            // /h<hops>-1 -> /h<hops>-2 -> ... -> /feed.xml
+            std::vector<QByteArray> chain;
+            for (int i = 1; i <= hops; ++i) {
+                chain.push_back("/h" + QByteArray::number(hops) + "-" + QByteArray::number(i));
+            }
+            for (std::size_t i = 0; i < chain.size(); ++i) {
+                server.answers[chain[i]] = {
+                    302, {}, i + 1 < chain.size() ? chain[i + 1] : "/feed.xml", false};
+            }
+            server.requested.clear();
+            auto checker = updater(chain.front());
+            checkAndWait(*checker);
+            std::vector<QByteArray> expected = chain;
+            if (hops <= 5) {
+                EXPECT_EQ(checker->lastError(), std::nullopt);
+                EXPECT_EQ(checker->lastUpdateCheckDate(), now);
+                expected.push_back("/feed.xml");
+            } else {
+                EXPECT_EQ(checker->lastError(), "The update server redirects too often.");
+            }
+            EXPECT_EQ(server.requested, expected) << "each hop is fetched once";
+        }
+    }
+}
+
+TEST_F(FeedUpdaterTest, ADownloadNameIsSavedAsOnePlainFileName) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    struct Case {
+        QByteArray path;
+        std::string saved;
+    };
+    for (const Case& c : std::vector<Case>{
+             // A file of the clean name is already there, so the search for a free name runs too.
+             {"/spacewren%00.tar.gz", "spacewren 2.tar.gz"},
+             {"/spacewren%0A0.3.tar.gz", "spacewren0.3.tar.gz"},
+             {"/..%2F..%2Fspacewren-b.tar.gz", "spacewren-b.tar.gz"},
+             {"/%0A%00", "Spacewren-0.3"},
+         }) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::filesystem::remove_all(dir / "Downloads");
+        std::filesystem::create_directories(dir / "Downloads");
+        TestSupport::writeFile(dir / "Downloads" / "spacewren.tar.gz", "earlier");
+        const QUrl address =
+            QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(server.url("/").port()) + c.path);
+        server.answers["/feed.xml"] =
+            LocalHttpServer::ok(feedOf("0.3", address, payload.size(), sha256(payload)));
+        server.answers[c.path] = LocalHttpServer::ok(payload);
+        auto checker = updater();
+        checkAndWait(*checker);
+        ASSERT_TRUE(checker->downloadedFile().has_value()) << checker->lastError().value_or("");
+        EXPECT_EQ(*checker->downloadedFile(), dir / "Downloads" / c.saved);
+        EXPECT_EQ(TestSupport::readFile(dir / "Downloads" / c.saved), payload.toStdString());
+    }
+    const QString longName = QString(300, QLatin1Char('a')) + QStringLiteral(".tar.gz");
+    EXPECT_EQ(FeedUpdater::downloadName(QUrl("https://example.org/" + longName), "0.3").toUtf8().size(), 200);
+}
+
+TEST_F(FeedUpdaterTest, AFailedVerificationOffersNoUpdateUntilACheckSucceeds) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    server.answers["/feed.xml"] =
+        LocalHttpServer::ok(feedOf("0.3", server.url("/update.tar.gz"), payload.size(), sha256("other")));
+    server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
+    SoftwareUpdater shared(updater());
+    QSignalSpy ended(&shared, &SoftwareUpdater::checkEnded);
+    shared.checkForUpdates();
+    QTRY_VERIFY_WITH_TIMEOUT(!shared.lastError().isEmpty(), 30'000);
+    EXPECT_EQ(shared.availableVersion(), "");
+    opened.clear();
+    shared.getUpdate();
+    EXPECT_TRUE(opened.empty()) << "the unverified download is not offered";
+
+    serveRelease("0.3", sha256(payload));
+    shared.checkForUpdates();
+    QTRY_VERIFY_WITH_TIMEOUT(!shared.downloadedFile().isEmpty(), 30'000);
+    EXPECT_EQ(shared.availableVersion(), "0.3");
+    EXPECT_EQ(shared.lastError(), "");
+    EXPECT_EQ(ended.size(), 2);
+}
+
+} // namespace
