@@ -2,6 +2,7 @@
 
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileRead.h"
+#include "Platform/KeyFile.h"
 #include "Platform/UserDatabase.h"
 #include "Platform/UserFolders.h"
 
@@ -43,44 +44,6 @@ std::vector<fs::path> absoluteEntries(const std::string& list) {
         start = end + 1;
     }
     return folders;
-}
-
-std::string trimmed(std::string_view text) {
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        return {};
-    }
-    std::size_t end = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(start, end - start + 1));
-}
-
-// The string escapes of the format: \s \n \t \r \\.
-std::string unescaped(std::string_view value) {
-    std::string text;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            text += value[i];
-            continue;
-        }
-        switch (value[++i]) {
-        case 's':
-            text += ' ';
-            break;
-        case 'n':
-            text += '\n';
-            break;
-        case 't':
-            text += '\t';
-            break;
-        case 'r':
-            text += '\r';
-            break;
-        default:
-            text += value[i];
-            break;
-        }
-    }
-    return text;
 }
 
 bool isExecutableFile(const fs::path& path) {
@@ -286,54 +249,24 @@ std::optional<DesktopEntry> DesktopEntry::read(const fs::path& file, std::string
     if (!contents) {
         return std::nullopt;
     }
+    const KeyFile keys = KeyFile::parse(*contents);
+    // Only the first group matters, and it must be [Desktop Entry].
+    if (keys.groups.empty() || keys.groups.front().name != "Desktop Entry") {
+        return std::nullopt;
+    }
     DesktopEntry entry;
     entry.id = std::move(id);
     entry.file = file;
-    bool inGroup = false;
-    bool sawGroup = false;
     std::optional<std::string> plainName;
     std::size_t nameRank = languages.size(); // the rank of the language the name was taken in
-    std::size_t start = 0;
-    while (start < contents->size()) {
-        std::size_t end = contents->find('\n', start);
-        if (end == std::string::npos) {
-            end = contents->size();
-        }
-        std::string_view line(contents->data() + start, end - start);
-        start = end + 1;
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            if (sawGroup && inGroup) {
-                break; // only the first group matters, and it must be [Desktop Entry]
-            }
-            inGroup = trimmed(line) == "[Desktop Entry]";
-            if (!inGroup && !sawGroup) {
-                return std::nullopt;
-            }
-            sawGroup = true;
-            continue;
-        }
-        if (!inGroup) {
-            continue;
-        }
-        std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            continue;
-        }
-        std::string key = trimmed(line.substr(0, equals));
-        std::string value = unescaped(trimmed(line.substr(equals + 1)));
-        std::string locale;
-        if (std::size_t open = key.find('['); open != std::string::npos && key.ends_with("]")) {
-            locale = key.substr(open + 1, key.size() - open - 2);
-            key.resize(open);
-        }
+    for (const KeyFile::Entry& line : keys.groups.front().entries) {
+        const std::string& key = line.key;
+        std::string value = KeyFile::unescaped(line.value);
         if (key == "Name") {
-            if (locale.empty()) {
+            if (line.locale.empty()) {
                 plainName = value;
             } else {
-                auto rank = std::find(languages.begin(), languages.end(), locale) - languages.begin();
+                auto rank = std::find(languages.begin(), languages.end(), line.locale) - languages.begin();
                 if (static_cast<std::size_t>(rank) < nameRank) {
                     nameRank = static_cast<std::size_t>(rank);
                     entry.name = value;
@@ -341,7 +274,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const fs::path& file, std::string
             }
             continue;
         }
-        if (!locale.empty()) {
+        if (!line.locale.empty()) {
             continue;
         }
         if (key == "Type") {
@@ -362,7 +295,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const fs::path& file, std::string
             entry.dbusActivatable = value == "true";
         }
     }
-    if (!sawGroup || !plainName || plainName->empty() || entry.type.empty()) {
+    if (!plainName || plainName->empty() || entry.type.empty()) {
         return std::nullopt;
     }
     if (entry.name.empty()) {

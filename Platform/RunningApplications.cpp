@@ -2,6 +2,7 @@
 
 #include "Platform/AppImageName.h"
 #include "Platform/FileRead.h"
+#include "Platform/KeyFile.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/PropertyList.h"
 
@@ -64,12 +65,15 @@ std::optional<std::string> flatpakApplication(const std::filesystem::path& table
     if (!info) {
         return std::nullopt;
     }
-    bool inApplication = false;
-    for (std::string_view line : pieces(*info, '\n')) {
-        if (line.starts_with("[")) {
-            inApplication = line == "[Application]";
-        } else if (inApplication && line.starts_with("name=") && line.size() > 5) {
-            return std::string(line.substr(5));
+    const KeyFile keys = KeyFile::parse(*info);
+    for (const KeyFile::Group& group : keys.groups) {
+        if (group.name != "Application") {
+            continue;
+        }
+        for (const KeyFile::Entry& entry : group.entries) {
+            if (entry.key == "name" && entry.locale.empty() && !entry.value.empty()) {
+                return entry.value;
+            }
         }
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
+#include "Platform/KeyFile.h"
 #include "Platform/URLPaths.h"
 #include "Platform/UserDatabase.h"
 #include "Platform/UserFolders.h"
@@ -490,56 +491,26 @@ std::optional<TrashInfo> parseTrashInfo(const std::optional<std::string>& text,
     if (!text) {
         return std::nullopt;
     }
-    std::optional<std::string> path;
-    std::optional<std::chrono::system_clock::time_point> date;
-    bool inGroup = false;
-    bool sawGroup = false;
-    std::string_view rest(*text);
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            // Only the first group is the item's; anything after it belongs to extensions.
-            inGroup = !sawGroup && line == "[Trash Info]";
-            sawGroup = true;
-            continue;
-        }
-        if (!inGroup) {
-            continue;
-        }
-        std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            continue;
-        }
-        auto trim = [](std::string_view s) {
-            while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-                s.remove_prefix(1);
-            }
-            while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-                s.remove_suffix(1);
-            }
-            return s;
-        };
-        std::string_view key = trim(line.substr(0, equals));
-        std::string_view value = trim(line.substr(equals + 1));
-        if (key == "Path" && !path) {
-            path = percentDecoded(value);
-            if (!path || path->empty()) {
-                return std::nullopt;
-            }
-        } else if (key == "DeletionDate" && !date) {
-            date = parseLocalDate(value);
-        }
-    }
-    if (!path) {
+    // Only the first group is the item's; anything after it belongs to extensions.
+    const KeyFile keys = KeyFile::parse(*text);
+    if (keys.groups.empty() || keys.groups.front().name != "Trash Info") {
         return std::nullopt;
+    }
+    const KeyFile::Group& info = keys.groups.front();
+    const std::optional<std::string> written = info.first("Path");
+    if (!written) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> path = percentDecoded(*written);
+    if (!path || path->empty()) {
+        return std::nullopt;
+    }
+    // The first date that reads as one.
+    std::optional<std::chrono::system_clock::time_point> date;
+    for (const KeyFile::Entry& entry : info.entries) {
+        if (!date && entry.key == "DeletionDate" && entry.locale.empty()) {
+            date = parseLocalDate(entry.value);
+        }
     }
     std::filesystem::path original(*path);
     if (original.is_relative()) {

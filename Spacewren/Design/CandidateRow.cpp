@@ -113,14 +113,12 @@ std::unique_ptr<QMenu> CandidateRow::makeContextMenu() {
 }
 
 void CandidateRow::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    clicks_.press(*event);
     event->accept();
 }
 
 void CandidateRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(*event, *this);
     event->accept();
     if (click && !locked_ && onToggle_) {
         onToggle_();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/RowBackground.h"
 
 #include "Wrenbase/Scan/CleanupCandidate.h"
@@ -61,7 +62,7 @@ class CandidateRow : public RowBackground {
     std::function<void()> onKeep_;
     CheckBox* checkBox_ = nullptr;
     PixelMeter* meter_ = nullptr;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 // Shows the file manager with `path` selected.

@@ -239,14 +239,12 @@ void TreemapTile::leaveEvent(QEvent*) {
 }
 
 void TreemapTile::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    clicks_.press(*event);
     event->accept();
 }
 
 void TreemapTile::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(*event, *this);
     event->accept();
     if (click) {
         clickAt(event->position());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Services/FolderMap.h"
 #include "Wrenbase/Scan/FolderEntry.h"
 
@@ -86,7 +87,7 @@ class TreemapTile : public QWidget {
     std::function<void(std::optional<std::filesystem::path>)> onOpen_;
     std::function<std::unique_ptr<QMenu>()> menuFactory_;
     bool hovering_ = false;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 // The children of one folder as a squarified treemap: one tile per sized child (at most 120, the rest summed

@@ -247,14 +247,12 @@ void LegendCell::leaveEvent(QEvent* event) {
 }
 
 void LegendCell::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    clicks_.press(*event);
     event->accept();
 }
 
 void LegendCell::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(*event, *this);
     event->accept();
     if (click && onOpen_) {
         onOpen_();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/Transition.h"
 
 #include "Wrenbase/Scan/Category.h"
@@ -69,7 +70,7 @@ class LegendCell : public QWidget {
     bool focused_ = false;
     bool dimmed_ = false;
     bool hovering_ = false;
-    bool pressed_ = false;
+    ClickTracker clicks_;
     QLabel* lock_ = nullptr;
     ElidedLabel* size_ = nullptr;
     QuietButton* grant_ = nullptr;

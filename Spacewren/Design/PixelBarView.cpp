@@ -469,15 +469,14 @@ void PixelBarView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PixelBarView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    clicks_.press(*event);
     QWidget::mousePressEvent(event);
 }
 
 void PixelBarView::mouseReleaseEvent(QMouseEvent* event) {
-    if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (clicks_.release(*event, *this)) {
         clickAt(event->position());
     }
-    pressed_ = false;
     QWidget::mouseReleaseEvent(event);
 }
 

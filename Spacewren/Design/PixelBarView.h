@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/PixelBarRendering.h"
 
 #include <QColor>
@@ -134,7 +135,7 @@ class PixelBarView : public QWidget {
         double start = 0;
         double seconds = 0;
     } labelSlide_;
-    bool pressed_ = false;
+    ClickTracker clicks_;
     QTimer frameTimer_;
 };
 

@@ -10,27 +10,29 @@
 
 namespace Spacewren {
 
-SwitchToggle::SwitchToggle(bool isOn, const QString& label, const QColor& tint,
-                           std::function<void(bool)> onChange, QWidget* parent)
-    : QAbstractButton(parent), on_(isOn), tint_(tint), onChange_(std::move(onChange)),
-      position_(isOn ? 1 : 0) {
+SwitchToggle::SwitchToggle(bool isOn, const QString& label, Size size, const QColor& tint, QWidget* parent)
+    : QAbstractButton(parent), on_(isOn), size_(size), tint_(tint), position_(isOn ? 1 : 0) {
     setAccessibleName(label);
     makeSwitchAccessible(this, [this] { return on_; });
     setToolTip(QString());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    FocusRing::setRadius(this, 12);
+    FocusRing::setRadius(this, size_ == Size::Regular ? 14 : 12);
     animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         position_ = value.toDouble();
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onChange_) {
-            onChange_(!on_);
-        }
-    });
+    connect(this, &QAbstractButton::clicked, this, [this] { emit flipped(!on_); });
+}
+
+QColor SwitchToggle::tint() const {
+    return tint_.isValid() ? tint_ : Theme::success();
+}
+
+QSize SwitchToggle::sizeHint() const {
+    return size_ == Size::Regular ? QSize(38, 22) : QSize(32, 18);
 }
 
 void SwitchToggle::setOn(bool isOn) {
@@ -55,6 +57,10 @@ void SwitchToggle::setOn(bool isOn) {
 void SwitchToggle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) {
+        painter.setOpacity(0.4);
+    }
+    const QColor tint = this->tint();
     const QSizeF size = sizeHint();
     const QRectF track((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
                        size.height());
@@ -62,10 +68,10 @@ void SwitchToggle::paintEvent(QPaintEvent*) {
     // The track blends from the neutral control colour to the tint as the knob moves.
     const QColor off = Theme::controlHover();
     QColor fill;
-    fill.setRgbF(off.redF() + (tint_.redF() - off.redF()) * position_,
-                 off.greenF() + (tint_.greenF() - off.greenF()) * position_,
-                 off.blueF() + (tint_.blueF() - off.blueF()) * position_,
-                 off.alphaF() + (tint_.alphaF() - off.alphaF()) * position_);
+    fill.setRgbF(off.redF() + (tint.redF() - off.redF()) * position_,
+                 off.greenF() + (tint.greenF() - off.greenF()) * position_,
+                 off.blueF() + (tint.blueF() - off.blueF()) * position_,
+                 off.alphaF() + (tint.alphaF() - off.alphaF()) * position_);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(track, radius, radius);

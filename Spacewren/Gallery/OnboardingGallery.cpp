@@ -1,12 +1,12 @@
 // Every step of the full onboarding and the access-only card, at the card sizes of the main window, with Full
 // Disk Access missing and present.
+#include "Spacewren/Design/PanelPainting.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Gallery/Still.h"
+#include "Spacewren/Onboarding/FullDiskAccess.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Services/AppSettings.h"
-#include "Spacewren/Shell/FullDiskAccess.h"
-#include "Spacewren/Shell/OnboardingFlow.h"
-#include "Spacewren/Shell/PanelPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,11 +3,11 @@
 #include "Spacewren/Gallery/DemoPage.h"
 #include "Spacewren/Gallery/Gallery.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Pages/AdvancedSettings.h"
+#include "Spacewren/Pages/FormSection.h"
+#include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/SettingsTable.h"
-#include "Spacewren/Shell/AdvancedSettings.h"
-#include "Spacewren/Shell/FormSection.h"
-#include "Spacewren/Shell/SettingsPage.h"
 
 #include "Wrenbase/Scan/RealHome.h"
 

@@ -212,6 +212,26 @@ void AppModel::setSelection(const Spacewren::IdentifierSet& value) {
 void AppModel::setSeededSelection(const Spacewren::IdentifierSet& value) {
     assign(seededSelection_, value, &AppModel::seededSelectionChanged);
 }
+void AppModel::seedSelection(const Spacewren::CandidateList& candidates) {
+    bool seeded = false;
+    bool ticked = false;
+    for (const auto& candidate : candidates) {
+        if (!seededSelection_.insert(candidate.id).second) {
+            continue;
+        }
+        seeded = true;
+        if (candidate.preselected && selection_.insert(candidate.id).second) {
+            ticked = true;
+        }
+    }
+    // Announced as the setters would, the seeded set first.
+    if (seeded) {
+        emit seededSelectionChanged();
+    }
+    if (ticked) {
+        emit selectionChanged();
+    }
+}
 void AppModel::setSection(const Spacewren::AppSection& value) {
     assign(section_, value, &AppModel::sectionChanged);
 }

@@ -301,6 +301,10 @@ class AppModel : public QObject, public CandidateRemoving {
     void setCleanupSummary(const Spacewren::OptionalCleanupSummary& value);
     void setSelection(const Spacewren::IdentifierSet& value);
     void setSeededSelection(const Spacewren::IdentifierSet& value);
+    // Seeds the ticks from candidates a page shows: an id not seen before joins the seeded set, and the
+    // selection too when its candidate is preselected. The sets grow in place, not by copies of thousands of
+    // ids; each change is announced once.
+    void seedSelection(const Spacewren::CandidateList& candidates);
     void setSection(const Spacewren::AppSection& value);
     void setConfirmEmptyTrash(bool value);
     void setSystemDataReport(const Spacewren::OptionalSystemDataReport& value);

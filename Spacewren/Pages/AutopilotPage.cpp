@@ -123,9 +123,10 @@ QWidget* AutopilotPage::makeSwitchCard() {
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    enabledSwitch_ =
-        new SwitchToggle(settings_.autopilotEnabled(), tr("Clean automatically"), hexColor(autopilotHex),
-                         [this](bool on) { settings_.setAutopilotEnabled(on); });
+    enabledSwitch_ = new SwitchToggle(settings_.autopilotEnabled(), tr("Clean automatically"),
+                                      SwitchToggle::Size::Small, hexColor(autopilotHex));
+    connect(enabledSwitch_, &SwitchToggle::flipped, this,
+            [this](bool on) { settings_.setAutopilotEnabled(on); });
     row->addWidget(enabledSwitch_, 0, Qt::AlignVCenter);
     switchCard_ = card(inside, Theme::cardStroke());
     return switchCard_;
@@ -155,7 +156,9 @@ QWidget* AutopilotPage::makeRules() {
                                      new PageSymbol("checkmark", hexColor(autopilotHex), 12, QSize(12, 12))));
     developerSwitch_ =
         new SwitchToggle(settings_.autopilotDeveloper(), tr("Build folders and package caches"),
-                         hexColor(autopilotHex), [this](bool on) { settings_.setAutopilotDeveloper(on); });
+                         SwitchToggle::Size::Small, hexColor(autopilotHex));
+    connect(developerSwitch_, &SwitchToggle::flipped, this,
+            [this](bool on) { settings_.setAutopilotDeveloper(on); });
     column->addWidget(new SettingRow(tr("Build folders and package caches"), rowHeight, developerSwitch_));
     idle_ = new ChipPicker({1, 3, 24}, settings_.autopilotIdleHours(), &AutopilotPage::idleLabel,
                            [this](double value) { settings_.setAutopilotIdleHours(value); });

@@ -771,8 +771,8 @@ std::unique_ptr<QMenu> CandidateListView::contextMenu(int index) {
 }
 
 void CandidateListView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(event->position().toPoint()))
-                                                 : QPersistentModelIndex();
+    clicks_.press(*event);
+    pressed_ = QPersistentModelIndex(indexAt(event->position().toPoint()));
     event->accept();
 }
 
@@ -784,8 +784,8 @@ void CandidateListView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CandidateListView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
-    const bool click = event->button() == Qt::LeftButton && index.isValid() && pressed_.isValid() &&
-                       index.row() == pressed_.row();
+    const bool click =
+        clicks_.release(*event, index.isValid() && pressed_.isValid() && index.row() == pressed_.row());
     pressed_ = QPersistentModelIndex();
     event->accept();
     if (click) {

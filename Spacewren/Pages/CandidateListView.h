@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/CheckBox.h"
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/ListGroupHeader.h"
 #include "Spacewren/Design/Transition.h"
 
@@ -229,6 +230,7 @@ class CandidateListView : public QListView {
     QPointer<ListGroupHeader> pinned_;
     CheckBox* pinnedBox_ = nullptr;
     int pinnedGroup_ = -1;
+    ClickTracker clicks_;
     QPersistentModelIndex pressed_;
     QTimer motionFrames_;
 };

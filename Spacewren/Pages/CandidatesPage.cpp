@@ -33,6 +33,21 @@ namespace Spacewren {
 
 // ---- values ----
 
+namespace {
+
+// Copies of the members `first` up to `end`, for the rows that show them.
+std::vector<Wrenbase::CleanupCandidate> copies(const CandidatesPage::Members& members, std::size_t first,
+                                               std::size_t end) {
+    std::vector<Wrenbase::CleanupCandidate> result;
+    result.reserve(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        result.push_back(*members[i]);
+    }
+    return result;
+}
+
+} // namespace
+
 CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
                                                       const std::set<std::string>& selectedIDs,
                                                       CleaningMode mode) {
@@ -89,11 +104,9 @@ std::size_t CandidatesPage::groupsKey(const Candidates& items) {
 }
 
 std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& items) {
-    // Sorted by index, then each item copied once into its group: a candidate's copy (its path above all)
-    // costs far more than moving an index.
-    std::map<Wrenbase::CleanupKind, std::vector<std::size_t>> byKind;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        byKind[items[i].kind].push_back(i);
+    std::map<Wrenbase::CleanupKind, Members> byKind;
+    for (const auto& item : items) {
+        byKind[item.kind].push_back(&item);
     }
     std::vector<Group> groups;
     for (const Wrenbase::CleanupKind kind : Wrenbase::allCleanupKinds) {
@@ -101,14 +114,9 @@ std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& 
         if (found == byKind.end()) {
             continue;
         }
-        std::vector<std::size_t>& order = found->second;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return items[a].bytes > items[b].bytes; });
-        Candidates members;
-        members.reserve(order.size());
-        for (std::size_t i : order) {
-            members.push_back(items[i]);
-        }
+        Members& members = found->second;
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto* a, const auto* b) { return a->bytes > b->bytes; });
         groups.emplace_back(kind, std::move(members));
     }
     return groups;
@@ -242,10 +250,13 @@ void CandidatesPage::refresh() {
         if (!grouped_ || grouped_->first != key) {
             refreshList(key, currentItems());
             seedSelection();
+        } else if (groupedFrom_ != currentItems().data()) {
+            // The same list stored anew: the groups point into the new one.
+            grouped_->second = makeGroups(currentItems());
+            groupedFrom_ = currentItems().data();
         }
         const Candidates& current = currentItems();
         Snapshot old = std::exchange(snapshot_, makeSnapshot(current, model_.selection(), model_));
-        dropInPoolIfLarge(std::move(old.items));
         dropInPoolIfLarge(std::move(old.selection));
         list_->selectionUpdated();
 
@@ -279,19 +290,13 @@ void CandidatesPage::refresh() {
 }
 
 CandidatesPage::~CandidatesPage() {
-    // Thousands of candidates are freed in the pool, not while the next page is being shown.
-    if (grouped_) {
-        dropInPoolIfLarge(std::move(grouped_->second), 1);
-    }
-    dropInPoolIfLarge(std::move(snapshot_.items));
+    // Thousands of ticked candidates are freed in the pool, not while the next page is being shown.
     dropInPoolIfLarge(std::move(snapshot_.selection));
 }
 
 void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
-    if (grouped_) {
-        dropInPoolIfLarge(std::move(grouped_->second), 1);
-    }
     grouped_.emplace(key, makeGroups(items));
+    groupedFrom_ = items.data();
     // A list the user has not seen yet (or not whole) comes in without motion: its first rows at once, the
     // rest in slices over the next turns, so that a long list never holds the main thread.
     const bool fresh = list_->listModel().rowCount() == 0 || unlisted_.has_value();
@@ -299,16 +304,18 @@ void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
     unlisted_.reset();
     std::vector<CandidateListGroup> groups;
     for (std::size_t g = 0; g < grouped_->second.size(); ++g) {
-        const Candidates& members = grouped_->second[g].second;
+        const Members& members = grouped_->second[g].second;
         CandidateListGroup group;
         group.title = title(grouped_->second[g].first);
-        for (const auto& member : members) {
-            group.bytes += member.refusal ? 0 : member.bytes;
+        for (const auto* member : members) {
+            group.bytes += member->refusal ? 0 : member->bytes;
         }
         // Each group's bars are scaled to its largest item, which comes first.
-        group.maxBytes = members.empty() ? 0 : members.front().bytes;
+        group.maxBytes = members.empty() ? 0 : members.front()->bytes;
         const std::size_t shown = fresh ? std::min(members.size(), listSlice) : members.size();
-        group.items.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(shown));
+        group.items = copies(members, 0, shown);
+        // Room for the rows still to come, so that adding a slice never moves the ones already listed.
+        group.items.reserve(members.size());
         if (shown < members.size() && !unlisted_) {
             unlisted_ = std::pair{g, shown};
         }
@@ -326,11 +333,9 @@ void CandidatesPage::listMore(std::uint64_t generation) {
         return;
     }
     auto [g, next] = *unlisted_;
-    const Candidates& members = grouped_->second[g].second;
+    const Members& members = grouped_->second[g].second;
     const std::size_t end = std::min(members.size(), next + listSlice);
-    list_->listModel().appendItems(static_cast<int>(g),
-                                   Candidates(members.begin() + static_cast<std::ptrdiff_t>(next),
-                                              members.begin() + static_cast<std::ptrdiff_t>(end)));
+    list_->listModel().appendItems(static_cast<int>(g), copies(members, next, end));
     unlisted_.reset();
     if (end < members.size()) {
         unlisted_ = std::pair{g, end};
@@ -375,25 +380,7 @@ std::function<QWidget*()> CandidatesPage::stateView(Content content) {
 }
 
 void CandidatesPage::seedSelection() {
-    IdentifierSet seeded = model_.seededSelection();
-    IdentifierSet selection = model_.selection();
-    bool seededChanged = false;
-    bool selectionChanged = false;
-    for (const auto& candidate : currentItems()) {
-        if (!seeded.insert(candidate.id).second) {
-            continue;
-        }
-        seededChanged = true;
-        if (candidate.preselected && selection.insert(candidate.id).second) {
-            selectionChanged = true;
-        }
-    }
-    if (seededChanged) {
-        model_.setSeededSelection(seeded);
-    }
-    if (selectionChanged) {
-        model_.setSelection(selection);
-    }
+    model_.seedSelection(currentItems());
 }
 
 void CandidatesPage::toggle(const std::string& id) {
@@ -412,17 +399,17 @@ void CandidatesPage::toggleGroup(const Group& group) {
     IdentifierSet selection = model_.selection();
     // Items that will always be refused cannot be ticked.
     const bool allOn =
-        std::any_of(group.second.begin(), group.second.end(), [](const auto& c) { return !c.refusal; }) &&
+        std::any_of(group.second.begin(), group.second.end(), [](const auto* c) { return !c->refusal; }) &&
         std::all_of(group.second.begin(), group.second.end(),
-                    [&](const auto& c) { return c.refusal || selection.contains(c.id); });
-    for (const auto& candidate : group.second) {
-        if (candidate.refusal) {
+                    [&](const auto* c) { return c->refusal || selection.contains(c->id); });
+    for (const auto* candidate : group.second) {
+        if (candidate->refusal) {
             continue;
         }
         if (allOn) {
-            selection.erase(candidate.id);
+            selection.erase(candidate->id);
         } else {
-            selection.insert(candidate.id);
+            selection.insert(candidate->id);
         }
     }
     model_.setSelection(selection);

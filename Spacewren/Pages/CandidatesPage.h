@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +36,15 @@ class CandidatesPage : public QWidget {
 
   public:
     using Candidates = std::vector<Wrenbase::CleanupCandidate>;
-    using Group = std::pair<Wrenbase::CleanupKind, Candidates>;
+    // A group's members point into the list it was made from: thousands of candidates are not copied to be
+    // grouped. The page rebuilds its groups whenever the model's list changes.
+    using Members = std::vector<const Wrenbase::CleanupCandidate*>;
+    using Group = std::pair<Wrenbase::CleanupKind, Members>;
 
     // A candidate list and its ticks, summed up.
     struct Snapshot {
-        Candidates items;
+        // The list it was made from, not a copy: valid while that list is.
+        std::span<const Wrenbase::CleanupCandidate> items;
         Candidates selection; // the ticked items, in items order
         std::int64_t selectedBytes = 0;
         std::int64_t totalBytes = 0;
@@ -63,7 +68,8 @@ class CandidatesPage : public QWidget {
                                  const AppModel& model);
     // A key of a candidate list: its ids and sizes in order.
     static std::size_t groupsKey(const Candidates& items);
-    // The items by kind, kinds in declaration order, each group largest first (stable).
+    // The items by kind, kinds in declaration order, each group largest first (stable); the groups point into
+    // `items`.
     static std::vector<Group> makeGroups(const Candidates& items);
     static QString scanningText(AppSection section);
     static QString barNote(AppSection section, const Snapshot& snapshot, CleaningMode mode);
@@ -104,6 +110,8 @@ class CandidatesPage : public QWidget {
     AppModel& model_;
     AppSection section_;
     std::optional<std::pair<std::size_t, std::vector<Group>>> grouped_;
+    // The model's list the groups point into.
+    const Wrenbase::CleanupCandidate* groupedFrom_ = nullptr;
     Snapshot snapshot_;
     Content content_ = Content::stopped;
     bool refreshing_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/RowBackground.h"
 
 #include "Wrenbase/Rules/CloudFile.h"
@@ -119,7 +120,7 @@ class CloudPage : public QWidget {
         CheckBox* checkBox_;
         QString title_;
         QString detail_;
-        bool pressed_ = false;
+        ClickTracker clicks_;
     };
 
     // A row of an attachment: icon, name, source, and buttons that preview it and show it in the folder.

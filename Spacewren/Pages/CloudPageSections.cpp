@@ -86,14 +86,12 @@ QString CloudPage::SelectableRow::detail() const {
 }
 
 void CloudPage::SelectableRow::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    clicks_.press(*event);
     event->accept();
 }
 
 void CloudPage::SelectableRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(*event, *this);
     event->accept();
     if (click && onToggle_) {
         onToggle_();

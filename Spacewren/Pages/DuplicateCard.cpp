@@ -3,6 +3,7 @@
 #include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/CheckBox.h"
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FileIcon.h"
 #include "Spacewren/Design/RowBackground.h"
@@ -37,13 +38,11 @@ class CopyRow : public RowBackground {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
-        pressed_ = event->button() == Qt::LeftButton;
+        clicks_.press(*event);
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click =
-            pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        pressed_ = false;
+        const bool click = clicks_.release(*event, *this);
         event->accept();
         if (click && onClick_) {
             onClick_();
@@ -54,7 +53,7 @@ class CopyRow : public RowBackground {
   private:
     std::function<void()> onClick_;
     std::function<std::unique_ptr<QMenu>()> menu_;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 } // namespace

@@ -179,13 +179,15 @@ LargeFilesPage::LargeFilesPage(AppModel& model, QWidget* parent) : QWidget(paren
     refresh();
 }
 
-LargeFilesPage::Candidates LargeFilesPage::candidates() const {
+const LargeFilesPage::Candidates& LargeFilesPage::candidates() const {
+    static const Candidates none;
     auto found = model_.grouped().find(AppSection::largeFiles);
-    return found == model_.grouped().end() ? Candidates{} : found->second;
+    return found == model_.grouped().end() ? none : found->second;
 }
 
 void LargeFilesPage::refresh() {
-    const Candidates current = candidates();
+    // The model's own list, which the snapshot refers to.
+    const Candidates& current = candidates();
     const std::uint64_t key = listKey(current);
     // The two caches, each refreshed only when what it was made from changed.
     if (!tints_ || tints_->key != key) {

@@ -69,7 +69,7 @@ class LargeFilesPage : public QWidget {
                                            const CandidatesPage::Snapshot& snapshot);
     static std::optional<QString> detail(const CandidatesPage::Snapshot& snapshot);
 
-    Candidates candidates() const;
+    const Candidates& candidates() const;
     void toggle(const std::string& id);
     void setOrder(Order order);
     void removeSelected();

@@ -172,14 +172,12 @@ void SimulatorRow::setSelected(bool selected) {
 }
 
 void SimulatorRow::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    clicks_.press(*event);
     event->accept();
 }
 
 void SimulatorRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = clicks_.release(*event, *this);
     event->accept();
     if (click && !values_.locked && onToggle_) {
         onToggle_();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/RowBackground.h"
 #include "Spacewren/Model/AppModel.h"
 
@@ -69,7 +70,7 @@ class SimulatorRow : public RowBackground {
     std::function<void()> onToggle_;
     CheckBox* checkBox_ = nullptr;
     PixelMeter* meter_ = nullptr;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 } // namespace Spacewren

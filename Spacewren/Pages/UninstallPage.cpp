@@ -2,6 +2,7 @@
 #include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/ClickTracker.h"
 
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/CheckBox.h"
@@ -160,13 +161,11 @@ class AppRow : public RowBackground {
         RowBackground::paintEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        pressed_ = event->button() == Qt::LeftButton;
+        clicks_.press(*event);
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click =
-            pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        pressed_ = false;
+        const bool click = clicks_.release(*event, *this);
         event->accept();
         if (click && onChoose_) {
             onChoose_();
@@ -178,7 +177,7 @@ class AppRow : public RowBackground {
     ElidedLabel* name_ = nullptr;
     QLabel* running_ = nullptr;
     bool chosen_ = false;
-    bool pressed_ = false;
+    ClickTracker clicks_;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spacewren/Shell/OnboardingFlow.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 
 #include <QString>
 #include <QStringList>

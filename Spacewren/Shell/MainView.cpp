@@ -14,9 +14,9 @@
 #include "Spacewren/Design/Transition.h"
 #include "Spacewren/Desktop/DesktopReduceMotion.h"
 #include "Spacewren/Model/AppModel.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MenuBarView.h"
-#include "Spacewren/Shell/OnboardingFlow.h"
 #include "Spacewren/Shell/PageFactory.h"
 #include "Spacewren/Shell/SidebarView.h"
 

@@ -5,9 +5,9 @@
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Desktop/DesktopReduceMotion.h"
+#include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Shell/MenuBarView.h"
-#include "Spacewren/Shell/TrayPresence.h"
 
 #include <QApplication>
 #include <QCursor>

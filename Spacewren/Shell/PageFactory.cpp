@@ -9,11 +9,11 @@
 #include "Spacewren/Pages/HistoryPageHost.h"
 #include "Spacewren/Pages/LargeFilesPage.h"
 #include "Spacewren/Pages/OverviewPage.h"
+#include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Pages/SimulatorsPage.h"
 #include "Spacewren/Pages/SystemDataPage.h"
 #include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Pages/UninstallPage.h"
-#include "Spacewren/Shell/SettingsPage.h"
 
 namespace Spacewren {
 

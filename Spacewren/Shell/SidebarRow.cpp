@@ -2,13 +2,13 @@
 
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FittingLabel.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Shell/FittingLabel.h"
 #include "Spacewren/Shell/ShellParts.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Spacewren/Shell/UpdateCheckAlert.h"
 
-#include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Pages/UpdateSettings.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QPushButton>

@@ -23,7 +23,7 @@ class FocusRingTest : public ::testing::Test {
     AccentButton* second = new AccentButton(QStringLiteral("Second"), 0x4F8FE8);
     CheckBox* box = new CheckBox(CheckBox::State::off, QStringLiteral("Tick"), [this] { ++ticks; });
     SwitchToggle* toggle =
-        new SwitchToggle(false, QStringLiteral("Switch"), Qt::green, [this](bool on) { toggle->setOn(on); });
+        new SwitchToggle(false, QStringLiteral("Switch"), SwitchToggle::Size::Small, Qt::green);
     QListWidget* list = new QListWidget;
     int firstClicks = 0;
     int secondClicks = 0;
@@ -38,6 +38,7 @@ class FocusRingTest : public ::testing::Test {
             layout->addWidget(widget);
         }
         list->addItems({"one", "two", "three"});
+        QObject::connect(toggle, &SwitchToggle::flipped, [this](bool on) { toggle->setOn(on); });
         QObject::connect(first, &QAbstractButton::clicked, [this] { ++firstClicks; });
         QObject::connect(second, &QAbstractButton::clicked, [this] { ++secondClicks; });
         window.resize(300, 360);

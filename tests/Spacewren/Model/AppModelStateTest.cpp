@@ -93,6 +93,29 @@ TEST_F(AppModelState, SelectShowsOnlyWhatTheEditionOffers) {
     EXPECT_EQ(m.section(), AppSection::overview);
 }
 
+// Only ids never seen before are seeded, and each set announces a change once, only when it changed.
+TEST_F(AppModelState, SeedingTicksPreselectedIdsSeenForTheFirstTime) {
+    auto& m = make();
+    auto cache = candidate("Library/Caches/a", 10, CleanupKind::appCaches);
+    cache.preselected = true;
+    const auto log = candidate("Library/Logs/b", 5, CleanupKind::logs);
+    const std::string elsewhere = (home / "Movies/m").string();
+    m.setSelection({elsewhere});
+    QSignalSpy seededChanged(&m, &AppModel::seededSelectionChanged);
+    QSignalSpy selectionChanged(&m, &AppModel::selectionChanged);
+    m.seedSelection({cache, log});
+    EXPECT_EQ(m.seededSelection(), (IdentifierSet{cache.id, log.id}));
+    EXPECT_EQ(m.selection(), (IdentifierSet{cache.id, elsewhere}));
+    EXPECT_EQ(seededChanged.count(), 1);
+    EXPECT_EQ(selectionChanged.count(), 1);
+    // Unticked by the user, a seen candidate stays unticked; nothing new, nothing announced.
+    m.setSelection({elsewhere});
+    m.seedSelection({cache, log});
+    EXPECT_EQ(m.selection(), (IdentifierSet{elsewhere}));
+    EXPECT_EQ(seededChanged.count(), 1);
+    EXPECT_EQ(selectionChanged.count(), 2);
+}
+
 TEST_F(AppModelState, SettingTheSameNoticeStillRemovesTheButton) {
     auto& m = make();
     m.setLastNotice(QString("Hello"));

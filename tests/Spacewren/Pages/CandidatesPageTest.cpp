@@ -157,7 +157,8 @@ TEST_F(CandidatesPageTest, GroupsFollowKindOrderAndSortBySizeStably) {
     const CleanupCandidate tieA = file("Library/Caches/a", 20, CleanupKind::appCaches);
     const CleanupCandidate tieB = file("Library/Caches/b", 20, CleanupKind::appCaches);
     const CleanupCandidate temp = file("tmp/t", 999, CleanupKind::tempFiles);
-    const auto groups = CandidatesPage::makeGroups({log, small, tieB, temp, tieA});
+    const CandidateList items{log, small, tieB, temp, tieA};
+    const auto groups = CandidatesPage::makeGroups(items);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].first, CleanupKind::appCaches);
     EXPECT_EQ(ids(groups[0].second), (std::vector<std::string>{tieB.id, tieA.id, small.id}));
@@ -299,6 +300,23 @@ TEST_F(CandidatesPageTest, GroupCheckBoxTicksAndUnticksTheWholeGroup) {
     EXPECT_EQ(rows.groupState(1), CheckBox::State::on);
     // Ticks of another page change nothing here.
     EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Delete 1 KB"));
+}
+
+// The page's groups point into the model's list: a list stored anew with the same ids and sizes (a refusal
+// judged again) is the one the group's check box then reads.
+TEST_F(CandidatesPageTest, GroupsFollowAListStoredAnewWithTheSameKey) {
+    const CleanupCandidate a = file("Library/Caches/a", 300, CleanupKind::appCaches);
+    CleanupCandidate b = file("Library/Caches/b", 200, CleanupKind::appCaches);
+    scanned({a, b});
+    auto shown = page();
+    shown->show();
+    const std::size_t key = shown->grouped()->first;
+    b.refusal = "kept";
+    scanned({a, b});
+    ASSERT_EQ(shown->grouped()->first, key);
+    CandidateListView* list = shown->list();
+    list->clickRow(list->listModel().headerRow(0));
+    EXPECT_EQ(model->selection(), (IdentifierSet{a.id}));
 }
 
 // Removal goes through the model to the engine with this page's ticked items only.

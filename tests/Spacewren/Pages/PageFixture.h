@@ -79,6 +79,13 @@ class PageFixture : public ModelFixture {
         }
         return result;
     }
+    static std::vector<std::string> ids(const std::vector<const Wrenbase::CleanupCandidate*>& list) {
+        std::vector<std::string> result;
+        for (const auto* candidate : list) {
+            result.push_back(candidate->id);
+        }
+        return result;
+    }
 
     // Writes the widget's picture where the test run keeps its screenshots; returns the file.
     static QString screenshot(QWidget& widget, const QString& name) {

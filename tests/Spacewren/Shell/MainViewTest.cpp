@@ -9,11 +9,11 @@
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/RecommendationCard.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarView.h"
-#include "Spacewren/Shell/OnboardingFlow.h"
 #include "Spacewren/Shell/SidebarView.h"
 
 #include "Spacewren/Model/ModelFixture.h"

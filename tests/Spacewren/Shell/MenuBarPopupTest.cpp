@@ -1,9 +1,9 @@
+#include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Model/ModelFixture.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/MenuBarView.h"
 #include "Spacewren/Shell/MiniAccent.h"
-#include "Spacewren/Shell/TrayPresence.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "../Model/ModelFixture.h"
 
+#include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Shell/PageFactory.h"
-#include "Spacewren/Shell/SettingsPage.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
 // The tray icon follows the desktop's tray as panels come and go, and closing the window goes by the tray
 // that is there at that moment.
-#include "Spacewren/Shell/TrayPresence.h"
+#include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Services/ByteText.h"

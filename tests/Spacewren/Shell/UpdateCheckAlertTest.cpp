@@ -1,5 +1,5 @@
 #include "Spacewren/Shell/UpdateCheckAlert.h"
-#include "Spacewren/Shell/UpdateSettings.h"
+#include "Spacewren/Pages/UpdateSettings.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QAbstractButton>

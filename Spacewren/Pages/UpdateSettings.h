@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Spacewren/Pages/FormSection.h"
+
+#include "Wrenbase/Date.h"
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+
+namespace Spacewren {
+
+class SoftwareUpdater;
+class SwitchToggle;
+
+// The update section of the settings: the two automatic switches, the last check and "Check Now", all
+// through the shared updater, and what the last check found. A build without an update feed says so.
+class UpdateSettings : public FormSection {
+    Q_OBJECT
+
+  public:
+    explicit UpdateSettings(SoftwareUpdater& updater, QWidget* parent = nullptr);
+
+    // "Not checked yet", or "Last checked" and how long ago `lastCheck` was before `now`.
+    static QString lastCheckText(const std::optional<Wrenbase::Date>& lastCheck, Wrenbase::Date now);
+    // The newer version found and whether it is downloaded, or why the last check failed; that the
+    // application is up to date when a check has `answered` with neither; else empty.
+    static QString foundText(const QString& version, bool downloaded, const QString& error,
+                             bool answered = false);
+
+    SwitchToggle* checksSwitch() const { return checks_; }
+    SwitchToggle* downloadsSwitch() const { return downloads_; }
+    QAbstractButton* checkNowButton() const { return checkNow_; }
+    QLabel* lastCheckLabel() const { return lastCheck_; }
+    QLabel* foundLabel() const { return found_; }
+    QAbstractButton* getUpdateButton() const { return getUpdate_; }
+
+  private:
+    void refresh();
+
+    SoftwareUpdater& updater_;
+    SwitchToggle* checks_;
+    SwitchToggle* downloads_;
+    QAbstractButton* checkNow_;
+    QLabel* lastCheck_;
+    QAbstractButton* getUpdate_;
+    QWidget* foundRow_;
+    QLabel* found_;
+};
+
+} // namespace Spacewren
