@@ -16,7 +16,8 @@ std::string located(const std::string& toolPath);
 inline constexpr const char* git = "/usr/bin/git";
 inline constexpr const char* containerTool = "/usr/bin/docker";
 
-// The system's script tool. It has no counterpart here; a stand-in performs the scripts it is given.
+// The system's script tool. It has no counterpart here: the Trash it empties through the Finder is emptied
+// directly (Platform::TrashEmptying).
 inline constexpr const char* scriptTool = "/usr/bin/osascript";
 
 } // namespace ToolPaths

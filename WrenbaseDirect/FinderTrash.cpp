@@ -1,6 +1,5 @@
 #include "WrenbaseDirect/FinderTrash.h"
 
-#include "Platform/FinderScripts.h"
 #include "Wrenbase/Localized.h"
 #include "Wrenbase/Removal/TrashError.h"
 #include "WrenbaseDirect/Localized.h"
@@ -59,8 +58,7 @@ std::optional<double> parseFloating(std::string_view text) {
 } // namespace
 
 FinderTrash::Emptied FinderTrash::emptyTrash() {
-    const std::string text =
-        runner->run(Platform::FinderScripts::emptyTrashLanguage, Platform::FinderScripts::emptyTrashScript);
+    const std::string text = runner->run(emptyTrashLanguage, emptyTrashScript);
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) {
@@ -79,8 +77,7 @@ FinderTrash::Emptied FinderTrash::emptyTrash() {
 }
 
 std::int64_t FinderTrash::trashSize() {
-    auto text =
-        runner->run(Platform::FinderScripts::trashSizeLanguage, Platform::FinderScripts::trashSizeScript);
+    auto text = runner->run(trashSizeLanguage, trashSizeScript);
     if (auto size = parseSize(text)) {
         return *size;
     }

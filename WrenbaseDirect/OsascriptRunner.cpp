@@ -1,6 +1,5 @@
 #include "WrenbaseDirect/OsascriptRunner.h"
 
-#include "Platform/FinderScripts.h"
 #include "Platform/Subprocess.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "Wrenbase/Removal/TrashError.h"
@@ -14,8 +13,15 @@ namespace WrenbaseDirect {
 
 namespace {
 
-Platform::ScriptOutcome runTool(const std::string& executable, const std::string& language,
-                                const std::string& script, double timeout) {
+// How the tool ended.
+struct Outcome {
+    int status = 0;
+    std::string output;
+    std::string error;
+};
+
+Outcome runTool(const std::string& executable, const std::string& language, const std::string& script,
+                double timeout) {
     Platform::SubprocessOptions options;
     options.limit = processLimit(timeout);
     options.captureError = true;
@@ -31,9 +37,7 @@ Platform::ScriptOutcome runTool(const std::string& executable, const std::string
 } // namespace
 
 std::string OsascriptRunner::run(const std::string& language, const std::string& script) const {
-    auto outcome = executable == Platform::ToolPaths::scriptTool
-                       ? Platform::FinderScripts::run(language, script, home)
-                       : runTool(executable, language, script, timeout);
+    const Outcome outcome = runTool(executable, language, script, timeout);
     if (outcome.status == 0) {
         return trimmingWhitespaceAndNewlines(Wrenbase::replacingInvalidUTF8(outcome.output));
     }

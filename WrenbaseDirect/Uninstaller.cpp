@@ -8,12 +8,18 @@
 #include "Wrenbase/Scan/FileStamp.h"
 #include "Wrenbase/Scan/IdleCheck.h"
 #include "Wrenbase/Scan/PathUtils.h"
+#include "WrenbaseDirect/AppImageSource.h"
+#include "WrenbaseDirect/BundleSource.h"
+#include "WrenbaseDirect/DesktopEntrySource.h"
+#include "WrenbaseDirect/FlatpakSource.h"
 #include "WrenbaseDirect/LocalizedStandardCompare.h"
+#include "WrenbaseDirect/ProgramFiles.h"
+#include "WrenbaseDirect/ProgramSource.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <iterator>
+#include <memory>
 #include <utf8proc.h>
 
 namespace WrenbaseDirect {
@@ -25,15 +31,6 @@ using Wrenbase::RebuildCost;
 namespace PathUtils = Wrenbase::PathUtils;
 
 namespace {
-
-std::optional<Wrenbase::Date> accessDate(const fs::path& path) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_ATIME, &info) != 0 ||
-        (info.stx_mask & STATX_ATIME) == 0) {
-        return std::nullopt;
-    }
-    return Wrenbase::dateFromTimespec(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
-}
 
 std::string standardized(const fs::path& path) {
     return Platform::standardizedPath(path).native();
@@ -75,22 +72,6 @@ bool startsWithDotted(std::string_view text, std::string_view base) {
     return text.size() > base.size() && text.starts_with(base) && text[base.size()] == '.';
 }
 
-// The record of an application bundle with a safe identifier; 0 bytes.
-std::optional<InstalledApp> installedApp(const fs::path& bundle, const Uninstaller::BundleInfo& info) {
-    if (info.kind != Uninstaller::BundleInfo::Kind::app || !Uninstaller::isSafeBundleID(info.bundleID)) {
-        return std::nullopt;
-    }
-    InstalledApp app;
-    app.bundleID = info.bundleID;
-    app.name =
-        info.name && Uninstaller::isSafePathComponent(*info.name) ? *info.name : bundle.stem().native();
-    app.url = bundle;
-    app.bytes = 0;
-    app.lastUsed = accessDate(bundle);
-    app.isApple = info.bundleID.starts_with("com.apple.");
-    return app;
-}
-
 // Sizes in one pass; none when the pass is stopped, the scanner's one failure.
 std::map<fs::path, std::int64_t> measured(const Wrenbase::FileScanner& scanner,
                                           const std::vector<fs::path>& urls, std::stop_token token) {
@@ -124,6 +105,41 @@ bool belongsToInstalled(const std::string& n, const std::set<std::string>& insta
         }
     }
     return false;
+}
+
+using Sources = std::vector<std::unique_ptr<ProgramSource>>;
+
+template <typename T> void append(std::vector<T>& to, std::vector<T> items) {
+    to.insert(to.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+}
+
+// Every source's removable programs, a program given once, then every source's other programs.
+std::vector<InstalledApp> allPrograms(const Sources& sources) {
+    std::set<fs::path> listed;
+    std::vector<InstalledApp> apps;
+    for (const auto& source : sources) {
+        append(apps, source->removablePrograms(listed));
+    }
+    std::set<fs::path> removable;
+    for (const InstalledApp& app : apps) {
+        removable.insert(ProgramFiles::resolved(app.url));
+    }
+    for (const auto& source : sources) {
+        append(apps, source->otherPrograms(removable));
+    }
+    return apps;
+}
+
+// The desktop entries of the data folders, read on first use.
+DesktopEntries lazyDesktopEntries(const Uninstaller::Desktop& desktop) {
+    auto read = std::make_shared<std::optional<std::vector<Platform::DesktopEntry>>>();
+    return [read, folders = desktop.dataFolders,
+            languages = desktop.languages]() -> const std::vector<Platform::DesktopEntry>& {
+        if (!*read) {
+            *read = Platform::desktopEntries(folders, languages);
+        }
+        return **read;
+    };
 }
 
 } // namespace
@@ -241,21 +257,15 @@ bool Uninstaller::isSafePathComponent(std::string_view text) {
 }
 
 std::vector<InstalledApp> Uninstaller::installedApps(std::stop_token token) const {
+    // The bundles of appRoots, then the desktop's programs the user can remove.
     std::vector<InstalledApp> apps;
     std::set<std::string> seen;
-    for (const fs::path& root : appRoots) {
-        for (const fs::path& bundle : findApps(root, 2)) {
-            auto app = installedApp(bundle, bundleInfo(bundle));
-            if (app && seen.insert(standardized(bundle)).second) {
-                apps.push_back(std::move(*app));
+    std::set<fs::path> listed;
+    for (const auto& source : sources(true)) {
+        for (InstalledApp& app : source->removablePrograms(listed)) {
+            if (seen.insert(standardized(app.url)).second) {
+                apps.push_back(std::move(app));
             }
-        }
-    }
-
-    // The desktop's programs the user can remove, after the bundles.
-    for (InstalledApp& program : removablePrograms(flatpaks())) {
-        if (seen.insert(standardized(program.url)).second) {
-            apps.push_back(std::move(program));
         }
     }
 
@@ -294,28 +304,22 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
     const std::string ownerName = normalizedAppName(app.name);
     bundle.ownerName = ownerName;
 
-    std::vector<InstalledApp> others;
-    for (const auto& [url, info] : allApps()) {
-        if (auto other = installedApp(url, info)) {
-            others.push_back(std::move(*other));
-        }
-    }
-    for (InstalledApp& program : desktopPrograms(flatpaks())) {
-        others.push_back(std::move(program));
-    }
+    // Every installed program of every source, the bundles of idRoots and the system's programs included.
+    const Sources all = sources(true);
+    std::vector<InstalledApp> others = allPrograms(all);
     if (sibling(app, others)) {
         return result; // another copy shares the Library entries
     }
 
     std::vector<fs::path> related = relatedFiles(app);
     auto sizes = measured(scanner, related, std::move(token));
-    const fs::path folder = library();
     for (const fs::path& url : related) {
         auto size = sizes.find(url);
+        const bool preselected = std::any_of(all.begin(), all.end(),
+                                             [&](const auto& source) { return source->isPreselected(url); });
         CleanupCandidate& item =
             result.emplace_back(url, size != sizes.end() ? size->second : 0, CleanupKind::appLeftovers,
-                                RebuildCost::irreversible, std::nullopt, app.bundleID,
-                                isPreselectedLeftover(url, folder) || isPreselectedDesktopLeftover(url));
+                                RebuildCost::irreversible, std::nullopt, app.bundleID, preselected);
         item.ownerName = ownerName;
     }
     return result;
@@ -355,26 +359,9 @@ std::string Uninstaller::normalizedAppName(std::string_view name) {
 }
 
 std::vector<fs::path> Uninstaller::relatedFiles(const InstalledApp& app) const {
-    const fs::path folder = library();
     std::vector<fs::path> items;
-    for (const auto& location : relatedLocations) {
-        items.push_back(folder /
-                        (std::string(location.prefix) + app.bundleID + std::string(location.suffix)));
-    }
-    if (app.name != app.bundleID && PathUtils::looksLikeBundleID(app.name)) {
-        for (const auto& location : nameLocations) {
-            items.push_back(folder /
-                            (std::string(location.prefix) + app.name + std::string(location.suffix)));
-        }
-    }
-    for (const fs::path& agent : sortedChildren(folder / "LaunchAgents")) {
-        if (launchAgentBelongs(agent, app)) {
-            items.push_back(agent);
-        }
-    }
-
-    for (fs::path& item : desktopRelatedFiles(app)) {
-        items.push_back(std::move(item));
+    for (const auto& source : sources(true)) {
+        append(items, source->relatedFiles(app));
     }
 
     const auto homeComponents = PathUtils::canonicalComponents(home);
@@ -468,32 +455,25 @@ std::optional<std::set<std::string>> Uninstaller::installedBundleIDs(const Bundl
 
 std::vector<CleanupCandidate> Uninstaller::orphans(const std::set<std::string>& alsoInstalled,
                                                    std::stop_token token) const {
-    auto identifiers = installedBundleIDs(allApps());
-    if (!identifiers) {
-        return {};
-    }
+    // What every source has installed; when one cannot tell, nothing is offered.
     std::set<std::string> installed;
-    for (const std::string& identifier : *identifiers) {
-        installed.insert(PathUtils::foldedName(identifier));
+    std::vector<OrphanEntry> entries;
+    for (const auto& source : sources(true)) {
+        auto identifiers = source->installedIDs();
+        if (!identifiers) {
+            return {};
+        }
+        for (const std::string& identifier : *identifiers) {
+            installed.insert(PathUtils::foldedName(identifier));
+        }
+        append(entries, source->orphanEntries());
     }
     for (const std::string& identifier : alsoInstalled) {
-        installed.insert(PathUtils::foldedName(identifier));
-    }
-    // The desktop's programs count as installed too; when the Flatpaks cannot be told, nothing is offered.
-    auto programs = installedProgramIDs();
-    if (!programs) {
-        return {};
-    }
-    for (const std::string& identifier : *programs) {
         installed.insert(PathUtils::foldedName(identifier));
     }
     std::set<std::string> executables;
     for (const std::string& name : pathExecutables()) {
         executables.insert(PathUtils::foldedName(name));
-    }
-    std::vector<OrphanEntry> entries = orphanEntries();
-    for (OrphanEntry& entry : desktopOrphanEntries()) {
-        entries.push_back(std::move(entry));
     }
     const Wrenbase::Date cutoff =
         std::chrono::system_clock::now() -
@@ -548,6 +528,80 @@ std::vector<CleanupCandidate> Uninstaller::orphans(const std::set<std::string>& 
         candidate.stamp = Wrenbase::FileStamp::read(entry.url);
     }
     return result;
+}
+
+// MARK: the desktop's programs
+
+std::vector<std::unique_ptr<ProgramSource>>
+Uninstaller::sources(bool withBundles, const std::optional<std::vector<Flatpak>>* listing) const {
+    DesktopEntries entries = lazyDesktopEntries(desktop);
+    Sources all;
+    if (withBundles) {
+        all.push_back(std::make_unique<BundleSource>(*this));
+    }
+    all.push_back(std::make_unique<AppImageSource>(*this, entries));
+    all.push_back(listing != nullptr ? std::make_unique<FlatpakSource>(*this, entries, *listing)
+                                     : std::make_unique<FlatpakSource>(*this, entries));
+    all.push_back(std::make_unique<DesktopEntrySource>(*this, entries));
+    return all;
+}
+
+fs::path Uninstaller::Desktop::userFlatpak() const {
+    return dataFolders.empty() ? fs::path() : dataFolders.front() / "flatpak";
+}
+
+std::optional<std::vector<Uninstaller::Flatpak>> Uninstaller::flatpaks() const {
+    return FlatpakSource(*this, lazyDesktopEntries(desktop)).listing();
+}
+
+std::vector<InstalledApp>
+Uninstaller::desktopPrograms(const std::optional<std::vector<Flatpak>>& flatpaks) const {
+    return allPrograms(sources(false, &flatpaks));
+}
+
+std::optional<std::set<std::string>> Uninstaller::installedProgramIDs() const {
+    std::set<std::string> ids;
+    for (const auto& source : sources(false)) {
+        auto found = source->installedIDs();
+        if (!found) {
+            return std::nullopt;
+        }
+        ids.merge(*found);
+    }
+    return ids;
+}
+
+std::set<std::string> Uninstaller::pathExecutables() const {
+    std::set<std::string> names;
+    for (const fs::path& folder : desktop.pathFolders) {
+        for (std::string& name : ProgramFiles::childNames(folder)) {
+            names.insert(std::move(name));
+        }
+    }
+    return names;
+}
+
+bool Uninstaller::removesForGood(const fs::path& url) const {
+    const Sources all = sources(true);
+    return std::any_of(all.begin(), all.end(),
+                       [&](const auto& source) { return source->removesForGood(url); });
+}
+
+bool Uninstaller::removeForGood(const fs::path& url) const {
+    for (const auto& source : sources(true)) {
+        if (source->removesForGood(url)) {
+            return source->removeForGood(url);
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> Uninstaller::userFlatpakID(const fs::path& url) const {
+    return FlatpakSource(*this, lazyDesktopEntries(desktop)).userFlatpakID(url);
+}
+
+bool Uninstaller::uninstallFlatpak(const std::string& id) const {
+    return FlatpakSource(*this, lazyDesktopEntries(desktop)).uninstall(id);
 }
 
 } // namespace WrenbaseDirect

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -18,8 +19,12 @@
 
 namespace WrenbaseDirect {
 
-// Installed applications, what removing one should take along, and the Library entries of applications that
-// are gone. Immutable; reads the disk and the registry, never writes; any number of calls may run at once.
+class ProgramSource;
+
+// Installed applications, what removing one should take along, and the leftovers of applications that are
+// gone. The programs come from sources, one per way of installing (see "the desktop's programs" below); this
+// type composes them. Immutable; reads the disk, the registry and the Flatpak tool, and changes nothing but
+// through removeForGood and uninstallFlatpak; any number of calls may run at once.
 struct Uninstaller {
     // What one bundle's Info.plist says.
     struct BundleInfo {
@@ -191,41 +196,39 @@ struct Uninstaller {
     std::optional<std::set<std::string>> installedBundleIDs(const Bundles& bundles) const;
 
     // MARK: the desktop's programs
+    // Programs come from sources (ProgramSource), asked in this order: application bundles (BundleSource),
+    // AppImages (AppImageSource), Flatpaks (FlatpakSource) and desktop entries (DesktopEntrySource). The
+    // members above compose them: a program two sources find is given by the first; every source's related
+    // files, leftovers and installed identifiers count.
 
     // The Flatpak applications (system and user); empty when the tool is not installed, absent when it
     // fails, hangs or prints nothing usable though it ran.
     std::optional<std::vector<Flatpak>> flatpaks() const;
-    // The programs the user can remove without an administrator: AppImages, the user's Flatpaks and the
-    // user's desktop entries whose program lies in the home. 0 bytes; unsorted.
-    std::vector<InstalledApp> removablePrograms(const std::optional<std::vector<Flatpak>>& flatpaks) const;
-    // Every program of the desktop: the removable ones, then every other displayed desktop entry and the
-    // Flatpaks for all users. 0 bytes.
+    // Every program of the desktop: the removable ones (AppImages, the user's Flatpaks, the user's desktop
+    // entries whose program lies in the home), then the Flatpaks for all users and every other displayed
+    // desktop entry. 0 bytes. `flatpaks` is the Flatpak tool's listing.
     std::vector<InstalledApp> desktopPrograms(const std::optional<std::vector<Flatpak>>& flatpaks) const;
+    // Identifiers of everything installed on the desktop: every desktop entry, Flatpak, GSettings schema,
+    // D-Bus service and AppStream record. Absent when the Flatpak tool fails.
+    std::optional<std::set<std::string>> installedProgramIDs() const;
+    // Names of the executables on $PATH: a leftover of exactly such a name is no leftover.
+    std::set<std::string> pathExecutables() const;
+    // Whether a candidate's url is a program that its own tool removes for good (a user's Flatpak) rather
+    // than the Trash.
+    bool removesForGood(const std::filesystem::path& url) const;
+    // Removes it with that tool; whether the tool reported success.
+    bool removeForGood(const std::filesystem::path& url) const;
     // The Flatpak of the user that a candidate's url stands for: its deployment folder.
     std::optional<std::string> userFlatpakID(const std::filesystem::path& url) const;
     // Runs "flatpak uninstall --user" for one application; whether the tool reported success.
     bool uninstallFlatpak(const std::string& id) const;
-    // The program's entries in the user's folders (".var/app", ".config", ".cache", ".local/share",
-    // ".local/state" named by the identifier or the normalised name), its desktop entries, autostart entries
-    // and systemd user units. Unfiltered; `relatedFiles` filters them.
-    std::vector<std::filesystem::path> desktopRelatedFiles(const InstalledApp& app) const;
-    // Whether a desktop entry or unit file starts the app: named after its identifier, or its program is the
-    // app's file or lies inside its folder.
-    bool startsApp(const std::filesystem::path& file, const InstalledApp& app) const;
-    // Whether a related file of a program is offered ticked: inside the user's ".cache" or ".local/state", or
-    // a menu entry in the user's "applications" folder.
-    bool isPreselectedDesktopLeftover(const std::filesystem::path& url) const;
-    // Reverse-domain-named children of the user's ".var/app", ".config", ".cache", ".local/share" and
-    // ".local/state", in that order, each folder in name order.
-    std::vector<OrphanEntry> desktopOrphanEntries() const;
-    // Identifiers of everything installed on the desktop: every desktop entry, Flatpak, GSettings schema,
-    // D-Bus service and AppStream record. Absent when the Flatpak tool fails.
-    std::optional<std::set<std::string>> installedProgramIDs() const;
-    // Names of the executables on $PATH.
-    std::set<std::string> pathExecutables() const;
 
   private:
     std::filesystem::path library() const { return home / "Library"; }
+    // The sources in their order, the bundles' first unless left out; the Flatpak source with `listing`
+    // when one is given, else asking the tool on first use.
+    std::vector<std::unique_ptr<ProgramSource>>
+    sources(bool withBundles, const std::optional<std::vector<Flatpak>>* listing = nullptr) const;
 };
 
 } // namespace WrenbaseDirect

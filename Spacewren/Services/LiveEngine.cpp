@@ -4,8 +4,8 @@
 #include "Spacewren/Services/DetachedTask.h"
 
 #include "Platform/ApplicationSupport.h"
-#include "Platform/FinderScripts.h"
 #include "Platform/Trash.h"
+#include "Platform/TrashEmptying.h"
 #include "Platform/URLPaths.h"
 #include "Platform/VolumeTrash.h"
 #include "Wrenbase/Removal/Protections.h"
@@ -14,9 +14,8 @@
 #include "Wrenbase/Rules/ScanSettings.h"
 #include "Wrenbase/Scan/RealHome.h"
 #include "Wrenbase/Scan/Volume.h"
-#include "WrenbaseDirect/FinderTrash.h"
+#include "WrenbaseDirect/FreedesktopTrash.h"
 #include "WrenbaseDirect/LsofOpenFiles.h"
-#include "WrenbaseDirect/OsascriptRunner.h"
 #include "WrenbaseDirect/PsProcessNames.h"
 #include "WrenbaseDirect/WorktreeFinder.h"
 
@@ -69,9 +68,7 @@ LiveEngine::Environment completed(LiveEngine::Environment env) {
         env.openFiles = std::make_shared<LsofOpenFiles>();
     }
     if (!env.finder) {
-        auto runner = std::make_shared<OsascriptRunner>(60);
-        runner->home = env.home;
-        env.finder = std::make_shared<FinderTrash>(runner);
+        env.finder = std::make_shared<FreedesktopTrash>(env.home);
     }
     if (!env.registry) {
         env.registry = AppRegistry::live();
@@ -226,8 +223,8 @@ std::int64_t otherVolumesTrashBytes(const fs::path& home) {
     if (folders.empty()) {
         return 0;
     }
-    const auto outcome = Platform::FinderScripts::trashSize(folders);
-    return outcome.status == 0 ? WrenbaseDirect::FinderTrash::parseSize(outcome.output).value_or(0) : 0;
+    const auto outcome = Platform::TrashEmptying::trashSize(folders);
+    return outcome.failure ? 0 : outcome.bytes;
 }
 
 } // namespace

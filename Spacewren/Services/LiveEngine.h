@@ -59,7 +59,7 @@ class LiveEngine : public DiskEngine {
         std::shared_ptr<const Wrenbase::RunningAppsProviding> runningApps;   // default: the workspace
         std::shared_ptr<const Wrenbase::ProcessNamesProviding> processNames; // default: PsProcessNames
         std::shared_ptr<const Wrenbase::OpenFilesProviding> openFiles;       // default: LsofOpenFiles
-        std::shared_ptr<Wrenbase::FinderTrashing> finder;                    // default: FinderTrash
+        std::shared_ptr<Wrenbase::FinderTrashing> finder;                    // default: FreedesktopTrash
         std::optional<WrenbaseDirect::AppRegistry> registry;                 // default: AppRegistry::live()
         // Absent: the uninstaller's default application roots.
         std::optional<std::vector<std::filesystem::path>> appRoots;

@@ -131,8 +131,7 @@ void LiveEngine::uninstallFlatpaks(const WrenbaseDirect::Uninstaller& uninstalle
     }
     for (const CleanupCandidate& candidate : verdict.allowed) {
         // The tool removes the Flatpak with its runtime references; its files cannot go to the Trash.
-        auto id = uninstaller.userFlatpakID(candidate.url);
-        if (id && uninstaller.uninstallFlatpak(*id)) {
+        if (uninstaller.removeForGood(candidate.url)) {
             result.trashed.push_back(candidate);
             entries.push_back({date, logMode, candidate.bytes, LogStatus::deleted, candidate.url.native(),
                                std::nullopt, std::nullopt});
@@ -154,12 +153,12 @@ void LiveEngine::uninstallFlatpaks(const WrenbaseDirect::Uninstaller& uninstalle
 QFuture<RemovalResult> LiveEngine::remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) {
     SafetyGuard guard = makeSafetyGuard(Protections::active(settings_.disabledProtections()));
     LaunchAgentLabels labels = launchAgentLabels(candidates);
-    // The user's Flatpaks are removed by their own tool, behind the same guard.
+    // Programs their own tool removes for good (the user's Flatpaks) go there, behind the same guard.
     std::vector<CleanupCandidate> files;
     std::vector<CleanupCandidate> flatpaks;
     for (const auto& candidate : candidates) {
-        const bool flatpak = candidate.kind == CleanupKind::appLeftovers &&
-                             uninstaller_.userFlatpakID(candidate.url).has_value();
+        const bool flatpak =
+            candidate.kind == CleanupKind::appLeftovers && uninstaller_.removesForGood(candidate.url);
         (flatpak ? flatpaks : files).push_back(candidate);
     }
     LaunchAgentLabels units = userUnits(files);

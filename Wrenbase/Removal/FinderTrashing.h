@@ -7,8 +7,9 @@
 
 namespace Wrenbase {
 
-// The Finder automation behind emptying and measuring the Trash. Both calls block until the Finder answers
-// or the automation gives up, so they are never made on the main thread. A refused automation throws
+// What empties and measures the Trash: the Finder's automation on macOS (FinderTrash), the freedesktop.org
+// Trash folders on Linux (FreedesktopTrash). Both calls block until the work is done or the automation gives
+// up, so they are never made on the main thread. A refused automation throws
 // TrashError::automationDenied, a failing script TrashError::scriptFailed; any other error counts as a
 // failure too.
 class FinderTrashing {

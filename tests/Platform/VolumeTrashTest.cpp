@@ -1,7 +1,7 @@
 #include "Platform/VolumeTrash.h"
 
-#include "Platform/FinderScripts.h"
 #include "Platform/Trash.h"
+#include "Platform/TrashEmptying.h"
 #include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 
@@ -97,9 +97,9 @@ TEST(VolumeTrashOnVolumes, BothFormsAreMeasuredAndEmptiedNeverThroughALinkOrAMou
         std::string text = joined(folders, dir.path());
         std::vector<fs::path> all{homeFiles};
         all.insert(all.end(), folders.begin(), folders.end());
-        text += Platform::FinderScripts::trashSize(all).output + "\n";
-        const auto emptied = Platform::FinderScripts::emptyTrash(all);
-        text += std::to_string(emptied.status) + "\n";
+        text += std::to_string(Platform::TrashEmptying::trashSize(all).bytes) + "\n";
+        const auto emptied = Platform::TrashEmptying::emptyTrash(all);
+        text += std::string(emptied.failure ? "1" : "0") + "\n";
         for (const fs::path& left :
              {homeFiles / "home.bin", one / ".Trash" / uid / "files/shared.bin",
               one / (".Trash-" + uid) / "files/own.bin", one / (".Trash-" + uid) / "info/own.bin.trashinfo",
@@ -182,9 +182,9 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
                 text += folder.refusal ? "refused: " + *folder.refusal + "\n" : "accepted\n";
             }
             text += std::to_string(Platform::volumeTrashFolders({volume}, ::getuid()).size()) + "\n";
-            const auto emptied = Platform::FinderScripts::emptyTrash(std::vector<fs::path>{
+            const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{
                 volume / (".Trash-" + uid) / "files", volume / ".Trash" / uid / "files"});
-            text += std::to_string(emptied.status) + "\n";
+            text += std::string(emptied.failure ? "1" : "0") + "\n";
             for (const fs::path& victim :
                  {volume / (".Trash-" + uid) / "files/victim.bin", volume / "elsewhere/files/victim.bin",
                   volume / ".Trash" / uid / "files/victim.bin"}) {
@@ -238,7 +238,7 @@ TEST(VolumeTrashOnVolumes, FilesFlippedToALinkWhileEmptyingLoseNothingOutside) {
                 }
                 return 0;
             });
-            Platform::FinderScripts::emptyTrash(std::vector<fs::path>{trash / "files"});
+            Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{trash / "files"});
             ::kill(flipper, SIGKILL);
             waitForExitCode(flipper);
         }
@@ -260,11 +260,11 @@ TEST(VolumeTrashOnVolumes, EmptyingSaysWhatItDeleted) {
     fs::create_hard_link(files / "one.bin", files / "folder/one-again.bin");
     const std::int64_t expected =
         allocated(files / "one.bin") + allocated(files / "two.bin") + allocated(files / "folder/three.bin");
-    const auto size = Platform::FinderScripts::trashSize(std::vector<fs::path>{files});
-    const auto emptied = Platform::FinderScripts::emptyTrash(std::vector<fs::path>{files});
-    EXPECT_EQ(emptied.status, 0) << emptied.error;
-    EXPECT_EQ(emptied.output, std::to_string(expected));
-    EXPECT_EQ(size.output, emptied.output);
+    const auto size = Platform::TrashEmptying::trashSize(std::vector<fs::path>{files});
+    const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{files});
+    EXPECT_EQ(emptied.failure, std::nullopt);
+    EXPECT_EQ(emptied.bytes, expected);
+    EXPECT_EQ(size.bytes, emptied.bytes);
     EXPECT_TRUE(namesIn(files).empty());
     EXPECT_TRUE(namesIn(dir / "data/Trash/info").empty());
 }

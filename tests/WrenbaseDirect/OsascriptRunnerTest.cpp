@@ -21,7 +21,6 @@ namespace {
 OsascriptRunner fakeRunner(const TempDir& dir, const std::string& script, double timeout = 10) {
     OsascriptRunner runner(timeout);
     runner.executable = writeFakeTool(dir / "osascript", script);
-    runner.home = dir.path();
     return runner;
 }
 

@@ -1,4 +1,4 @@
-#include "Platform/FinderScripts.h"
+#include "Platform/TrashEmptying.h"
 
 #include "Platform/DirectoryEnumerator.h"
 #include "Platform/DirectoryListing.h"
@@ -15,16 +15,12 @@
 
 namespace Platform {
 
-ScriptRunnerUnavailable::ScriptRunnerUnavailable()
-    : std::runtime_error("The script runner is not available on this system: it performs only the Finder's "
-                         "Trash scripts.") {}
-
-namespace FinderScripts {
+namespace TrashEmptying {
 
 namespace {
 
-ScriptOutcome failure(std::string text) {
-    return {1, {}, std::move(text)};
+TrashOutcome failure(std::string text) {
+    return {0, {}, std::move(text)};
 }
 
 std::string unreadable(const std::filesystem::path& folder, int code) {
@@ -45,27 +41,15 @@ bool exists(const std::filesystem::path& folder, int& code) {
 
 } // namespace
 
-ScriptOutcome run(const std::string& language, const std::string& script, const std::filesystem::path& home) {
-    if (language == emptyTrashLanguage && script == emptyTrashScript) {
-        return emptyTrash(home);
-    }
-    if (language == trashSizeLanguage && script == trashSizeScript) {
-        return trashSize(home);
-    }
-    throw ScriptRunnerUnavailable();
-}
-
-ScriptOutcome emptyTrash(const std::filesystem::path& home) {
-    ScriptOutcome outcome = emptyTrash(allTrashFolders(home));
-    if (outcome.status == 0) {
-        for (const std::string& refusal : refusedTrashFolders(home)) {
-            outcome.output += "\n" + refusal;
-        }
+TrashOutcome emptyTrash(const std::filesystem::path& home) {
+    TrashOutcome outcome = emptyTrash(allTrashFolders(home));
+    if (!outcome.failure) {
+        outcome.leftAlone = refusedTrashFolders(home);
     }
     return outcome;
 }
 
-ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
+TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
     std::string firstFailure;
     auto fail = [&firstFailure](std::string text) {
         if (firstFailure.empty()) {
@@ -101,14 +85,14 @@ ScriptOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
             }
         }
     }
-    return firstFailure.empty() ? ScriptOutcome{0, std::to_string(emptied), {}} : failure(firstFailure);
+    return firstFailure.empty() ? TrashOutcome{emptied, {}, std::nullopt} : failure(firstFailure);
 }
 
-ScriptOutcome trashSize(const std::filesystem::path& home) {
+TrashOutcome trashSize(const std::filesystem::path& home) {
     return trashSize(allTrashFolders(home));
 }
 
-ScriptOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
+TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
     std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // device and inode of files seen with links
     std::int64_t bytes = 0;
     for (const auto& folder : folders) {
@@ -148,9 +132,9 @@ ScriptOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
             return failure("Part of the Trash “" + folder.native() + "” couldn’t be read.");
         }
     }
-    return {0, std::to_string(bytes), {}};
+    return {bytes, {}, std::nullopt};
 }
 
-} // namespace FinderScripts
+} // namespace TrashEmptying
 
 } // namespace Platform

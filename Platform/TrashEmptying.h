@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/TrashOutcome.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace Platform {
+
+// Emptying and measuring the user's freedesktop.org Trash folders, the Linux form of what the Finder does
+// for the Trash.
+namespace TrashEmptying {
+
+// Empties every Trash of the user of `home` (allTrashFolders): the home Trash and the other volumes' ones.
+// On success, each Trash folder left alone adds a text saying why (refusedTrashFolders).
+TrashOutcome emptyTrash(const std::filesystem::path& home);
+// Opens each Trash once (openTrash) and deletes every item of its "files" folder for good relative to that
+// opened folder, never crossing a mount (deletePermanentlyAt), with its .trashinfo; a missing folder is
+// already empty. An item that cannot be deleted stays (with its .trashinfo) and the others still go; a Trash
+// that openTrash refuses is left alone; the outcome then fails with the first failure's text. On success the
+// bytes are the allocated bytes of the files deleted.
+TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
+
+// The size of every Trash of the user of `home` (allTrashFolders).
+TrashOutcome trashSize(const std::filesystem::path& home);
+// The allocated bytes of everything in the Trash "files" folders, a file with several hard links counted
+// once, never leaving a folder's file system. A folder that cannot be read fails the whole size.
+TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders);
+
+} // namespace TrashEmptying
+
+} // namespace Platform

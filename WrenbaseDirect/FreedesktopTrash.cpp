@@ -1,0 +1,44 @@
+#include "WrenbaseDirect/FreedesktopTrash.h"
+
+#include "Platform/TrashEmptying.h"
+#include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
+#include "Wrenbase/Removal/TrashError.h"
+#include "WrenbaseDirect/TextTrimming.h"
+
+#include <string>
+
+namespace WrenbaseDirect {
+
+namespace {
+
+// The texts name paths, which need not be UTF-8.
+std::string shown(const std::string& text) {
+    return trimmingWhitespaceAndNewlines(Wrenbase::replacingInvalidUTF8(text));
+}
+
+} // namespace
+
+FreedesktopTrash::Emptied FreedesktopTrash::emptyTrash() {
+    const Platform::TrashOutcome outcome = Platform::TrashEmptying::emptyTrash(home);
+    if (outcome.failure) {
+        throw Wrenbase::TrashError::scriptFailed(shown(*outcome.failure));
+    }
+    Emptied emptied;
+    emptied.bytes = outcome.bytes;
+    for (const std::string& refusal : outcome.leftAlone) {
+        if (std::string text = shown(refusal); !text.empty()) {
+            emptied.leftAlone.push_back(std::move(text));
+        }
+    }
+    return emptied;
+}
+
+std::int64_t FreedesktopTrash::trashSize() {
+    const Platform::TrashOutcome outcome = Platform::TrashEmptying::trashSize(home);
+    if (outcome.failure) {
+        throw Wrenbase::TrashError::scriptFailed(shown(*outcome.failure));
+    }
+    return outcome.bytes;
+}
+
+} // namespace WrenbaseDirect
