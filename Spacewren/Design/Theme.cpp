@@ -124,15 +124,6 @@ std::uint32_t categoryHex(Wrenbase::Category category) {
     return 0xA9AFB9;
 }
 
-std::uint32_t sectionHex(AppSection section) {
-    // Indexed by the section's position; history, settings and anything after share the neutral grey.
-    static constexpr std::uint32_t accents[] = {0x4F8FE8, 0xE9C941, 0xF0883E, 0xE5484D, 0x9B6BF2,
-                                                0xB48CF0, 0x4FB0E8, 0x33D6E0, 0x5BDB75, 0x5AC8FA,
-                                                0x8EA8FF, 0xA0A6AD, 0x4F8FE8, 0xE13CA1};
-    const auto index = static_cast<std::size_t>(section);
-    return index < std::size(accents) ? accents[index] : 0xA9AFB9;
-}
-
 QString categoryLabel(Wrenbase::Category category) {
     using Wrenbase::Category;
     auto tr = [](const char* text, const char* comment = nullptr) {

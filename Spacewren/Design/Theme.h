@@ -47,9 +47,6 @@ QColor blendedColor(std::uint32_t hex, double amount);
 // The colour of a disk-usage category in the bar, the legend and everything that colours a category.
 std::uint32_t categoryHex(Wrenbase::Category category);
 
-// The accent of a section: its scaffold, sidebar row, overview tile, menu-bar row and accent buttons.
-std::uint32_t sectionHex(AppSection section);
-
 // The category's display name in the current locale.
 QString categoryLabel(Wrenbase::Category category);
 

@@ -7,6 +7,7 @@
 #include "Spacewren/Pages/FormSection.h"
 #include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include "Wrenbase/Scan/RealHome.h"
 
@@ -44,7 +45,7 @@ DemoPageOptions advancedState() {
         .scanned = false, .prepare = [](AppModel& model) {
             auto& settings = model.settings();
             auto defaults = settings.defaults();
-            defaults.set(AdvancedSettings::expandedKey, true);
+            defaults.set(Settings::advancedSettingsExpanded.key, true);
             settings.setDisabledProtections({"browserProfiles", "claude"});
             const std::string home = Wrenbase::RealHome::url().string();
             settings.setKeepPaths({home + "/Games/Library", home + "/Documents/Taxes", "/srv/shared/photos"});

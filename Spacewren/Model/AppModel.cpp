@@ -2,6 +2,7 @@
 
 #include "Spacewren/Desktop/DBusNotificationCenter.h"
 #include "Spacewren/Services/LiveFolderSource.h"
+#include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Platform/Trash.h"
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The key the onboarding writes when the user declines Full Disk Access.
-constexpr std::string_view fullDiskAccessDeclinedAt = "fullDiskAccessDeclinedAt";
 
 fs::path defaultApplicationSupportDirectory(const fs::path& home) {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -384,7 +384,7 @@ void AppModel::refreshAccess() {
     setHasAccess(access);
     if (access) {
         auto defaults = settings_.defaults();
-        defaults.remove(fullDiskAccessDeclinedAt);
+        defaults.remove(Settings::fullDiskAccessDeclinedAt.key);
         if (!onboarding_ && !isScanning_) {
             startScan();
         }

@@ -19,6 +19,7 @@
 #include "Spacewren/Onboarding/PrimaryButton.h"
 #include "Spacewren/Onboarding/StepIndicator.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -191,7 +192,7 @@ void AccessStep::recheckAccess() {
     const bool access = hasFullDiskAccess();
     if (access && !granted_) {
         auto defaults = settings_.defaults();
-        defaults.remove(declinedAtKey);
+        defaults.remove(Settings::fullDiskAccessDeclinedAt.key);
     }
     setGranted(access);
 }
@@ -224,7 +225,7 @@ void AccessStep::setGranted(bool granted) {
 
 void AccessStep::declineAccess() {
     auto defaults = settings_.defaults();
-    defaults.set(declinedAtKey, secondsSinceReferenceDate());
+    defaults.set(Settings::fullDiskAccessDeclinedAt.key, secondsSinceReferenceDate());
     if (onDone_) {
         onDone_();
     }

@@ -27,8 +27,6 @@ class AccessStep : public StepLayout {
 
     // The polling period while the permission is missing.
     static constexpr int pollMilliseconds = 1500;
-    // The user-defaults key of the decline record.
-    static constexpr const char* declinedAtKey = "fullDiskAccessDeclinedAt";
 
     bool granted() const { return granted_; }
     bool openedSettings() const { return openedSettings_; }

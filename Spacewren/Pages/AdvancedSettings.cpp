@@ -13,6 +13,7 @@
 #include "Spacewren/Pages/ChosenPaths.h"
 #include "Spacewren/Pages/FormSection.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -135,7 +136,9 @@ class ProtectionRow : public QWidget {
 
 AdvancedSettings::AdvancedSettings(AppSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
-    expanded_ = settings_.defaults().boolean(expandedKey).value_or(false);
+    expanded_ = settings_.defaults()
+                    .boolean(Settings::advancedSettingsExpanded.key)
+                    .value_or(Settings::advancedSettingsExpanded.fallback != 0);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +225,7 @@ void AdvancedSettings::setExpanded(bool expanded) {
     }
     expanded_ = expanded;
     auto defaults = settings_.defaults();
-    defaults.set(expandedKey, expanded_);
+    defaults.set(Settings::advancedSettingsExpanded.key, expanded_);
     // The groups open and close with a critically damped spring; closing keeps the rows until they are gone.
     const bool wasShown = groups_->isVisible();
     const int closingHeight = groups_->height();

@@ -26,13 +26,11 @@ class ProtectionRow;
 
 // The advanced part of the settings: the built-in protections, which the user may switch off one by one
 // (after a confirmation) and restore all at once, and the user's own keep list. The protections are listed
-// only while the part is expanded; that state is kept under "advancedSettingsExpanded".
+// only while the part is expanded; that state is kept under its own setting.
 class AdvancedSettings : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr const char* expandedKey = "advancedSettingsExpanded";
-
     explicit AdvancedSettings(AppSettings& settings, QWidget* parent = nullptr);
 
     // The count text of switched-off protections (empty for none), and the number it counts: switchable

@@ -13,6 +13,7 @@
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/PageFormat.h"
+#include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Wrenbase/Scan/RebuildCost.h"
@@ -80,7 +81,7 @@ template <typename T> T valueOr(const QFuture<T>& future, T fallback) {
 } // namespace
 
 CloudPage::CloudPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    bar_ = new PageBar(QString(), hexColor(CloudPage::accentHex));
+    bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::cloud)));
     content_ = new PageContent;
     scaffold_ =
         new SectionScaffold(AppSection::cloud, tr("Measuring…"), 0, std::nullopt, true, 0, content_, bar_);
@@ -464,7 +465,7 @@ void CloudPage::showContent(Content content) {
     QWidget* view = nullptr;
     switch (content) {
     case Content::loading:
-        view = new SectionEmptyState("icloud.fill", CloudPage::accentHex,
+        view = new SectionEmptyState("icloud.fill", sectionHex(AppSection::cloud),
                                      tr("Looking at backups and iCloud Drive…"), true);
         break;
     case Content::empty:

@@ -40,9 +40,6 @@ class CloudPage : public QWidget {
     Q_OBJECT
 
   public:
-    // The page's colour: its bar, symbols and buttons.
-    static constexpr std::uint32_t accentHex = 0x8EA8FF;
-
     explicit CloudPage(AppModel& model, QWidget* parent = nullptr);
     ~CloudPage() override;
 

@@ -16,6 +16,7 @@
 #include "Spacewren/Pages/MoreRowsNote.h"
 #include "Spacewren/Pages/PageScrollArea.h"
 #include "Spacewren/Pages/PageSymbol.h"
+#include "Spacewren/Services/AppSection.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ QWidget* CloudPage::makeAccessNotice() {
     auto* row = new QHBoxLayout(inside);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(new PageSymbol("lock.fill", hexColor(CloudPage::accentHex), 15, QSize(15, 15)), 0,
+    row->addWidget(new PageSymbol("lock.fill", hexColor(sectionHex(AppSection::cloud)), 15, QSize(15, 15)), 0,
                    Qt::AlignVCenter);
     auto* text =
         styledLabel(tr("macOS didn't let Spacewren open the iPhone and iPad backups folder. Turn on Full "
@@ -129,7 +130,7 @@ QWidget* CloudPage::makeAccessNotice() {
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
     row->addSpacing(12);
-    auto* grant = new AccentButton(tr("Turn On Full Disk Access"), CloudPage::accentHex);
+    auto* grant = new AccentButton(tr("Turn On Full Disk Access"), sectionHex(AppSection::cloud));
     connect(grant, &QAbstractButton::clicked, this, [this] { grantAccessAction(model_); });
     row->addWidget(grant, 0, Qt::AlignVCenter);
     accessNotice_ = card(inside, Theme::cardStroke());
@@ -187,15 +188,16 @@ QWidget* CloudPage::makeSectionList() {
         std::vector<QWidget*> rows;
         for (const auto& backup : backups) {
             const std::string path = backup.url.native();
-            auto* row = new SelectableRow(
-                path, selectedBackups_.contains(path),
-                new PageSymbol(backupSymbol(backup), hexColor(CloudPage::accentHex), 15, QSize(22, 22)),
-                QString::fromStdString(backup.deviceName), backupDetail(backup), backup.bytes,
-                [this, path] { toggleBackup(path); });
+            auto* row =
+                new SelectableRow(path, selectedBackups_.contains(path),
+                                  new PageSymbol(backupSymbol(backup),
+                                                 hexColor(sectionHex(AppSection::cloud)), 15, QSize(22, 22)),
+                                  QString::fromStdString(backup.deviceName), backupDetail(backup),
+                                  backup.bytes, [this, path] { toggleBackup(path); });
             backupRows_.push_back(row);
             rows.push_back(row);
         }
-        auto* button = new AccentButton(QString(), CloudPage::accentHex);
+        auto* button = new AccentButton(QString(), sectionHex(AppSection::cloud));
         connect(button, &QAbstractButton::clicked, this, &CloudPage::askToMove);
         moveButton_ = button;
         column->addWidget(makeBlock(
@@ -219,7 +221,7 @@ QWidget* CloudPage::makeSectionList() {
             downloadRows_.push_back(row);
             rows.push_back(row);
         }
-        auto* button = new AccentButton(QString(), CloudPage::accentHex);
+        auto* button = new AccentButton(QString(), sectionHex(AppSection::cloud));
         connect(button, &QAbstractButton::clicked, this, &CloudPage::askToRemoveDownloads);
         removeButton_ = button;
         column->addWidget(

@@ -12,6 +12,7 @@
 #include "Spacewren/Pages/DuplicateCard.h"
 #include "Spacewren/Pages/LazyColumn.h"
 #include "Spacewren/Pages/PageFormat.h"
+#include "Spacewren/Services/AppSection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,14 +32,14 @@ DuplicatesPage::DuplicatesPage(AppModel& model, DuplicateSearch& search, QWidget
 
     bar_ = new PageBar(tr("Copies are compared byte for byte. Hard links and APFS clones aren't "
                           "counted: removing them frees nothing."),
-                       hexColor(pageHex));
+                       hexColor(sectionHex(AppSection::duplicates)));
     auto* searchAgain = new QuietButton(tr("Search again"));
     searchAgain->setFont(systemFont(13, QFont::Medium));
     connect(searchAgain, &QAbstractButton::clicked, this, [this] { search_.start(model_.engine()); });
     searchAgain_ = searchAgain;
     bar_->addButtonBeforeDots(searchAgain);
     dots_ = bar_->dots();
-    auto* move = new AccentButton(QString(), pageHex);
+    auto* move = new AccentButton(QString(), sectionHex(AppSection::duplicates));
     connect(move, &QAbstractButton::clicked, this, [this] { search_.trashSelectedCopies(model_); });
     move_ = move;
     bar_->addButton(move);
@@ -109,14 +110,17 @@ void DuplicatesPage::rebuildContent() {
         QWidget* widget = nullptr;
         switch (next) {
         case Content::comparing:
-            widget = new SectionEmptyState("doc.on.doc.fill", pageHex, tr("Comparing files…"), true);
+            widget = new SectionEmptyState("doc.on.doc.fill", sectionHex(AppSection::duplicates),
+                                           tr("Comparing files…"), true);
             break;
         case Content::introduction: {
             widget = new QWidget;
             auto* column = new QVBoxLayout(widget);
             column->setSpacing(16);
             column->addStretch(1);
-            column->addWidget(mutedGlyph("doc.on.doc.fill", pageHex, 13, 3, 1.2, false), 0, Qt::AlignHCenter);
+            column->addWidget(
+                mutedGlyph("doc.on.doc.fill", sectionHex(AppSection::duplicates), 13, 3, 1.2, false), 0,
+                Qt::AlignHCenter);
             QLabel* text = styledLabel(tr("Spacewren compares files of 1 MB or more by content, not by name. "
                                           "Project folders and app libraries are left out."),
                                        systemFont(14), Theme::textTertiary());
@@ -126,7 +130,7 @@ void DuplicatesPage::rebuildContent() {
             // Laid out centred, the label gets no height for its width from the layout: it asks itself.
             text->setFixedHeight(text->heightForWidth(420));
             column->addWidget(text, 0, Qt::AlignHCenter);
-            auto* find = new AccentButton(tr("Find duplicates"), pageHex);
+            auto* find = new AccentButton(tr("Find duplicates"), sectionHex(AppSection::duplicates));
             connect(find, &QAbstractButton::clicked, this, [this] { search_.start(model_.engine()); });
             find_ = find;
             column->addWidget(find, 0, Qt::AlignHCenter);

@@ -26,7 +26,6 @@ class DuplicatesPage : public QWidget {
   public:
     // Cards shown at most; the rest is summed up in one note.
     static constexpr std::size_t cardLimit = 200;
-    static constexpr std::uint32_t pageHex = 0xB48CF0;
 
     enum class Content { introduction, comparing, noneFound, cards };
 

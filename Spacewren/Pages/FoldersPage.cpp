@@ -24,6 +24,8 @@
 #include "Spacewren/Pages/MoreRowsNote.h"
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/PageSymbol.h"
+#include "Spacewren/Services/AppSection.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include "Wrenbase/Scan/CategoryClassifier.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -57,8 +59,6 @@ using Wrenbase::FolderEntry;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view showsMapKey = "foldersShowMap";
 
 bool isLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
@@ -221,7 +221,10 @@ class RowsDelegate : public QStyledItemDelegate {
 
 FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     : QWidget(parent), model_(model), map_(&map) {
-    showsMap_ = model_.settings().defaults().boolean(showsMapKey).value_or(false);
+    showsMap_ = model_.settings()
+                    .defaults()
+                    .boolean(Settings::foldersShowMap.key)
+                    .value_or(Settings::foldersShowMap.fallback != 0);
 
     // Header, first line: back, trail, search.
     auto* header = new QWidget;
@@ -516,7 +519,7 @@ std::uint32_t FoldersPage::itemHex(const fs::path& url) {
     if (auto category = classifier.classify(url)) {
         return categoryHex(*category);
     }
-    return pageHex;
+    return sectionHex(AppSection::folders);
 }
 
 void FoldersPage::setSearch(const QString& text) {
@@ -550,7 +553,7 @@ void FoldersPage::setShowsMap(bool showsMap) {
     }
     showsMap_ = showsMap;
     auto defaults = model_.settings().defaults();
-    defaults.set(showsMapKey, showsMap_);
+    defaults.set(Settings::foldersShowMap.key, showsMap_);
     refresh();
     springBody();
 }
@@ -849,13 +852,13 @@ void FoldersPage::refresh() {
     const bool closed = map.closed().contains(key);
     if (listing == map.sorted().end() && !closed) {
         if (body_ != Body::looking || !bodyBuilt_) {
-            setBody(Body::looking,
-                    new SectionEmptyState("folder.fill", pageHex, tr("Looking inside…"), true));
+            setBody(Body::looking, new SectionEmptyState("folder.fill", sectionHex(AppSection::folders),
+                                                         tr("Looking inside…"), true));
         }
     } else if (closed && !model_.hasAccess()) {
         if (body_ != Body::accessRequired || !bodyBuilt_) {
             setBody(Body::accessRequired,
-                    new AccessRequiredState(pageHex,
+                    new AccessRequiredState(sectionHex(AppSection::folders),
                                             tr("macOS didn't let Spacewren open this folder. With access "
                                                "Spacewren can measure it and everything inside."),
                                             [this] { grantAccessAction(model_); }));
@@ -863,13 +866,13 @@ void FoldersPage::refresh() {
     } else if (closed) {
         if (body_ != Body::locked || !bodyBuilt_) {
             setBody(Body::locked,
-                    new SectionEmptyState("lock.fill", pageHex,
+                    new SectionEmptyState("lock.fill", sectionHex(AppSection::folders),
                                           tr("macOS didn't let Spacewren open this folder."), false));
         }
     } else if (listing->second.empty()) {
         if (body_ != Body::empty || !bodyBuilt_) {
             setBody(Body::empty,
-                    new SectionEmptyState("folder", pageHex,
+                    new SectionEmptyState("folder", sectionHex(AppSection::folders),
                                           tr("Nothing here, or macOS keeps this folder closed."), false));
         }
     } else {
@@ -878,8 +881,9 @@ void FoldersPage::refresh() {
             rows_.clear();
             more_.reset();
             if (body_ != Body::noMatch || !bodyBuilt_) {
-                setBody(Body::noMatch, new SectionEmptyState("magnifyingglass", pageHex,
-                                                             tr("Nothing here matches."), false));
+                setBody(Body::noMatch,
+                        new SectionEmptyState("magnifyingglass", sectionHex(AppSection::folders),
+                                              tr("Nothing here matches."), false));
             }
         } else if (showsMap_) {
             std::vector<FolderEntry> items;

@@ -44,7 +44,6 @@ class FoldersPage : public QWidget {
                                                          Filter::app,   Filter::document};
     // At most this many rows; the rest is summed up in one note.
     static constexpr std::size_t rowLimit = 300;
-    static constexpr std::uint32_t pageHex = 0x4FB0E8;
 
     // What the page's body shows.
     enum class Body { looking, accessRequired, locked, rows, map, noMatch, empty };

@@ -15,6 +15,7 @@
 #include "Spacewren/Pages/UpdateSettings.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/BackgroundDuty.h"
+#include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,11 @@ namespace {
 // The whole part of a value, as every value text shows it.
 int whole(double value) {
     return static_cast<int>(std::trunc(value));
+}
+
+// A picker offers exactly the values its setting can read as.
+std::vector<double> choicesOf(const SettingSpec& spec) {
+    return {spec.choices.begin(), spec.choices.end()};
 }
 
 } // namespace
@@ -79,10 +85,13 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
 
     // Alerts
     auto* alerts = new FormSection(tr("Alerts"));
-    lowSpace_ = new ValueStepper(settings_.lowSpaceGB(), 2, 100, &SettingsPage::lowSpaceText,
+    // A stepper's range is its setting's bounds, so every stored value is a position of it.
+    lowSpace_ = new ValueStepper(settings_.lowSpaceGB(), Settings::lowSpaceGB.low, Settings::lowSpaceGB.high,
+                                 &SettingsPage::lowSpaceText,
                                  [this](double value) { settings_.setLowSpaceGB(value); });
     alerts->addLabelledRow(tr("Warn when free space is below"), lowSpace_);
-    fillRate_ = new ValueStepper(settings_.fillRateAlertGB(), 0, 50, &SettingsPage::fillRateText,
+    fillRate_ = new ValueStepper(settings_.fillRateAlertGB(), Settings::fillRateAlertGB.low,
+                                 Settings::fillRateAlertGB.high, &SettingsPage::fillRateText,
                                  [this](double value) { settings_.setFillRateAlertGB(value); });
     alerts->addLabelledRow(tr("Warn when the disk fills faster than"), fillRate_);
     alerts_ = alerts;
@@ -90,8 +99,9 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
 
     // Scanning
     auto* scanning = new FormSection(tr("Scanning", "Settings section header: what the scan looks at"));
-    largeFile_ = optionPicker(largeFileChoices(), settings_.largeFileMinGB(), &SettingsPage::sizeLabel,
-                              [this](double value) { settings_.setLargeFileMinGB(value); });
+    largeFile_ =
+        optionPicker(choicesOf(Settings::largeFileMinGB), settings_.largeFileMinGB(),
+                     &SettingsPage::sizeLabel, [this](double value) { settings_.setLargeFileMinGB(value); });
     scanning->addLabelledRow(tr("Show files larger than"), largeFile_);
     scanning->setFooter(tr("Changes apply on the next scan."));
     layout->addWidget(scanning);
@@ -111,7 +121,8 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
                                                                          : CleaningMode::safe);
                                 });
     cleaning_->addLabelledRow(tr("Cleaning mode"), mode_);
-    keepDays_ = optionPicker(keepDayChoices(), settings_.trashKeepDays(), &SettingsPage::keepPeriodLabel,
+    keepDays_ = optionPicker(choicesOf(Settings::trashKeepDays), settings_.trashKeepDays(),
+                             &SettingsPage::keepPeriodLabel,
                              [this](double value) { settings_.setTrashKeepDays(value); });
     cleaning_->addLabelledRow(tr("Empty from the Trash"), keepDays_);
     layout->addWidget(cleaning_);
@@ -145,13 +156,14 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
     layout->addWidget(setup);
     layout->addStretch(1);
 
-    for (auto signal : {&AppSettings::lowSpaceGBChanged, &AppSettings::fillRateAlertGBChanged,
-                        &AppSettings::largeFileMinGBChanged, &AppSettings::cleaningModeChanged,
-                        &AppSettings::trashKeepDaysChanged, &AppSettings::animationsEnabledChanged,
-                        &AppSettings::autopilotEnabledChanged}) {
-        connect(&settings_, signal, this, &SettingsPage::refresh);
+    // Autopilot's switch changes what closing the window does.
+    for (const SettingSpec* shown :
+         {&Settings::lowSpaceGB, &Settings::fillRateAlertGB, &Settings::largeFileMinGB,
+          &Settings::cleaningMode, &Settings::trashKeepDays, &Settings::animationsEnabled,
+          &Settings::autopilotEnabled}) {
+        connect(&settings_, shown->changed, this, &SettingsPage::refresh);
     }
-    connect(&settings_, &AppSettings::projectRootsChanged, this, &SettingsPage::rebuildProjects);
+    connect(&settings_, Settings::projectRoots.changed, this, &SettingsPage::rebuildProjects);
     refresh();
 }
 
@@ -191,16 +203,6 @@ QString SettingsPage::cleaningFooter(CleaningMode mode) {
     return tr(
         "Caches, logs and build files are deleted right away: they rebuild on their own. Everything else "
         "goes to the Trash, so you can put it back, and Spacewren empties only what it put there.");
-}
-
-const std::vector<double>& SettingsPage::largeFileChoices() {
-    static const std::vector<double> choices = {0.1, 0.5, 1, 5};
-    return choices;
-}
-
-const std::vector<double>& SettingsPage::keepDayChoices() {
-    static const std::vector<double> choices = {1, 7, 30, 0};
-    return choices;
 }
 
 void SettingsPage::refresh() {

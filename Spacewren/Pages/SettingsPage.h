@@ -44,10 +44,6 @@ class SettingsPage : public QWidget {
     // background duty.
     static QString closingText(bool hasTray, bool hasDuty);
 
-    // The choices of the two pickers, in order.
-    static const std::vector<double>& largeFileChoices();
-    static const std::vector<double>& keepDayChoices();
-
     ValueStepper* lowSpaceStepper() const { return lowSpace_; }
     ValueStepper* fillRateStepper() const { return fillRate_; }
     QComboBox* largeFilePicker() const { return largeFile_; }

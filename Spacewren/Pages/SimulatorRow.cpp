@@ -8,6 +8,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Pages/ToolSymbol.h"
+#include "Spacewren/Services/AppSection.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -135,8 +136,9 @@ SimulatorRow::SimulatorRow(Values values, std::int64_t largestBytes, std::functi
         checkBox_->setGraphicsEffect(dim);
     }
     layout->addWidget(checkBox_, 0, Qt::AlignVCenter);
-    layout->addWidget(new ToolSymbol(values_.symbol, 15, hexColor(accentHex), QSize(22, 22)), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(
+        new ToolSymbol(values_.symbol, 15, hexColor(sectionHex(AppSection::simulators)), QSize(22, 22)), 0,
+        Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -158,7 +160,8 @@ SimulatorRow::SimulatorRow(Values values, std::int64_t largestBytes, std::functi
     layout->addLayout(texts, 1);
     layout->addSpacing(12);
 
-    meter_ = new PixelMeter(meterFraction(values_.bytes, largestBytes), hexColor(accentHex));
+    meter_ = new PixelMeter(meterFraction(values_.bytes, largestBytes),
+                            hexColor(sectionHex(AppSection::simulators)));
     layout->addWidget(meter_, 0, Qt::AlignVCenter);
     layout->addWidget(new SizeColumn(values_.bytes), 0, Qt::AlignVCenter);
 }

@@ -28,9 +28,6 @@ class SimulatorRow : public RowBackground {
     Q_OBJECT
 
   public:
-    // The simulators' colour, also the page's.
-    static constexpr std::uint32_t accentHex = 0x5AC8FA;
-
     struct Values {
         std::string identifier;
         QString title;

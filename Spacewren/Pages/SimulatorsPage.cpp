@@ -13,6 +13,7 @@
 #include "Spacewren/Pages/SimulatorRow.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Pages/ToolPageParts.h"
+#include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "WrenbaseDirect/SimulatorBadges.h"
@@ -94,14 +95,14 @@ template <typename T> std::int64_t summed(const std::vector<T>& items) {
 SimulatorsPage::SimulatorsPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     QWidget* content = nullptr;
     contentLayout_ = makeHolder(content);
-    bar_ = new PageBar(QString(), hexColor(SimulatorRow::accentHex));
+    bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::simulators)));
     barNote_ = bar_->note();
     dots_ = bar_->dots();
     shutDownButton_ = new PillButton(simulatorsText("Shut down running"));
     connect(shutDownButton_, &QAbstractButton::clicked, this, &SimulatorsPage::shutDownRunning,
             Qt::QueuedConnection);
     bar_->addButton(shutDownButton_);
-    deleteButton_ = new AccentButton(simulatorsText("Delete"), SimulatorRow::accentHex);
+    deleteButton_ = new AccentButton(simulatorsText("Delete"), sectionHex(AppSection::simulators));
     connect(deleteButton_, &QAbstractButton::clicked, this, &SimulatorsPage::requestDelete,
             Qt::QueuedConnection);
     bar_->addButton(deleteButton_);
@@ -445,7 +446,8 @@ void SimulatorsPage::rebuildList() {
         // A listing that failed before anything was shown is said so instead of asking forever.
         emptyText_ = listingFailed_ ? simulatorsText("The simulators could not be listed.")
                                     : simulatorsText("Asking Xcode for simulators…");
-        shown_ = new SectionEmptyState("iphone", SimulatorRow::accentHex, *emptyText_, !listingFailed_);
+        shown_ =
+            new SectionEmptyState("iphone", sectionHex(AppSection::simulators), *emptyText_, !listingFailed_);
     } else if (devices->empty() && runtimes.empty()) {
         emptyText_ = xcodeMissing_
                          ? simulatorsText("Simulators come with Xcode, which isn't installed on this Mac.")
@@ -555,7 +557,7 @@ void SimulatorsPage::playListChange(QVBoxLayout* column,
     std::vector<const QPixmap*> pending;
     auto place = [&](int index) {
         for (const QPixmap* snapshot : pending) {
-            LeavingRow::leave(column, index++, *snapshot, cell, SimulatorRow::accentHex, timing);
+            LeavingRow::leave(column, index++, *snapshot, cell, sectionHex(AppSection::simulators), timing);
         }
         pending.clear();
     };
@@ -572,7 +574,7 @@ void SimulatorsPage::playListChange(QVBoxLayout* column,
     }
     for (const auto& [key, widget] : listItems_) {
         if (!was.contains(key)) {
-            dissolveIn(widget, cell, SimulatorRow::accentHex, timing);
+            dissolveIn(widget, cell, sectionHex(AppSection::simulators), timing);
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Pages/ToolPageParts.h"
 #include "Spacewren/Pages/ToolSymbol.h"
+#include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Platform/DesktopEntry.h"
@@ -61,8 +62,6 @@ using WrenbaseDirect::InstalledApp;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uint32_t accentHex = 0x4F8FE8;
 
 QString text(const char* source, const char* comment = nullptr, int n = -1) {
     return QCoreApplication::translate("Spacewren::UninstallPage", source, comment, n);
@@ -465,10 +464,10 @@ UninstallPage::UninstallPage(
     detailLayout_ = makeHolder(detailHolder);
     row->addWidget(detailHolder, 1);
 
-    bar_ = new PageBar(QString(), hexColor(accentHex));
+    bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::uninstaller)));
     barNote_ = bar_->note();
     dots_ = bar_->dots();
-    moveButton_ = new AccentButton(text("Move to Trash"), accentHex);
+    moveButton_ = new AccentButton(text("Move to Trash"), sectionHex(AppSection::uninstaller));
     connect(moveButton_, &QAbstractButton::clicked, this, &UninstallPage::requestUninstall,
             Qt::QueuedConnection);
     bar_->addButton(moveButton_);
@@ -634,10 +633,12 @@ void UninstallPage::removeUninstalled(const InstalledApp& app) {
     refresh();
     const Timing timing = Timing::easeIn(0.6);
     if (rowIndex >= 0) {
-        LeavingRow::leave(appListLayout_, rowIndex, rowSnapshot, 4, accentHex, timing);
+        LeavingRow::leave(appListLayout_, rowIndex, rowSnapshot, 4, sectionHex(AppSection::uninstaller),
+                          timing);
     }
     if (!headerSnapshot.isNull()) {
-        LeavingRow::leaveOver(detailHost, headerPlace, headerSnapshot, 6, accentHex, timing);
+        LeavingRow::leaveOver(detailHost, headerPlace, headerSnapshot, 6, sectionHex(AppSection::uninstaller),
+                              timing);
     }
 }
 
@@ -698,7 +699,7 @@ void UninstallPage::rebuildDetail() {
     candidateRows_.clear();
     detailHeader_ = nullptr;
     if (!chosen_) {
-        detail_ = new SectionEmptyState("cursorarrow.click.2", accentHex,
+        detail_ = new SectionEmptyState("cursorarrow.click.2", sectionHex(AppSection::uninstaller),
                                         text("Choose an app to see everything it keeps on your Mac."), false);
         detailLayout_->addWidget(detail_);
         return;
@@ -733,11 +734,11 @@ void UninstallPage::rebuildDetail() {
         const auto& candidate = candidates_[index];
         const bool bundle = index == 0;
         const std::string id = candidate.id;
-        auto* candidateRow =
-            new CandidateRow(candidate, !excluded_.contains(id), largest, hexColor(accentHex),
-                             bundle ? text("App", "Row tag: the application bundle itself")
-                                    : text("Leftover", "Row tag: a file the app left behind"),
-                             bundle, [this, id] { toggle(id); });
+        auto* candidateRow = new CandidateRow(
+            candidate, !excluded_.contains(id), largest, hexColor(sectionHex(AppSection::uninstaller)),
+            bundle ? text("App", "Row tag: the application bundle itself")
+                   : text("Leftover", "Row tag: a file the app left behind"),
+            bundle, [this, id] { toggle(id); });
         rows->addWidget(candidateRow);
         candidateRows_.push_back(candidateRow);
     }

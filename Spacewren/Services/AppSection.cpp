@@ -14,171 +14,155 @@ QString tr(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("AppSection", text, comment);
 }
 
+// A text of the string table and its translator comment (none for most).
+struct Words {
+    const char* text;
+    const char* comment = nullptr;
+};
+
+// Everything a section is, one row per section in the order of `allAppSections`.
+struct Row {
+    AppSection section;
+    std::string_view raw;
+    Words title;
+    std::string_view icon;
+    Words subtitle;
+    // 0xRRGGBB.
+    std::uint32_t accent;
+    // Offered by the direct edition only.
+    bool directOnly = false;
+};
+
+// clang-format off
+constexpr std::array<Row, allAppSections.size()> rows = {{
+    {AppSection::overview, "overview",
+     {QT_TRANSLATE_NOOP("AppSection", "Overview")}, "internaldrive.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "What fills your disk and what you can safely clear.")},
+     0x4F8FE8},
+    {AppSection::autopilot, "autopilot",
+     {QT_TRANSLATE_NOOP("AppSection", "Autopilot")}, "bolt.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Clears caches, logs and build files on its own when space runs low, "
+                                      "only what nothing has touched for hours.")},
+     0xE9C941},
+    {AppSection::junk, "junk",
+     {QT_TRANSLATE_NOOP("AppSection", "System junk")}, "sparkles",
+     {QT_TRANSLATE_NOOP("AppSection", "Caches, logs and temporary files that apps rebuild on their own. "
+                                      "Safe to clear any time.")},
+     0xF0883E},
+    {AppSection::trash, "trash",
+     QT_TRANSLATE_NOOP3("AppSection", "Trash", "Sidebar section: the macOS Trash"), "trash.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Files you threw away keep using space until the Trash is emptied.")},
+     0xE5484D},
+    {AppSection::largeFiles, "largeFiles",
+     {QT_TRANSLATE_NOOP("AppSection", "Large files")}, "doc.text.magnifyingglass",
+     {QT_TRANSLATE_NOOP("AppSection", "Big files you haven't opened in a long time. Check each one: these "
+                                      "are yours.")},
+     0x9B6BF2},
+    {AppSection::duplicates, "duplicates",
+     QT_TRANSLATE_NOOP3("AppSection", "Duplicates", "Sidebar section: identical copies of files"),
+     "doc.on.doc.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Identical copies in Documents, Downloads, Desktop and your media "
+                                      "folders. One copy of each always stays.")},
+     0xB48CF0},
+    {AppSection::folders, "folders",
+     QT_TRANSLATE_NOOP3("AppSection", "Folders", "Sidebar section: browse folders by size"), "folder.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Everything in your home folder, largest first. Open a folder to see "
+                                      "what fills it.")},
+     0x4FB0E8},
+    {AppSection::installers, "installers",
+     {QT_TRANSLATE_NOOP("AppSection", "Installers")}, "shippingbox.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Disk images and installers left in Downloads after the app was "
+                                      "installed.")},
+     0x33D6E0},
+    {AppSection::developer, "developer",
+     QT_TRANSLATE_NOOP3("AppSection", "Developer", "Sidebar section: developer build files"), "hammer.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Build products and package caches. They come back on the next build "
+                                      "or install.")},
+     0x5BDB75},
+    {AppSection::simulators, "simulators",
+     {QT_TRANSLATE_NOOP("AppSection", "Simulators")}, "iphone",
+     {QT_TRANSLATE_NOOP("AppSection", "iOS simulators and their runtimes. Old devices and runtimes you no "
+                                      "longer build for take gigabytes each.")},
+     0x5AC8FA, true},
+    {AppSection::cloud, "cloud",
+     {QT_TRANSLATE_NOOP("AppSection", "iCloud & backups")}, "icloud.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "iPhone backups, iCloud Drive files kept on this Mac, and big "
+                                      "Messages attachments.")},
+     0x8EA8FF, true},
+    {AppSection::systemData, "systemData",
+     {QT_TRANSLATE_NOOP("AppSection", "System data")}, "cpu.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "What macOS counts as System data, part by part, and what you can do "
+                                      "about each.")},
+     0xA0A6AD, true},
+    {AppSection::uninstaller, "uninstaller",
+     {QT_TRANSLATE_NOOP("AppSection", "Uninstaller")}, "xmark.bin.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Remove an app together with the settings and caches it leaves "
+                                      "behind.")},
+     0x4F8FE8, true},
+    {AppSection::leftovers, "leftovers",
+     {QT_TRANSLATE_NOOP("AppSection", "Leftovers")}, "puzzlepiece.extension.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Settings and caches of apps that are no longer on this Mac.")},
+     0xE13CA1, true},
+    {AppSection::history, "history",
+     QT_TRANSLATE_NOOP3("AppSection", "History", "Sidebar section: log of removed files"),
+     "clock.arrow.circlepath",
+     {QT_TRANSLATE_NOOP("AppSection", "Everything Spacewren removed. Things in the Trash can be put back "
+                                      "from here.")},
+     0xA9AFB9},
+    {AppSection::settings, "settings",
+     {QT_TRANSLATE_NOOP("AppSection", "Settings")}, "gearshape.fill",
+     {QT_TRANSLATE_NOOP("AppSection", "Alerts, folders to search, and things Spacewren never touches.")},
+     0xA9AFB9},
+}};
+// clang-format on
+
+constexpr bool rowsFollowTheSections() {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].section != allAppSections[i] || static_cast<std::size_t>(rows[i].section) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rowsFollowTheSections(), "one row per section, in the order of allAppSections");
+
+const Row& row(AppSection section) {
+    return rows[static_cast<std::size_t>(section)];
+}
+
+QString translated(const Words& words) {
+    return tr(words.text, words.comment);
+}
+
 } // namespace
 
 std::string_view toRaw(AppSection section) {
-    switch (section) {
-    case AppSection::overview:
-        return "overview";
-    case AppSection::autopilot:
-        return "autopilot";
-    case AppSection::junk:
-        return "junk";
-    case AppSection::trash:
-        return "trash";
-    case AppSection::largeFiles:
-        return "largeFiles";
-    case AppSection::duplicates:
-        return "duplicates";
-    case AppSection::folders:
-        return "folders";
-    case AppSection::installers:
-        return "installers";
-    case AppSection::developer:
-        return "developer";
-    case AppSection::simulators:
-        return "simulators";
-    case AppSection::cloud:
-        return "cloud";
-    case AppSection::systemData:
-        return "systemData";
-    case AppSection::uninstaller:
-        return "uninstaller";
-    case AppSection::leftovers:
-        return "leftovers";
-    case AppSection::history:
-        return "history";
-    case AppSection::settings:
-        return "settings";
-    }
-    return {};
+    return row(section).raw;
 }
 
 std::optional<AppSection> appSectionFromRaw(std::string_view raw) {
-    for (AppSection section : allAppSections) {
-        if (toRaw(section) == raw) {
-            return section;
+    for (const Row& candidate : rows) {
+        if (candidate.raw == raw) {
+            return candidate.section;
         }
     }
     return std::nullopt;
 }
 
 QString title(AppSection section) {
-    switch (section) {
-    case AppSection::overview:
-        return tr("Overview");
-    case AppSection::autopilot:
-        return tr("Autopilot");
-    case AppSection::junk:
-        return tr("System junk");
-    case AppSection::trash:
-        return tr("Trash", "Sidebar section: the macOS Trash");
-    case AppSection::largeFiles:
-        return tr("Large files");
-    case AppSection::duplicates:
-        return tr("Duplicates", "Sidebar section: identical copies of files");
-    case AppSection::folders:
-        return tr("Folders", "Sidebar section: browse folders by size");
-    case AppSection::installers:
-        return tr("Installers");
-    case AppSection::developer:
-        return tr("Developer", "Sidebar section: developer build files");
-    case AppSection::simulators:
-        return tr("Simulators");
-    case AppSection::cloud:
-        return tr("iCloud & backups");
-    case AppSection::systemData:
-        return tr("System data");
-    case AppSection::uninstaller:
-        return tr("Uninstaller");
-    case AppSection::leftovers:
-        return tr("Leftovers");
-    case AppSection::history:
-        return tr("History", "Sidebar section: log of removed files");
-    case AppSection::settings:
-        return tr("Settings");
-    }
-    return {};
+    return translated(row(section).title);
 }
 
 std::string_view icon(AppSection section) {
-    switch (section) {
-    case AppSection::overview:
-        return "internaldrive.fill";
-    case AppSection::autopilot:
-        return "bolt.fill";
-    case AppSection::junk:
-        return "sparkles";
-    case AppSection::trash:
-        return "trash.fill";
-    case AppSection::largeFiles:
-        return "doc.text.magnifyingglass";
-    case AppSection::duplicates:
-        return "doc.on.doc.fill";
-    case AppSection::folders:
-        return "folder.fill";
-    case AppSection::installers:
-        return "shippingbox.fill";
-    case AppSection::developer:
-        return "hammer.fill";
-    case AppSection::simulators:
-        return "iphone";
-    case AppSection::cloud:
-        return "icloud.fill";
-    case AppSection::systemData:
-        return "cpu.fill";
-    case AppSection::uninstaller:
-        return "xmark.bin.fill";
-    case AppSection::leftovers:
-        return "puzzlepiece.extension.fill";
-    case AppSection::history:
-        return "clock.arrow.circlepath";
-    case AppSection::settings:
-        return "gearshape.fill";
-    }
-    return {};
+    return row(section).icon;
 }
 
 QString subtitle(AppSection section) {
-    switch (section) {
-    case AppSection::overview:
-        return tr("What fills your disk and what you can safely clear.");
-    case AppSection::autopilot:
-        return tr("Clears caches, logs and build files on its own when space runs low, only what nothing has "
-                  "touched for hours.");
-    case AppSection::junk:
-        return tr("Caches, logs and temporary files that apps rebuild on their own. Safe to clear any time.");
-    case AppSection::trash:
-        return tr("Files you threw away keep using space until the Trash is emptied.");
-    case AppSection::largeFiles:
-        return tr("Big files you haven't opened in a long time. Check each one: these are yours.");
-    case AppSection::duplicates:
-        return tr(
-            "Identical copies in Documents, Downloads, Desktop and your media folders. One copy of each "
-            "always stays.");
-    case AppSection::folders:
-        return tr("Everything in your home folder, largest first. Open a folder to see what fills it.");
-    case AppSection::installers:
-        return tr("Disk images and installers left in Downloads after the app was installed.");
-    case AppSection::developer:
-        return tr("Build products and package caches. They come back on the next build or install.");
-    case AppSection::simulators:
-        return tr("iOS simulators and their runtimes. Old devices and runtimes you no longer build for take "
-                  "gigabytes each.");
-    case AppSection::cloud:
-        return tr("iPhone backups, iCloud Drive files kept on this Mac, and big Messages attachments.");
-    case AppSection::systemData:
-        return tr("What macOS counts as System data, part by part, and what you can do about each.");
-    case AppSection::uninstaller:
-        return tr("Remove an app together with the settings and caches it leaves behind.");
-    case AppSection::leftovers:
-        return tr("Settings and caches of apps that are no longer on this Mac.");
-    case AppSection::history:
-        return tr("Everything Spacewren removed. Things in the Trash can be put back from here.");
-    case AppSection::settings:
-        return tr("Alerts, folders to search, and things Spacewren never touches.");
-    }
-    return {};
+    return translated(row(section).subtitle);
+}
+
+std::uint32_t sectionHex(AppSection section) {
+    return row(section).accent;
 }
 
 AppSection section(CleanupKind kind) {
@@ -222,12 +206,9 @@ std::set<CleanupKind> kinds(AppSection section) {
 
 std::vector<AppSection> sections(Distribution distribution) {
     std::vector<AppSection> result;
-    for (AppSection section : allAppSections) {
-        bool directOnly = section == AppSection::uninstaller || section == AppSection::leftovers ||
-                          section == AppSection::simulators || section == AppSection::systemData ||
-                          section == AppSection::cloud;
-        if (distribution == Distribution::direct || !directOnly) {
-            result.push_back(section);
+    for (const Row& candidate : rows) {
+        if (distribution == Distribution::direct || !candidate.directOnly) {
+            result.push_back(candidate.section);
         }
     }
     return result;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -16,7 +17,8 @@
 namespace Spacewren {
 
 // The pages of the main window, in the order of the "Go" menu. The raw value (also the identifier) is the
-// case's name.
+// case's name. What each section is (raw value, title, symbol, subtitle, accent, editions) is one row of the
+// table in AppSection.cpp.
 enum class AppSection {
     overview,
     autopilot,
@@ -52,6 +54,9 @@ QString title(AppSection section);
 QString subtitle(AppSection section);
 // The name of the symbol shown beside the title (not localised).
 std::string_view icon(AppSection section);
+// The section's accent as 0xRRGGBB: its scaffold, sidebar row, overview tile, menu-bar row and accent
+// buttons.
+std::uint32_t sectionHex(AppSection section);
 
 // The kinds of cleanup candidates the page lists. Empty for the Trash page, which shows the Trash itself.
 std::set<Wrenbase::CleanupKind> kinds(AppSection section);

@@ -1,93 +1,17 @@
 #include "Spacewren/Services/AppSettings.h"
 
+#include "Spacewren/Services/SettingsTable.h"
+
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <stdexcept>
 
 namespace Spacewren {
 
 using Platform::UserDefaults;
-using Value = UserDefaults::Value;
 
 namespace {
-
-// Numbers of any kind count, booleans as 0 or 1. Not-a-number counts as missing: no rule below could make a
-// threshold of it.
-std::optional<double> readDouble(const UserDefaults& defaults, std::string_view key) {
-    auto value = defaults.object(key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (const double* d = value->as<double>()) {
-        return std::isnan(*d) ? std::nullopt : std::optional(*d);
-    }
-    if (const std::int64_t* n = value->as<std::int64_t>()) {
-        return static_cast<double>(*n);
-    }
-    if (const bool* b = value->as<bool>()) {
-        return *b ? 1.0 : 0.0;
-    }
-    return std::nullopt;
-}
-
-// The number's integer value, fractions cut off; a real outside the 64-bit range (or not a number) counts as
-// missing.
-std::optional<std::int64_t> readInt64(const UserDefaults& defaults, std::string_view key) {
-    auto value = defaults.object(key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (const std::int64_t* n = value->as<std::int64_t>()) {
-        return *n;
-    }
-    if (const double* d = value->as<double>()) {
-        // 2^63 is exactly representable; every double below it truncates into range.
-        if (std::isnan(*d) || *d >= 9223372036854775808.0 || *d < -9223372036854775808.0) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(*d);
-    }
-    if (const bool* b = value->as<bool>()) {
-        return *b ? 1 : 0;
-    }
-    return std::nullopt;
-}
-
-std::optional<bool> readBool(const UserDefaults& defaults, std::string_view key) {
-    auto value = defaults.object(key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (const bool* b = value->as<bool>()) {
-        return *b;
-    }
-    if (const std::int64_t* n = value->as<std::int64_t>()) {
-        return *n != 0;
-    }
-    if (const double* d = value->as<double>()) {
-        return std::isnan(*d) ? std::nullopt : std::optional(*d != 0);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::vector<std::string>> readStrings(const UserDefaults& defaults, std::string_view key) {
-    auto list = defaults.list(key);
-    if (!list) {
-        return std::nullopt;
-    }
-    std::vector<std::string> strings;
-    for (const Value& element : *list) {
-        const std::string* text = element.as<std::string>();
-        if (text == nullptr) {
-            return std::nullopt;
-        }
-        strings.push_back(*text);
-    }
-    return strings;
-}
 
 UserDefaults::List listOf(const auto& strings) {
     UserDefaults::List list;
@@ -97,21 +21,9 @@ UserDefaults::List listOf(const auto& strings) {
     return list;
 }
 
-// The first of the candidates, moving to a later one only when it is strictly closer: a tie keeps the
-// smaller size.
-double snapLargeFileMinGB(double value) {
-    constexpr std::array candidates = {0.1, 0.5, 1.0, 5.0};
-    double choice = candidates[0];
-    for (double candidate : candidates) {
-        if (std::abs(value - candidate) < std::abs(value - choice)) {
-            choice = candidate;
-        }
-    }
-    return choice;
-}
-
-double clamp(double value, double low, double high) {
-    return std::min(std::max(value, low), high);
+CleaningMode readMode(const UserDefaults& defaults, const SettingSpec& spec) {
+    const CleaningMode fallback = cleaningModeFromRaw(spec.fallbackText).value_or(CleaningMode::safe);
+    return cleaningModeFromRaw(spec.readText(defaults)).value_or(fallback);
 }
 
 template <typename T> bool differs(const T& old, const T& value) {
@@ -146,10 +58,10 @@ AppSettings::AppSettings(UserDefaults defaults, const KeepListLoader& loader, Ke
     const UserDefaults& d = defaults_;
     // A damaged file reads as empty: keep a copy now, so the user can be told where it went.
     settingsBackup_ = d.setAsideIfDamaged();
-    largeFileMinGB_ = snapLargeFileMinGB(readDouble(d, "largeFileMinGB").value_or(0.5));
-    lowSpaceGB_ = clamp(readDouble(d, "lowSpaceGB").value_or(10), 2, 100);
-    fillRateAlertGB_ = clamp(readDouble(d, "fillRateAlertGB").value_or(5), 0, 50);
-    if (auto roots = readStrings(d, "projectRoots")) {
+    largeFileMinGB_ = Settings::largeFileMinGB.readNumber(d);
+    lowSpaceGB_ = Settings::lowSpaceGB.readNumber(d);
+    fillRateAlertGB_ = Settings::fillRateAlertGB.readNumber(d);
+    if (auto roots = Settings::projectRoots.readTexts(d)) {
         projectRoots_ = std::move(*roots);
     } else {
         projectRoots_ = defaultProjectRoots(home);
@@ -160,25 +72,22 @@ AppSettings::AppSettings(UserDefaults defaults, const KeepListLoader& loader, Ke
         keepPaths_.clear();
         keepListUnreadable_ = true;
     }
-    cleaningMode_ = d.string("cleaningMode") == "full" ? CleaningMode::full : CleaningMode::safe;
-    trashKeepDays_ = readDouble(d, "trashKeepDays").value_or(7);
-    if (trashKeepDays_ != 1 && trashKeepDays_ != 7 && trashKeepDays_ != 30 && trashKeepDays_ != 0) {
-        trashKeepDays_ = 7;
-    }
-    if (auto identifiers = readStrings(d, "disabledProtections")) {
+    cleaningMode_ = readMode(d, Settings::cleaningMode);
+    trashKeepDays_ = Settings::trashKeepDays.readNumber(d);
+    if (auto identifiers = Settings::disabledProtections.readTexts(d)) {
         disabledProtections_ = std::set<std::string>(identifiers->begin(), identifiers->end());
     }
-    onboardingCompleted_ = readBool(d, "onboardingCompleted").value_or(false);
-    animationsEnabled_ = readBool(d, "animationsEnabled").value_or(true);
-    autopilotEnabled_ = readBool(d, "autopilotEnabled").value_or(false);
-    autopilotLowSpaceGB_ = clamp(readDouble(d, "autopilotLowSpaceGB").value_or(20), 1, 1000);
-    autopilotEveryHours_ = clamp(readDouble(d, "autopilotEveryHours").value_or(6), 0, 720);
-    autopilotIdleHours_ = clamp(readDouble(d, "autopilotIdleHours").value_or(3), 1, 720);
-    autopilotDeveloper_ = readBool(d, "autopilotDeveloper").value_or(true);
-    autopilotLastRun_ = d.date("autopilotLastRun");
-    autopilotLastFreed_ = readInt64(d, "autopilotLastFreed").value_or(0);
-    autopilotTotalFreed_ = readInt64(d, "autopilotTotalFreed").value_or(0);
-    if (auto data = d.data("freedTotal")) {
+    onboardingCompleted_ = Settings::onboardingCompleted.readFlag(d);
+    animationsEnabled_ = Settings::animationsEnabled.readFlag(d);
+    autopilotEnabled_ = Settings::autopilotEnabled.readFlag(d);
+    autopilotLowSpaceGB_ = Settings::autopilotLowSpaceGB.readNumber(d);
+    autopilotEveryHours_ = Settings::autopilotEveryHours.readNumber(d);
+    autopilotIdleHours_ = Settings::autopilotIdleHours.readNumber(d);
+    autopilotDeveloper_ = Settings::autopilotDeveloper.readFlag(d);
+    autopilotLastRun_ = Settings::autopilotLastRun.readDate(d);
+    autopilotLastFreed_ = Settings::autopilotLastFreed.readCount(d);
+    autopilotTotalFreed_ = Settings::autopilotTotalFreed.readCount(d);
+    if (auto data = Settings::freedTotal.readData(d)) {
         if (auto total = Wrenbase::FreedTotal::fromJSON(
                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size()))) {
             freedTotal_ = *total;
@@ -186,19 +95,25 @@ AppSettings::AppSettings(UserDefaults defaults, const KeepListLoader& loader, Ke
     }
 }
 
-// Stores the value, writes it (also when equal) and tells observers only of a real change.
+template <typename T, typename Write>
+void AppSettings::store(const SettingSpec& spec, T& member, const T& value, Write write) {
+    const bool changed = differs(member, value);
+    member = value;
+    write();
+    if (changed) {
+        emit(this->*spec.changed)();
+    }
+}
+
+// Each setter stores the value, writes it under its row's key (also when equal) and tells observers through
+// its row's signal only of a real change.
 #define SPACEWREN_SETTER(Name, name, Type, write)                                                            \
     void AppSettings::set##Name(Type value) {                                                                \
-        bool changed = differs(name##_, value);                                                              \
-        name##_ = value;                                                                                     \
-        write;                                                                                               \
-        if (changed) {                                                                                       \
-            emit name##Changed();                                                                            \
-        }                                                                                                    \
+        const SettingSpec& spec = Settings::name;                                                            \
+        store(spec, name##_, value, [&] { write; });                                                         \
     }
-
 #define SPACEWREN_PLAIN_SETTER(Name, name, Type)                                                             \
-    SPACEWREN_SETTER(Name, name, Type, defaults_.set(#name, value))
+    SPACEWREN_SETTER(Name, name, Type, defaults_.set(spec.key, value))
 
 SPACEWREN_PLAIN_SETTER(LargeFileMinGB, largeFileMinGB, double)
 SPACEWREN_PLAIN_SETTER(LowSpaceGB, lowSpaceGB, double)
@@ -214,29 +129,29 @@ SPACEWREN_PLAIN_SETTER(AutopilotDeveloper, autopilotDeveloper, bool)
 SPACEWREN_PLAIN_SETTER(AutopilotLastFreed, autopilotLastFreed, std::int64_t)
 SPACEWREN_PLAIN_SETTER(AutopilotTotalFreed, autopilotTotalFreed, std::int64_t)
 SPACEWREN_SETTER(ProjectRoots, projectRoots, const std::vector<std::string>&,
-                 defaults_.set("projectRoots", listOf(value)))
-SPACEWREN_SETTER(CleaningMode, cleaningMode, CleaningMode, defaults_.set("cleaningMode", toRaw(value)))
+                 defaults_.set(spec.key, listOf(value)))
+SPACEWREN_SETTER(CleaningMode, cleaningMode, CleaningMode, defaults_.set(spec.key, toRaw(value)))
 // A std::set is already in ascending order.
 SPACEWREN_SETTER(DisabledProtections, disabledProtections, const std::set<std::string>&,
-                 defaults_.set("disabledProtections", listOf(value)))
+                 defaults_.set(spec.key, listOf(value)))
 SPACEWREN_SETTER(AutopilotLastRun, autopilotLastRun, const std::optional<Wrenbase::Date>&,
-                 value ? defaults_.set("autopilotLastRun", *value) : defaults_.remove("autopilotLastRun"))
+                 value ? defaults_.set(spec.key, *value) : defaults_.remove(spec.key))
 SPACEWREN_SETTER(FreedTotal, freedTotal, const Wrenbase::FreedTotal&, writeFreedTotal(value))
 
 #undef SPACEWREN_PLAIN_SETTER
 #undef SPACEWREN_SETTER
 
 void AppSettings::writeFreedTotal(const Wrenbase::FreedTotal& total) {
+    const std::string_view key = Settings::freedTotal.key;
     std::string json;
     try {
         json = total.toJSON();
     } catch (const std::exception&) {
-        defaults_.remove("freedTotal");
+        defaults_.remove(key);
         return;
     }
-    defaults_.set("freedTotal", UserDefaults::Data(json.begin(), json.end()));
+    defaults_.set(key, UserDefaults::Data(json.begin(), json.end()));
 }
-
 void AppSettings::setKeepListUnreadable(bool value) {
     if (keepListUnreadable_ != value) {
         keepListUnreadable_ = value;

@@ -18,10 +18,13 @@
 
 namespace Spacewren {
 
+struct SettingSpec;
+
 // Every user setting of the application and its bookkeeping values, persisted in the user defaults one key
-// per value (the key is the property's name). Reading applies each key's rule (snap, clamp or fallback to the
-// default; a value of the wrong type counts as missing); setting stores the value as given, tells observers
-// only when it differs, and writes it at once. Values read at start-up are never written back.
+// per value. Key, type, default, the rule on reading (snap, clamp or fall back to the default; a value of the
+// wrong type counts as missing) and change signal of each are one row of SettingsTable.h. Setting stores the
+// value as given, tells observers only when it differs, and writes it at once. Values read at start-up are
+// never written back.
 //
 // The keep list is not in the user defaults: it is loaded once through the loader and every change is handed
 // to the saver; `keepListUnreadable` says that the load or the last save failed. Lives on the main thread.
@@ -160,6 +163,9 @@ class AppSettings : public QObject {
     void freedTotalChanged();
 
   private:
+    // Stores `value` in `member`, runs `write` and emits the row's signal when the value changed.
+    template <typename T, typename Write>
+    void store(const SettingSpec& spec, T& member, const T& value, Write write);
     void writeFreedTotal(const Wrenbase::FreedTotal& total);
 
     Platform::UserDefaults defaults_;

@@ -10,6 +10,7 @@
 #include "Spacewren/Services/BackgroundDuty.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/LiveEngine.h"
+#include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
@@ -94,10 +95,11 @@ std::optional<Onboarding> initialOnboarding(const AppSettings& settings, Platfor
         return Onboarding::full;
     }
     if (hasFullDiskAccess()) {
-        defaults.remove(SpacewrenApp::declinedAtKey);
+        defaults.remove(Settings::fullDiskAccessDeclinedAt.key);
         return std::nullopt;
     }
-    const double declinedAt = defaults.real(SpacewrenApp::declinedAtKey).value_or(0);
+    const double declinedAt = defaults.real(Settings::fullDiskAccessDeclinedAt.key)
+                                  .value_or(Settings::fullDiskAccessDeclinedAt.fallback);
     const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count() - referenceDate;
     if (seconds - declinedAt > static_cast<double>(SpacewrenApp::askAgainAfter.count())) {
         return Onboarding::accessOnly;
@@ -133,7 +135,7 @@ void SpacewrenApp::startDemo() {
     if (!defaults_) {
         defaults_ = Platform::UserDefaults::inMemory();
     }
-    defaults_->remove("freedTotal");
+    defaults_->remove(Settings::freedTotal.key);
     settings_ = std::make_unique<AppSettings>(
         *defaults_, [] { return std::vector<std::string>{}; }, [](const std::vector<std::string>&) {}, home_);
     engine_ = services_.makeDemoEngine();

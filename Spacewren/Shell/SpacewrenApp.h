@@ -70,8 +70,6 @@ class SpacewrenApp : public QObject {
   public:
     // The settings suite of demo mode, beside the application's own.
     static constexpr std::string_view demoSuiteName = "app.spacewren.Spacewren.demo";
-    // The decline record of the access step: seconds since 1 January 2001, 00:00 UTC.
-    static constexpr std::string_view declinedAtKey = "fullDiskAccessDeclinedAt";
     static constexpr std::chrono::seconds askAgainAfter{259'200};
 
     explicit SpacewrenApp(LaunchArguments arguments, StartupServices services = {},

@@ -6,9 +6,8 @@
 namespace Spacewren {
 
 // The updater of a build that has no update feed: it can never check, so a check does nothing and the
-// can-check state never changes. Its switches and last check date are kept in the user defaults under
-// "updaterChecksAutomatically", "updaterDownloadsAutomatically" and "updaterLastCheck"; both switches are off
-// until set.
+// can-check state never changes. Its switches and last check date are kept in the user defaults under the
+// `UpdaterKeys`; both switches are off until set.
 class FeedlessUpdater : public Updater {
   public:
     explicit FeedlessUpdater(Platform::UserDefaults defaults);

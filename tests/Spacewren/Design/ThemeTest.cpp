@@ -40,15 +40,7 @@ TEST(Theme, CategoryColorsAndLabels) {
     }
 }
 
-TEST(Theme, SectionAccents) {
-    const std::vector<std::uint32_t> hexes = {0x4F8FE8, 0xE9C941, 0xF0883E, 0xE5484D, 0x9B6BF2, 0xB48CF0,
-                                              0x4FB0E8, 0x33D6E0, 0x5BDB75, 0x5AC8FA, 0x8EA8FF, 0xA0A6AD,
-                                              0x4F8FE8, 0xE13CA1, 0xA9AFB9, 0xA9AFB9};
-    ASSERT_EQ(allAppSections.size(), hexes.size());
-    for (std::size_t i = 0; i < allAppSections.size(); ++i) {
-        EXPECT_EQ(sectionHex(allAppSections[i]), hexes[i]) << toRaw(allAppSections[i]);
-    }
-    EXPECT_EQ(sectionHex(AppSection::uninstaller), sectionHex(AppSection::overview));
+TEST(Theme, LeftoversShareThePhotosColour) {
     EXPECT_EQ(sectionHex(AppSection::leftovers), categoryHex(Category::photos));
 }
 

@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 using namespace Spacewren;
 using Wrenbase::Category;
@@ -137,14 +138,14 @@ TEST_F(AppModelState, OnboardingRecordsAccessOnlyWhenItBegins) {
 
 TEST_F(AppModelState, NewlyGrantedAccessForgetsTheRefusalAndScans) {
     access = false;
-    defaults.set("fullDiskAccessDeclinedAt", 12.5);
+    defaults.set(Settings::fullDiskAccessDeclinedAt.key, 12.5);
     auto& m = make();
     m.refreshAccess();
     EXPECT_TRUE(engine.scanSinks.empty());
     access = true;
     m.refreshAccess();
     EXPECT_TRUE(m.hasAccess());
-    EXPECT_FALSE(defaults.object("fullDiskAccessDeclinedAt"));
+    EXPECT_FALSE(defaults.object(Settings::fullDiskAccessDeclinedAt.key));
     EXPECT_EQ(engine.scanSinks.size(), 1u);
     // Losing it only clears the flag.
     access = false;

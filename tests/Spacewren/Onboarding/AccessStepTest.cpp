@@ -2,6 +2,7 @@
 #include "Spacewren/Onboarding/FullDiskAccess.h"
 #include "Spacewren/Onboarding/OnboardingFooter.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -63,7 +64,7 @@ class AccessStepTest : public ::testing::Test {
 
 TEST_F(AccessStepTest, HeldAccessShowsAtOnceRemovesTheDeclineRecordAndDoesNotPoll) {
     access = true;
-    defaults.set(AccessStep::declinedAtKey, 12345.0);
+    defaults.set(Settings::fullDiskAccessDeclinedAt.key, 12345.0);
     make();
     EXPECT_TRUE(step->granted());
     EXPECT_FALSE(step->isPolling());
@@ -72,14 +73,14 @@ TEST_F(AccessStepTest, HeldAccessShowsAtOnceRemovesTheDeclineRecordAndDoesNotPol
     // The tile says what is true here and stays readable.
     EXPECT_DOUBLE_EQ(tileOpacity(), 1);
     EXPECT_EQ(step->titleLabel()->text(), "Nothing to turn on.");
-    EXPECT_FALSE(defaults.object(AccessStep::declinedAtKey));
+    EXPECT_FALSE(defaults.object(Settings::fullDiskAccessDeclinedAt.key));
     step->footer()->defaultButton()->click();
     EXPECT_EQ(done, 1);
-    EXPECT_FALSE(defaults.object(AccessStep::declinedAtKey)) << "Continue stores nothing";
+    EXPECT_FALSE(defaults.object(Settings::fullDiskAccessDeclinedAt.key)) << "Continue stores nothing";
 }
 
 TEST_F(AccessStepTest, MissingAccessWaitsThenNoticesTheGrantByPolling) {
-    defaults.set(AccessStep::declinedAtKey, 12345.0);
+    defaults.set(Settings::fullDiskAccessDeclinedAt.key, 12345.0);
     make();
     EXPECT_FALSE(step->granted());
     EXPECT_TRUE(step->isPolling());
@@ -92,13 +93,14 @@ TEST_F(AccessStepTest, MissingAccessWaitsThenNoticesTheGrantByPolling) {
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(step->openedSettings());
     EXPECT_EQ(step->statusLabel()->text(), "Waiting for the switch in Settings…");
-    EXPECT_TRUE(defaults.object(AccessStep::declinedAtKey)) << "the record goes only when access is seen";
+    EXPECT_TRUE(defaults.object(Settings::fullDiskAccessDeclinedAt.key))
+        << "the record goes only when access is seen";
 
     access = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return step->granted(); }, 20'000));
     EXPECT_FALSE(step->isPolling());
     EXPECT_EQ(buttons(), QStringList{"Continue"});
-    EXPECT_FALSE(defaults.object(AccessStep::declinedAtKey));
+    EXPECT_FALSE(defaults.object(Settings::fullDiskAccessDeclinedAt.key));
     EXPECT_EQ(done, 0);
 }
 
@@ -113,21 +115,21 @@ TEST_F(AccessStepTest, WithdrawnAccessBringsBackTheWaitAndThePolling) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return step->isPolling(); }, 20'000));
     EXPECT_EQ(step->statusLabel()->text(), "Not turned on yet.");
     // Seen again: the record written meanwhile is removed once more.
-    defaults.set(AccessStep::declinedAtKey, 1.0);
+    defaults.set(Settings::fullDiskAccessDeclinedAt.key, 1.0);
     access = true;
     step->recheckAccess();
     EXPECT_TRUE(step->granted());
-    EXPECT_FALSE(defaults.object(AccessStep::declinedAtKey));
+    EXPECT_FALSE(defaults.object(Settings::fullDiskAccessDeclinedAt.key));
 }
 
 TEST_F(AccessStepTest, ContinueWithoutRecordsTheDeclineNowAndLeaves) {
-    defaults.set(AccessStep::declinedAtKey, 12345.0);
+    defaults.set(Settings::fullDiskAccessDeclinedAt.key, 12345.0);
     make();
     const double before = referenceNow();
     step->footer()->primaryButtons().front()->click();
     const double after = referenceNow();
     EXPECT_EQ(done, 1);
-    auto stored = defaults.real(AccessStep::declinedAtKey);
+    auto stored = defaults.real(Settings::fullDiskAccessDeclinedAt.key);
     ASSERT_TRUE(stored);
     EXPECT_GE(*stored, before - 1);
     EXPECT_LE(*stored, after + 1);
@@ -135,7 +137,7 @@ TEST_F(AccessStepTest, ContinueWithoutRecordsTheDeclineNowAndLeaves) {
     EXPECT_EQ(AppSettings(
                   defaults, [] { return std::vector<std::string>{}; }, nullptr, "/nonexistent")
                   .defaults()
-                  .real(AccessStep::declinedAtKey),
+                  .real(Settings::fullDiskAccessDeclinedAt.key),
               stored);
 }
 

@@ -8,6 +8,7 @@
 #include "Spacewren/Onboarding/StepLayout.h"
 #include "Spacewren/Onboarding/WelcomeStep.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,7 +122,7 @@ TEST_F(OnboardingFlowTest, AccessOnlyIsOnePageThatFinishesEitherWay) {
     for (bool access : {true, false}) {
         setFullDiskAccessProbe([access] { return access; });
         settings.setOnboardingCompleted(false);
-        defaults.remove(AccessStep::declinedAtKey);
+        defaults.remove(Settings::fullDiskAccessDeclinedAt.key);
         finished = 0;
         make(OnboardingFlow::stepsFor(Onboarding::accessOnly), Step::access);
         EXPECT_EQ(footer().backButton(), nullptr);
@@ -130,7 +131,7 @@ TEST_F(OnboardingFlowTest, AccessOnlyIsOnePageThatFinishesEitherWay) {
         press(access ? "Continue" : "Continue without");
         EXPECT_EQ(finished, 1) << access;
         EXPECT_TRUE(settings.onboardingCompleted()) << access;
-        EXPECT_EQ(defaults.real(AccessStep::declinedAtKey).has_value(), !access);
+        EXPECT_EQ(defaults.real(Settings::fullDiskAccessDeclinedAt.key).has_value(), !access);
     }
 }
 

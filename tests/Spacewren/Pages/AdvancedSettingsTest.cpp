@@ -3,6 +3,7 @@
 #include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Model/KeepListNotice.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/KeepList.h"
@@ -96,7 +97,7 @@ TEST_F(AdvancedSettingsTest, CollapsedShowsOnlyTheCountAndTheKeepListAndTheState
     EXPECT_EQ(view->expandButton()->accessibleName(), "Hide advanced settings");
     EXPECT_NE(view->rowFor(open.id), nullptr);
     EXPECT_NE(view->restoreButton(), nullptr);
-    EXPECT_EQ(defaults.boolean(AdvancedSettings::expandedKey), true);
+    EXPECT_EQ(defaults.boolean(Settings::advancedSettingsExpanded.key), true);
 
     make();
     EXPECT_TRUE(view->isExpanded()) << "the expand state survives a new page";
@@ -115,7 +116,7 @@ TEST_F(AdvancedSettingsTest, CountFollowsPluralFormsAndIgnoresLockedAndUnknownId
     EXPECT_EQ(AdvancedSettings::disabledCount({locked.id, "no-such-rule"}), 0);
 
     defaults.set("disabledProtections", Platform::UserDefaults::List{locked.id, "no-such-rule"});
-    defaults.set(AdvancedSettings::expandedKey, true);
+    defaults.set(Settings::advancedSettingsExpanded.key, true);
     make();
     EXPECT_FALSE(view->countLabel()->isVisibleTo(view.get()));
     EXPECT_EQ(view->switchFor(locked.id), nullptr) << "a locked row has no switch";
@@ -128,7 +129,7 @@ TEST_F(AdvancedSettingsTest, CountFollowsPluralFormsAndIgnoresLockedAndUnknownId
 }
 
 TEST_F(AdvancedSettingsTest, SwitchingOffAsksFirstAndSwitchingOnDoesNot) {
-    defaults.set(AdvancedSettings::expandedKey, true);
+    defaults.set(Settings::advancedSettingsExpanded.key, true);
     make();
     std::vector<std::string> ids;
     for (const auto& protection : Wrenbase::Protections::all()) {

@@ -1,4 +1,5 @@
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/SettingsTable.h"
 
 #include "Support/TempDir.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 using namespace Spacewren;
@@ -402,4 +404,149 @@ TEST(AppSettings, ADamagedSettingsFileIsCopiedAsideAndNamedOnce) {
     auto reopened = make(UserDefaults::standard(dir.path()));
     EXPECT_FALSE(reopened.settingsBackup());
     EXPECT_TRUE(reopened.onboardingCompleted());
+}
+
+TEST(SettingsTable, EveryKeyIsOnceInTheTableAndEveryStoredSettingHasItsSignal) {
+    std::set<std::string_view> keys;
+    for (const SettingSpec* spec : Settings::all) {
+        EXPECT_TRUE(keys.insert(spec->key).second) << spec->key;
+    }
+    auto defaults = UserDefaults::inMemory();
+    auto settings = make(defaults);
+    const QMetaObject* meta = settings.metaObject();
+    int stored = 0;
+    for (const SettingSpec* spec : Settings::all) {
+        if (spec->changed == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(spec->key);
+        ++stored;
+        // The property of the same name signals through the row's signal.
+        const int index = meta->indexOfProperty(std::string(spec->key).c_str());
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(meta->property(index).notifySignal(), QMetaMethod::fromSignal(spec->changed));
+        // An empty store reads every number, flag and count as the row's fallback, after its rule.
+        if (spec->type == SettingSpec::Type::number) {
+            EXPECT_EQ(reading(settings, std::string(spec->key)), Value(spec->applyRule(spec->fallback)));
+        } else if (spec->type == SettingSpec::Type::flag) {
+            EXPECT_EQ(reading(settings, std::string(spec->key)), Value(spec->fallback != 0));
+        } else if (spec->type == SettingSpec::Type::count) {
+            EXPECT_EQ(reading(settings, std::string(spec->key)),
+                      Value(static_cast<std::int64_t>(spec->fallback)));
+        }
+    }
+    // Every persisted property of the store, and nothing else, has a row.
+    EXPECT_EQ(stored, meta->propertyCount() - meta->propertyOffset() - 2);
+}
+
+// A settings file as the application has always written it, with every key of the table.
+constexpr std::string_view everyKeyFile = R"({
+  "advancedSettingsExpanded": {"bool": true},
+  "animationsEnabled": {"bool": false},
+  "autopilotDeveloper": {"bool": false},
+  "autopilotEnabled": {"bool": true},
+  "autopilotEveryHours": {"double": 24.0},
+  "autopilotIdleHours": {"double": 1.0},
+  "autopilotLastFreed": {"integer": 123456789},
+  "autopilotLastRun": {"date": 1700000000123456789},
+  "autopilotLowSpaceGB": {"double": 50.0},
+  "autopilotTotalFreed": {"integer": 9876543210},
+  "cleaningMode": {"text": "full"},
+  "disabledProtections": {"list": [{"text": "browsers.chrome"}, {"text": "system.library"}]},
+  "fillRateAlertGB": {"double": 0.0},
+  "foldersShowMap": {"bool": true},
+  "freedTotal": {"data": "eyJieXRlcyI6MTIzNDU2Nzg5LCJjb3VudGVkVGhyb3VnaCI6NzAwMDAwMDAwLjUsInNpbmNlIjo2MDAwMDAwMDAuMjV9"},
+  "fullDiskAccessDeclinedAt": {"double": 722000000.5},
+  "largeFileMinGB": {"double": 1.0},
+  "lowSpaceGB": {"double": 42.5},
+  "onboardingCompleted": {"bool": true},
+  "projectRoots": {"list": [{"text": "/home/u/Work"}, {"text": "/src"}]},
+  "trashKeepDays": {"double": 30.0},
+  "updaterChecksAutomatically": {"bool": true},
+  "updaterDownloadsAutomatically": {"bool": true},
+  "updaterLastCheck": {"date": 1700000001000000000}
+}
+)";
+
+TEST(SettingsTable, AFileOfEveryKeyReadsBackAsWrittenAndWritesBackTheSameValues) {
+    TempDir dir;
+    TestSupport::writeFile(dir / "settings.json", std::string(everyKeyFile));
+    auto defaults = UserDefaults::standard(dir.path());
+    const UserDefaults::Map before = defaults.dictionary();
+    std::set<std::string_view> keys;
+    for (const auto& [key, value] : before) {
+        keys.insert(key);
+    }
+    std::set<std::string_view> rows;
+    for (const SettingSpec* spec : Settings::all) {
+        rows.insert(spec->key);
+    }
+    ASSERT_EQ(keys, rows) << "the file holds every key of the table, and each reads";
+
+    auto settings = make(defaults);
+    EXPECT_FALSE(settings.settingsBackup());
+    EXPECT_EQ(settings.largeFileMinGB(), 1.0);
+    EXPECT_EQ(settings.lowSpaceGB(), 42.5);
+    EXPECT_EQ(settings.fillRateAlertGB(), 0.0);
+    EXPECT_EQ(settings.projectRoots(), (Strings{"/home/u/Work", "/src"}));
+    EXPECT_EQ(settings.cleaningMode(), CleaningMode::full);
+    EXPECT_EQ(settings.trashKeepDays(), 30.0);
+    EXPECT_EQ(settings.disabledProtections(), (std::set<std::string>{"browsers.chrome", "system.library"}));
+    EXPECT_TRUE(settings.onboardingCompleted());
+    EXPECT_FALSE(settings.animationsEnabled());
+    EXPECT_TRUE(settings.autopilotEnabled());
+    EXPECT_EQ(settings.autopilotLowSpaceGB(), 50.0);
+    EXPECT_EQ(settings.autopilotEveryHours(), 24.0);
+    EXPECT_EQ(settings.autopilotIdleHours(), 1.0);
+    EXPECT_FALSE(settings.autopilotDeveloper());
+    EXPECT_EQ(settings.autopilotLastRun(),
+              Wrenbase::Date(std::chrono::nanoseconds(1'700'000'000'123'456'789)));
+    EXPECT_EQ(settings.autopilotLastFreed(), 123'456'789);
+    EXPECT_EQ(settings.autopilotTotalFreed(), 9'876'543'210);
+    EXPECT_EQ(settings.freedTotal().bytes, 123'456'789);
+    EXPECT_EQ(settings.freedTotal(),
+              Wrenbase::FreedTotal::fromJSON(
+                  R"({"bytes":123456789,"countedThrough":700000000.5,"since":600000000.25})"));
+    // As the updaters read theirs.
+    EXPECT_EQ(defaults.boolean(Settings::updaterChecksAutomatically.key), true);
+    EXPECT_EQ(defaults.boolean(Settings::updaterDownloadsAutomatically.key), true);
+    EXPECT_EQ(defaults.date(Settings::updaterLastCheck.key),
+              Wrenbase::Date(std::chrono::seconds(1'700'000'001)));
+    EXPECT_EQ(defaults.boolean(Settings::advancedSettingsExpanded.key), true);
+    EXPECT_EQ(defaults.boolean(Settings::foldersShowMap.key), true);
+    EXPECT_EQ(defaults.real(Settings::fullDiskAccessDeclinedAt.key), 722'000'000.5);
+
+    // Setting every property to what it read writes the same keys with the same types and values.
+    const QMetaObject* meta = settings.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        QMetaProperty property = meta->property(i);
+        ASSERT_TRUE(property.write(&settings, property.read(&settings))) << property.name();
+    }
+    EXPECT_EQ(defaults.dictionary(), before);
+}
+
+TEST(SettingsTable, OutOfRangeValuesInAFileReadIntoRangeAndStayInTheFile) {
+    TempDir dir;
+    const std::string file = R"({
+  "autopilotEveryHours": {"double": 1000.0},
+  "autopilotIdleHours": {"double": 0.0},
+  "autopilotLowSpaceGB": {"integer": 5000},
+  "cleaningMode": {"text": "Full"},
+  "fillRateAlertGB": {"double": -3.0},
+  "largeFileMinGB": {"double": 0.75},
+  "lowSpaceGB": {"double": 500.0},
+  "trashKeepDays": {"double": 14.0}
+}
+)";
+    TestSupport::writeFile(dir / "settings.json", file);
+    auto settings = make(UserDefaults::standard(dir.path()));
+    EXPECT_EQ(settings.autopilotEveryHours(), 720.0);
+    EXPECT_EQ(settings.autopilotIdleHours(), 1.0);
+    EXPECT_EQ(settings.autopilotLowSpaceGB(), 1000.0);
+    EXPECT_EQ(settings.cleaningMode(), CleaningMode::safe);
+    EXPECT_EQ(settings.fillRateAlertGB(), 0.0);
+    EXPECT_EQ(settings.largeFileMinGB(), 0.5);
+    EXPECT_EQ(settings.lowSpaceGB(), 100.0);
+    EXPECT_EQ(settings.trashKeepDays(), 7.0);
+    EXPECT_EQ(TestSupport::readFile(dir / "settings.json"), file) << "reading writes nothing back";
 }

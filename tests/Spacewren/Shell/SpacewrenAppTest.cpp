@@ -8,6 +8,7 @@
 #include "Spacewren/Shell/MenuBarView.h"
 
 #include "Spacewren/Demo/DemoTesting.h"
+#include "Spacewren/Services/SettingsTable.h"
 #include "Support/App/FakeEngine.h"
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"
@@ -197,7 +198,7 @@ TEST(InitialOnboarding, FollowsCompletionAccessAndTheDeclineRecord) {
         Platform::UserDefaults defaults = Platform::UserDefaults::inMemory();
         defaults.set("onboardingCompleted", test.completed);
         if (test.declinedSecondsAgo) {
-            defaults.set(SpacewrenApp::declinedAtKey, nowSeconds - *test.declinedSecondsAgo);
+            defaults.set(Settings::fullDiskAccessDeclinedAt.key, nowSeconds - *test.declinedSecondsAgo);
         }
         const AppSettings settings(
             defaults, [] { return std::vector<std::string>{}; }, [](const std::vector<std::string>&) {}, "/");
@@ -208,7 +209,7 @@ TEST(InitialOnboarding, FollowsCompletionAccessAndTheDeclineRecord) {
         };
         EXPECT_EQ(initialOnboarding(settings, defaults, probe, sinceReferenceDate(nowSeconds)), test.expected)
             << test.what;
-        EXPECT_EQ(defaults.real(SpacewrenApp::declinedAtKey).has_value(),
+        EXPECT_EQ(defaults.real(Settings::fullDiskAccessDeclinedAt.key).has_value(),
                   test.declinedSecondsAgo.has_value() && test.recordKept)
             << test.what;
         EXPECT_EQ(probes, test.completed ? 1 : 0) << test.what;
