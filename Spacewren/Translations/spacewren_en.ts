@@ -2,6 +2,142 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AppSection</name>
+    <message>
+        <source>Overview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What fills your disk and what you can safely clear.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Autopilot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clears caches, logs and build files on its own when space runs low, only what nothing has touched for hours.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System junk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caches, logs and temporary files that apps rebuild on their own. Safe to clear any time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <comment>Sidebar section: the macOS Trash</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files you threw away keep using space until the Trash is emptied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Large files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Big files you haven&apos;t opened in a long time. Check each one: these are yours.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicates</source>
+        <comment>Sidebar section: identical copies of files</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identical copies in Documents, Downloads, Desktop and your media folders. One copy of each always stays.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <comment>Sidebar section: browse folders by size</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Everything in your home folder, largest first. Open a folder to see what fills it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk images and installers left in Downloads after the app was installed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Developer</source>
+        <comment>Sidebar section: developer build files</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build products and package caches. They come back on the next build or install.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Simulators</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>iOS simulators and their runtimes. Old devices and runtimes you no longer build for take gigabytes each.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>iCloud &amp; backups</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>iPhone backups, iCloud Drive files kept on this Mac, and big Messages attachments.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What macOS counts as System data, part by part, and what you can do about each.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uninstaller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove an app together with the settings and caches it leaves behind.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leftovers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings and caches of apps that are no longer on this Mac.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>History</source>
+        <comment>Sidebar section: log of removed files</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Everything Spacewren removed. Things in the Trash can be put back from here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alerts, folders to search, and things Spacewren never touches.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>KeepListNotice</name>
     <message>
         <source>Spacewren couldn&apos;t save your list of protected items, so it won&apos;t remove anything. Add or remove a protected folder in Settings › Advanced to try again.</source>
@@ -146,24 +282,14 @@
     </message>
 </context>
 <context>
+    <name>SoftwareUpdater</name>
+    <message>
+        <source>The update feed is malformed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Spacewren</name>
-    <message>
-        <source>Overview</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Autopilot</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>System junk</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Trash</source>
-        <comment>Sidebar section: the macOS Trash</comment>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Large files</source>
         <translation type="unfinished"></translation>
@@ -174,110 +300,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Folders</source>
-        <comment>Sidebar section: browse folders by size</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Installers</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Developer</source>
-        <comment>Sidebar section: developer build files</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Simulators</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>iCloud &amp; backups</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>System data</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Uninstaller</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Leftovers</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>History</source>
-        <comment>Sidebar section: log of removed files</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>What fills your disk and what you can safely clear.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Clears caches, logs and build files on its own when space runs low, only what nothing has touched for hours.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Caches, logs and temporary files that apps rebuild on their own. Safe to clear any time.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Files you threw away keep using space until the Trash is emptied.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Big files you haven&apos;t opened in a long time. Check each one: these are yours.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Identical copies in Documents, Downloads, Desktop and your media folders. One copy of each always stays.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Everything in your home folder, largest first. Open a folder to see what fills it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disk images and installers left in Downloads after the app was installed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Build products and package caches. They come back on the next build or install.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>iOS simulators and their runtimes. Old devices and runtimes you no longer build for take gigabytes each.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>iPhone backups, iCloud Drive files kept on this Mac, and big Messages attachments.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>What macOS counts as System data, part by part, and what you can do about each.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove an app together with the settings and caches it leaves behind.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings and caches of apps that are no longer on this Mac.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Everything Spacewren removed. Things in the Trash can be put back from here.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Alerts, folders to search, and things Spacewren never touches.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -392,15 +419,27 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Nothing to turn on: Linux has no Full Disk Access switch.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Spacewren reads every folder your user account can read.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Folders your account can&apos;t read stay closed, and their sizes show as unknown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In your Always keep list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Outside the folders Spacewren cleans</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linux has no Full Disk Access switch and no list of allowed apps.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -421,30 +460,6 @@
 </context>
 <context>
     <name>Spacewren::AccessStep</name>
-    <message>
-        <source>Drag into the Full Disk Access list</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Drag me into the list</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Spacewren app icon. Drag it into the Full Disk Access list in System Settings.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>One permission</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Turn on Full Disk Access.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Full Disk Access is on.</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Waiting for the switch in System Settings…</source>
         <translation type="unfinished"></translation>
@@ -471,6 +486,26 @@
     </message>
     <message>
         <source>Linux hides no folder of yours from the apps you run: Spacewren sees what your user account can read. Spacewren reads sizes; nothing leaves your Mac.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No list to add me to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren app icon. There is no access list to add it to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to turn on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access is on.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -719,10 +754,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Time Machine is set up. The date of the last backup can&apos;t be read without Full Disk Access.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The last Time Machine backup was %1. Click to open Time Machine.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -732,10 +763,6 @@
     </message>
     <message>
         <source>Deleted %1 from the Trash.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nothing was deleted: macOS keeps the Trash closed to Spacewren. Empty the Trash in Finder.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -785,6 +812,29 @@
     <message>
         <source>Delete now</source>
         <comment>Button next to the notice: delete what was just moved to the Trash</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren couldn&apos;t read its settings, so every setting is back to its default, and it couldn&apos;t save a copy of the old ones.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren couldn&apos;t read its settings, so every setting is back to its default; the old ones were saved as %1.</source>
+        <comment>Notice at start-up; the file name of the copy</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Free space grew by %1.</source>
+        <comment>Notice after a cleanup, when free space grew by more than what was deleted; a byte size</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup state is unknown: Spacewren can&apos;t read it on this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was deleted: those items are no longer in the Trash, or could not be deleted.</source>
+        <comment>Notice after Delete now found none of the items it was to delete</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1108,6 +1158,16 @@
         <source>Done</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The rest went: %1 deleted for good, %2 moved to the Trash.</source>
+        <comment>Cleanup report subtitle; two byte sizes</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rest, %1, was deleted for good.</source>
+        <comment>Cleanup report subtitle; a byte size</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::CloudPage</name>
@@ -1381,6 +1441,17 @@
     </message>
 </context>
 <context>
+    <name>Spacewren::FileChooser</name>
+    <message>
+        <source>Enclosing Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Spacewren::FolderRow</name>
     <message>
         <source>Modified %1</source>
@@ -1620,6 +1691,10 @@
         <source>Measure the disk again</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 available, %2 held back by the file system</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::HistoryPage</name>
@@ -1712,6 +1787,16 @@
     </message>
     <message>
         <source>Copy path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Partly deleted, %1 left</source>
+        <comment>History status: a deletion cut short; the size left</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Partly deleted</source>
+        <comment>History status: a deletion cut short</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1873,6 +1958,11 @@
     </message>
     <message>
         <source>Show Disk Summary</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 free</source>
+        <extracomment>The tray icon&apos;s tooltip: the free space of the startup disk, e.g. &quot;59.2 GB free&quot;</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2052,13 +2142,6 @@
     </message>
 </context>
 <context>
-    <name>Spacewren::PlaceholderPage</name>
-    <message>
-        <source>This page is not available in this build.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>Spacewren::PrivacySettings</name>
     <message>
         <source>Linux has no Automation list. Spacewren empties and measures the Trash itself, without asking another application.</source>
@@ -2135,6 +2218,26 @@
     </message>
     <message>
         <source>Turn On Full Disk Access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan stopped</source>
+        <comment>Card eyebrow after a scan that did not finish</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan stopped before it finished.</source>
+        <comment>Empty state after a failed scan</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A recommendation needs the full scan.</source>
+        <comment>Card detail after a scan that did not finish</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <comment>Button: start the scan again</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2354,6 +2457,18 @@
         <comment>Open panel confirm button: add the chosen folders</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Closing the window keeps Spacewren in the tray: quit it from there or from the Spacewren menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This desktop has no tray: closing the window keeps Spacewren running for Autopilot, alerts and the Trash. Open Spacewren again to bring the window back; quit it from the Spacewren menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This desktop has no tray: with Autopilot, fill-rate alerts and emptying the Trash off, closing the window quits Spacewren.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::SidebarView</name>
@@ -2454,9 +2569,41 @@
     </message>
 </context>
 <context>
+    <name>Spacewren::SpacewrenApp</name>
+    <message>
+        <source>Spacewren %1 is available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Spacewren to get it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren %1 is downloaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is in your Downloads folder, checked against the update feed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Spacewren::StepIndicator</name>
     <message>
         <source>Step %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Spacewren::SwitchToggle</name>
+    <message>
+        <source>on</source>
+        <comment>Switch accessibility value</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>off</source>
+        <comment>Switch accessibility value</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2619,6 +2766,37 @@
     </message>
 </context>
 <context>
+    <name>Spacewren::UpdateCheckAlert</name>
+    <message>
+        <source>Software Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren could not check for updates.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A new version of Spacewren is available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren is up to date.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No newer version is available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Spacewren::UpdateSettings</name>
     <message>
         <source>Updates</source>
@@ -2637,10 +2815,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>When automatic checks are on, Spacewren asks its update server once a day for the newest version. It sends only the app&apos;s version, nothing about your Mac or your files.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>This build has no update server, so it cannot check for updates: Check Now stays off.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2650,6 +2824,26 @@
     </message>
     <message>
         <source>Last checked %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When automatic checks are on, Spacewren asks its update server once a day for the newest version. It sends only the app&apos;s version, nothing about your computer or your files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren is up to date.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren %1 is in your Downloads folder, checked against the update feed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren %1 is available.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
