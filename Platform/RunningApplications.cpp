@@ -19,6 +19,20 @@ namespace {
 
 constexpr std::string_view deletedSuffix = " (deleted)";
 
+// The absolute path a process was started from; absent when the kernel names none. The kernel marks an
+// executable replaced on disk (an application updated while it runs) with a suffix, which is dropped.
+std::optional<std::filesystem::path> startedExecutable(const std::filesystem::path& table, pid_t pid) {
+    auto executable = processExecutable(table, pid);
+    if (!executable || !executable->is_absolute()) {
+        return std::nullopt;
+    }
+    const std::string& text = executable->native();
+    if (text.ends_with(deletedSuffix)) {
+        return std::filesystem::path(text.substr(0, text.size() - deletedSuffix.size()));
+    }
+    return executable;
+}
+
 // The innermost component ending in ".app" above the executable, as a path; absent when there is none.
 std::optional<std::filesystem::path> enclosingBundle(const std::filesystem::path& executable) {
     std::filesystem::path current;
@@ -159,14 +173,9 @@ std::vector<RunningApplication> runningApplications(const std::filesystem::path&
         if (processOwner(table, pid) != me) {
             continue;
         }
-        auto executable = processExecutable(table, pid);
-        if (!executable || !executable->is_absolute()) {
+        auto executable = startedExecutable(table, pid);
+        if (!executable) {
             continue;
-        }
-        // The kernel marks an executable replaced on disk (an application updated while it runs).
-        const std::string& text = executable->native();
-        if (text.ends_with(deletedSuffix)) {
-            *executable = text.substr(0, text.size() - deletedSuffix.size());
         }
         auto bundle = enclosingBundle(*executable);
         if (!bundle) {
@@ -233,13 +242,9 @@ std::vector<RunningApplication> runningDesktopPrograms(const std::vector<Desktop
                                : RunningApplication{pid, {}, *flatpak});
             continue;
         }
-        auto executable = processExecutable(table, pid);
-        if (!executable || !executable->is_absolute()) {
+        auto executable = startedExecutable(table, pid);
+        if (!executable) {
             continue;
-        }
-        const std::string& text = executable->native();
-        if (text.ends_with(deletedSuffix)) {
-            *executable = text.substr(0, text.size() - deletedSuffix.size());
         }
         auto known = byProgram.find(*executable);
         if (known != byProgram.end()) {

@@ -1,5 +1,6 @@
 #include "Platform/UniformTypes.h"
 
+#include "Platform/AsciiCase.h"
 #include "Platform/FileRead.h"
 
 #include <algorithm>
@@ -169,16 +170,6 @@ bool isData(std::string_view type) {
     // Folders, mount points and other non-file types are not data.
     return !type.empty() && !startsWith(type, "inode/") && !startsWith(type, "x-content/") &&
            !startsWith(type, "all/");
-}
-
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
 }
 
 std::vector<std::string_view> split(std::string_view line, char separator) {

@@ -1,5 +1,5 @@
 // The release feed the software updater downloads.
-#include "Spacewren/Services/ReleaseFeed.h"
+#include "Spacewren/Updates/ReleaseFeed.h"
 #include <cstddef>
 #include <cstdint>
 

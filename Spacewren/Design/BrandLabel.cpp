@@ -4,7 +4,7 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -9,7 +9,7 @@
 #include "Spacewren/Design/SizeColumn.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 
 #include <QContextMenuEvent>
 #include <QFile>

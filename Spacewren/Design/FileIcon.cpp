@@ -1,6 +1,6 @@
 #include "Spacewren/Design/FileIcon.h"
 
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 
 #include <QHash>
 #include <QPainter>

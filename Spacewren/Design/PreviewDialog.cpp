@@ -2,7 +2,7 @@
 
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Services/WatchFuture.h"
 
 #include <QDialogButtonBox>

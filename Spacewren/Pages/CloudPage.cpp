@@ -8,7 +8,7 @@
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/IdsHash.h"
 #include "Spacewren/Pages/PageContent.h"

@@ -5,7 +5,7 @@
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/PageSymbol.h"
 

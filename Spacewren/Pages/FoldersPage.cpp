@@ -17,7 +17,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/GrantAccessAction.h"
 #include "Spacewren/Pages/LazyColumn.h"

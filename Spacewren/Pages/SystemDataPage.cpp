@@ -10,7 +10,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Pages/PageFormat.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Pages/ToolPageParts.h"

@@ -104,9 +104,10 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     }
     // A theme name: the theme's files are checked off the main thread before the toolkit loads one.
     show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
-    const auto [themes, pixmaps] = UninstallPage::iconSearchFolders();
-    QtConcurrent::run([name, themes, pixmaps] {
-        return UninstallPage::themeIconFilesArePlain(name, themes, pixmaps);
+    // Not a structured binding: clang cannot capture one.
+    const std::pair<QStringList, QStringList> folders = UninstallPage::iconSearchFolders();
+    QtConcurrent::run([name, folders] {
+        return UninstallPage::themeIconFilesArePlain(name, folders.first, folders.second);
     }).then(label, [show, name](bool plain) {
         if (plain && QIcon::hasThemeIcon(name)) {
             show(QIcon::fromTheme(name));

@@ -1,5 +1,6 @@
 #include "Wrenbase/Scan/PathUtils.h"
 
+#include "Platform/AsciiCase.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/URLPaths.h"
 
@@ -14,16 +15,6 @@
 namespace Wrenbase::PathUtils {
 
 namespace {
-
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 bool isBundleIDCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -107,7 +98,7 @@ std::string foldedName(std::string_view text) {
     std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(composed, &std::free);
     if (length < 0) {
         // Not UTF-8: names on disk are bytes, so keep them and fold only what is unambiguous.
-        return asciiLowercased(text);
+        return Platform::asciiLowercased(text);
     }
 
     std::string out;
@@ -117,7 +108,8 @@ std::string foldedName(std::string_view text) {
         utf8proc_int32_t codepoint = 0;
         utf8proc_ssize_t used = utf8proc_iterate(composed + offset, length - offset, &codepoint);
         if (used <= 0) {
-            return asciiLowercased(text); // cannot happen after a successful map; stay lossless anyway
+            return Platform::asciiLowercased(
+                text); // cannot happen after a successful map; stay lossless anyway
         }
         offset += used;
         utf8proc_uint8_t buffer[4];

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -292,7 +293,10 @@ TEST(AppSettings, EveryPropertySignalsOnlyARealChangeAndStillWritesAnEqualValue)
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 20);
+    // Every row the store keeps is a property, and so are the keep list's two.
+    const auto kept = std::count_if(Settings::all.begin(), Settings::all.end(),
+                                    [](const SettingSpec* row) { return row->changed != nullptr; });
+    EXPECT_EQ(checked, kept + 2);
 
     QSignalSpy low(&settings, &AppSettings::lowSpaceGBChanged);
     settings.setLowSpaceGB(12);

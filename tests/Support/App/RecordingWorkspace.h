@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "Spacewren/Design/Workspace.h"
+#include "Spacewren/Desktop/Workspace.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "Spacewren/Desktop/FileManagerReveal.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -46,17 +46,7 @@ class DesktopWorkspace : public Workspace {
 
     bool openURL(const QUrl& url) override { return url.isValid() && QDesktopServices::openUrl(url); }
 
-    void revealFile(const QString& path) override {
-        const QString uri = QUrl::fromLocalFile(path).toString();
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{uri} << QString();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        }
-    }
+    void revealFile(const QString& path) override { FileManagerReveal::reveal(path); }
 
     QIcon iconForFile(const QString& path, std::optional<FileKind> reported) override {
         const QFileInfo info(path);
