@@ -3,6 +3,8 @@
 // does.
 #include "DemoSession.h"
 
+#include "Spacewren/Design/ChipButton.h"
+#include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
@@ -12,6 +14,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QPainter>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -62,7 +67,57 @@ QAccessibleInterface* control(QAccessibleInterface* root, const QString& name, c
     return nullptr;
 }
 
+// A view that paints a figure and tells no one.
+class SilentFigure : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawText(rect(), Qt::AlignCenter, "12 GB"); }
+};
+
+// A button that shows a state and tells none: a plain push button to a reader.
+class SilentChoice : public QAbstractButton {
+  public:
+    SilentChoice() { setText(QStringLiteral("Map")); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 } // namespace
+
+TEST(ScreenReaderHarness, FindsAFigureNoOneTellsAndAStateNoOneReads) {
+    ScreenReader reader;
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* silent = new SilentFigure;
+    auto* told = new ElidedLabel(QStringLiteral("34 GB selected"), QFont(), Qt::white);
+    auto* chip = new ChipButton(QStringLiteral("Videos"), true);
+    auto* checkable = new SilentChoice;
+    checkable->setCheckable(true);
+    for (QWidget* view : std::initializer_list<QWidget*>{silent, told, chip, checkable}) {
+        view->setMinimumSize(120, 24);
+        layout->addWidget(view);
+    }
+    host.setAttribute(Qt::WA_DontShowOnScreen, true);
+    host.show();
+    EXPECT_EQ(ScreenReader::paintedFigures(&host), (QStringList{"12 GB", "34 GB selected"}));
+    const QStringList unheard = ScreenReader::unheardFigures(&host);
+    ASSERT_EQ(unheard.size(), 1);
+    EXPECT_TRUE(unheard[0].startsWith(QStringLiteral("\"12 GB\""))) << unheard[0].toStdString();
+    EXPECT_EQ(ScreenReader::untoldStates(&host), QStringList());
+
+    // A shortened text is heard when the reader is given it whole.
+    told->setMinimumSize(0, 24);
+    told->setFixedWidth(40);
+    layout->activate();
+    EXPECT_TRUE(ScreenReader::paintedFigures(&host).last().contains(QChar(0x2026)));
+    EXPECT_EQ(ScreenReader::unheardFigures(&host).size(), 1);
+
+    // A chip read as a plain button, or telling the wrong state, is found.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(chip)));
+    QAccessible::registerAccessibleInterface(new QAccessibleWidget(chip, QAccessible::Button));
+    EXPECT_EQ(ScreenReader::untoldStates(&host).size(), 1);
+}
 
 TEST_F(ScreenReaderPages, EveryPageTellsEachFigureItPaintsAndTheStateOfEachChoice) {
     ScreenReader reader;
@@ -71,6 +126,8 @@ TEST_F(ScreenReaderPages, EveryPageTellsEachFigureItPaintsAndTheStateOfEachChoic
     ASSERT_NE(window, nullptr);
     for (AppSection section : sections(app->model().engine().distribution())) {
         open(*app, section);
+        // The sidebar's sizes at least: what the reader is checked against is what is painted.
+        EXPECT_FALSE(ScreenReader::paintedFigures(window).isEmpty()) << toRaw(section);
         EXPECT_EQ(ScreenReader::unheardFigures(window).join(QLatin1Char('\n')).toStdString(), "")
             << toRaw(section);
         EXPECT_EQ(ScreenReader::untoldStates(window).join(QLatin1Char('\n')).toStdString(), "")
@@ -107,6 +164,13 @@ TEST_F(ScreenReaderPages, AChoicesOrSwitchsActionDoesWhatAClickDoes) {
          toggle,
          [&] { return double(settings.animationsEnabled()); },
          std::nullopt},
+        // Off, Autopilot's rules take no input: the switch turns them on first.
+        {AppSection::autopilot,
+         QStringLiteral("Clean automatically"),
+         {},
+         toggle,
+         [&] { return double(settings.autopilotEnabled()); },
+         std::nullopt},
         {AppSection::autopilot, QStringLiteral("50 GB"), QStringLiteral("Free space drops below"), press,
          [&] { return settings.autopilotLowSpaceGB(); }, 50},
         {AppSection::autopilot, QStringLiteral("Daily"), QStringLiteral("And on a schedule"), toggle,
@@ -125,6 +189,7 @@ TEST_F(ScreenReaderPages, AChoicesOrSwitchsActionDoesWhatAClickDoes) {
         {AppSection::folders, QStringLiteral("Map"), {}, press, none, std::nullopt},
         {AppSection::folders, QStringLiteral("List"), {}, toggle, none, std::nullopt},
     };
+    settings.setAutopilotEnabled(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " on " + std::string(toRaw(c.section)));
         if (app->mainWindow()->mainView().pageSection() != c.section) {

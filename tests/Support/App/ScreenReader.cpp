@@ -116,6 +116,20 @@ class TextEngine : public QPaintEngine {
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // The shapes draw nothing (the defaults turn one kind into another, and the last into the first).
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
     void drawTextItem(const QPointF&, const QTextItem& item) override {
         painted().push_back({watcher() != nullptr ? watcher()->current : nullptr, item.text()});
     }
@@ -233,6 +247,16 @@ QStringList ScreenReader::unheardFigures(QWidget* root) {
     }
     missed.removeDuplicates();
     return missed;
+}
+
+QStringList ScreenReader::paintedFigures(QWidget* root) {
+    QStringList figures;
+    for (const PaintedText& text : paintedTexts(root)) {
+        if (hasFigure(text.text)) {
+            figures << text.text;
+        }
+    }
+    return figures;
 }
 
 QStringList ScreenReader::untoldStates(QWidget* root) {

@@ -34,6 +34,8 @@ class ScreenReader {
     // - the painted texts carrying a figure (a digit) that no interface of the view painting them, of a
     //   view around it or of a row of a list around it names, describes or gives as value;
     static QStringList unheardFigures(QWidget* root);
+    // The painted texts under `root` carrying a figure, heard or not.
+    static QStringList paintedFigures(QWidget* root);
     // - the buttons a reader is told nothing or the wrong thing of their state: a checkable button read as
     //   a plain push button, a check box, radio button or tab whose state is not the one shown.
     static QStringList untoldStates(QWidget* root);
