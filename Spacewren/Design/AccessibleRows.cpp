@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -18,13 +19,24 @@ constexpr const char* hiddenProperty = "spacewrenHiddenFromAccessibility";
 
 constexpr const char* tabProperty = "spacewrenAccessibleTab";
 
+constexpr const char* groupProperty = "spacewrenAccessibleGroup";
+
+constexpr const char* popUpProperty = "spacewrenAccessiblePopUp";
+
 QHash<const QObject*, AccessibleRowSource>& sources() {
     static QHash<const QObject*, AccessibleRowSource> all;
     return all;
 }
 
-QHash<const QObject*, std::function<bool()>>& switches() {
-    static QHash<const QObject*, std::function<bool()>> all;
+// A button with a state of its own: an on/off switch or one choice of several.
+struct StateSource {
+    enum class Kind { toggle, choice };
+    Kind kind = Kind::toggle;
+    std::function<bool()> isOn;
+};
+
+QHash<const QObject*, StateSource>& stateButtons() {
+    static QHash<const QObject*, StateSource> all;
     return all;
 }
 
@@ -279,26 +291,49 @@ class TabItem : public QAccessibleWidget {
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
-// An on/off switch: a button that is checked while on, flipped by its toggle action.
-class SwitchItem : public QAccessibleWidget {
+// A button with a state: an on/off switch (a check box whose value is on or off) or one choice of several
+// (a radio button). Its actions act exactly as a click, which is what the owner listens to.
+class StateItem : public QAccessibleWidget {
   public:
-    explicit SwitchItem(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    StateItem(QAbstractButton* button, StateSource::Kind kind)
+        : QAccessibleWidget(button, kind == StateSource::Kind::toggle ? QAccessible::CheckBox
+                                                                      : QAccessible::RadioButton),
+          kind_(kind) {}
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
         state.checked = isOn();
+        state.pressed = static_cast<QAbstractButton*>(widget())->isDown();
         return state;
     }
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<QAbstractButton*>(widget())->text().remove(QLatin1Char('&'));
+        }
+        if (kind == QAccessible::Value && kind_ == StateSource::Kind::toggle) {
             return isOn() ? QCoreApplication::translate("Spacewren::SwitchToggle", "on",
                                                         "Switch accessibility value")
                           : QCoreApplication::translate("Spacewren::SwitchToggle", "off",
                                                         "Switch accessibility value");
         }
+        if (kind == QAccessible::Description && kind_ == StateSource::Kind::choice &&
+            widget()->accessibleDescription().isEmpty()) {
+            // The setting the choice is for, as the group around it is named.
+            for (const QWidget* up = widget()->parentWidget(); up != nullptr; up = up->parentWidget()) {
+                if (up->property(groupProperty).toBool()) {
+                    return up->accessibleName();
+                }
+            }
+        }
         return QAccessibleWidget::text(kind);
     }
-    QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled()) {
+            return {};
+        }
+        return kind_ == StateSource::Kind::toggle ? QStringList{toggleAction(), pressAction()}
+                                                  : QStringList{pressAction(), toggleAction()};
+    }
     void doAction(const QString& name) override {
         if ((name == toggleAction() || name == pressAction()) && widget()->isEnabled()) {
             static_cast<QAbstractButton*>(widget())->click();
@@ -307,9 +342,70 @@ class SwitchItem : public QAccessibleWidget {
 
   private:
     bool isOn() const {
-        const auto found = switches().constFind(widget());
-        return found != switches().constEnd() && (*found)();
+        const auto found = stateButtons().constFind(widget());
+        return found != stateButtons().constEnd() && found->isOn && found->isOn();
     }
+
+    StateSource::Kind kind_;
+};
+
+// Static text that a view paints itself, named by its whole text.
+class TextItem : public QAccessibleWidget {
+  public:
+    explicit TextItem(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            // Asked again each time: a view being destroyed is no longer a painted text.
+            const auto* source = dynamic_cast<const PaintedText*>(widget());
+            return source != nullptr ? source->accessibleText() : QString();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// A pop-up picker named by its setting, its current choice as its value; the list it opens is its child.
+class PopUpItem : public QAccessibleWidget {
+  public:
+    explicit PopUpItem(QComboBox* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return widget()->accessibleName().isEmpty() ? picker()->currentText()
+                                                        : widget()->accessibleName();
+        }
+        if (kind == QAccessible::Value) {
+            return picker()->currentText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(picker()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == picker()->view() ? 0 : -1;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = picker()->view()->isVisible();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override {
+        return widget()->isEnabled() ? QStringList{showMenuAction(), pressAction()} : QStringList();
+    }
+    void doAction(const QString& name) override {
+        if ((name == showMenuAction() || name == pressAction()) && widget()->isEnabled()) {
+            if (picker()->view()->isVisible()) {
+                picker()->hidePopup();
+            } else {
+                picker()->showPopup();
+            }
+        }
+    }
+
+  private:
+    QComboBox* picker() const { return static_cast<QComboBox*>(widget()); }
 };
 
 // The shared check box: a check box with its state, toggled by its action.
@@ -350,8 +446,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
         return new RowList(view);
     }
     if (auto* button = qobject_cast<QAbstractButton*>(object); button != nullptr) {
-        if (switches().contains(object)) {
-            return new SwitchItem(button);
+        if (const auto found = stateButtons().constFind(object); found != stateButtons().constEnd()) {
+            return new StateItem(button, found->kind);
         }
         if (object->property(tabProperty).toBool()) {
             return new TabItem(button);
@@ -359,6 +455,16 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     }
     if (className == QLatin1String("Spacewren::CheckBox")) {
         return new CheckBoxItem(static_cast<CheckBox*>(widget));
+    }
+    if (dynamic_cast<const PaintedText*>(widget) != nullptr) {
+        return new TextItem(widget);
+    }
+    if (auto* picker = qobject_cast<QComboBox*>(object);
+        picker != nullptr && object->property(popUpProperty).toBool()) {
+        return new PopUpItem(picker);
+    }
+    if (object->property(groupProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
     }
     return nullptr;
 }
@@ -373,11 +479,9 @@ void installFactory() {
 
 } // namespace
 
-// Drops an interface Qt built for `object` before it was given ours.
+// Drops an interface Qt built for `object` before it was given ours. Qt builds one for every accessibility
+// event a view sends (a new text, a new name), whether or not a reader listens, and keeps it.
 void dropGenericInterface(QObject* object, bool (*isOurs)(QAccessibleInterface*)) {
-    if (!QAccessible::isActive()) {
-        return;
-    }
     QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(object);
     if (existing != nullptr && !isOurs(existing)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
@@ -407,21 +511,59 @@ void makeTabAccessible(QAbstractButton* button) {
                          [](QAccessibleInterface* i) { return dynamic_cast<TabItem*>(i) != nullptr; });
 }
 
-void makeSwitchAccessible(QAbstractButton* button, std::function<bool()> isOn) {
+namespace {
+
+void makeStateAccessible(QAbstractButton* button, StateSource source) {
     installFactory();
-    switches().insert(button, std::move(isOn));
-    QObject::connect(button, &QObject::destroyed, [button] { switches().remove(button); });
+    stateButtons().insert(button, std::move(source));
+    QObject::connect(button, &QObject::destroyed, [button] { stateButtons().remove(button); });
     dropGenericInterface(button,
-                         [](QAccessibleInterface* i) { return dynamic_cast<SwitchItem*>(i) != nullptr; });
+                         [](QAccessibleInterface* i) { return dynamic_cast<StateItem*>(i) != nullptr; });
 }
 
-void announceSwitchState(QAbstractButton* button) {
+} // namespace
+
+void makeSwitchAccessible(QAbstractButton* button, std::function<bool()> isOn) {
+    makeStateAccessible(button, {StateSource::Kind::toggle, std::move(isOn)});
+}
+
+void makeChoiceAccessible(QAbstractButton* button, std::function<bool()> isChosen) {
+    makeStateAccessible(button, {StateSource::Kind::choice, std::move(isChosen)});
+}
+
+void announceCheckState(QAbstractButton* button) {
     if (!QAccessible::isActive()) {
         return;
     }
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void makeGroupAccessible(QWidget* widget) {
+    installFactory();
+    widget->setProperty(groupProperty, true);
+    dropGenericInterface(widget, [](QAccessibleInterface* i) { return i->role() == QAccessible::Grouping; });
+}
+
+void makePopUpAccessible(QComboBox* picker) {
+    installFactory();
+    picker->setProperty(popUpProperty, true);
+    dropGenericInterface(picker,
+                         [](QAccessibleInterface* i) { return dynamic_cast<PopUpItem*>(i) != nullptr; });
+}
+
+PaintedText::PaintedText() {
+    // Installed before the view is first asked for: Qt keeps the first interface it builds.
+    installFactory();
+}
+
+void announceTextChange(QWidget* widget) {
+    if (!QAccessible::isActive() || !widget->accessibleName().isEmpty()) {
+        return;
+    }
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 

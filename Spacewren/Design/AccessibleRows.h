@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QComboBox;
 class QWidget;
 
 namespace Spacewren {
@@ -39,10 +40,39 @@ void announceRowStates(QAbstractItemView* view);
 // Lets assistive technology read `button` as a tab that is selected while the button is checked, pressed by
 // its action (a section of the sidebar).
 void makeTabAccessible(QAbstractButton* button);
-// Lets assistive technology read `button` as an on/off switch with its state; `isOn` reads the state.
+// Lets assistive technology read `button` as an on/off switch with its state, on and off alike (a check
+// box whose value is "on" or "off"); `isOn` reads the state. Its toggle action acts as a click.
 void makeSwitchAccessible(QAbstractButton* button, std::function<bool()> isOn);
-// Tells assistive technology that the switch `button` changed state.
-void announceSwitchState(QAbstractButton* button);
+// Lets assistive technology read `button` as one choice of several (a chip, a segment): a radio button,
+// checked while `isChosen` holds, whose press and toggle actions act exactly as a click. Its description is
+// the name of the group it sits in (see `makeGroupAccessible`) unless it has one of its own.
+void makeChoiceAccessible(QAbstractButton* button, std::function<bool()> isChosen);
+// Tells assistive technology that the switch or choice `button` changed state.
+void announceCheckState(QAbstractButton* button);
+
+// Lets assistive technology read `widget` as a group of controls, named by its accessible name (the
+// setting its choices are for).
+void makeGroupAccessible(QWidget* widget);
+// Lets assistive technology read the pop-up picker `picker` named by its accessible name (the setting),
+// with the current choice as its value.
+void makePopUpAccessible(QComboBox* picker);
+
+// A view that paints its own text: assistive technology reads it as static text named by its whole text,
+// never the shortened form drawn. A changed text is told with `announceTextChange`.
+class PaintedText {
+  public:
+    virtual ~PaintedText() = default;
+    // The text in full.
+    virtual QString accessibleText() const = 0;
+
+  protected:
+    PaintedText();
+    PaintedText(const PaintedText&) = default;
+    PaintedText& operator=(const PaintedText&) = default;
+};
+// Tells assistive technology that the text `widget` shows changed. Qt 6.4 has no announcement of its own:
+// a screen reader hears the changed name of the text (a new total, a new count).
+void announceTextChange(QWidget* widget);
 
 // Lets assistive technology read the shared check box as a check box with its state and toggle action.
 void makeCheckBoxesAccessible();

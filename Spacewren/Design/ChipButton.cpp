@@ -1,5 +1,7 @@
 #include "Spacewren/Design/ChipButton.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include <QPainter>
 
 namespace Spacewren {
@@ -10,10 +12,16 @@ ChipButton::ChipButton(const QString& label, bool isOn, QWidget* parent) : QAbst
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A chip is one choice of its row: checked while on.
+    makeChoiceAccessible(this, [this] { return style_.isOn; });
 }
 
 void ChipButton::setOn(bool isOn) {
+    if (isOn == style_.isOn) {
+        return;
+    }
     style_.isOn = isOn;
+    announceCheckState(this);
     update();
 }
 

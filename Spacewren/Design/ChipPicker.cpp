@@ -1,5 +1,6 @@
 #include "Spacewren/Design/ChipPicker.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ChipButton.h"
 
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@ namespace Spacewren {
 ChipPicker::ChipPicker(std::vector<double> values, double selection, std::function<QString(double)> label,
                        std::function<void(double)> onSelect, QWidget* parent)
     : QWidget(parent), values_(std::move(values)), selection_(selection) {
+    makeGroupAccessible(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -25,6 +25,7 @@ void ElidedLabel::setText(const QString& text) {
     }
     previous_ = text_;
     text_ = text;
+    announceTextChange(this);
     updateGeometry();
     // Nothing rolls before the window is on screen: its first frame shows the text as it is.
     const QWindow* shown = window()->windowHandle();

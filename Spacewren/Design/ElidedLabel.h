@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/Transition.h"
 
 #include <QColor>
@@ -9,7 +10,8 @@ namespace Spacewren {
 
 // One line of text that gives way when squeezed, eliding where it is told to. With the numeric transition on,
 // a new text rolls in from below while the old one rolls out upward (the nearest Qt look to rolling digits).
-class ElidedLabel : public QWidget {
+// Assistive technology reads the whole text.
+class ElidedLabel : public QWidget, public PaintedText {
     Q_OBJECT
 
   public:
@@ -29,6 +31,7 @@ class ElidedLabel : public QWidget {
     void setIdealSize(bool ideal);
 
     const QString& text() const { return text_; }
+    QString accessibleText() const override { return text_; }
     // Whether a new text is rolling in now.
     bool isRolling() const { return roll_.isRunning(); }
     // The text as drawn at the current width.

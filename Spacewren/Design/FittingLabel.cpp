@@ -85,6 +85,7 @@ void FittingLabel::setText(const QString& text) {
         return;
     }
     text_ = text;
+    announceTextChange(this);
     updateGeometry();
     update();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include <QFont>
 #include <QStringList>
 #include <QWidget>
@@ -8,8 +10,8 @@ namespace Spacewren {
 
 // A title that fits its box: on one line at full size when it can; otherwise, with a space in it, on at most
 // two lines shrunk to no less than 0.8 of its size; a single word on one line shrunk to no less than 0.7.
-// What still does not fit ends in an ellipsis.
-class FittingLabel : public QWidget {
+// What still does not fit ends in an ellipsis. Assistive technology reads the whole text.
+class FittingLabel : public QWidget, public PaintedText {
     Q_OBJECT
 
   public:
@@ -28,6 +30,7 @@ class FittingLabel : public QWidget {
     void setColor(const QColor& color);
     void setLabelFont(const QFont& font);
     const QString& text() const { return text_; }
+    QString accessibleText() const override { return text_; }
     Layout currentLayout() const { return layoutFor(text_, font_, width(), height()); }
 
     QSize sizeHint() const override;

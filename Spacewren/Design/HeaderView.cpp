@@ -4,6 +4,7 @@
 #include "Spacewren/Design/Transition.h"
 
 #include "Spacewren/Design/AbbreviatedPath.h"
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/Spinner.h"
@@ -75,7 +76,7 @@ class Headline : public QWidget {
 } // namespace
 
 // The notice after the free space: at most two lines, the second ending in an ellipsis when cut.
-class NoticeLabel : public QWidget {
+class NoticeLabel : public QWidget, public PaintedText {
   public:
     NoticeLabel() {
         setFont(systemFont(14));
@@ -83,10 +84,16 @@ class NoticeLabel : public QWidget {
     }
 
     void setText(const QString& text) {
+        if (text == text_) {
+            return;
+        }
         text_ = text;
+        announceTextChange(this);
         updateGeometry();
         update();
     }
+
+    QString accessibleText() const override { return text_; }
 
     QStringList lines(double width) const {
         QStringList result;

@@ -1,5 +1,6 @@
 #include "Spacewren/Design/OptionPicker.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/TextStyle.h"
 
 #include <QPainter>
@@ -30,6 +31,8 @@ class PopUpButton : public QComboBox {
 QComboBox* optionPicker(const std::vector<double>& choices, double current,
                         std::function<QString(double)> label, std::function<void(double)> onSelect) {
     auto* picker = new PopUpButton;
+    // Named by its setting once a labelled row holds it; its value is the current choice.
+    makePopUpAccessible(picker);
     picker->setFont(systemFont(13));
     picker->setStyleSheet(QStringLiteral(
         "QComboBox { background: rgba(255,255,255,20); color: white; border: none; border-radius: 6px;"

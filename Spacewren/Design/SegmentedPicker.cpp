@@ -1,5 +1,6 @@
 #include "Spacewren/Design/SegmentedPicker.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -20,6 +21,8 @@ class Segment : public QAbstractButton {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // One choice of the picker: its actions click it, as the picker listens to clicks.
+        makeChoiceAccessible(this, [this] { return isChecked(); });
     }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
@@ -46,6 +49,7 @@ class Segment : public QAbstractButton {
 SegmentedPicker::SegmentedPicker(const QStringList& titles, int selected, std::function<void(int)> onSelect,
                                  QWidget* parent)
     : QWidget(parent), selected_(selected) {
+    makeGroupAccessible(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -40,7 +40,7 @@ void SwitchToggle::setOn(bool isOn) {
         return;
     }
     on_ = isOn;
-    announceSwitchState(this);
+    announceCheckState(this);
     animation_.stop();
     const int duration = Motion::duration(this, 0.15);
     if (duration <= 0 || !isVisible()) {

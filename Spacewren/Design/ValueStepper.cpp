@@ -1,5 +1,6 @@
 #include "Spacewren/Design/ValueStepper.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
@@ -65,6 +66,7 @@ ValueStepper::ValueStepper(double value, double low, double high, std::function<
     buttons->setSpacing(2);
     down_ = new StepButton(false, tr("Decrement"));
     up_ = new StepButton(true, tr("Increment"));
+    makeGroupAccessible(this);
     buttons->addWidget(down_);
     buttons->addWidget(up_);
     layout->addLayout(buttons);
@@ -76,8 +78,19 @@ ValueStepper::ValueStepper(double value, double low, double high, std::function<
 void ValueStepper::setValue(double value) {
     value_ = value;
     label_->setText(text());
+    // A reader on a button hears the value it just changed.
+    down_->setAccessibleDescription(text());
+    up_->setAccessibleDescription(text());
     down_->setEnabled(value_ > low_);
     up_->setEnabled(value_ < high_);
+}
+
+void ValueStepper::setSettingName(const QString& name) {
+    setAccessibleName(name);
+    down_->setAccessibleName(
+        tr("Decrement %1", "Stepper button, accessibility; the setting's label").arg(name));
+    up_->setAccessibleName(
+        tr("Increment %1", "Stepper button, accessibility; the setting's label").arg(name));
 }
 
 QString ValueStepper::text() const {

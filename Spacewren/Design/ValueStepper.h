@@ -10,7 +10,8 @@ class QLabel;
 namespace Spacewren {
 
 // A number with its text and a stepper of two small buttons over a closed range, step 1: each press hands
-// the new value to `onChange`; the buttons stop at the ends of the range.
+// the new value to `onChange`; the buttons stop at the ends of the range. Assistive technology reads the
+// buttons by the setting they change, the current value as their description.
 class ValueStepper : public QWidget {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ class ValueStepper : public QWidget {
                  std::function<void(double)> onChange, QWidget* parent = nullptr);
 
     void setValue(double value);
+    // Names the stepper and its buttons for the setting it changes ("Decrement Low space").
+    void setSettingName(const QString& name);
     double value() const { return value_; }
     QString text() const;
     QAbstractButton* decrementButton() const { return down_; }

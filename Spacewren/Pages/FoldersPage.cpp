@@ -90,9 +90,15 @@ class SymbolChip : public QAbstractButton {
         setToolTip(toolTip);
         setAccessibleName(toolTip);
         setCursor(Qt::PointingHandCursor);
+        // List and Map are two choices of one view.
+        makeChoiceAccessible(this, [this] { return style_.isOn; });
     }
     void setOn(bool on) {
+        if (on == style_.isOn) {
+            return;
+        }
         style_.isOn = on;
+        announceCheckState(this);
         update();
     }
     bool isOn() const { return style_.isOn; }

@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/FormSection.h"
 
 #include "Spacewren/Design/PanelPainting.h"
+#include "Spacewren/Design/SettingRow.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WrappingLabel.h"
@@ -50,6 +51,7 @@ QWidget* labelledRow(const QString& label, QWidget* control, const QString& seco
     }
     layout->addLayout(texts, 1);
     if (control != nullptr) {
+        nameForSetting(control, label);
         layout->addWidget(control, 0, Qt::AlignVCenter);
     }
     return row;

@@ -56,6 +56,9 @@ HistoryRow::HistoryRow(DeletionLogEntry entry, std::function<void()> onPutBack, 
     if (onPutBack_) {
         auto* button = new QuietButton(tr("Put back"));
         button->setToolTip(tr("Move it from the Trash back to where it was"));
+        // Every row has one: a reader tells them apart by the item's name.
+        button->setAccessibleName(
+            tr("Put back %1", "Trash row button, accessibility; the item's name").arg(titleText(entry_)));
         connect(button, &QAbstractButton::clicked, this, [this] {
             if (onPutBack_) {
                 onPutBack_();

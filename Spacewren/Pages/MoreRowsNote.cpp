@@ -12,7 +12,6 @@ MoreRowsNote::MoreRowsNote(int count, std::int64_t bytes, QWidget* parent)
     : QWidget(parent), count_(count), bytes_(bytes) {
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(text(count_, bytes_));
 }
 
 QString MoreRowsNote::text(int count, std::int64_t bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -9,7 +11,7 @@ class QPainter;
 namespace Spacewren {
 
 // The line under a capped list that stands for the items not drawn: how many, and their size.
-class MoreRowsNote : public QWidget {
+class MoreRowsNote : public QWidget, public PaintedText {
     Q_OBJECT
 
   public:
@@ -22,6 +24,7 @@ class MoreRowsNote : public QWidget {
 
     // "120 more items · 3 GB".
     static QString text(int count, std::int64_t bytes);
+    QString accessibleText() const override { return text(count_, bytes_); }
     // Draws the note into `rect` (a list's delegate draws it the same way).
     static void paint(QPainter& painter, const QRect& rect, int count, std::int64_t bytes);
 

@@ -107,15 +107,21 @@ class AutopilotSwitch : public QAbstractButton {
 };
 
 // The dot and word of the disk's state on a capsule of its colour.
-class StatusChip : public QWidget {
+class StatusChip : public QWidget, public PaintedText {
   public:
     StatusChip() { setAttribute(Qt::WA_TransparentForMouseEvents, true); }
 
     void setChip(const MenuBarView::Chip& chip) {
+        const bool changed = chip.text != chip_.text;
         chip_ = chip;
+        if (changed) {
+            announceTextChange(this);
+        }
         updateGeometry();
         update();
     }
+
+    QString accessibleText() const override { return chip_.text; }
 
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font());

@@ -7,6 +7,7 @@
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -99,6 +100,9 @@ TEST(HistoryRow, PutBackOnlyWhenOfferedAndCopyPathCopiesTheFullPath) {
     offered.show();
     ASSERT_NE(offered.putBackButton(), nullptr);
     EXPECT_EQ(offered.putBackButton()->text(), QStringLiteral("Put back"));
+    // A reader tells the rows' buttons apart by the item each puts back.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(offered.putBackButton())->text(QAccessible::Name),
+              QStringLiteral("Put back ") + HistoryRow::titleText(entry("trash", "trashed", {}, home())));
     EXPECT_EQ(offered.putBackButton()->toolTip(),
               QStringLiteral("Move it from the Trash back to where it was"));
     EXPECT_EQ(offered.detailLabel()->text(), QStringLiteral("~"));

@@ -7,6 +7,7 @@
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/PixelMeter.h"
+#include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/FoldersPage.h"
@@ -308,4 +309,37 @@ TEST_F(RowAccessibility, KeysMoveThroughACandidateListAndSpaceTicksTheCurrentRow
     const QRect rowRect = list.visualRect(list.listModel().index(header));
     EXPECT_TRUE(QRect(list.viewport()->mapTo(list.window(), rowRect.topLeft()), rowRect.size())
                     .contains(*FocusRing::ringRect(list.window())));
+}
+
+TEST_F(RowAccessibility, TheHeadlineAndDetailLineAreTextAndANewSelectionTotalIsTold) {
+    TestSupport::ScreenReader reader;
+    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
+    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
+    scanned({cache, log});
+    auto page = pageOver<CandidatesPage>(AppSection::junk);
+    page->show();
+    settle();
+    SectionScaffold& scaffold = *page->scaffold();
+    // The headline and the detail line read as text, in full.
+    for (ElidedLabel* label : {scaffold.bigText(), scaffold.detailLabel()}) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::StaticText);
+        EXPECT_FALSE(label->text().isEmpty());
+        EXPECT_EQ(item->text(QAccessible::Name), label->text());
+    }
+    scaffold.detailLabel()->resize(40, scaffold.detailLabel()->height());
+    EXPECT_NE(scaffold.detailLabel()->shownText(), scaffold.detailLabel()->text());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(scaffold.detailLabel())->text(QAccessible::Name),
+              scaffold.detailLabel()->text());
+
+    // Ticking a row changes the total: the reader is told the detail line's new words.
+    const QString before = scaffold.detailLabel()->text();
+    const int told = TestSupport::ScreenReader::nameChanges(scaffold.detailLabel());
+    const int row = rowOfCandidate(*page->list(), cache.id);
+    toggle(rowOf(*page->list(), row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scaffold.detailLabel()->text() != before; }, 30'000));
+    EXPECT_GT(TestSupport::ScreenReader::nameChanges(scaffold.detailLabel()), told);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(scaffold.detailLabel())->text(QAccessible::Name),
+              scaffold.detailLabel()->text());
 }

@@ -11,9 +11,12 @@
 #include "Support/TempDir.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,68 @@ TEST_F(SettingsPageTest, PickersOfferTheirChoicesInOrder) {
     EXPECT_EQ(choices(*page->largeFilePicker()), (QStringList{"100 MB", "500 MB", "1 GB", "5 GB"}));
     EXPECT_EQ(choices(*page->keepPicker()),
               (QStringList{"After 1 day", "After 7 days", "After 30 days", "Never"}));
+}
+
+TEST_F(SettingsPageTest, AReaderHearsEachControlByItsSettingAndItsValue) {
+    make();
+    // The stepper's buttons say which setting they change and hear the value they leave.
+    struct Step {
+        QAbstractButton* button;
+        QString name;
+    };
+    for (const Step& step : {Step{page->lowSpaceStepper()->decrementButton(),
+                                  QStringLiteral("Decrement Warn when free space is below")},
+                             Step{page->lowSpaceStepper()->incrementButton(),
+                                  QStringLiteral("Increment Warn when free space is below")},
+                             Step{page->fillRateStepper()->incrementButton(),
+                                  QStringLiteral("Increment Warn when the disk fills faster than")}}) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(step.button);
+        EXPECT_EQ(item->role(), QAccessible::Button);
+        EXPECT_EQ(item->text(QAccessible::Name), step.name);
+    }
+    QAccessibleInterface* up =
+        QAccessible::queryAccessibleInterface(page->lowSpaceStepper()->incrementButton());
+    up->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return defaults.real("lowSpaceGB") == 11.0; }, 30'000));
+    EXPECT_EQ(up->text(QAccessible::Description), QStringLiteral("11 GB"));
+
+    // A pop-up is named by its setting; its value is the choice shown.
+    struct PopUp {
+        QComboBox* picker;
+        QString name;
+    };
+    for (const PopUp& popUp : {PopUp{page->largeFilePicker(), QStringLiteral("Show files larger than")},
+                               PopUp{page->keepPicker(), QStringLiteral("Empty from the Trash")}}) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(popUp.picker);
+        EXPECT_EQ(item->role(), QAccessible::ComboBox);
+        EXPECT_EQ(item->text(QAccessible::Name), popUp.name);
+        EXPECT_EQ(item->text(QAccessible::Value), popUp.picker->currentText());
+        EXPECT_FALSE(item->text(QAccessible::Value).isEmpty());
+        ASSERT_EQ(item->childCount(), 1);
+        EXPECT_EQ(item->child(0)->object(), popUp.picker->view());
+    }
+    choose(*page->keepPicker(), 3);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page->keepPicker())->text(QAccessible::Value),
+              QStringLiteral("Never"));
+
+    // The mode picker is a group named by its setting; each segment a choice that tells whether it is the
+    // one.
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(page->modePicker());
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Cleaning mode"));
+    QAccessibleInterface* full = QAccessible::queryAccessibleInterface(page->modePicker()->segments()[1]);
+    EXPECT_EQ(full->role(), QAccessible::RadioButton);
+    EXPECT_EQ(full->text(QAccessible::Description), QStringLiteral("Cleaning mode"));
+    EXPECT_TRUE(full->state().checkable);
+    EXPECT_FALSE(full->state().checked);
+    // Toggling it does what a click does: it alone is chosen, and the setting follows.
+    full->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(defaults.string("cleaningMode"), "full");
+    EXPECT_TRUE(full->state().checked);
+    EXPECT_FALSE(page->modePicker()->segments()[0]->isChecked());
+    full->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(defaults.string("cleaningMode"), "full");
+    EXPECT_TRUE(full->state().checked);
 }
 
 TEST_F(SettingsPageTest, ControlsStoreTheirKeysAtOnce) {

@@ -7,6 +7,7 @@
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MiniAccent.h"
 
+#include "Support/App/ScreenReader.h"
 #include "Support/Units.h"
 #include "Wrenbase/Scan/ByteFormat.h"
 
@@ -128,6 +129,16 @@ TEST_F(MenuBar, BeforeTheFirstScanEverythingReadsAsUnknown) {
     EXPECT_EQ(view->legendCells(), legend);
     EXPECT_EQ(view->footerText(), "Not scanned yet");
     EXPECT_FALSE(view->footerShowsDots());
+}
+
+TEST_F(MenuBar, AReaderHearsEveryFigureThePanelPaintsAndTheSwitchsState) {
+    TestSupport::ScreenReader reader;
+    build();
+    scan();
+    EXPECT_FALSE(TestSupport::ScreenReader::paintedFigures(view.get()).isEmpty());
+    EXPECT_EQ(TestSupport::ScreenReader::unheardFigures(view.get()).join(QLatin1Char('\n')).toStdString(),
+              "");
+    EXPECT_EQ(TestSupport::ScreenReader::untoldStates(view.get()).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(MenuBar, RowsShowWhatTheirActionsWouldRemoveAndTheActionsCallTheModel) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QAccessible>
+#include <QStringList>
 
 #include <vector>
+
+class QWidget;
 
 namespace TestSupport {
 
@@ -24,6 +27,18 @@ class ScreenReader {
     static const std::vector<Event>& events();
     // The tick changes told of `object`'s row `child` (-1: the object itself).
     static int tickChanges(QObject* object, int child = -1);
+    // The changes of its name (a text's new words) told of `object`.
+    static int nameChanges(QObject* object);
+
+    // What a reader misses under `root`, as it is painted now (one line each):
+    // - the painted texts carrying a figure (a digit) that no interface of the view painting them, of a
+    //   view around it or of a row of a list around it names, describes or gives as value;
+    static QStringList unheardFigures(QWidget* root);
+    // The painted texts under `root` carrying a figure, heard or not.
+    static QStringList paintedFigures(QWidget* root);
+    // - the buttons a reader is told nothing or the wrong thing of their state: a checkable button read as
+    //   a plain push button, a check box, radio button or tab whose state is not the one shown.
+    static QStringList untoldStates(QWidget* root);
 
   private:
     static void record(QAccessibleEvent* event);
