@@ -128,8 +128,8 @@ struct FreeBuffer {
 unsigned char* chunkBuffer() {
     static const std::size_t bytes = [] {
         const std::size_t page = pageSize();
-        const std::size_t wanted = std::max<std::size_t>(DuplicateFinder::readSize,
-                                                         DuplicateFinder::wholeFileThreshold + page);
+        const std::size_t wanted =
+            std::max<std::size_t>(DuplicateFinder::readSize, DuplicateFinder::wholeFileThreshold + page);
         return (wanted + page - 1) / page * page;
     }();
     thread_local std::unique_ptr<unsigned char, FreeBuffer> buffer(
