@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <pthread.h>
 #include <sys/resource.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -112,8 +112,9 @@ void WalkerPool::work() {
     try {
         startThread();
         startThread();
-    } catch (const std::system_error&) {
-        // Fewer threads: the groups' waiters run what no thread takes.
+    } catch (const std::exception&) {
+        // No thread could be made (or the memory for one): fewer threads, and the groups' waiters run what no
+        // thread takes.
     }
     std::unique_lock lock(mutex_);
     --starting_;
