@@ -297,7 +297,7 @@ struct Slot {
     attrgroup_t bit;
     std::size_t width;
 };
-constexpr std::array<Slot, 11> kSlots{{
+constexpr std::array<Slot, 12> kSlots{{
     {0, ATTR_CMN_NAME, sizeof(attrreference_t)},
     {0, ATTR_CMN_OBJTYPE, 4},
     {0, ATTR_CMN_MODTIME, 16},
@@ -309,33 +309,10 @@ constexpr std::array<Slot, 11> kSlots{{
     {3, ATTR_CMNEXT_PRIVATESIZE, 8},
     {3, ATTR_CMNEXT_CLONEID, 8},
     {3, ATTR_CMNEXT_EXT_FLAGS, 8},
+    {3, ATTR_CMNEXT_CLONE_REFCNT, 4},
 }};
-constexpr Slot kRefCountSlot{3, ATTR_CMNEXT_CLONE_REFCNT, 4};
 
-attrgroup_t groupOf(const attrlist& list, int group) {
-    switch (group) {
-    case 0:
-        return list.commonattr;
-    case 1:
-        return list.dirattr;
-    case 2:
-        return list.fileattr;
-    default:
-        return list.forkattr;
-    }
-}
-attrgroup_t groupOf(const attribute_set_t& set, int group) {
-    switch (group) {
-    case 0:
-        return set.commonattr;
-    case 1:
-        return set.dirattr;
-    case 2:
-        return set.fileattr;
-    default:
-        return set.forkattr;
-    }
-}
+using Groups = std::array<attrgroup_t, 4>;
 
 std::size_t roundUp(std::size_t value, std::size_t to) {
     return (value + to - 1) / to * to;
@@ -346,27 +323,37 @@ template <typename T> void put(unsigned char* out, std::size_t& at, T value) {
     at += sizeof(T);
 }
 
+// One slot's value when the record holds it, or its room left zeroed when the slot is packed invalid.
+template <typename T>
+void putSlot(unsigned char* out, std::size_t& at, const Groups& packed, const Groups& returned, int group,
+             attrgroup_t bit, T value) {
+    if (packed[group] & bit) {
+        if (returned[group] & bit) {
+            std::memcpy(out + at, &value, sizeof(T));
+        }
+        at += sizeof(T);
+    }
+}
+
 // Packs one record: length, returned set (when asked for), attribute slots, then the name's bytes. Returns
-// the record's size; writes only when it fits `capacity`.
+// the record's size; writes only when it fits `capacity`. Runs once per directory entry of every listing.
 std::size_t packRecord(const Request& request, const Facts& facts, const char* name, std::size_t nameLength,
                        std::size_t alignment, unsigned char* out, std::size_t capacity) {
     const bool hasName = name != nullptr;
-    attribute_set_t set = returnedSet(request, facts, hasName);
-    auto present = [&](const Slot& slot) {
-        return (groupOf(set, slot.group) & slot.bit) != 0 ||
-               (request.packInvalid && (groupOf(request.list, slot.group) & slot.bit) != 0);
-    };
-    std::size_t fixed = 4;
-    if (request.list.commonattr & ATTR_CMN_RETURNED_ATTRS) {
-        fixed += kSetSize;
+    const attribute_set_t set = returnedSet(request, facts, hasName);
+    const attrlist& list = request.list;
+    const Groups returned{set.commonattr, set.dirattr, set.fileattr, set.forkattr};
+    // The slots a record holds: those returned, and with invalid ones packed, every one asked for.
+    Groups packed = returned;
+    if (request.packInvalid) {
+        packed = {list.commonattr, list.dirattr, list.fileattr, list.forkattr};
     }
+    const bool withSet = (list.commonattr & ATTR_CMN_RETURNED_ATTRS) != 0;
+    std::size_t fixed = withSet ? 4 + kSetSize : 4;
     for (const Slot& slot : kSlots) {
-        if (present(slot)) {
+        if (packed[slot.group] & slot.bit) {
             fixed += slot.width;
         }
-    }
-    if (present(kRefCountSlot)) {
-        fixed += kRefCountSlot.width;
     }
     const bool nameData = (set.commonattr & ATTR_CMN_NAME) != 0;
     std::size_t total = fixed + (nameData ? roundUp(nameLength + 1, 4) : 0);
@@ -377,58 +364,37 @@ std::size_t packRecord(const Request& request, const Facts& facts, const char* n
     std::memset(out, 0, total);
     std::size_t at = 0;
     put(out, at, static_cast<std::uint32_t>(total));
-    if (request.list.commonattr & ATTR_CMN_RETURNED_ATTRS) {
+    if (withSet) {
         put(out, at, set);
     }
-    for (const Slot& slot : kSlots) {
-        if (!present(slot)) {
-            continue;
-        }
-        if ((groupOf(set, slot.group) & slot.bit) == 0) {
-            at += slot.width; // packed invalid: a zeroed slot
-            continue;
-        }
-        switch (slot.bit | (static_cast<std::uint64_t>(slot.group) << 32)) {
-        case ATTR_CMN_NAME: {
+    if (packed[0] & ATTR_CMN_NAME) {
+        if (nameData) {
             attrreference_t ref{static_cast<std::int32_t>(fixed - at),
                                 static_cast<std::uint32_t>(nameLength + 1)};
-            put(out, at, ref);
+            std::memcpy(out + at, &ref, sizeof(ref));
             std::memcpy(out + fixed, name, nameLength);
-            break;
         }
-        case ATTR_CMN_OBJTYPE:
-            put(out, at, facts.type);
-            break;
-        case ATTR_CMN_MODTIME:
-            put(out, at, static_cast<std::int64_t>(facts.info.stx_mtime.tv_sec));
-            put(out, at, static_cast<std::int64_t>(facts.info.stx_mtime.tv_nsec));
-            break;
-        case ATTR_CMN_FILEID:
-            put(out, at, static_cast<std::uint64_t>(facts.info.stx_ino));
-            break;
-        case ATTR_DIR_MOUNTSTATUS | (1ULL << 32):
-            put(out, at, facts.isMountPoint ? DIR_MNTSTATUS_MNTPOINT : std::uint32_t{0});
-            break;
-        case ATTR_DIR_ALLOCSIZE | (1ULL << 32):
-            put(out, at, facts.allocated());
-            break;
-        case ATTR_FILE_LINKCOUNT | (2ULL << 32):
-            put(out, at, static_cast<std::uint32_t>(facts.info.stx_nlink));
-            break;
-        case ATTR_FILE_ALLOCSIZE | (2ULL << 32):
-            put(out, at, facts.allocated());
-            break;
-        case ATTR_CMNEXT_PRIVATESIZE | (3ULL << 32):
-            put(out, at, facts.privateBytes);
-            break;
-        case ATTR_CMNEXT_EXT_FLAGS | (3ULL << 32):
-            put(out, at, facts.flags);
-            break;
-        default:
-            at += slot.width;
-            break;
-        }
+        at += sizeof(attrreference_t);
     }
+    struct Time {
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+    };
+    static_assert(sizeof(Time) == 16);
+    putSlot(out, at, packed, returned, 0, ATTR_CMN_OBJTYPE, facts.type);
+    putSlot(out, at, packed, returned, 0, ATTR_CMN_MODTIME,
+            Time{static_cast<std::int64_t>(facts.info.stx_mtime.tv_sec),
+                 static_cast<std::int64_t>(facts.info.stx_mtime.tv_nsec)});
+    putSlot(out, at, packed, returned, 0, ATTR_CMN_FILEID, static_cast<std::uint64_t>(facts.info.stx_ino));
+    putSlot(out, at, packed, returned, 1, ATTR_DIR_MOUNTSTATUS,
+            facts.isMountPoint ? DIR_MNTSTATUS_MNTPOINT : std::uint32_t{0});
+    putSlot(out, at, packed, returned, 1, ATTR_DIR_ALLOCSIZE, facts.allocated());
+    putSlot(out, at, packed, returned, 2, ATTR_FILE_LINKCOUNT,
+            static_cast<std::uint32_t>(facts.info.stx_nlink));
+    putSlot(out, at, packed, returned, 2, ATTR_FILE_ALLOCSIZE, facts.allocated());
+    putSlot(out, at, packed, returned, 3, ATTR_CMNEXT_PRIVATESIZE, facts.privateBytes);
+    putSlot(out, at, packed, returned, 3, ATTR_CMNEXT_CLONEID, std::uint64_t{0}); // never returned
+    putSlot(out, at, packed, returned, 3, ATTR_CMNEXT_EXT_FLAGS, facts.flags);
     return total;
 }
 

@@ -44,7 +44,8 @@ PY
 cd "$work" # rmlint and friends write nothing into the tree or the repository
 echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores (a shared machine: ratios of paired runs)"
 
-# Ours against jdupes on two cores, four and eight, paired: each round runs both (in alternating order) on
+# Ours against jdupes on two cores, four and eight, paired (goals: wall below 0.50 of jdupes' on two cores, 0.35
+# on four, 0.50 on eight): each round runs both (in alternating order) on
 # the same cores, each in a session of its own at raised priority (the autogroup scheduler ranks threads only
 # within a session), warm cache. Wall and CPU come from the runs' own resource use; the ratios are medians of
 # the rounds' ratios.
@@ -84,8 +85,8 @@ median = statistics.median
 print("paired rounds: %d per setting, raised priority, warm cache" % rounds)
 for label, _ in settings:
     row = ratios[label]
-    goal = {"4 cores": "  (goal < 0.50 with four cores free: %s)" % ("met" if median(row["wall"]) < 0.5 else "NOT met"),
-            "8 cores": "  (goal < 0.50: %s)" % ("met" if median(row["wall"]) < 0.5 else "NOT met")}.get(label, "")
+    bound = {"2 cores": 0.50, "4 cores": 0.35, "8 cores": 0.50}[label]
+    goal = "  (goal < %.2f: %s)" % (bound, "met" if median(row["wall"]) < bound else "NOT met")
     print("%s: wall ours/jdupes %.2f (%.2f-%.2f)%s" % (label, median(row["wall"]), min(row["wall"]), max(row["wall"]), goal))
     print("         cpu  ours/jdupes %.2f (%.2f-%.2f); medians ours %.3f s wall %.3f s cpu, jdupes %.3f s wall %.3f s cpu"
           % (median(row["cpu"]), min(row["cpu"]), max(row["cpu"]), median(row["ours"]), median(row["ours_cpu"]),

@@ -3,10 +3,10 @@
 # bench/floor-walk.cpp), gdu and du on the same cached tree, warm cache, for two trees: "balanced" (weight
 # spread over many first-level folders) and "lopsided" (one first-level folder holding 90 % of the files, six
 # levels deep, as most homes are). On two cores and on eight, each side pinned the same way and run in a
-# session of its own at raised priority. Goals: the pass within 1.10 times the floor by wall time, at most
-# 0.50 times gdu. Run through scripts/bench (it builds scan-bench and floor-walk and exports
-# SPACEWREN_BENCH_BIN). SCAN_BENCH_TREES picks the trees (default "balanced lopsided"), SCAN_BENCH_CORES the
-# CPU lists (default "0,1 0-7"), SCAN_BENCH_WORK the folder for trees and results (default
+# session of its own at raised priority. Goal: the pass within 1.10 times the floor by wall time, on two cores
+# and on eight; gdu and du are shown beside it. Run through scripts/bench (it builds scan-bench and floor-walk
+# and exports SPACEWREN_BENCH_BIN). SCAN_BENCH_TREES picks the trees (default "balanced lopsided"),
+# SCAN_BENCH_CORES the CPU lists (default "0,1 0-7"), SCAN_BENCH_WORK the folder for trees and results (default
 # /tmp/spacewren-bench), SCAN_BENCH_PEERS=0 leaves gdu and du out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +51,7 @@ bench_tree() {
     echo "cores $cores:"
     # The goal's ratio from interleaved rounds, so that the shared machine's load falls on both alike.
     raised taskset -c "$cores" python3 bench/interleave.py "$runs" 3 "pass=${ours[*]}" "floor=${floor[*]}" \
-      --ratio "pass/floor:1.10:pass/floor"
+      --ratio "pass/floor:1.10:pass/floor ($name tree, cores $cores)"
     if ((peers)); then
       raised taskset -c "$cores" hyperfine --warmup 3 --runs "$runs" --style basic \
         --export-json "$work/scan-$name-$cores.json" -n ours "${ours[*]}" -n gdu "${gdu[*]}" -n du "${du[*]}" \
@@ -61,7 +61,7 @@ import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 for name, r in results.items():
     print(f"  wall median {name:5s} {r['median']:.3f} s  (min {r['min']:.3f}, max {r['max']:.3f}, user {r['user']:.3f}, system {r['system']:.3f})")
-print(f"  ratio pass/gdu {results['ours']['median'] / results['gdu']['median']:.2f}  (goal <= 0.50)")
+print(f"  ratio pass/gdu {results['ours']['median'] / results['gdu']['median']:.2f}")
 print(f"  ratio pass/du  {results['ours']['median'] / results['du']['median']:.2f}")
 PY
     fi

@@ -110,9 +110,33 @@ ssize_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offset) 
     return static_cast<ssize_t>(filled);
 }
 
-// The whole-content reads reuse one buffer per thread.
+std::size_t pageSize() {
+    static const std::size_t size = [] {
+        long page = ::sysconf(_SC_PAGESIZE);
+        return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
+    }();
+    return size;
+}
+
+struct FreeBuffer {
+    void operator()(unsigned char* buffer) const { std::free(buffer); }
+};
+
+// The reads reuse one buffer per thread, starting on a page: the kernel copies the page cache into it, and
+// that copy runs at half speed when its destination lies at another offset in its page than its source.
+// Room for a whole read, and for a sample placed at its offset's place within a page.
 unsigned char* chunkBuffer() {
-    thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[DuplicateFinder::readSize]);
+    static const std::size_t bytes = [] {
+        const std::size_t page = pageSize();
+        const std::size_t wanted =
+            std::max<std::size_t>(DuplicateFinder::readSize, DuplicateFinder::wholeFileThreshold + page);
+        return (wanted + page - 1) / page * page;
+    }();
+    thread_local std::unique_ptr<unsigned char, FreeBuffer> buffer(
+        static_cast<unsigned char*>(std::aligned_alloc(pageSize(), bytes)));
+    if (!buffer) {
+        throw std::bad_alloc();
+    }
     return buffer.get();
 }
 
@@ -814,14 +838,16 @@ std::optional<Digest> sampledDigest(const char* path, std::int64_t size) {
     if (length <= 0) {
         return std::nullopt;
     }
-    std::array<unsigned char, DuplicateFinder::wholeFileThreshold> buffer;
+    unsigned char* buffer = chunkBuffer();
     DigestContext digest;
     for (std::int64_t offset : std::span(offsets).first(samples)) {
-        ssize_t n = readAt(fd, buffer.data(), static_cast<std::size_t>(length), static_cast<off_t>(offset));
+        // At the same place within a page as in the file, so that the copy runs page to page.
+        unsigned char* into = buffer + static_cast<std::size_t>(offset) % pageSize();
+        ssize_t n = readAt(fd, into, static_cast<std::size_t>(length), static_cast<off_t>(offset));
         if (n <= 0) {
             return std::nullopt;
         }
-        digest.update(buffer.data(), static_cast<std::size_t>(n));
+        digest.update(into, static_cast<std::size_t>(n));
     }
     return digest.finish();
 }

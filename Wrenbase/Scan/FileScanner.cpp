@@ -82,9 +82,49 @@ struct FolderHandle {
     FolderHandle& operator=(const FolderHandle&) = delete;
 };
 
-std::unique_ptr<unsigned char[]> listingBuffer() {
-    return std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
-}
+// A walking task's listing buffer, taken from those kept by earlier tasks and kept again when the task ends.
+// A buffer this large is mapped by itself, and unmapping it halts every thread of the process for a TLB
+// shootdown, one unmapping after another: the tasks of a pass all end at once, so freeing their buffers made
+// a tail to every pass. As many are kept as ever walked at once, up to a bound.
+class ListingBuffer {
+  public:
+    ListingBuffer() {
+        {
+            std::lock_guard guard(shelf().lock);
+            if (!shelf().kept.empty()) {
+                memory_ = std::move(shelf().kept.back());
+                shelf().kept.pop_back();
+            }
+        }
+        if (!memory_) {
+            memory_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+        }
+    }
+    ~ListingBuffer() {
+        std::lock_guard guard(shelf().lock);
+        if (shelf().kept.size() < kKept) {
+            shelf().kept.push_back(std::move(memory_));
+        }
+    }
+    ListingBuffer(const ListingBuffer&) = delete;
+    ListingBuffer& operator=(const ListingBuffer&) = delete;
+
+    unsigned char* get() const { return memory_.get(); }
+
+  private:
+    static constexpr std::size_t kKept = kRootsAtOnce * kWalkingTasksPerRoot;
+    struct Shelf {
+        std::mutex lock;
+        std::vector<std::unique_ptr<unsigned char[]>> kept;
+    };
+    // Never destroyed, as the walker pool is not: the process's end frees it.
+    static Shelf& shelf() {
+        static Shelf* const kept = new Shelf;
+        return *kept;
+    }
+
+    std::unique_ptr<unsigned char[]> memory_;
+};
 
 } // namespace
 
@@ -585,7 +625,7 @@ void FileScanner::startWalker(Root& root) const {
     if (auto lane = root.crew->enlist()) {
         root.group->add([this, &root, index = *lane](std::stop_token token) {
             root.crew->join();
-            auto buffer = listingBuffer();
+            ListingBuffer buffer;
             walkPieces(root, index, buffer.get(), std::move(token));
         });
     }
@@ -659,7 +699,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     }
     root.crew->enlist();
     root.crew->join();
-    auto buffer = listingBuffer();
+    ListingBuffer buffer;
     Walk first(pass, root, 0, buffer.get(), token);
     const std::int64_t own =
         (info.stx_mask & STATX_BLOCKS) ? static_cast<std::int64_t>(info.stx_blocks) * 512 : 0;

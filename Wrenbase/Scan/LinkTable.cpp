@@ -13,6 +13,9 @@ namespace {
 // The files are split by identity into this many parts, each resolved on its own.
 constexpr std::size_t kParts = 16;
 constexpr std::size_t kPartsAtOnce = 8;
+// Fewer links than this are resolved on the calling thread: waking the pool's threads and waiting for the
+// last of them costs more than sorting them.
+constexpr std::size_t kLinksForThreads = 65536;
 
 } // namespace
 
@@ -61,45 +64,53 @@ void LinkTable::countOnce(const std::vector<const LinkTable*>& tables, const Cou
     };
     std::vector<std::vector<Ref>> parts(kParts);
     const std::hash<FileIdentity> hash;
+    std::size_t total = 0;
     for (std::uint32_t t = 0; t < tables.size(); ++t) {
         const auto& links = tables[t]->links_;
+        total += links.size();
         for (std::uint32_t i = 0; i < links.size(); ++i) {
             parts[hash(links[i].id) % kParts].push_back(Ref{links[i].id, t, i});
         }
     }
-    WalkerPool::Group group(kPartsAtOnce, token);
-    for (auto& part : parts) {
-        if (part.empty()) {
-            continue;
-        }
-        group.add([&tables, &counted, &part](std::stop_token) {
-            std::sort(part.begin(), part.end(), [](const Ref& a, const Ref& b) {
-                return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
-            });
-            auto linkOf = [&tables](const Ref& ref) -> const Link& {
-                return tables[ref.table]->links_[ref.index];
-            };
-            for (std::size_t i = 0; i < part.size();) {
-                std::size_t end = i + 1;
-                while (end < part.size() && part[end].id == part[i].id) {
-                    ++end;
-                }
-                const Ref* best = &part[i];
-                if (end - i > 1) {
-                    std::string bestPath = tables[best->table]->path(linkOf(*best));
-                    for (std::size_t k = i + 1; k < end; ++k) {
-                        std::string path = tables[part[k].table]->path(linkOf(part[k]));
-                        if (path < bestPath ||
-                            (path == bestPath && linkOf(part[k]).root < linkOf(*best).root)) {
-                            best = &part[k];
-                            bestPath = std::move(path);
-                        }
+    auto resolve = [&tables, &counted](std::vector<Ref>& part) {
+        std::sort(part.begin(), part.end(), [](const Ref& a, const Ref& b) {
+            return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
+        });
+        auto linkOf = [&tables](const Ref& ref) -> const Link& {
+            return tables[ref.table]->links_[ref.index];
+        };
+        for (std::size_t i = 0; i < part.size();) {
+            std::size_t end = i + 1;
+            while (end < part.size() && part[end].id == part[i].id) {
+                ++end;
+            }
+            const Ref* best = &part[i];
+            if (end - i > 1) {
+                std::string bestPath = tables[best->table]->path(linkOf(*best));
+                for (std::size_t k = i + 1; k < end; ++k) {
+                    std::string path = tables[part[k].table]->path(linkOf(part[k]));
+                    if (path < bestPath || (path == bestPath && linkOf(part[k]).root < linkOf(*best).root)) {
+                        best = &part[k];
+                        bestPath = std::move(path);
                     }
                 }
-                counted(*tables[best->table], linkOf(*best));
-                i = end;
             }
-        });
+            counted(*tables[best->table], linkOf(*best));
+            i = end;
+        }
+    };
+    if (total < kLinksForThreads) {
+        for (auto& part : parts) {
+            checkCancellation(token);
+            resolve(part);
+        }
+        return;
+    }
+    WalkerPool::Group group(kPartsAtOnce, token);
+    for (auto& part : parts) {
+        if (!part.empty()) {
+            group.add([&resolve, &part](std::stop_token) { resolve(part); });
+        }
     }
     group.wait();
 }

@@ -38,7 +38,8 @@ class LinkTable {
 
     // A file with several links counts once, where its link with the smallest path lies (the first root on
     // a tie): the same link however the walk was shared. Calls `counted` once per file with that link, from
-    // several threads of the walkers' pool at once; throws Cancelled once `token` asks to stop.
+    // several threads of the walkers' pool at once when there are many; throws Cancelled once `token` asks to
+    // stop.
     using Counted = std::function<void(const LinkTable& table, const Link& link)>;
     static void countOnce(const std::vector<const LinkTable*>& tables, const Counted& counted,
                           std::stop_token token);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
@@ -55,20 +56,43 @@ WalkerPool& WalkerPool::forThisThread() {
 }
 
 void WalkerPool::post(Group* group) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     turns_.push_back(group);
-    if (idle_ >= turns_.size()) {
+    // A thread that is starting, or that one of them will start, takes a turn as soon as it runs: starting
+    // another for the same turn would only cost a thread's start.
+    if (idle_ + starting_ + wanted_ >= turns_.size()) {
         wake_.notify_one();
-    } else if (threads_ < ceiling_) {
-        // The first work starts a root's worth of walkers at once, as they will soon be wanted, rather than
-        // one by one from a task that is busy listing.
-        const std::size_t start = threads_ == 0 ? std::min(kFirstThreads, ceiling_) : 1;
-        for (std::size_t i = 0; i < start; ++i) {
-            ++threads_;
-            std::thread([this] { work(); }).detach();
-        }
+        return;
     }
-    // Otherwise the turn waits for a thread to come free, or for its group's waiter to take it back.
+    if (threads_ + wanted_ >= ceiling_) {
+        return; // the turn waits for a thread to come free, or for its group's waiter to take it back
+    }
+    // The first work asks for a root's worth of walkers at once, as they will soon be wanted, rather than one
+    // by one from a task that is busy listing.
+    wanted_ = std::min(ceiling_ - threads_, threads_ == 0 ? kFirstThreads : wanted_ + 1);
+    lock.unlock();
+    startThread();
+}
+
+void WalkerPool::startThread() {
+    {
+        std::lock_guard lock(mutex_);
+        if (wanted_ == 0) {
+            return;
+        }
+        --wanted_;
+        ++threads_;
+        ++starting_;
+    }
+    try {
+        std::thread([this] { work(); }).detach();
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        --threads_;
+        --starting_;
+        wanted_ = 0;
+        throw;
+    }
 }
 
 bool WalkerPool::withdraw(Group* group) {
@@ -82,7 +106,18 @@ bool WalkerPool::withdraw(Group* group) {
 }
 
 void WalkerPool::work() {
+    // Starting a thread takes long enough to matter beside a pass: the caller that asked for several started
+    // only the first, and each new thread starts up to two more, so that they start side by side while the
+    // first ones already work.
+    try {
+        startThread();
+        startThread();
+    } catch (const std::exception&) {
+        // No thread could be made (or the memory for one): fewer threads, and the groups' waiters run what no
+        // thread takes.
+    }
     std::unique_lock lock(mutex_);
+    --starting_;
     for (;;) {
         while (turns_.empty()) {
             ++idle_;

@@ -33,6 +33,8 @@ class WalkerPool {
 
     // Queues one turn of `group`'s runner; starts a thread when none is idle and the ceiling allows.
     void post(Group* group);
+    // Starts one of the wanted threads, if any is still wanted.
+    void startThread();
     // Takes back one queued turn of `group`; false when none is queued.
     bool withdraw(Group* group);
     void work();
@@ -45,7 +47,9 @@ class WalkerPool {
     std::condition_variable wake_;
     std::deque<Group*> turns_;
     std::size_t idle_ = 0;
-    std::size_t threads_ = 0;
+    std::size_t threads_ = 0;  // started, running or parked
+    std::size_t starting_ = 0; // started, not yet looking for turns
+    std::size_t wanted_ = 0;   // to be started by the threads starting now
 };
 
 // Tasks run on the pool, at most `limit` at a time. The first task that throws stops the others (through the

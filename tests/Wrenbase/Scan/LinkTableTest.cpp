@@ -61,3 +61,26 @@ TEST(LinkTable, EachFileCountsOnceAtItsSmallestPath) {
     EXPECT_EQ(of(1, 300), (Seen{{"/r/c/three", 0}}));
     EXPECT_EQ(of(2, 100), (Seen{{"/s/four", 2}}));
 }
+
+// Enough links that the parts are resolved on the pool's threads: still once per file, at its smallest path.
+TEST(LinkTable, ManyLinksCountOnceEach) {
+    constexpr std::uint64_t files = 40000;
+    LinkTable first;
+    LinkTable second;
+    for (std::uint64_t inode = 1; inode <= files; ++inode) {
+        first.add({1, inode}, 4096, "/r/b", "x", 0, 1);
+        second.add({1, inode}, 4096, "/r/a", "x", 0, 1);
+    }
+    std::mutex lock;
+    std::map<std::uint64_t, std::vector<std::string>> counted;
+    LinkTable::countOnce({&first, &second},
+                         [&](const LinkTable& table, const LinkTable::Link& link) {
+                             std::lock_guard guard(lock);
+                             counted[link.id.inode].push_back(table.path(link));
+                         },
+                         {});
+    ASSERT_EQ(counted.size(), files);
+    for (const auto& [inode, paths] : counted) {
+        ASSERT_EQ(paths, std::vector<std::string>{"/r/a/x"}) << inode;
+    }
+}
