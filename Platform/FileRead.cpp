@@ -47,20 +47,39 @@ std::optional<std::string> readToEnd(int fd, std::size_t limit, std::size_t expe
             }
             data.resize(std::min(most, data.size() + 65536));
         }
-        ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
+        const std::size_t want = data.size() - filled;
+        const ssize_t n = readFully(fd, data.data() + filled, want);
+        if (n < 0) {
+            return std::nullopt;
+        }
+        filled += static_cast<std::size_t>(n);
+        if (static_cast<std::size_t>(n) < want) {
+            break;
+        }
+    }
+    data.resize(filled);
+    return data;
+}
+
+ssize_t readFully(int fd, void* buffer, std::size_t length, off_t offset) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t filled = 0;
+    while (filled < length) {
+        const ssize_t n =
+            offset < 0 ? ::read(fd, bytes + filled, length - filled)
+                       : ::pread(fd, bytes + filled, length - filled, offset + static_cast<off_t>(filled));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return std::nullopt;
+            return -1;
         }
         if (n == 0) {
             break;
         }
         filled += static_cast<std::size_t>(n);
     }
-    data.resize(filled);
-    return data;
+    return static_cast<ssize_t>(filled);
 }
 
 } // namespace Platform

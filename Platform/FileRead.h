@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace Platform {
 
@@ -16,6 +17,11 @@ int openForReading(int folder, const char* path, int flags);
 // link, a FIFO or device never blocks the caller, and only a regular file of at most `limit` bytes is read.
 // Absent when any of these checks fails or the file cannot be read.
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit);
+
+// Reads `length` bytes into `buffer`, resuming after interruptions and short reads: from the file's current
+// offset, or at `offset` when it is not negative (the file's offset then stays). The count read, short only
+// at the end of the file; -1 when a read fails, errno then telling why.
+ssize_t readFully(int fd, void* buffer, std::size_t length, off_t offset = -1);
 
 // Reads an open file from its current offset to its end, resuming after interruptions. At most one byte past
 // `limit` is read, so a result longer than `limit` tells that the file is bigger. `expected` is a guess of

@@ -91,25 +91,6 @@ struct DigestContext {
     }
 };
 
-// Reads up to `length` bytes at `offset`; the count read, or -1 on failure.
-ssize_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
-    std::size_t filled = 0;
-    while (filled < length) {
-        ssize_t n = ::pread(fd, buffer + filled, length - filled, offset + static_cast<off_t>(filled));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(filled);
-}
-
 std::size_t pageSize() {
     static const std::size_t size = [] {
         long page = ::sysconf(_SC_PAGESIZE);
@@ -843,7 +824,8 @@ std::optional<Digest> sampledDigest(const char* path, std::int64_t size) {
     for (std::int64_t offset : std::span(offsets).first(samples)) {
         // At the same place within a page as in the file, so that the copy runs page to page.
         unsigned char* into = buffer + static_cast<std::size_t>(offset) % pageSize();
-        ssize_t n = readAt(fd, into, static_cast<std::size_t>(length), static_cast<off_t>(offset));
+        ssize_t n =
+            Platform::readFully(fd, into, static_cast<std::size_t>(length), static_cast<off_t>(offset));
         if (n <= 0) {
             return std::nullopt;
         }
@@ -893,11 +875,8 @@ std::optional<Digest> wholeDigest(const char* path, const std::stop_token& token
             want = static_cast<std::size_t>(
                 std::min<std::int64_t>(remaining, static_cast<std::int64_t>(DuplicateFinder::readSize)));
         }
-        ssize_t n = ::read(fd, buffer, want);
+        const ssize_t n = Platform::readFully(fd, buffer, want);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return std::nullopt;
         }
         if (n == 0) {
