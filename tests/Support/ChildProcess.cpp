@@ -164,8 +164,6 @@ std::optional<std::string> runInPrivateMountNamespace(const std::function<std::s
     return answer(enterPrivateMountNamespace, work);
 }
 
-namespace {
-
 // The user database as `/etc/passwd` has it, with `uid`'s home set to `home` (an entry added when it has
 // none).
 std::string passwdWithHome(uid_t uid, const std::filesystem::path& home) {
@@ -196,6 +194,8 @@ std::string passwdWithHome(uid_t uid, const std::filesystem::path& home) {
     }
     return out.str();
 }
+
+namespace {
 
 bool writeMapping(const char* file, const std::string& text) {
     int fd = ::open(file, O_WRONLY | O_CLOEXEC);
