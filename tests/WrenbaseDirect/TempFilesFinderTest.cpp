@@ -165,6 +165,20 @@ TEST(TempFilesFinder, ItemsTheUserCannotWalkOrDoesNotOwn) {
     EXPECT_EQ(*answer, "mine automatic preselected\n");
 }
 
+// A temporary folder others may write to is searched as the shared folders are: the user's items there are
+// offered unticked, as what may be another's work, and a session's name is left alone.
+TEST(TempFilesFinder, AFolderOthersMayWriteToIsSearchedAsTheSharedOnesAre) {
+    TempDir dir;
+    const fs::path open = dir / "open";
+    idleFolder(open / "mine", 3'000'000);
+    idleFolder(open / "systemd-private-x", 2'000'000);
+    fs::permissions(open, fs::perms::all);
+    EXPECT_EQ(describe(finder({{open, std::nullopt}}).find()), "mine irreversible\n");
+    fs::permissions(open, fs::perms::owner_all);
+    EXPECT_EQ(describe(finder({{open, std::nullopt}}).find()),
+              "mine automatic preselected\nsystemd-private-x automatic preselected\n");
+}
+
 TEST(TempFilesFinder, DefaultRootsFollowThePerUserFolders) {
     TempDir dir;
     fs::create_directory(dir / "cache");
