@@ -15,18 +15,13 @@ namespace Platform {
 
 namespace {
 
-std::optional<std::string> absoluteVariable(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/') {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
-
 std::optional<std::string> perUserFolder(int name) {
     switch (name) {
     case userDirectoryName:
-        return absoluteVariable("XDG_RUNTIME_DIR");
+        if (auto folder = runtimeFolder()) {
+            return folder->native();
+        }
+        return std::nullopt;
     case userTemporaryDirectoryName:
         if (auto folder = temporaryFolder()) {
             return folder->native();

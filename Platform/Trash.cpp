@@ -320,11 +320,7 @@ TrashTarget topDirectoryTrash(const std::filesystem::path& top, const std::files
 } // namespace
 
 std::filesystem::path trashFolder(const std::filesystem::path& home) {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/' && isUserHome(home)) {
-        return std::filesystem::path(dataHome) / "Trash" / "files";
-    }
-    return home / ".local" / "share" / "Trash" / "files";
+    return dataFolder(home) / "Trash" / "files";
 }
 
 namespace {

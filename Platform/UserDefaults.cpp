@@ -3,6 +3,8 @@
 #include "Platform/ClockDate.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
+#include "Platform/UserDatabase.h"
+#include "Platform/UserFolders.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -427,25 +428,7 @@ bool UserDefaults::Value::operator==(const Value& other) const {
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path UserDefaults::defaultFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && *config == '/') {
-        return std::filesystem::path(config) / "spacewren";
-    }
-    std::filesystem::path home;
-    if (const char* value = std::getenv("HOME"); value != nullptr && *value == '/') {
-        home = value;
-    } else {
-        struct passwd entry {};
-        struct passwd* result = nullptr;
-        std::vector<char> buffer(16384);
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 &&
-            result != nullptr && result->pw_dir != nullptr) {
-            home = result->pw_dir;
-        } else {
-            home = "/";
-        }
-    }
-    return home / ".config" / "spacewren";
+    return configFolder(userHome()) / "spacewren";
 }
 
 UserDefaults UserDefaults::standard(const std::filesystem::path& folder) {

@@ -53,7 +53,7 @@ class UserDefaults {
     // The handle on one file; the folder is created on the first write.
     explicit UserDefaults(std::filesystem::path file);
 
-    // "$XDG_CONFIG_HOME/spacewren" when that variable holds an absolute path, else "~/.config/spacewren".
+    // "spacewren" in the user's settings folder (Platform::configFolder of the user database's home).
     static std::filesystem::path defaultFolder();
     // The application's own settings: "settings.json" in the folder.
     static UserDefaults standard(const std::filesystem::path& folder = defaultFolder());

@@ -5,52 +5,194 @@
 #include "Platform/UserDatabase.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace Platform {
 
-bool isUserHome(const std::filesystem::path& home) {
-    std::filesystem::path user = userHome();
-    return standardizedPath(home) == standardizedPath(user) ||
-           resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
-}
+namespace fs = std::filesystem;
 
 namespace {
 
-std::filesystem::path folder(const std::filesystem::path& home, const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] == '/' && isUserHome(home)) {
-        return standardizedPath(value);
+using Components = std::vector<std::string>;
+
+// `inner` is `outer` or lies in it.
+bool liesIn(const Components& inner, const Components& outer) {
+    return !outer.empty() && outer.size() <= inner.size() &&
+           std::equal(outer.begin(), outer.end(), inner.begin());
+}
+
+bool holdsControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+// A path as written and once its links are resolved: a check must hold for both.
+std::vector<Components> spellings(const fs::path& path) {
+    Components written = standardizedComponents(path);
+    Components resolved = standardizedComponents(resolvingSymlinksInPath(path));
+    if (resolved == written) {
+        return {std::move(written)};
     }
-    return home / fallback;
+    return {std::move(written), std::move(resolved)};
+}
+
+bool anySpellingLiesIn(const std::vector<Components>& inner, const std::vector<Components>& outer) {
+    return std::any_of(inner.begin(), inner.end(), [&](const Components& a) {
+        return std::any_of(outer.begin(), outer.end(), [&](const Components& b) { return liesIn(a, b); });
+    });
+}
+
+DesktopFolders englishDesktopFolders(const fs::path& home) {
+    return {home / "Desktop", home / "Documents", home / "Downloads",
+            home / "Music",   home / "Pictures",  home / "Videos"};
+}
+
+std::vector<fs::path> listed(const DesktopFolders& folders) {
+    return {folders.desktop, folders.documents, folders.download,
+            folders.music,   folders.pictures,  folders.videos};
+}
+
+// The user's folders no named base or temporary folder may be, lie in or hold: the English ones and those
+// `userDirs` names.
+std::vector<fs::path> documentFolders(const fs::path& home, const fs::path& userDirs) {
+    std::vector<fs::path> folders = listed(englishDesktopFolders(home));
+    if (std::optional<std::string> contents = readRegularFile(userDirs, 64 * 1024)) {
+        for (fs::path& folder : listed(desktopFolders(*contents, home))) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    return folders;
+}
+
+// Why a named folder is not used, or absent when it may be.
+std::optional<std::string> refusal(std::string_view value, const fs::path& home,
+                                   const std::vector<fs::path>& documents, bool mustBeOwn) {
+    if (value.front() != '/') {
+        return "it is not an absolute path";
+    }
+    if (holdsControlCharacter(value)) {
+        return "it holds a control character";
+    }
+    const fs::path folder{std::string(value)};
+    const std::vector<Components> names = spellings(folder);
+    const std::vector<Components> homes = spellings(home);
+    if (anySpellingLiesIn(homes, names)) {
+        return "it is the home folder or a folder above it";
+    }
+    for (const fs::path& document : documents) {
+        const std::vector<Components> documentNames = spellings(document);
+        if (anySpellingLiesIn(names, documentNames) || anySpellingLiesIn(documentNames, names)) {
+            return "it is, holds or lies in one of the user's own folders";
+        }
+    }
+    for (const Components& name : names) {
+        fs::path spelled;
+        for (const std::string& part : name) {
+            spelled /= part;
+        }
+        if (isSystemFolder(spelled, home)) {
+            return "it is a system folder";
+        }
+    }
+    if (mustBeOwn) {
+        // A folder still to be made is as safe as the folder it would be made in.
+        fs::path existing = resolvingSymlinksInPath(folder);
+        struct stat info {};
+        while (::stat(existing.c_str(), &info) != 0 && existing.has_relative_path()) {
+            existing = existing.parent_path();
+        }
+        if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+            (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            return "it is not the user's own folder, or others may write to it";
+        }
+    }
+    return std::nullopt;
+}
+
+// Says once per variable why its folder is not used.
+void report(const char* variable, std::string_view value, const std::string& reason,
+            const std::string& instead) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (!reported.insert(variable).second) {
+        return;
+    }
+    std::string shown(value);
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return holdsControlCharacter(std::string_view(&c, 1)); },
+        '?');
+    std::fprintf(stderr, "spacewren: %s=\"%s\" is not used: %s; using %s instead.\n", variable, shown.c_str(),
+                 reason.c_str(), instead.c_str());
+}
+
+// The folder a variable names when it passes the checks; absent when it is unset, empty or refused.
+std::optional<fs::path> namedFolder(const char* variable, const fs::path& home,
+                                    const std::vector<fs::path>& documents, bool mustBeOwn,
+                                    const std::string& instead) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] == '\0') {
+        return std::nullopt;
+    }
+    if (auto reason = refusal(value, home, documents, mustBeOwn)) {
+        report(variable, value, *reason, instead);
+        return std::nullopt;
+    }
+    return standardizedPath(value);
+}
+
+fs::path baseFolder(const fs::path& home, const char* variable, const char* fallback, bool mustBeOwn) {
+    const fs::path defaultFolder = home / fallback;
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] == '\0' || !isUserHome(home)) {
+        return defaultFolder;
+    }
+    // The settings folder holds user-dirs.dirs: its own check reads the default one.
+    const std::vector<fs::path> documents = documentFolders(
+        home, std::string_view(variable) == "XDG_CONFIG_HOME" ? home / ".config/user-dirs.dirs"
+                                                              : configFolder(home) / "user-dirs.dirs");
+    return namedFolder(variable, home, documents, mustBeOwn, defaultFolder.native()).value_or(defaultFolder);
 }
 
 } // namespace
 
-std::filesystem::path cacheFolder(const std::filesystem::path& home) {
-    return folder(home, "XDG_CACHE_HOME", ".cache");
+bool isUserHome(const fs::path& home) {
+    fs::path user = userHome();
+    return standardizedPath(home) == standardizedPath(user) ||
+           resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
 }
 
-std::filesystem::path configFolder(const std::filesystem::path& home) {
-    return folder(home, "XDG_CONFIG_HOME", ".config");
+fs::path cacheFolder(const fs::path& home) {
+    return baseFolder(home, "XDG_CACHE_HOME", ".cache", true);
 }
 
-std::filesystem::path stateFolder(const std::filesystem::path& home) {
-    return folder(home, "XDG_STATE_HOME", ".local/state");
+fs::path configFolder(const fs::path& home) {
+    return baseFolder(home, "XDG_CONFIG_HOME", ".config", false);
 }
 
-std::filesystem::path dataFolder(const std::filesystem::path& home) {
-    return folder(home, "XDG_DATA_HOME", ".local/share");
+fs::path stateFolder(const fs::path& home) {
+    return baseFolder(home, "XDG_STATE_HOME", ".local/state", true);
+}
+
+fs::path dataFolder(const fs::path& home) {
+    return baseFolder(home, "XDG_DATA_HOME", ".local/share", true);
 }
 
 namespace {
 
 // The folder one value of user-dirs.dirs names: "$HOME/…" or an absolute path, in double quotes with
 // backslash escapes; absent for anything else or for the home itself.
-std::optional<std::filesystem::path> userDirsValue(std::string_view text, const std::filesystem::path& home) {
+std::optional<fs::path> userDirsValue(std::string_view text, const fs::path& home) {
     if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
         return std::nullopt;
     }
@@ -63,7 +205,11 @@ std::optional<std::filesystem::path> userDirsValue(std::string_view text, const 
         }
         value.push_back(text[i]);
     }
-    std::filesystem::path folder;
+    // A NUL would cut the path short for every system call while the check below sees all of it.
+    if (holdsControlCharacter(value)) {
+        return std::nullopt;
+    }
+    fs::path folder;
     if (value.starts_with("$HOME/")) {
         folder = home / value.substr(6);
     } else if (value.starts_with("/")) {
@@ -71,34 +217,34 @@ std::optional<std::filesystem::path> userDirsValue(std::string_view text, const 
     } else {
         return std::nullopt;
     }
-    // Only a folder inside the home counts: the folders Spacewren cleans lie there.
+    // Only a folder inside the home counts, as written and once its links are resolved: the folders
+    // Spacewren cleans lie there.
     folder = standardizedPath(folder);
-    const std::vector<std::string> inner = standardizedComponents(folder);
-    const std::vector<std::string> outer = standardizedComponents(home);
-    if (inner.size() <= outer.size() || !std::equal(outer.begin(), outer.end(), inner.begin())) {
-        return std::nullopt;
+    const std::vector<Components> names = spellings(folder);
+    const std::vector<Components> homes = spellings(home);
+    for (const Components& name : names) {
+        if (std::none_of(homes.begin(), homes.end(), [&](const Components& outer) {
+                return name.size() > outer.size() && liesIn(name, outer);
+            })) {
+            return std::nullopt;
+        }
     }
     return folder;
 }
 
 } // namespace
 
-DesktopFolders desktopFolders(const std::filesystem::path& home) {
-    DesktopFolders folders{home / "Desktop", home / "Documents", home / "Downloads",
-                           home / "Music",   home / "Pictures",  home / "Videos"};
-    const std::pair<std::string_view, std::filesystem::path DesktopFolders::*> keys[] = {
+DesktopFolders desktopFolders(std::string_view contents, const fs::path& home) {
+    DesktopFolders folders = englishDesktopFolders(home);
+    const std::pair<std::string_view, fs::path DesktopFolders::*> keys[] = {
         {"XDG_DESKTOP_DIR", &DesktopFolders::desktop},   {"XDG_DOCUMENTS_DIR", &DesktopFolders::documents},
         {"XDG_DOWNLOAD_DIR", &DesktopFolders::download}, {"XDG_MUSIC_DIR", &DesktopFolders::music},
         {"XDG_PICTURES_DIR", &DesktopFolders::pictures}, {"XDG_VIDEOS_DIR", &DesktopFolders::videos},
     };
-    std::optional<std::string> contents = readRegularFile(configFolder(home) / "user-dirs.dirs", 64 * 1024);
-    if (!contents) {
-        return folders;
-    }
     std::size_t start = 0;
-    while (start < contents->size()) {
-        std::size_t end = std::min(contents->find('\n', start), contents->size());
-        std::string_view line = std::string_view(*contents).substr(start, end - start);
+    while (start < contents.size()) {
+        std::size_t end = std::min(contents.find('\n', start), contents.size());
+        std::string_view line = contents.substr(start, end - start);
         start = end + 1;
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             line.remove_prefix(1);
@@ -121,10 +267,15 @@ DesktopFolders desktopFolders(const std::filesystem::path& home) {
     return folders;
 }
 
-std::vector<std::filesystem::path> dataDirectories() {
+DesktopFolders desktopFolders(const fs::path& home) {
+    std::optional<std::string> contents = readRegularFile(configFolder(home) / "user-dirs.dirs", 64 * 1024);
+    return desktopFolders(contents ? std::string_view(*contents) : std::string_view(), home);
+}
+
+std::vector<fs::path> dataDirectories() {
     const char* value = std::getenv("XDG_DATA_DIRS");
     const std::string list = value != nullptr && value[0] != '\0' ? value : "/usr/local/share:/usr/share";
-    std::vector<std::filesystem::path> folders;
+    std::vector<fs::path> folders;
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t end = std::min(list.find(':', start), list.size());
@@ -137,18 +288,55 @@ std::vector<std::filesystem::path> dataDirectories() {
     return folders;
 }
 
-std::optional<std::filesystem::path> temporaryFolder() {
-    const char* value = std::getenv("TMPDIR");
-    if (value == nullptr || value[0] != '/') {
-        return std::nullopt;
-    }
-    return standardizedPath(value);
+std::optional<fs::path> temporaryFolder() {
+    const fs::path home = userHome();
+    return namedFolder("TMPDIR", home, documentFolders(home, configFolder(home) / "user-dirs.dirs"), false,
+                       "the shared temporary folders");
 }
 
-bool isSharedTemporaryFolder(const std::filesystem::path& folder) {
+std::optional<fs::path> runtimeFolder() {
+    const fs::path home = userHome();
+    std::optional<fs::path> folder = namedFolder(
+        "XDG_RUNTIME_DIR", home, documentFolders(home, configFolder(home) / "user-dirs.dirs"), true, "none");
+    if (folder && !isPrivateFolder(*folder)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+bool isPrivateFolder(const fs::path& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool isSharedTemporaryFolder(const fs::path& folder) {
     const std::string path = standardizedPath(folder).native();
     return std::find(sharedTemporaryFolders.begin(), sharedTemporaryFolders.end(), path) !=
            sharedTemporaryFolders.end();
+}
+
+bool isSystemFolder(const fs::path& folder, const fs::path& home) {
+    const Components path = standardizedComponents(folder);
+    if (path.size() == 1 && path.front() == "/") {
+        return true;
+    }
+    for (const Components& own : spellings(home)) {
+        if (liesIn(path, own)) {
+            return false;
+        }
+    }
+    for (std::string_view shared : sharedTemporaryFolders) {
+        if (liesIn(path, standardizedComponents(fs::path(shared)))) {
+            return false;
+        }
+    }
+    if (liesIn(path, standardizedComponents(fs::path("/run/user") / std::to_string(::getuid())))) {
+        return false;
+    }
+    return std::any_of(systemFolders.begin(), systemFolders.end(), [&](std::string_view system) {
+        return liesIn(path, standardizedComponents(fs::path(system)));
+    });
 }
 
 } // namespace Platform

@@ -7,28 +7,36 @@
 #include <vector>
 
 // The one reader of where the user's folders are: the per-user base folders of the desktop (cache, settings,
-// state, data), the shared data folders and the temporary folders. The variables that move the base folders
-// ($XDG_CACHE_HOME, $XDG_CONFIG_HOME, $XDG_STATE_HOME, $XDG_DATA_HOME) count only when `home` is the user's
-// own home and they hold an absolute path: another home (a test's, another user's) keeps its default folders.
+// state, data), the runtime and temporary folders, the shared data folders and the desktop's own folders.
+// The variables that move them ($XDG_CACHE_HOME, $XDG_CONFIG_HOME, $XDG_STATE_HOME, $XDG_DATA_HOME,
+// $XDG_RUNTIME_DIR, $TMPDIR) and the lines of user-dirs.dirs are outside input: a folder they name counts
+// only when `home` is the user's own home (for the base folders) and the folder passes the checks below; any
+// other falls back to the default, and the first refusal of each variable is written once to standard error.
 // The user's own home comes from the user database (Platform::userHome), never from $HOME first.
+//
+// A named base, runtime or temporary folder is refused when it is not absolute, holds a control character, is
+// the home or a folder above it, is one of the desktop's folders (user-dirs.dirs and the English names) or
+// lies in or holds one, or lies in a system folder (systemFolders, outside the home and the shared temporary
+// folders). The cache, data, state and runtime folders must also be the user's own and writable by no one
+// else (a missing one: its nearest existing parent).
 namespace Platform {
 
 // Whether `home` is the user's own home, also when reached through another spelling or a link.
 bool isUserHome(const std::filesystem::path& home);
 
-// $XDG_CACHE_HOME, else home/.cache.
+// $XDG_CACHE_HOME when it passes the checks, else home/.cache.
 std::filesystem::path cacheFolder(const std::filesystem::path& home);
-// $XDG_CONFIG_HOME, else home/.config.
+// $XDG_CONFIG_HOME when it passes the checks, else home/.config.
 std::filesystem::path configFolder(const std::filesystem::path& home);
-// $XDG_STATE_HOME, else home/.local/state.
+// $XDG_STATE_HOME when it passes the checks, else home/.local/state.
 std::filesystem::path stateFolder(const std::filesystem::path& home);
-// $XDG_DATA_HOME, else home/.local/share.
+// $XDG_DATA_HOME when it passes the checks, else home/.local/share.
 std::filesystem::path dataFolder(const std::filesystem::path& home);
 
 // The user's own folders as the desktop names them (in `configFolder(home)/user-dirs.dirs`: "Vidéos",
 // "Bilder"), each else its English name in `home`. A line naming the home itself (the desktop's way of
-// switching a folder off), a folder outside the home, a relative path or a malformed line gives the English
-// name.
+// switching a folder off), a folder outside the home (as written or once its links are resolved), a value
+// holding a control character, a relative path or a malformed line gives the English name.
 struct DesktopFolders {
     std::filesystem::path desktop;
     std::filesystem::path documents;
@@ -40,17 +48,37 @@ struct DesktopFolders {
     bool operator==(const DesktopFolders&) const = default;
 };
 DesktopFolders desktopFolders(const std::filesystem::path& home);
+// The same from the text of a user-dirs.dirs file.
+DesktopFolders desktopFolders(std::string_view contents, const std::filesystem::path& home);
 
 // Each absolute entry of $XDG_DATA_DIRS, else "/usr/local/share" and "/usr/share".
 std::vector<std::filesystem::path> dataDirectories();
 
-// The user's temporary folder: $TMPDIR when it holds an absolute path (standardised), else absent.
+// The user's temporary folder: $TMPDIR (standardised) when it passes the checks, else absent.
 std::optional<std::filesystem::path> temporaryFolder();
+
+// The user's runtime folder: $XDG_RUNTIME_DIR (standardised) when it passes the checks and exists, else
+// absent.
+std::optional<std::filesystem::path> runtimeFolder();
+
+// Whether `folder` is a folder (not a link) of the process's real user that no one else may write to.
+bool isPrivateFolder(const std::filesystem::path& folder);
 
 // The temporary folders every user of the computer shares.
 inline constexpr std::array<std::string_view, 2> sharedTemporaryFolders = {"/tmp", "/var/tmp"};
 
 // Whether `folder` is one of sharedTemporaryFolders (exact path once standardised).
 bool isSharedTemporaryFolder(const std::filesystem::path& folder);
+
+// The folders of the system: no folder in one of them is a user's base, runtime or temporary folder, except
+// the shared temporary folders and the user's own /run/user/<uid>.
+inline constexpr std::array<std::string_view, 21> systemFolders = {
+    "/bin", "/boot", "/dev",  "/etc", "/home", "/lib",  "/lib32", "/lib64", "/libx32", "/media", "/mnt",
+    "/opt", "/proc", "/root", "/run", "/sbin", "/snap", "/srv",   "/sys",   "/usr",    "/var",
+};
+
+// Whether `folder` (standardised) is one of systemFolders or lies in one, outside the exceptions above. The
+// home and what lies in it never are.
+bool isSystemFolder(const std::filesystem::path& folder, const std::filesystem::path& home);
 
 } // namespace Platform

@@ -122,7 +122,11 @@ std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const
             continue; // a listing that fails part-way is a failed listing
         }
         const std::string rootPath = Platform::standardizedPath(root.url).native();
-        const bool shared = isSharedFolder(root.url);
+        // A temporary folder others may write to is shared, whatever its name. (The cache folder, whose few
+        // names are listed, is checked where it is read.)
+        const bool shared =
+            isSharedFolder(root.url) ||
+            (!root.only && !Platform::isPrivateFolder(Platform::resolvingSymlinksInPath(root.url)));
         const bool linuxShared = shared && rootPath != sharedTemporaryFolder;
         for (const auto& entry : listing.entries()) {
             Wrenbase::checkCancellation(token);

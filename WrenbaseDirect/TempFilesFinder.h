@@ -57,8 +57,10 @@ struct TempFilesFinder {
     // The folder a configuration-string name (confstr) gives; absent when it gives nothing.
     static std::optional<std::filesystem::path> confstrFolder(std::int32_t name);
 
-    // The idle items of at least minimumBytes, owned by the process's real user, largest first. Throws
-    // Wrenbase::Cancelled (before any child) once a stop is requested; nothing else.
+    // The idle items of at least minimumBytes, owned by the process's real user, largest first; a root
+    // without `only` that is not the user's private folder (Platform::isPrivateFolder) is searched as the
+    // shared folders are. Throws Wrenbase::Cancelled (before any child) once a stop is requested; nothing
+    // else.
     std::vector<Wrenbase::CleanupCandidate> find(std::stop_token token = {}) const;
 
     // Whether a child of a root without `only` is passed over by name.

@@ -2,6 +2,8 @@
 
 #include "Spacewren/Desktop/ApplicationBusAdaptor.h"
 
+#include "Platform/UserFolders.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
@@ -44,8 +46,8 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::defaultRuntimeFolder() {
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return folder.startsWith(QLatin1Char('/')) ? folder : QString();
+    const std::optional<std::filesystem::path> folder = Platform::runtimeFolder();
+    return folder ? QFile::decodeName(folder->c_str()) : QString();
 }
 
 QVariantMap SingleInstance::launchPlatformData() {

@@ -36,7 +36,7 @@ class SingleInstance : public QObject {
     // Becomes the application, or hands `page` (may be empty) to the one that already is.
     Claim claim(const QString& page);
 
-    // The default connection and the user's runtime folder ($XDG_RUNTIME_DIR).
+    // The default connection and the user's runtime folder (Platform::runtimeFolder, empty without one).
     static QString defaultRuntimeFolder();
     // The activation token and startup id this process was launched with, as a bus activation's platform
     // data, so that the running application can come forward with them.

@@ -6,12 +6,12 @@
 #include "Spacewren/Services/WatchFuture.h"
 
 #include "Platform/Trash.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QFile>
 
 #include <concepts>
-#include <cstdlib>
 
 namespace Spacewren {
 
@@ -22,9 +22,7 @@ namespace {
 // The key the onboarding writes when the user declines Full Disk Access.
 
 fs::path defaultApplicationSupportDirectory(const fs::path& home) {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    fs::path base = dataHome && fs::path(dataHome).is_absolute() ? fs::path(dataHome) : home / ".local/share";
-    return base / "Spacewren";
+    return Platform::dataFolder(home) / "Spacewren";
 }
 
 AppModel::Hooks completed(AppModel::Hooks hooks) {

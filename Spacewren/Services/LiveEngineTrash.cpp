@@ -2,6 +2,8 @@
 
 #include "Spacewren/Services/DetachedTask.h"
 
+#include "Platform/UserFolders.h"
+
 #include "Wrenbase/Removal/InterruptedDeletion.h"
 #include "Wrenbase/Removal/PutBack.h"
 #include "Wrenbase/Rules/DuplicateFinder.h"
@@ -52,6 +54,11 @@ QFuture<void> LiveEngine::putBack(const DeletionLogEntry& entry,
 QFuture<std::vector<DuplicateGroup>> LiveEngine::findDuplicates() {
     std::vector<fs::path> roots = ScanSettings({}, 0, std::nullopt, env_.home).largeFileRoots;
     roots.push_back(env_.home / "Pictures");
+    // Linux: the desktop's own pictures folder, when it names it otherwise; it is no large-file root.
+    if (const fs::path pictures = Platform::desktopFolders(env_.home).pictures;
+        pictures != env_.home / "Pictures") {
+        roots.push_back(pictures);
+    }
     return DetachedTask::runStoppable([finder = DuplicateFinder{roots, duplicateMinBytes}](
                                           std::stop_token token) { return finder.findGroups(token); },
                                       DetachedTask::userInitiated);

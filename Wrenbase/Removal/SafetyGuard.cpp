@@ -226,20 +226,9 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
         sharedRoots.push_back(PathUtils::canonicalComponents(fs::path(folder)));
     }
     rootFolders.push_back("/Applications");
-    // The user's temporary folder as the system reports it, the same reader the temporary-files search asks.
-    if (std::optional<fs::path> folder = Platform::temporaryFolder(); folder && *folder != "/") {
-        rootFolders.push_back(*folder);
-        if (folder->filename() == "T") {
-            rootFolders.push_back(folder->parent_path() / "C");
-        }
-    }
     for (const fs::path& folder : rootFolders) {
         roots.push_back(PathUtils::canonicalComponents(folder));
     }
-    std::stable_sort(rootFolders.begin(), rootFolders.end(), [](const fs::path& a, const fs::path& b) {
-        return std::distance(a.begin(), a.end()) < std::distance(b.begin(), b.end());
-    });
-
     containers = PathUtils::canonicalComponents(homeFolder);
     containers.push_back("library");
     containers.push_back("containers");
@@ -279,6 +268,31 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     for (std::string_view text : {"~/.local/share/applications", "~/.config/autostart"}) {
         entryFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
     }
+    // The user's temporary folder as the system reports it, the same reader the temporary-files search asks;
+    // never a folder the protections refuse or one above the home. One that is not the user's private folder
+    // keeps the shared folders' rules.
+    if (std::optional<fs::path> folder = Platform::temporaryFolder()) {
+        std::vector<fs::path> named = {*folder};
+        if (folder->filename() == "T") {
+            named.push_back(folder->parent_path() / "C");
+        }
+        const Components homeComponents = PathUtils::canonicalComponents(homeFolder);
+        for (const fs::path& each : named) {
+            Components components = PathUtils::canonicalComponents(each);
+            if (components.empty() || liesIn(homeComponents, components) ||
+                isDenied(components, std::nullopt, CleanupKind::tempFiles, std::nullopt)) {
+                continue;
+            }
+            if (!Platform::isPrivateFolder(Platform::resolvingSymlinksInPath(each))) {
+                sharedRoots.push_back(components);
+            }
+            rootFolders.push_back(each);
+            roots.push_back(std::move(components));
+        }
+    }
+    std::stable_sort(rootFolders.begin(), rootFolders.end(), [](const fs::path& a, const fs::path& b) {
+        return std::distance(a.begin(), a.end()) < std::distance(b.begin(), b.end());
+    });
 }
 
 SafetyGuard::Snapshot SafetyGuard::snapshot() const {
@@ -557,12 +571,11 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
     if (AppSupportCaches::isChromiumCacheFolder(path)) {
         return false;
     }
-    // A program's log folder or log file in the user state folder, which the settings folders' rule covers.
-    if (liesStrictlyIn(path, stateFolder) && path.size() == stateFolder.size() + 2 &&
-        (contains(CleanupRules::stateLogFolderNames, path.back()) ||
-         (path.back().size() > 4 && endsWith(path.back(), ".log")))) {
-        return false;
-    }
+    // A program's log folder or log file in the user state folder, which the settings folders' rule covers;
+    // every other protection still holds for it.
+    const bool stateLog = liesStrictlyIn(path, stateFolder) && path.size() == stateFolder.size() + 2 &&
+                          (contains(CleanupRules::stateLogFolderNames, path.back()) ||
+                           (path.back().size() > 4 && endsWith(path.back(), ".log")));
     for (const DenyEntry& entry : deny) {
         const Components& pattern = entry.path;
         if (pattern.empty()) {
@@ -580,6 +593,9 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
             matches = liesIn(path, pattern);
         }
         if (!matches) {
+            continue;
+        }
+        if (stateLog && pattern.size() <= stateFolder.size() && liesIn(stateFolder, pattern)) {
             continue;
         }
         if (entry.kinds.contains(kind) && path.size() >= pattern.size() + 2) {

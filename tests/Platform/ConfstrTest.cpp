@@ -1,12 +1,14 @@
 #include "Platform/Confstr.h"
 #include "Platform/UserDatabase.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using TestSupport::ScopedEnvironment;
@@ -37,15 +39,28 @@ TEST(Confstr, PerUserFoldersComeFromTheEnvironment) {
     };
     // The home is the user database's, whatever $HOME says.
     const std::string userCache = (Platform::userHome() / ".cache/").native();
+    // The runtime and cache folders must be the user's own, writable by no one else.
+    TestSupport::TempDir dir;
+    const std::string runtime = (dir / "runtime").native();
+    const std::string cache = (dir / "cache").native();
+    const std::string open = (dir / "open").native();
+    for (const std::string& folder : {runtime, cache, open}) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
     const Case cases[] = {
         {"TMPDIR", "/var/tmp/me", Platform::userTemporaryDirectoryName, "/var/tmp/me/"},
         {"TMPDIR", "/var/tmp/me/", Platform::userTemporaryDirectoryName, "/var/tmp/me/"},
         {"TMPDIR", nullptr, Platform::userTemporaryDirectoryName, std::nullopt},
         {"TMPDIR", "", Platform::userTemporaryDirectoryName, std::nullopt},
         {"TMPDIR", "relative/tmp", Platform::userTemporaryDirectoryName, std::nullopt},
-        {"XDG_RUNTIME_DIR", "/run/user/1000", Platform::userDirectoryName, "/run/user/1000/"},
+        {"XDG_RUNTIME_DIR", runtime.c_str(), Platform::userDirectoryName, runtime + "/"},
         {"XDG_RUNTIME_DIR", nullptr, Platform::userDirectoryName, std::nullopt},
-        {"XDG_CACHE_HOME", "/srv/cache", Platform::userCacheDirectoryName, "/srv/cache/"},
+        {"XDG_RUNTIME_DIR", open.c_str(), Platform::userDirectoryName, std::nullopt},
+        {"XDG_RUNTIME_DIR", "/run", Platform::userDirectoryName, std::nullopt},
+        {"XDG_CACHE_HOME", cache.c_str(), Platform::userCacheDirectoryName, cache + "/"},
+        {"XDG_CACHE_HOME", open.c_str(), Platform::userCacheDirectoryName, userCache},
+        {"XDG_CACHE_HOME", "/srv/cache", Platform::userCacheDirectoryName, userCache},
         // The base-directory default when the variable is unset or unusable.
         {"XDG_CACHE_HOME", nullptr, Platform::userCacheDirectoryName, userCache},
         {"XDG_CACHE_HOME", "cache", Platform::userCacheDirectoryName, userCache},

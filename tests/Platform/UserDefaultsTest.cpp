@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "Platform/UserDatabase.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -213,9 +214,11 @@ TEST(UserDefaults, DefaultFolderFollowsTheEnvironment) {
         EXPECT_EQ(UserDefaults::standard().file(), dir / "config" / "spacewren" / "settings.json");
         EXPECT_EQ(UserDefaults::suite("demo")->file(), dir / "config" / "spacewren" / "demo.json");
     }
+    // The home is the user database's, whatever $HOME says.
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/config"}) {
         ScopedEnvironment config("XDG_CONFIG_HOME", value);
-        EXPECT_EQ(UserDefaults::defaultFolder(), dir / ".config" / "spacewren") << (value ? value : "unset");
+        EXPECT_EQ(UserDefaults::defaultFolder(), Platform::userHome() / ".config" / "spacewren")
+            << (value ? value : "unset");
     }
 }
 

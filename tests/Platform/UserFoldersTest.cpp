@@ -24,11 +24,20 @@ TEST(UserFolders, VariablesMoveTheOwnHomesFoldersOnly) {
     };
     const fs::path own = Platform::userHome();
     const fs::path other = "/home/someone-else";
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "moved");
     for (const auto& c : cases) {
         {
-            ScopedEnvironment set(c.variable, "/srv/moved/");
-            EXPECT_EQ(c.folder(own), fs::path("/srv/moved")) << c.variable;
+            ScopedEnvironment set(c.variable, (dir / "moved/").c_str());
+            EXPECT_EQ(c.folder(own), dir / "moved") << c.variable;
             EXPECT_EQ(c.folder(other), other / c.fallback) << c.variable;
+        }
+        // A system folder, the home, a folder above it or one of the user's own folders is never one.
+        for (const fs::path& refused :
+             {fs::path("/srv/moved"), fs::path("/var"), fs::path("/usr/share"), own, own / "..",
+              own / "Documents", own / "Pictures/cache", fs::path("/")}) {
+            ScopedEnvironment set(c.variable, refused.c_str());
+            EXPECT_EQ(c.folder(own), own / c.fallback) << c.variable << "=" << refused;
         }
         {
             ScopedEnvironment relative(c.variable, "relative");
@@ -76,4 +85,74 @@ TEST(UserFolders, TemporaryFolders) {
     EXPECT_TRUE(Platform::isSharedTemporaryFolder("/tmp"));
     EXPECT_TRUE(Platform::isSharedTemporaryFolder("/var/tmp/"));
     EXPECT_FALSE(Platform::isSharedTemporaryFolder("/tmp/user"));
+}
+
+// Only the cache, data and state folders hold what Spacewren deletes or trashes: each must be the user's own
+// and writable by no one else, as must a folder still to be made in one.
+TEST(UserFolders, TheBaseFoldersMustBeTheUsersOwn) {
+    TestSupport::TempDir dir;
+    const fs::path own = Platform::userHome();
+    fs::create_directory(dir / "open");
+    fs::permissions(dir / "open", fs::perms::all);
+    fs::create_directory(dir / "group");
+    fs::permissions(dir / "group", fs::perms::owner_all | fs::perms::group_all);
+    for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        for (const fs::path& refused :
+             {dir / "open", dir / "group", dir / "open/missing", fs::path("/var/tmp")}) {
+            ScopedEnvironment set(variable, refused.c_str());
+            const fs::path folder =
+                std::string_view(variable) == "XDG_CACHE_HOME"  ? Platform::cacheFolder(own)
+                : std::string_view(variable) == "XDG_DATA_HOME" ? Platform::dataFolder(own)
+                                                                : Platform::stateFolder(own);
+            EXPECT_TRUE(folder.native().starts_with(own.native())) << variable << "=" << refused;
+        }
+        ScopedEnvironment set(variable, (dir / "missing/cache").c_str());
+        EXPECT_EQ(std::string_view(variable) == "XDG_CACHE_HOME"
+                      ? Platform::cacheFolder(own)
+                      : (std::string_view(variable) == "XDG_DATA_HOME" ? Platform::dataFolder(own)
+                                                                       : Platform::stateFolder(own)),
+                  dir / "missing/cache")
+            << variable;
+    }
+}
+
+// A value the system would read cut short at a NUL, or a folder that leads out of the home by a link, is not
+// the desktop's folder.
+TEST(UserFolders, DesktopFoldersStayInTheHome) {
+    TestSupport::TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    fs::create_directory_symlink("/usr/share", home / "share-link");
+    fs::create_directory_symlink(home / "Media", home / "media-link");
+    const std::string contents = std::string("XDG_PICTURES_DIR=\"$HOME/..") + std::string(1, '\0') +
+                                 "x\"\nXDG_MUSIC_DIR=\"$HOME/share-link\"\nXDG_VIDEOS_DIR=\"$HOME/Vi\x01" +
+                                 "deos\"\nXDG_DOCUMENTS_DIR=\"$HOME/media-link/Docs\"\n";
+    EXPECT_EQ(Platform::desktopFolders(contents, home),
+              (Platform::DesktopFolders{home / "Desktop", home / "media-link/Docs", home / "Downloads",
+                                        home / "Music", home / "Pictures", home / "Videos"}));
+}
+
+// The temporary folder never names a system folder, the home or above it; the runtime folder must be private.
+TEST(UserFolders, TemporaryAndRuntimeFoldersAreChecked) {
+    const fs::path own = Platform::userHome();
+    for (const fs::path& refused : {fs::path("/var"), fs::path("/opt"), fs::path("/dev"), fs::path("/run"),
+                                    fs::path("/"), own, own / "..", own / "Documents"}) {
+        ScopedEnvironment set("TMPDIR", refused.c_str());
+        EXPECT_EQ(Platform::temporaryFolder(), std::nullopt) << refused;
+    }
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", (dir / "run").c_str());
+        EXPECT_EQ(Platform::runtimeFolder(), dir / "run");
+    }
+    fs::permissions(dir / "run", fs::perms::all);
+    for (const fs::path& refused : {dir / "run", dir / "missing", fs::path("/run"), fs::path("relative")}) {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", refused.c_str());
+        EXPECT_EQ(Platform::runtimeFolder(), std::nullopt) << refused;
+    }
+    EXPECT_TRUE(Platform::isSystemFolder("/var/lib", own));
+    EXPECT_FALSE(Platform::isSystemFolder("/var/tmp/me", own));
+    EXPECT_FALSE(Platform::isSystemFolder(own / ".cache", own));
 }

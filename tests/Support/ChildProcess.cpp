@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
 #include <sched.h>
+#include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -159,6 +162,98 @@ std::optional<std::string> runAsNobody(const std::function<std::string()>& work)
 
 std::optional<std::string> runInPrivateMountNamespace(const std::function<std::string()>& work) {
     return answer(enterPrivateMountNamespace, work);
+}
+
+// The user database as `/etc/passwd` has it, with `uid`'s home set to `home` (an entry added when it has
+// none).
+std::string passwdWithHome(uid_t uid, const std::filesystem::path& home) {
+    std::ifstream in("/etc/passwd");
+    std::ostringstream out;
+    std::string line;
+    bool found = false;
+    const std::string uidText = std::to_string(uid);
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t colon; (colon = line.find(':', start)) != std::string::npos; start = colon + 1) {
+            fields.push_back(line.substr(start, colon - start));
+        }
+        fields.push_back(line.substr(start));
+        if (!found && fields.size() == 7 && fields[2] == uidText) {
+            fields[5] = home.native();
+            found = true;
+            line = fields[0];
+            for (std::size_t i = 1; i < fields.size(); ++i) {
+                line += ":" + fields[i];
+            }
+        }
+        out << line << "\n";
+    }
+    if (!found) {
+        out << "sandbox:x:" << uidText << ":" << uidText << "::" << home.native() << ":/bin/sh\n";
+    }
+    return out.str();
+}
+
+namespace {
+
+bool writeMapping(const char* file, const std::string& text) {
+    int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = writeAll(fd, text);
+    ::close(fd);
+    return written;
+}
+
+// Root may make a mount namespace as it is; anyone else first makes a user namespace mapping only itself.
+bool enterOwnMountNamespace() {
+    if (::geteuid() != 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER) != 0 || !writeMapping("/proc/self/setgroups", "deny") ||
+            !writeMapping("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeMapping("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+            return false;
+        }
+    }
+    return enterPrivateMountNamespace();
+}
+
+} // namespace
+
+std::optional<std::string> runWithSandboxHome(uid_t uid, const std::filesystem::path& home,
+                                              const std::function<std::string()>& work) {
+    return answer(
+        [&] {
+            if ((uid != ::geteuid() && ::geteuid() != 0) || !enterOwnMountNamespace()) {
+                return false;
+            }
+            const std::filesystem::path passwd = home.parent_path() / ".passwd-sandbox";
+            {
+                std::ofstream out(passwd);
+                out << passwdWithHome(uid, home);
+                if (!out) {
+                    return false;
+                }
+            }
+            if (::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+                return false;
+            }
+            // The user's private temporary folder as login managers make it, seen by no one else.
+            const std::filesystem::path temporary = "/tmp/user/" + std::to_string(uid);
+            if (mountTmpfs("/tmp/user", "mode=0755") &&
+                (::mkdir(temporary.c_str(), 0700) != 0 || ::chown(temporary.c_str(), uid, uid) != 0)) {
+                return false;
+            }
+            if (uid != ::geteuid() &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+                return false;
+            }
+            return ::setenv("HOME", home.c_str(), 1) == 0;
+        },
+        work);
 }
 
 std::optional<int> exitCodeAsNobody(const std::function<int()>& work) {

@@ -32,6 +32,18 @@ std::optional<std::string> runAsNobody(const std::function<std::string()>& work)
 // what it mounts is seen by no one else and vanishes with it. Absent when the namespace cannot be made here.
 std::optional<std::string> runInPrivateMountNamespace(const std::function<std::string()>& work);
 
+// The user database as `/etc/passwd` has it, with `uid`'s home set to `home` (an entry added when it has
+// none).
+std::string passwdWithHome(uid_t uid, const std::filesystem::path& home);
+
+// Runs `work` in a forked child with a private mount namespace in which the user database gives `uid` the
+// home `home` (a copy of /etc/passwd bound over it), as that user: privileges are dropped to `uid` (and the
+// group of the same number) when it is not the process's own. Where the process is not root it makes a user
+// namespace first and can be only itself. A tmpfs at /tmp/user holds the user's private /tmp/user/<uid> when
+// it can be mounted. Absent when that cannot be set up here.
+std::optional<std::string> runWithSandboxHome(uid_t uid, const std::filesystem::path& home,
+                                              const std::function<std::string()>& work);
+
 // Exit-code form of runAsNobody.
 std::optional<int> exitCodeAsNobody(const std::function<int()>& work);
 // Runs `work` in a private mount namespace with a fresh tmpfs mounted at each of `mountPoints` (mount options

@@ -154,6 +154,9 @@ TEST(TempFilesFinder, ItemsTheUserCannotWalkOrDoesNotOwn) {
     ASSERT_EQ(::chmod((tmp / "mixed/locked").c_str(), 0700), 0);
     setModifiedTree(tmp, old);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    // The folder is the user's own private one; a folder of someone else's keeps the shared folders' rules.
+    ASSERT_EQ(::chown(tmp.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(tmp.c_str(), 0755), 0);
 
     auto answer = runAsNobody([&] { return describe(finder({{tmp, std::nullopt}}).find()); });
     if (!answer) {
@@ -162,13 +165,29 @@ TEST(TempFilesFinder, ItemsTheUserCannotWalkOrDoesNotOwn) {
     EXPECT_EQ(*answer, "mine automatic preselected\n");
 }
 
+// A temporary folder others may write to is searched as the shared folders are: the user's items there are
+// offered unticked, as what may be another's work, and a session's name is left alone.
+TEST(TempFilesFinder, AFolderOthersMayWriteToIsSearchedAsTheSharedOnesAre) {
+    TempDir dir;
+    const fs::path open = dir / "open";
+    idleFolder(open / "mine", 3'000'000);
+    idleFolder(open / "systemd-private-x", 2'000'000);
+    fs::permissions(open, fs::perms::all);
+    EXPECT_EQ(describe(finder({{open, std::nullopt}}).find()), "mine irreversible\n");
+    fs::permissions(open, fs::perms::owner_all);
+    EXPECT_EQ(describe(finder({{open, std::nullopt}}).find()),
+              "mine automatic preselected\nsystemd-private-x automatic preselected\n");
+}
+
 TEST(TempFilesFinder, DefaultRootsFollowThePerUserFolders) {
-    ScopedEnvironment cache("XDG_CACHE_HOME", "/home/someone/.cache");
+    TempDir dir;
+    fs::create_directory(dir / "cache");
+    ScopedEnvironment cache("XDG_CACHE_HOME", (dir / "cache").c_str());
     const TempFilesFinder::Root shared{"/private/tmp", std::nullopt};
     const TempFilesFinder::Root tmp{"/tmp", std::nullopt};
     const TempFilesFinder::Root varTmp{"/var/tmp", std::nullopt};
     const TempFilesFinder::Root caches{
-        "/home/someone/.cache/", std::set<std::string>{"clang", "com.apple.metal", "com.apple.metalfe"}};
+        (dir / "cache/").native(), std::set<std::string>{"clang", "com.apple.metal", "com.apple.metalfe"}};
     {
         ScopedEnvironment temporary("TMPDIR", "/var/tmp/someone");
         EXPECT_EQ(TempFilesFinder::defaultRoots(),

@@ -439,6 +439,26 @@ TEST(LiveEngine, DuplicatesAreSearchedInTheLargeFileRootsAndPictures) {
     EXPECT_EQ(cancelled.resultCount(), 0);
 }
 
+// The desktop's own pictures folder is searched for duplicates as Pictures is, though it is no large-file
+// root.
+TEST(LiveEngine, DuplicatesAreSearchedInTheDesktopsPicturesFolder) {
+    EngineHome fixture;
+    const fs::path& home = fixture.home;
+    writeFile(home / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    writeFileOfSize(home / "Bilder/b.png", 1'000'000, 'b');
+    writeFileOfSize(home / "Documents/b copy.png", 1'000'000, 'b');
+
+    LiveEngine engine(fixture.settings, fixture.environment);
+    auto groups = await(engine.findDuplicates());
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<std::string> files;
+    for (const auto& file : groups[0].files) {
+        files.push_back(file.url.native());
+    }
+    EXPECT_THAT(files, testing::UnorderedElementsAre((home / "Bilder/b.png").native(),
+                                                     (home / "Documents/b copy.png").native()));
+}
+
 TEST(LiveEngine, EvictionChecksEveryFileAndLogsEachOutcome) {
     EngineHome fixture;
     const fs::path drive = fixture.home / "Library/Mobile Documents/com~apple~CloudDocs";

@@ -365,6 +365,56 @@ TEST(SafetyGuard, SharedTemporaryFolders) {
     }
 }
 
+// A temporary folder others may write to keeps the shared folders' rules: only the user's own items, never a
+// session's; one the protections refuse, or one above the home, is no root at all.
+TEST(SafetyGuard, TemporaryFolderThatIsNotPrivate) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    const fs::path open = dir / "open";
+    writeFile(open / "mine/data", "x");
+    writeFile(open / ".X11-unix/data", "x");
+    fs::permissions(open, fs::perms::all);
+    ScopedEnvironment variable("TMPDIR", open.c_str());
+    SafetyGuard guard(home, {}, Protections::active({}), std::make_shared<FakeRunningApps>(),
+                      std::make_shared<FakeCheckedProcessNames>(none()),
+                      std::make_shared<FakeOpenFiles>(none()));
+    EXPECT_EQ(guard.standingRefusal(
+                  CleanupCandidate(open / "mine", 10, CleanupKind::tempFiles, RebuildCost::irreversible)),
+              std::nullopt);
+    EXPECT_EQ(guard.standingRefusal(CleanupCandidate(open / ".X11-unix", 10, CleanupKind::tempFiles,
+                                                     RebuildCost::irreversible)),
+              SkipReason::outsideRoots());
+    for (const char* refused : {"/usr", "/etc", "/var"}) {
+        ScopedEnvironment system("TMPDIR", refused);
+        SafetyGuard guarded(home, {}, Protections::active({}), nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::count(guarded.rootFolders.begin(), guarded.rootFolders.end(), fs::path(refused)), 0)
+            << refused;
+    }
+}
+
+// The state folder's log exception lifts only the settings folders' rule over it: a protection of its own
+// holds.
+TEST(SafetyGuardLinuxHome, StateLogsStayUnderTheirOwnProtections) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    ScopedEnvironment state("XDG_STATE_HOME", nullptr);
+    writeFile(home / ".local/state/vault/logs/x", "x");
+    writeFile(home / ".local/state/nvim/lsp.log", "x");
+    std::vector<Protection> rules = Protections::active({});
+    Protection vault;
+    vault.id = "vault";
+    vault.paths = {"~/.local/state/vault"};
+    rules.push_back(vault);
+    SafetyGuard guard(home, {}, rules, nullptr, nullptr, nullptr);
+    auto refusal = [&](const char* path) {
+        return guard.standingRefusal(
+            CleanupCandidate(home / path, 10, CleanupKind::logs, RebuildCost::automatic));
+    };
+    EXPECT_EQ(refusal(".local/state/vault/logs"), SkipReason::denylisted());
+    EXPECT_EQ(refusal(".local/state/nvim/lsp.log"), std::nullopt);
+}
+
 // A compiler cache is refused while its tool runs, as a package cache is.
 TEST(SafetyGuard, BuildCachesWhileTheirToolRuns) {
     TempDir dir;

@@ -221,27 +221,34 @@ TEST(LargestFiles, Visibility) {
     EXPECT_EQ(&LargestFiles::resourceKeys(), &LargestFiles::resourceKeys()); // built once, shared
 }
 
-// A translated desktop names its own folders: a large old video in them is found and filed under Movies.
+// A translated desktop names its own folders: a large old video in them is found and filed under Movies, and
+// so is one in the English Videos a locale change left behind. Pictures are no large-file root; a desktop
+// folder that leads out of the home by a link is none either.
 TEST(LargeFilesFinder, TheDesktopsOwnFoldersAreRoots) {
     TempDir dir;
     const std::filesystem::path home = dir / "home";
     writeFile(home / ".config/user-dirs.dirs",
               "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
-              "XDG_DOCUMENTS_DIR=\"$HOME/Documents/Papers\"\n");
+              "XDG_DOCUMENTS_DIR=\"$HOME/Documents/Papers\"\nXDG_MUSIC_DIR=\"$HOME/share-link\"\n");
     writeOld(home / "Vidéos/holiday.mkv", 40000);
+    writeOld(home / "Videos/wedding.mkv", 35000);
     writeOld(home / "Bilder/scan.tiff", 30000);
     writeOld(home / "Documents/Papers/thesis.pdf", 20000);
+    writeOld(dir / "outside/system.img", 50000);
+    std::filesystem::create_directory_symlink(dir / "outside", home / "share-link");
+    std::filesystem::create_directory_symlink(dir / "outside", home / "Music");
 
     const std::vector<std::filesystem::path> roots = ScanSettings({}, 0, std::nullopt, home).largeFileRoots;
-    EXPECT_EQ(roots, (std::vector<std::filesystem::path>{home / "Documents", home / "Downloads",
-                                                         home / "Desktop", home / "Movies", home / "Music",
-                                                         home / "Vidéos", home / "Bilder"}));
+    EXPECT_EQ(roots,
+              (std::vector<std::filesystem::path>{home / "Documents", home / "Downloads", home / "Desktop",
+                                                  home / "Movies", home / "Videos", home / "Vidéos"}));
     // Each file once, although the documents folder lies in a root.
     EXPECT_EQ(names(finder().find(roots, {}, {})),
-              (std::vector<std::string>{"holiday.mkv", "scan.tiff", "thesis.pdf"}));
+              (std::vector<std::string>{"holiday.mkv", "wedding.mkv", "thesis.pdf"}));
 
     const CategoryClassifier classifier(home);
     EXPECT_EQ(classifier.classify(home / "Vidéos/holiday.mkv"), Category::movies);
+    EXPECT_EQ(classifier.classify(home / "Videos/wedding.mkv"), Category::movies);
     EXPECT_EQ(classifier.classify(home / "Bilder/scan.tiff"), Category::photos);
     EXPECT_EQ(classifier.classify(home / "Documents/Papers/thesis.pdf"), Category::documents);
 }

@@ -108,10 +108,10 @@ TEST(ScanSettings, LargeFileRoots) {
         std::vector<fs::path> expected;
     };
     const Case cases[] = {
-        {"absent: the five home folders, then the desktop's videos and pictures",
+        {"absent: the six home folders, Videos beside Movies, and no Pictures",
          std::nullopt,
          {home / "Documents", home / "Downloads", home / "Desktop", home / "Movies", home / "Music",
-          home / "Videos", home / "Pictures"}},
+          home / "Videos"}},
         {"an empty list stays empty", std::vector<fs::path>{}, {}},
         {"a given list stays as given", std::vector<fs::path>{"/Volumes/Media"}, {"/Volumes/Media"}},
     };
