@@ -3,6 +3,8 @@
 #include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
+#include "Spacewren/Pages/FormSection.h"
+#include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QDBusConnection>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -24,23 +27,52 @@ using namespace Spacewren;
 
 namespace {
 
-// A panel's StatusNotifierWatcher: a connection of its own on the test's bus that owns the watcher's name
-// while the panel runs.
-class FakePanel {
-  public:
-    explicit FakePanel(const QString& address) : address_(address) {}
-    ~FakePanel() { stop(); }
+// A panel's StatusNotifierWatcher on a connection of its own on the test's bus: it owns the watcher's name
+// while the panel runs and says whether a host (the panel's tray) is registered, as a panel's watcher does.
+class FakeWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
 
-    bool start() {
+  public:
+    explicit FakeWatcher(const QString& address) : address_(address) {}
+    ~FakeWatcher() override { stop(); }
+
+    bool start(bool host) {
+        host_ = host;
         QDBusConnection connection = QDBusConnection::connectToBus(address_, name_);
-        return connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
+        return connection.registerObject(QString::fromLatin1(TrayPresence::watcherPath), this,
+                                         QDBusConnection::ExportAllProperties |
+                                             QDBusConnection::ExportAllSignals) &&
+               connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
     void stop() { QDBusConnection::disconnectFromBus(name_); }
+    void setHost(bool host) {
+        host_ = host;
+        if (host) {
+            emit StatusNotifierHostRegistered();
+        } else {
+            emit StatusNotifierHostUnregistered();
+        }
+    }
+    bool isStatusNotifierHostRegistered() const {
+        ++reads;
+        return host_;
+    }
+
+    mutable int reads = 0;
+
+  signals:
+    void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
 
   private:
     QString address_;
     QString name_ = QStringLiteral("panel");
+    bool host_ = false;
 };
+
+constexpr std::chrono::milliseconds quickPoll{50};
 
 class TrayPresenceTest : public testing::Test {
   protected:
@@ -52,7 +84,8 @@ class TrayPresenceTest : public testing::Test {
 
     void TearDown() override { QDBusConnection::disconnectFromBus("application"); }
 
-    std::unique_ptr<SpacewrenApp> start() {
+    // The demo application over the test's bus; `toolkitTray` stands for X11's own tray (none elsewhere).
+    std::unique_ptr<SpacewrenApp> start(std::function<bool()> toolkitTray = nullptr) {
         StartupServices services;
         services.demoSuite = [] { return Platform::UserDefaults::inMemory(); };
         services.makeDemoEngine = [this] { return std::make_unique<DemoEngine>(home.path(), 0.01); };
@@ -60,7 +93,9 @@ class TrayPresenceTest : public testing::Test {
             return std::make_shared<DemoFolderSource>(root, 0.01);
         };
         services.hasFullDiskAccess = [] { return true; };
-        services.makeTrayPresence = [this] { return std::make_unique<TrayPresence>(appBus(), nullptr); };
+        services.makeTrayPresence = [this, toolkitTray] {
+            return std::make_unique<TrayPresence>(appBus(), toolkitTray, nullptr, quickPoll);
+        };
         services.quit = [this] { ++quits; };
         services.home = home.path();
         services.modelHooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();
@@ -68,48 +103,129 @@ class TrayPresenceTest : public testing::Test {
         services.demoTaskDelay = std::chrono::milliseconds(0);
         auto app = std::make_unique<SpacewrenApp>(LaunchArguments::parse({"spacewren", "--demo"}), services);
         app->showScenes();
+        // No background duty: without a tray, closing the window quits.
+        app->settings().setAutopilotEnabled(false);
+        app->settings().setFillRateAlertGB(0);
+        app->settings().setTrashKeepDays(0);
         return app;
+    }
+
+    // What the application offers with a tray and without one, and that closing the window never leaves a
+    // process with neither a window nor an icon.
+    void expectTray(SpacewrenApp& app, bool tray, const char* when) {
+        SCOPED_TRACE(when);
+        MenuBarExtra& extra = *app.menuBarExtra();
+        EXPECT_EQ(app.trayPresence()->isAvailable(), tray);
+        EXPECT_EQ(extra.trayIcon() != nullptr && extra.trayIcon()->isVisible(), tray);
+        EXPECT_EQ(extra.panelAction() != nullptr, !tray)
+            << "without a tray the window's menu offers the panel";
+        SettingsPage page(app.settings(), {});
+        EXPECT_EQ(page.alertsSection()->footerLabel()->text(), SettingsPage::closingText(tray, false));
+        const int before = quits;
+        app.openMainWindow(std::nullopt);
+        app.mainWindow()->close();
+        EXPECT_EQ(quits, before + (tray ? 0 : 1));
+        app.openMainWindow(std::nullopt);
     }
 };
 
 TEST_F(TrayPresenceTest, APanelThatStartsAfterTheApplicationGetsTheIcon) {
     ASSERT_FALSE(bus.address().isEmpty());
     auto app = start();
-    // No background duty: without a tray, closing the window quits.
-    app->settings().setAutopilotEnabled(false);
-    app->settings().setFillRateAlertGB(0);
-    app->settings().setTrashKeepDays(0);
+    EXPECT_EQ(app->menuBarExtra()->trayIcon(), nullptr) << "no icon is made before a tray is there";
+    expectTray(*app, false, "no panel");
+
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(true));
+    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
     MenuBarExtra& extra = *app->menuBarExtra();
-    EXPECT_FALSE(app->trayPresence()->isAvailable());
-    EXPECT_EQ(extra.trayIcon(), nullptr) << "no icon is made before a tray is there";
-    ASSERT_NE(extra.panelAction(), nullptr) << "without a tray the window's menu offers the panel";
-
-    app->mainWindow()->close();
-    EXPECT_EQ(quits, 1);
-    app->openMainWindow(std::nullopt);
-
-    FakePanel panel(bus.address());
-    ASSERT_TRUE(panel.start());
-    QTRY_VERIFY_WITH_TIMEOUT(extra.trayIcon() && extra.trayIcon()->isVisible(), 30'000);
     EXPECT_EQ(extra.trayIcon()->toolTip(), MenuBarExtra::toolTip(extra.label()));
-    EXPECT_TRUE(app->trayPresence()->isAvailable());
-    EXPECT_EQ(extra.panelAction(), nullptr) << "the tray has the panel now";
-    app->mainWindow()->close();
-    EXPECT_EQ(quits, 1) << "with a tray the application stays";
+    expectTray(*app, true, "the panel came");
 
-    // The panel goes: the icon goes with it and closing quits again.
-    app->openMainWindow(std::nullopt);
     panel.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!extra.trayIcon()->isVisible(), 30'000);
-    EXPECT_NE(extra.panelAction(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    expectTray(*app, false, "the panel went");
+}
+
+TEST_F(TrayPresenceTest, AWatcherCountsOnlyWhileAHostIsRegistered) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(false));
+    auto app = start();
+    expectTray(*app, false, "a watcher without a host");
+
+    panel.setHost(true);
+    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    expectTray(*app, true, "the host registered");
+
+    panel.setHost(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    expectTray(*app, false, "the host went");
+
+    // The tray goes while the window is closed: nothing would be left to bring it back from.
+    panel.setHost(true);
+    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
     app->mainWindow()->close();
-    EXPECT_EQ(quits, 2);
+    const int before = quits;
+    panel.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(quits, before + 1, 30'000);
+
+    // With a background duty it stays for that duty, as without a tray.
+    app->openMainWindow(std::nullopt);
+    ASSERT_TRUE(panel.start(true));
+    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    app->settings().setAutopilotEnabled(true);
+    app->mainWindow()->close();
+    panel.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    EXPECT_EQ(quits, before + 1);
+}
+
+TEST_F(TrayPresenceTest, AToolkitTrayThatQuitsIsFollowed) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    auto shown = std::make_shared<bool>(true);
+    auto app = start([shown] { return *shown; });
+    expectTray(*app, true, "an XEmbed tray");
+
+    *shown = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    expectTray(*app, false, "the tray quit");
+
+    *shown = true;
+    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    app->mainWindow()->close();
+    const int before = quits;
+    *shown = false;
+    QTRY_COMPARE_WITH_TIMEOUT(quits, before + 1, 30'000);
+}
+
+TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNotCount) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    // The toolkit was asked with no host there: its icon is of the XEmbed kind, which that panel never shows.
+    auto app = start([] { return false; });
+    expectTray(*app, false, "no tray");
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(true));
+    // Read on the owner change and again on the poll, and still no tray.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.reads >= 2, 30'000);
+    QCoreApplication::processEvents();
+    expectTray(*app, false, "a watcher that came late");
+
+    // A watcher there from the start has the toolkit use its kind.
+    {
+        TrayPresence early(
+            QDBusConnection::connectToBus(bus.address(), "early"), [] { return false; }, nullptr, quickPoll);
+        EXPECT_TRUE(early.isAvailable());
+        panel.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!early.isAvailable(), 30'000);
+    }
+    QDBusConnection::disconnectFromBus("early");
 }
 
 TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenAtOnceAndAToolkitTrayCountsToo) {
     ASSERT_FALSE(bus.address().isEmpty());
-    FakePanel panel(bus.address());
-    ASSERT_TRUE(panel.start());
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(true));
     EXPECT_TRUE(TrayPresence(appBus(), nullptr).isAvailable());
     panel.stop();
 
@@ -149,3 +265,5 @@ TEST(MenuBarExtraLabel, TheTooltipSaysWhatTheFigureIsAndTheWarningShowsOnLightAn
 }
 
 } // namespace
+
+#include "TrayPresenceTest.moc"
