@@ -15,6 +15,8 @@ namespace {
 const TrayPresence* latest = nullptr;
 
 constexpr const char* watcherInterface = "org.kde.StatusNotifierWatcher";
+// A watcher that does not answer by then has no host the toolkit would use.
+constexpr int hostReadTimeoutMs = 5000;
 
 } // namespace
 
@@ -30,6 +32,7 @@ TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTra
                     watcherOwned_ = !owner.isEmpty();
                     if (!watcherOwned_) {
                         hostRegistered_ = false;
+                        hostPending_ = false;
                         ++hostReads_;
                     }
                     refresh();
@@ -42,17 +45,10 @@ TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTra
         if (QDBusConnectionInterface* interface = bus_.interface()) {
             watcherOwned_ = interface->isServiceRegistered(QString::fromLatin1(watcherName)).value();
         }
-        // The first answer decides the toolkit's kind of icon, so it is waited for (briefly) as the toolkit
-        // itself would wait for it.
-        if (watcherOwned_) {
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                QString::fromLatin1(watcherName), QString::fromLatin1(watcherPath),
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-            get << QString::fromLatin1(watcherInterface) << QStringLiteral("IsStatusNotifierHostRegistered");
-            const QDBusMessage answer = bus_.call(get, QDBus::Block, 2000);
-            hostRegistered_ = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
-                              answer.arguments().first().value<QDBusVariant>().variant().toBool();
-        }
+        // Until the watcher has said whether it has a host, the toolkit is not asked: its first answer
+        // decides its kind of icon by that same question.
+        hostPending_ = watcherOwned_;
+        readHost();
     }
     poll_.setInterval(poll);
     connect(&poll_, &QTimer::timeout, this, [this] {
@@ -91,7 +87,7 @@ void TrayPresence::readHost() {
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(watcherInterface) << QStringLiteral("IsStatusNotifierHostRegistered");
     const int read = ++hostReads_;
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get, hostReadTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, read] {
         pending->deleteLater();
         if (read != hostReads_) {
@@ -100,11 +96,15 @@ void TrayPresence::readHost() {
         const QDBusPendingReply<QDBusVariant> reply = *pending;
         // A watcher that cannot say has no host the toolkit would use.
         hostRegistered_ = watcherOwned_ && reply.isValid() && reply.value().variant().toBool();
+        hostPending_ = false;
         refresh();
     });
 }
 
 void TrayPresence::refresh() {
+    if (hostPending_) {
+        return;
+    }
     const bool host = watcherOwned_ && hostRegistered_;
     bool available = host;
     if (toolkitTray_) {

@@ -58,6 +58,8 @@ class TrayPresence : public QObject {
     QTimer poll_;
     bool watcherOwned_ = false;
     bool hostRegistered_ = false;
+    // The watcher's first answer has not come yet.
+    bool hostPending_ = false;
     // Which kind of icon the toolkit uses, once it has been asked: true for the bus's.
     std::optional<bool> busKind_;
     bool available_ = false;

@@ -215,18 +215,22 @@ TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNot
     {
         TrayPresence early(
             QDBusConnection::connectToBus(bus.address(), "early"), [] { return false; }, nullptr, quickPoll);
-        EXPECT_TRUE(early.isAvailable());
+        QTRY_VERIFY_WITH_TIMEOUT(early.isAvailable(), 30'000);
         panel.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!early.isAvailable(), 30'000);
     }
     QDBusConnection::disconnectFromBus("early");
 }
 
-TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenAtOnceAndAToolkitTrayCountsToo) {
+TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayCountsToo) {
     ASSERT_FALSE(bus.address().isEmpty());
     FakeWatcher panel(bus.address());
     ASSERT_TRUE(panel.start(true));
-    EXPECT_TRUE(TrayPresence(appBus(), nullptr).isAvailable());
+    {
+        TrayPresence there(appBus(), nullptr);
+        EXPECT_FALSE(there.isAvailable()) << "not before the watcher has said it has a host";
+        QTRY_VERIFY_WITH_TIMEOUT(there.isAvailable(), 30'000);
+    }
     panel.stop();
 
     TrayPresence none(appBus(), [] { return false; });
