@@ -3,6 +3,9 @@
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Desktop/DBusNotificationCenter.h"
+#include "Spacewren/Pages/SettingsPage.h"
+#include "Spacewren/Pages/UpdateSettings.h"
+#include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
 
 #include "Support/App/PrivateBus.h"
@@ -13,6 +16,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,6 +135,45 @@ TEST_F(SingleInstanceHandover, WithoutABusALockInTheRuntimeFolderDoesTheSameJob)
     QDBusConnection::disconnectFromBus("none");
 }
 
+TEST_F(SingleInstanceHandover, WithoutABusTheActivationDataGoOverTheSocketToo) {
+    SingleInstance first(QDBusConnection::connectToBus("unix:path=/nonexistent/spacewren-bus", "none"),
+                         QString::fromStdString(dir.path().string()));
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    SecondLaunch second(dir, QString(), {"--page=trash"},
+                        {{"XDG_ACTIVATION_TOKEN", "token-7"}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0][0].toString(), "trash");
+    const QVariantMap platformData = activated[0][1].toMap();
+    EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
+    EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    QDBusConnection::disconnectFromBus("none");
+}
+
+TEST_F(SingleInstanceHandover, ALaunchWithABusAndOneWithoutAreOneApplication) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    const QString noBus = "unix:path=/nonexistent/spacewren-bus";
+    for (const bool firstHasBus : {true, false}) {
+        SCOPED_TRACE(firstHasBus ? "the first on the bus, the second without"
+                                 : "the first without, the second on it");
+        SingleInstance first(QDBusConnection::connectToBus(firstHasBus ? bus.address() : noBus, "first"),
+                             QString::fromStdString(dir.path().string()));
+        ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+        QSignalSpy activated(&first, &SingleInstance::activated);
+
+        SecondLaunch second(dir, firstHasBus ? QString() : bus.address(), {"--page=history"});
+        ASSERT_TRUE(second.finished()) << "a second application";
+        EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+        ASSERT_EQ(activated.size(), 1);
+        EXPECT_EQ(activated[0][0].toString(), "history");
+        QDBusConnection::disconnectFromBus("first");
+    }
+}
+
 // The application over the demo engine, with the tray and quitting under the test's control.
 class ShellLifeTest : public testing::Test {
   protected:
@@ -223,6 +267,24 @@ TEST_F(ShellLifeTest, EachNotificationOpensThePageItIsAbout) {
     EXPECT_EQ(SpacewrenApp::sectionForNotification("fill-rate"), AppSection::folders);
     EXPECT_EQ(SpacewrenApp::sectionForNotification("update"), AppSection::settings);
     EXPECT_EQ(SpacewrenApp::sectionForNotification("other"), std::nullopt);
+}
+
+TEST_F(ShellLifeTest, TheUpdateNotificationOpensTheSettingsWithTheUpdateRowInView) {
+    auto app = start();
+    app->mainWindow()->resize(1020, 700);
+    app->mainWindow()->close();
+    emit center->activated("update");
+    ASSERT_TRUE(app->mainWindow()->isVisible());
+    auto* page = qobject_cast<SettingsPage*>(app->mainWindow()->mainView().page());
+    ASSERT_NE(page, nullptr);
+    QWidget* viewport = page->scrollArea()->viewport();
+    const auto inView = [page, viewport] {
+        const QRect section(page->updateSettings()->mapTo(viewport, QPoint(0, 0)),
+                            page->updateSettings()->size());
+        return viewport->rect().contains(section.topLeft()) && section.top() < viewport->height() / 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inView(), 30'000);
+    EXPECT_GT(page->scrollArea()->verticalScrollBar()->value(), 0) << "the row is below the fold at first";
 }
 
 // The desktop's notification server: hands out ids and, asked by the test, reports a click.
