@@ -283,7 +283,7 @@ TEST_F(ShellLifeTest, TheUpdateNotificationOpensTheSettingsWithTheUpdateRowInVie
                             page->updateSettings()->size());
         return viewport->rect().contains(section.topLeft()) && section.top() < viewport->height() / 2;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(inView(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inView(); }, 30'000));
     EXPECT_GT(page->scrollArea()->verticalScrollBar()->value(), 0) << "the row is below the fold at first";
 }
 
@@ -322,7 +322,7 @@ TEST_F(ShellLifeTest, ClickingAFillRateNotificationOnTheBusShowsTheFolders) {
     app->mainWindow()->close();
 
     app->model().notifier().alertFillRate(6'000'000'000);
-    QTRY_COMPARE_WITH_TIMEOUT(server.lastID, 1u, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.lastID == 1u; }, 30'000));
     // The desktop knows whose notification it is.
     EXPECT_EQ(server.lastIcon, "app.spacewren.Spacewren");
     EXPECT_EQ(server.lastHints.value("desktop-entry").toString(), "app.spacewren.Spacewren");
@@ -332,7 +332,7 @@ TEST_F(ShellLifeTest, ClickingAFillRateNotificationOnTheBusShowsTheFolders) {
                                                     "org.freedesktop.Notifications", "ActionInvoked");
     click << 1u << QStringLiteral("default");
     ASSERT_TRUE(QDBusConnection::connectToBus(bus.address(), "notifications").send(click));
-    QTRY_VERIFY_WITH_TIMEOUT(app->mainWindow()->isVisible(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow()->isVisible(); }, 30'000));
     EXPECT_EQ(app->model().section(), AppSection::folders);
     app.reset();
     center.reset();

@@ -137,13 +137,13 @@ TEST_F(TrayPresenceTest, APanelThatStartsAfterTheApplicationGetsTheIcon) {
 
     FakeWatcher panel(bus.address());
     ASSERT_TRUE(panel.start(true));
-    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
     MenuBarExtra& extra = *app->menuBarExtra();
     EXPECT_EQ(extra.trayIcon()->toolTip(), MenuBarExtra::toolTip(extra.label()));
     expectTray(*app, true, "the panel came");
 
     panel.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
     expectTray(*app, false, "the panel went");
 }
 
@@ -155,29 +155,29 @@ TEST_F(TrayPresenceTest, AWatcherCountsOnlyWhileAHostIsRegistered) {
     expectTray(*app, false, "a watcher without a host");
 
     panel.setHost(true);
-    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
     expectTray(*app, true, "the host registered");
 
     panel.setHost(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
     expectTray(*app, false, "the host went");
 
     // The tray goes while the window is closed: nothing would be left to bring it back from.
     panel.setHost(true);
-    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
     app->mainWindow()->close();
     const int before = quits;
     panel.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(quits, before + 1, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits == before + 1; }, 30'000));
 
     // With a background duty it stays for that duty, as without a tray.
     app->openMainWindow(std::nullopt);
     ASSERT_TRUE(panel.start(true));
-    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
     app->settings().setAutopilotEnabled(true);
     app->mainWindow()->close();
     panel.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
     EXPECT_EQ(quits, before + 1);
 }
 
@@ -188,15 +188,15 @@ TEST_F(TrayPresenceTest, AToolkitTrayThatQuitsIsFollowed) {
     expectTray(*app, true, "an XEmbed tray");
 
     *shown = false;
-    QTRY_VERIFY_WITH_TIMEOUT(!app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
     expectTray(*app, false, "the tray quit");
 
     *shown = true;
-    QTRY_VERIFY_WITH_TIMEOUT(app->trayPresence()->isAvailable(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
     app->mainWindow()->close();
     const int before = quits;
     *shown = false;
-    QTRY_COMPARE_WITH_TIMEOUT(quits, before + 1, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits == before + 1; }, 30'000));
 }
 
 TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNotCount) {
@@ -207,7 +207,7 @@ TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNot
     FakeWatcher panel(bus.address());
     ASSERT_TRUE(panel.start(true));
     // Read on the owner change and again on the poll, and still no tray.
-    QTRY_VERIFY_WITH_TIMEOUT(panel.reads >= 2, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.reads >= 2; }, 30'000));
     QCoreApplication::processEvents();
     expectTray(*app, false, "a watcher that came late");
 
@@ -215,9 +215,9 @@ TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNot
     {
         TrayPresence early(
             QDBusConnection::connectToBus(bus.address(), "early"), [] { return false; }, nullptr, quickPoll);
-        QTRY_VERIFY_WITH_TIMEOUT(early.isAvailable(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return early.isAvailable(); }, 30'000));
         panel.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!early.isAvailable(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !early.isAvailable(); }, 30'000));
     }
     QDBusConnection::disconnectFromBus("early");
 }
@@ -229,7 +229,7 @@ TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayC
     {
         TrayPresence there(appBus(), nullptr);
         EXPECT_FALSE(there.isAvailable()) << "not before the watcher has said it has a host";
-        QTRY_VERIFY_WITH_TIMEOUT(there.isAvailable(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return there.isAvailable(); }, 30'000));
     }
     panel.stop();
 

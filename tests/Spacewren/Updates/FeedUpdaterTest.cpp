@@ -25,14 +25,7 @@ QByteArray sha256(const QByteArray& data) {
 }
 
 QByteArray feedOf(const QString& version, const QUrl& download, qint64 length, const QByteArray& digest) {
-    return QStringLiteral(
-               "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:spacewren=\"https://spacewren.invalid/r\">"
-               "<channel><title>Spacewren</title><item><title>Spacewren %1</title>"
-               "<spacewren:version>%1</spacewren:version><spacewren:sha256>%4</spacewren:sha256>"
-               "<enclosure url=\"%2\" length=\"%3\" type=\"application/gzip\"/></item></channel></rss>")
-        // All at once: an address may hold "%00", which a later arg() would take for a place of its own.
-        .arg(version, download.toString(), QString::number(length), QString::fromLatin1(digest))
-        .toUtf8();
+    return TestSupport::releaseFeed(version, download, length, digest);
 }
 
 class FeedUpdaterTest : public testing::Test {
@@ -68,7 +61,8 @@ class FeedUpdaterTest : public testing::Test {
     // Checks and waits for the check (and a download it starts) to end.
     static void checkAndWait(FeedUpdater& updater) {
         updater.checkForUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking() && !updater.isDownloading(), 30'000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !updater.isChecking() && !updater.isDownloading(); }, 30'000));
     }
 };
 
@@ -89,7 +83,7 @@ TEST_F(FeedUpdaterTest, ANewerSameOrOlderReleaseIsFoundOnlyWhenNewer) {
             // Without automatic downloads the button downloads it first; only the verified file is opened.
             checker->getUpdate();
             EXPECT_TRUE(checker->isDownloading());
-            QTRY_VERIFY_WITH_TIMEOUT(!checker->isDownloading(), 30'000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
             EXPECT_TRUE(opened.empty());
             const auto saved = dir / "Downloads" / ("spacewren-" + version.toStdString() + ".tar.gz");
             EXPECT_EQ(checker->downloadedFile(), saved);
@@ -186,7 +180,7 @@ TEST_F(FeedUpdaterTest, AutomaticChecksRunOnceADay) {
 
     checker->setAutomaticallyChecksForUpdates(true);
     checker->checkIfDue(); // never checked
-    QTRY_VERIFY_WITH_TIMEOUT(!checker->isChecking(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 30'000));
     EXPECT_EQ(server.requested.size(), 1u);
 
     const Wrenbase::Date checked = now;
@@ -194,7 +188,7 @@ TEST_F(FeedUpdaterTest, AutomaticChecksRunOnceADay) {
              {std::chrono::hours(23), 1}, {std::chrono::hours(24), 2}}) {
         now = checked + later;
         checker->checkIfDue();
-        QTRY_VERIFY_WITH_TIMEOUT(!checker->isChecking(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 30'000));
         EXPECT_EQ(server.requested.size(), checks);
     }
 }
@@ -217,7 +211,7 @@ TEST_F(FeedUpdaterTest, TheApplicationsUpdaterFollowsTheCheckAndTellsOfANewVersi
     QSignalSpy canCheck(&shared, &SoftwareUpdater::canCheckForUpdatesChanged);
     shared.checkForUpdates();
     EXPECT_FALSE(shared.canCheckForUpdates()) << "no second check while one runs";
-    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.size() == 1; }, 30'000));
     EXPECT_EQ(found[0][0].toString(), "0.3");
     EXPECT_EQ(shared.availableVersion(), "0.3");
     EXPECT_EQ(shared.lastCheck(), now);
@@ -225,7 +219,7 @@ TEST_F(FeedUpdaterTest, TheApplicationsUpdaterFollowsTheCheckAndTellsOfANewVersi
     EXPECT_EQ(canCheck.size(), 2);
     // The same version found again is not told twice.
     shared.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(shared.canCheckForUpdates(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.canCheckForUpdates(); }, 30'000));
     EXPECT_EQ(found.size(), 1);
 }
 
@@ -301,7 +295,7 @@ TEST_F(FeedUpdaterTest, AFailedVerificationOffersNoUpdateUntilACheckSucceeds) {
     SoftwareUpdater shared(updater());
     QSignalSpy ended(&shared, &SoftwareUpdater::checkEnded);
     shared.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(!shared.lastError().isEmpty(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.lastError().isEmpty(); }, 30'000));
     EXPECT_EQ(shared.availableVersion(), "");
     opened.clear();
     shared.getUpdate();
@@ -309,7 +303,7 @@ TEST_F(FeedUpdaterTest, AFailedVerificationOffersNoUpdateUntilACheckSucceeds) {
 
     serveRelease("0.3", sha256(payload));
     shared.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(!shared.downloadedFile().isEmpty(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.downloadedFile().isEmpty(); }, 30'000));
     EXPECT_EQ(shared.availableVersion(), "0.3");
     EXPECT_EQ(shared.lastError(), "");
     EXPECT_EQ(ended.size(), 2);
@@ -323,7 +317,7 @@ TEST_F(FeedUpdaterTest, WithAutomaticDownloadsOffAWrongDigestOffersNothingToOpen
     checkAndWait(*checker);
     ASSERT_EQ(checker->availableVersion(), "0.3");
     checker->getUpdate();
-    QTRY_VERIFY_WITH_TIMEOUT(!checker->isDownloading(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
     EXPECT_EQ(checker->lastError(),
               "The downloaded update does not match the update feed, so it was removed.");
     EXPECT_TRUE(checker->lastErrorIsDownload());
@@ -405,7 +399,7 @@ TEST_F(FeedUpdaterTest, AVerifiedFileThatWentOrChangedIsDownloadedAgain) {
     opened.clear();
     checker->getUpdate(); // downloads rather than open a folder with something unverified in it
     EXPECT_TRUE(opened.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(!checker->isDownloading(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
     EXPECT_EQ(checker->downloadedFile(), dir / "Downloads" / "spacewren-0.3 2.tar.gz");
     EXPECT_EQ(TestSupport::readFile(saved), "changed");
     const auto downloads =
@@ -423,8 +417,9 @@ TEST_F(FeedUpdaterTest, ASlowDownloadIsOfferedOnlyOnceVerifiedEvenWhenACheckFail
         SoftwareUpdater shared(updater());
         QSignalSpy downloaded(&shared, &SoftwareUpdater::updateDownloaded);
         shared.checkForUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(shared.downloadProgress() && shared.downloadProgress()->received == 2000,
-                                 30'000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shared.downloadProgress() && shared.downloadProgress()->received == 2000; },
+            30'000));
         EXPECT_EQ(shared.downloadProgress()->total, payload.size());
         EXPECT_TRUE(shared.downloadedFile().isEmpty());
         opened.clear();
@@ -434,12 +429,12 @@ TEST_F(FeedUpdaterTest, ASlowDownloadIsOfferedOnlyOnceVerifiedEvenWhenACheckFail
         // A check that fails meanwhile leaves the download alone.
         server.answers["/feed.xml"] = {500, "broken", {}, false, -1};
         shared.checkForUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(shared.canCheckForUpdates(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shared.canCheckForUpdates(); }, 30'000));
         EXPECT_FALSE(shared.lastError().isEmpty());
         EXPECT_TRUE(shared.isDownloading());
 
         server.release();
-        QTRY_VERIFY_WITH_TIMEOUT(!shared.isDownloading(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.isDownloading(); }, 30'000));
         if (matches) {
             EXPECT_EQ(shared.lastError(), "");
             EXPECT_EQ(shared.availableVersion(), "0.3");

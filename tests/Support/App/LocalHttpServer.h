@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -98,5 +99,18 @@ class LocalHttpServer : public QObject {
     std::map<QTcpSocket*, QByteArray> buffers_;
     std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 };
+
+// A release feed of one release, as the update server gives it.
+inline QByteArray releaseFeed(const QString& version, const QUrl& download, qint64 length,
+                              const QByteArray& digest) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:spacewren=\"https://spacewren.invalid/r\">"
+               "<channel><title>Spacewren</title><item><title>Spacewren %1</title>"
+               "<spacewren:version>%1</spacewren:version><spacewren:sha256>%4</spacewren:sha256>"
+               "<enclosure url=\"%2\" length=\"%3\" type=\"application/gzip\"/></item></channel></rss>")
+        // All at once: an address may hold "%00", which a later arg() would take for a place of its own.
+        .arg(version, download.toString(), QString::number(length), QString::fromLatin1(digest))
+        .toUtf8();
+}
 
 } // namespace TestSupport
