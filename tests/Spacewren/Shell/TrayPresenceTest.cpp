@@ -17,7 +17,9 @@
 #include <QDBusConnection>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -43,7 +45,8 @@ class FakeWatcher : public QObject {
         QDBusConnection connection = QDBusConnection::connectToBus(address_, name_);
         return connection.registerObject(QString::fromLatin1(TrayPresence::watcherPath), this,
                                          QDBusConnection::ExportAllProperties |
-                                             QDBusConnection::ExportAllSignals) &&
+                                             QDBusConnection::ExportAllSignals |
+                                             QDBusConnection::ExportAllSlots) &&
                connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
     void stop() { QDBusConnection::disconnectFromBus(name_); }
@@ -61,6 +64,11 @@ class FakeWatcher : public QObject {
     }
 
     mutable int reads = 0;
+    QStringList items;
+
+  public slots:
+    // An application's icon asks to be shown.
+    void RegisterStatusNotifierItem(const QString& service) { items.push_back(service); }
 
   signals:
     void StatusNotifierHostRegistered();
@@ -237,6 +245,86 @@ TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayC
     EXPECT_EQ(TrayPresence::current(), &none) << "views ask the last one made";
     EXPECT_FALSE(none.isAvailable());
     EXPECT_TRUE(TrayPresence(appBus(), [] { return true; }).isAvailable());
+}
+
+// An X display of the test's own (Xvfb, with no tray of either kind on it); empty when it cannot start.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty()) {
+            return;
+        }
+        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(30'000) ||
+            !QTest::qWaitFor([this] { return server_.canReadLine(); }, 30'000)) {
+            return;
+        }
+        const QByteArray number = server_.readLine().trimmed();
+        if (!number.isEmpty()) {
+            name_ = ":" + QString::fromLatin1(number);
+        }
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        server_.waitForFinished(30'000);
+    }
+    const QString& name() const { return name_; }
+
+  private:
+    QProcess server_;
+    QString name_;
+};
+
+// The real application on a real X display: the toolkit's icon goes to a StatusNotifierItem panel that was
+// there when the icon was made, and a panel that comes later is not taken for a tray at all.
+TEST_F(TrayPresenceTest, OnARealX11DisplayOnlyAWatcherThatWasThereGetsTheIcon) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    VirtualDisplay display;
+    if (display.name().isEmpty()) {
+        GTEST_SKIP() << "no X display (Xvfb) to run on";
+    }
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "a watcher from the start" : "a watcher that comes later");
+        FakeWatcher panel(bus.address());
+        if (early) {
+            ASSERT_TRUE(panel.start(true));
+        }
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.name());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        app.setProcessEnvironment(env);
+        app.start(QCoreApplication::applicationDirPath() + "/../Spacewren/spacewren", {"--demo"});
+        ASSERT_TRUE(app.waitForStarted(30'000));
+        // The application's icon is the only one on the test's bus.
+        const auto registered = [&panel] { return !panel.items.isEmpty(); };
+        if (early) {
+            EXPECT_TRUE(QTest::qWaitFor(registered, 120'000)) << "the icon registers with the watcher";
+        } else {
+            // Up once its tray presence has asked the bus who owns the watcher's name: the test's own read
+            // comes after, when the watcher appears and again on the next poll.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    QProcess windows;
+                    windows.start("xwininfo", {"-display", display.name(), "-root", "-tree"});
+                    windows.waitForFinished(30'000);
+                    return windows.readAllStandardOutput().contains("Spacewren");
+                },
+                120'000));
+            ASSERT_TRUE(panel.start(true));
+            ASSERT_TRUE(QTest::qWaitFor([&panel] { return panel.reads >= 2; }, 60'000));
+            QTest::qWait(0);
+            EXPECT_FALSE(registered()) << "an icon of the other kind never reaches that panel";
+        }
+        app.kill();
+        app.waitForFinished(30'000);
+        panel.stop();
+    }
 }
 
 TEST(MenuBarExtraLabel, TheTooltipSaysWhatTheFigureIsAndTheWarningShowsOnLightAndDarkPanels) {
