@@ -10,6 +10,7 @@
 
 #include "Support/App/PrivateBus.h"
 #include "Support/App/RecordingNotificationCenter.h"
+#include "Support/App/VirtualDisplay.h"
 #include "Support/TempDir.h"
 
 #include <QCoreApplication>
@@ -47,9 +48,6 @@ struct SecondLaunch {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("DESKTOP_STARTUP_ID");
-        for (const auto& [name, value] : extra) {
-            env.insert(name, value);
-        }
         env.insert("DBUS_SESSION_BUS_ADDRESS",
                    bus.isEmpty() ? "unix:path=" + QString::fromStdString((dir / "no-bus").string()) : bus);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
@@ -58,6 +56,9 @@ struct SecondLaunch {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         env.remove("SPACEWREN_SCREENSHOT");
+        for (const auto& [name, value] : extra) {
+            env.insert(name, value);
+        }
         process.setProcessEnvironment(env);
         process.start(spacewrenExecutable(), arguments);
     }
@@ -108,6 +109,27 @@ TEST_F(SingleInstanceHandover, ASecondLaunchPassesItsActivationTokenOnToTheWindo
     const QVariantMap platformData = activated[0][1].toMap();
     EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
     EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    QDBusConnection::disconnectFromBus("first");
+}
+
+TEST_F(SingleInstanceHandover, OnX11TheStartupIdIsHandedOverBeforeTheToolkitTakesIt) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    TestSupport::VirtualDisplay display;
+    if (display.name().isEmpty()) {
+        GTEST_SKIP() << "no X display (Xvfb) to run on";
+    }
+    SingleInstance first(QDBusConnection::connectToBus(bus.address(), "first"), QString());
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    SecondLaunch second(
+        dir, bus.address(), {},
+        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0][1].toMap().value("desktop-startup-id").toString(), "launcher_TIME42");
     QDBusConnection::disconnectFromBus("first");
 }
 

@@ -11,6 +11,7 @@
 
 #include "Support/App/PrivateBus.h"
 #include "Support/App/RecordingNotificationCenter.h"
+#include "Support/App/VirtualDisplay.h"
 #include "Support/TempDir.h"
 
 #include <QAction>
@@ -247,40 +248,11 @@ TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayC
     EXPECT_TRUE(TrayPresence(appBus(), [] { return true; }).isAvailable());
 }
 
-// An X display of the test's own (Xvfb, with no tray of either kind on it); empty when it cannot start.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) {
-            return;
-        }
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!server_.waitForStarted(30'000) ||
-            !QTest::qWaitFor([this] { return server_.canReadLine(); }, 30'000)) {
-            return;
-        }
-        const QByteArray number = server_.readLine().trimmed();
-        if (!number.isEmpty()) {
-            name_ = ":" + QString::fromLatin1(number);
-        }
-    }
-    ~VirtualDisplay() {
-        server_.terminate();
-        server_.waitForFinished(30'000);
-    }
-    const QString& name() const { return name_; }
-
-  private:
-    QProcess server_;
-    QString name_;
-};
-
 // The real application on a real X display: the toolkit's icon goes to a StatusNotifierItem panel that was
 // there when the icon was made, and a panel that comes later is not taken for a tray at all.
 TEST_F(TrayPresenceTest, OnARealX11DisplayOnlyAWatcherThatWasThereGetsTheIcon) {
     ASSERT_FALSE(bus.address().isEmpty());
-    VirtualDisplay display;
+    TestSupport::VirtualDisplay display;
     if (display.name().isEmpty()) {
         GTEST_SKIP() << "no X display (Xvfb) to run on";
     }
