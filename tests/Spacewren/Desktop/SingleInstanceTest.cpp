@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,48 @@ TEST_F(SingleInstanceHandover, OnX11TheStartupIdIsHandedOverBeforeTheToolkitTake
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(activated[0][1].toMap().value("desktop-startup-id").toString(), "launcher_TIME42");
     QDBusConnection::disconnectFromBus("first");
+}
+
+TEST_F(SingleInstanceHandover, OnX11TheRunningApplicationEndsTheLaunchersStartupNotification) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    TestSupport::VirtualDisplay display;
+    const QString xev = QStandardPaths::findExecutable("xev");
+    if (display.name().isEmpty() || xev.isEmpty()) {
+        GTEST_SKIP() << "no X display (Xvfb) or no xev to watch it";
+    }
+    // What the desktop's launcher would see: the messages sent to the root window.
+    QProcess watcher;
+    watcher.start(xev, {"-display", display.name(), "-root", "-event", "property"});
+    ASSERT_TRUE(watcher.waitForStarted(30'000));
+    QByteArray seen;
+    const std::map<QString, QString> x11{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}};
+    // The first one on the display, the second handing over to it with the launcher's startup id.
+    SecondLaunch first(dir, bus.address(), {}, x11);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QProcess windows;
+            windows.start("xwininfo", {"-display", display.name(), "-root", "-tree"});
+            windows.waitForFinished(30'000);
+            return windows.readAllStandardOutput().contains("Spacewren");
+        },
+        120'000));
+    auto launch = x11;
+    launch["DESKTOP_STARTUP_ID"] = "launcher-42_TIME42";
+    SecondLaunch second(dir, bus.address(), {}, launch);
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen += watcher.readAllStandardOutput();
+            return seen.contains("_NET_STARTUP_INFO_BEGIN");
+        },
+        60'000))
+        << "the launch is completed on the display";
+    first.process.kill();
+    first.process.waitForFinished(30'000);
+    watcher.kill();
+    watcher.waitForFinished(30'000);
 }
 
 TEST_F(SingleInstanceHandover, ALockThatIsALinkIsRefused) {
