@@ -20,8 +20,9 @@ namespace Spacewren {
 namespace {
 
 constexpr int answerWaitMs = 10'000;
-// A page name is a section's case name; anything longer is not one.
-constexpr qint64 longestRequest = 256;
+// A page name is a section's case name, a token a short printable text; anything longer is not one.
+constexpr qsizetype maximumField = 512;
+constexpr qint64 longestRequest = 3 * maximumField + 3;
 
 QString lockPath(const QString& folder) {
     return folder + QStringLiteral("/app.spacewren.Spacewren.lock");
@@ -61,92 +62,125 @@ QVariantMap SingleInstance::launchPlatformData() {
     return data;
 }
 
-SingleInstance::Claim SingleInstance::claim(const QString& page) {
-    if (bus_.isConnected() && bus_.interface() != nullptr) {
-        return claimOnBus(page);
+SingleInstance::Claim SingleInstance::claim(const QString& page, const QVariantMap& platformData) {
+    const bool bus = bus_.isConnected() && bus_.interface() != nullptr;
+    switch (takeLock()) {
+    case Lock::refused:
+        return Claim::refused;
+    case Lock::takenByAnother:
+        // The lock's holder owns the bus name too when it has a bus; else only its socket reaches it.
+        if (bus && bus_.interface()->isServiceRegistered(QString::fromLatin1(busName)).value()) {
+            return handOverByBus(page, platformData);
+        }
+        return handOverBySocket(page, platformData);
+    case Lock::held:
+        listen();
+        return bus ? claimOnBus(page, platformData) : Claim::first;
+    case Lock::none:
+        break;
     }
-    return claimWithLock(page);
+    return bus ? claimOnBus(page, platformData) : Claim::first;
 }
 
-SingleInstance::Claim SingleInstance::claimOnBus(const QString& page) {
-    // The object is there before the name, so whoever sees the name can already call it.
-    new ApplicationBusAdaptor(this);
-    if (!bus_.registerObject(QString::fromLatin1(objectPath), this)) {
-        return claimWithLock(page);
-    }
-    const auto reply = bus_.interface()->registerService(QString::fromLatin1(busName),
-                                                         QDBusConnectionInterface::DontQueueService,
-                                                         QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        return Claim::first;
-    }
-    bus_.unregisterObject(QString::fromLatin1(objectPath));
-    if (!reply.isValid()) {
-        return claimWithLock(page);
-    }
-
-    const QString interface = QStringLiteral("org.freedesktop.Application");
-    QDBusMessage call;
-    if (page.isEmpty()) {
-        call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath),
-                                              interface, QStringLiteral("Activate"));
-        call << launchPlatformData();
-    } else {
-        call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath),
-                                              interface, QStringLiteral("ActivateAction"));
-        call << QStringLiteral("page") << QVariantList{page} << launchPlatformData();
-    }
-    const QDBusMessage answer = bus_.call(call, QDBus::Block, answerWaitMs);
-    return answer.type() == QDBusMessage::ReplyMessage ? Claim::handedOver : Claim::failed;
-}
-
-SingleInstance::Claim SingleInstance::claimWithLock(const QString& page) {
+SingleInstance::Lock SingleInstance::takeLock() {
     if (runtimeFolder_.isEmpty()) {
-        return Claim::first;
+        return Lock::none;
     }
     const QByteArray path = QFile::encodeName(lockPath(runtimeFolder_));
     const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
         // A link where the lock belongs would let every launch think it is the first.
-        return errno == ELOOP ? Claim::refused : Claim::first;
+        return errno == ELOOP ? Lock::refused : Lock::none;
     }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         lockDescriptor_ = descriptor;
-        // Holding the lock, the socket left by an earlier process that died is ours to replace.
-        QLocalServer::removeServer(socketPath(runtimeFolder_));
-        server_ = std::make_unique<QLocalServer>();
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* socket = server_->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                    if (!socket->canReadLine()) {
-                        if (socket->bytesAvailable() > longestRequest) {
-                            socket->abort();
-                        }
-                        return;
-                    }
-                    const QString page = QString::fromUtf8(socket->readLine(longestRequest)).trimmed();
-                    socket->write("ok\n");
-                    socket->disconnectFromServer();
-                    emit activated(page, {});
-                });
-            }
-        });
-        server_->listen(socketPath(runtimeFolder_));
-        return Claim::first;
+        return Lock::held;
     }
     const bool held = errno == EWOULDBLOCK;
     ::close(descriptor);
-    if (!held) {
+    return held ? Lock::takenByAnother : Lock::none;
+}
+
+void SingleInstance::listen() {
+    // Holding the lock, the socket left by an earlier process that died is ours to replace.
+    QLocalServer::removeServer(socketPath(runtimeFolder_));
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > longestRequest) {
+                        socket->abort();
+                    }
+                    return;
+                }
+                // "page", then the activation token and the startup id, separated by tabs.
+                const QList<QByteArray> fields = socket->readLine(longestRequest).trimmed().split('\t');
+                QVariantMap platformData;
+                for (const auto& [index, key] :
+                     {std::pair{1, "activation-token"}, {2, "desktop-startup-id"}}) {
+                    if (const QString value = QString::fromUtf8(fields.value(index)); !value.isEmpty()) {
+                        platformData.insert(QLatin1String(key), value);
+                    }
+                }
+                socket->write("ok\n");
+                socket->disconnectFromServer();
+                emit activated(QString::fromUtf8(fields.value(0)), platformData);
+            });
+        }
+    });
+    server_->listen(socketPath(runtimeFolder_));
+}
+
+SingleInstance::Claim SingleInstance::claimOnBus(const QString& page, const QVariantMap& platformData) {
+    // The object is there before the name, so whoever sees the name can already call it.
+    new ApplicationBusAdaptor(this);
+    if (!bus_.registerObject(QString::fromLatin1(objectPath), this)) {
         return Claim::first;
     }
+    const auto reply = bus_.interface()->registerService(QString::fromLatin1(busName),
+                                                         QDBusConnectionInterface::DontQueueService,
+                                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        return Claim::first;
+    }
+    bus_.unregisterObject(QString::fromLatin1(objectPath));
+    return handOverByBus(page, platformData);
+}
+
+SingleInstance::Claim SingleInstance::handOverByBus(const QString& page, const QVariantMap& platformData) {
+    const QString interface = QStringLiteral("org.freedesktop.Application");
+    QDBusMessage call;
+    if (page.isEmpty()) {
+        call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath),
+                                              interface, QStringLiteral("Activate"));
+        call << platformData;
+    } else {
+        call = QDBusMessage::createMethodCall(QString::fromLatin1(busName), QString::fromLatin1(objectPath),
+                                              interface, QStringLiteral("ActivateAction"));
+        call << QStringLiteral("page") << QVariantList{page} << platformData;
+    }
+    const QDBusMessage answer = bus_.call(call, QDBus::Block, answerWaitMs);
+    return answer.type() == QDBusMessage::ReplyMessage ? Claim::handedOver : Claim::failed;
+}
+
+SingleInstance::Claim SingleInstance::handOverBySocket(const QString& page, const QVariantMap& platformData) {
     QLocalSocket socket;
     socket.connectToServer(socketPath(runtimeFolder_));
     if (!socket.waitForConnected(answerWaitMs)) {
         return Claim::failed;
     }
-    socket.write(page.toUtf8().left(longestRequest - 1) + '\n');
+    // One line of plain fields: none of them holds a tab or a line break.
+    const auto field = [](const QString& text) {
+        QByteArray bytes = text.toUtf8();
+        bytes.replace('\t', "").replace('\n', "").replace('\r', "");
+        return bytes.left(maximumField);
+    };
+    const QByteArray line = field(page) + '\t' + field(platformData.value("activation-token").toString()) +
+                            '\t' + field(platformData.value("desktop-startup-id").toString()) + '\n';
+    socket.write(line);
     if (!socket.waitForBytesWritten(answerWaitMs) || !socket.waitForReadyRead(answerWaitMs)) {
         return Claim::failed;
     }

@@ -12,9 +12,12 @@ class QLocalServer;
 
 namespace Spacewren {
 
-// Keeps the application to one process per user. The first launch owns the well-known name on the session
-// bus and serves the desktop's application interface there; a later launch hands its page request to it and
-// stops. Without a session bus a lock file and a socket in the runtime folder do the same job.
+// Keeps the application to one process per user. The first launch holds a lock file in the runtime folder
+// and listens on a socket beside it, and also owns the well-known name on the session bus where there is one,
+// serving the desktop's application interface there. A later launch, with a bus or without, finds the lock
+// held and hands its page request and activation data to that process (by the bus when the name is owned,
+// else by the socket) and stops; so the lock and the bus name always name one owner. Without a runtime folder
+// the bus name alone decides.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -33,13 +36,14 @@ class SingleInstance : public QObject {
     SingleInstance(QDBusConnection bus, QString runtimeFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Becomes the application, or hands `page` (may be empty) to the one that already is.
-    Claim claim(const QString& page);
+    // Becomes the application, or hands `page` (may be empty) and `platformData` to the one that already is.
+    Claim claim(const QString& page, const QVariantMap& platformData = {});
 
     // The default connection and the user's runtime folder (Platform::runtimeFolder, empty without one).
     static QString defaultRuntimeFolder();
     // The activation token and startup id this process was launched with, as a bus activation's platform
-    // data, so that the running application can come forward with them.
+    // data, so that the running application can come forward with them. Read before the toolkit starts:
+    // on X11 it takes the startup id out of the environment.
     static QVariantMap launchPlatformData();
 
   signals:
@@ -48,8 +52,13 @@ class SingleInstance : public QObject {
     void activated(const QString& page, const QVariantMap& platformData);
 
   private:
-    Claim claimOnBus(const QString& page);
-    Claim claimWithLock(const QString& page);
+    enum class Lock { held, takenByAnother, refused, none };
+    Lock takeLock();
+    void listen();
+    // Takes the bus name: first, or the owner's answer to the hand-over.
+    Claim claimOnBus(const QString& page, const QVariantMap& platformData);
+    Claim handOverByBus(const QString& page, const QVariantMap& platformData);
+    Claim handOverBySocket(const QString& page, const QVariantMap& platformData);
 
     QDBusConnection bus_;
     QString runtimeFolder_;

@@ -1,6 +1,10 @@
 #include "Spacewren/Desktop/TrayPresence.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 
@@ -8,14 +12,16 @@ namespace Spacewren {
 
 namespace {
 
-// How often a tray that is not on the bus is looked for while there is none.
-constexpr int toolkitPollMs = 5000;
-
 const TrayPresence* latest = nullptr;
+
+constexpr const char* watcherInterface = "org.kde.StatusNotifierWatcher";
+// A watcher that does not answer by then has no host the toolkit would use.
+constexpr int hostReadTimeoutMs = 5000;
 
 } // namespace
 
-TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTray, QObject* parent)
+TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTray, QObject* parent,
+                           std::chrono::milliseconds poll)
     : QObject(parent), bus_(std::move(bus)), toolkitTray_(std::move(toolkitTray)) {
     if (bus_.isConnected()) {
         watcher_.setConnection(bus_);
@@ -24,14 +30,32 @@ TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTra
         connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) {
                     watcherOwned_ = !owner.isEmpty();
+                    if (!watcherOwned_) {
+                        hostRegistered_ = false;
+                        hostPending_ = false;
+                        ++hostReads_;
+                    }
                     refresh();
+                    readHost();
                 });
+        for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+            bus_.connect(QString(), QString::fromLatin1(watcherPath), QString::fromLatin1(watcherInterface),
+                         QString::fromLatin1(signal), this, SLOT(readHost()));
+        }
         if (QDBusConnectionInterface* interface = bus_.interface()) {
             watcherOwned_ = interface->isServiceRegistered(QString::fromLatin1(watcherName)).value();
         }
+        // Until the watcher has said whether it has a host, the toolkit is not asked: its first answer
+        // decides its kind of icon by that same question.
+        hostPending_ = watcherOwned_;
+        readHost();
     }
-    poll_.setInterval(toolkitPollMs);
-    connect(&poll_, &QTimer::timeout, this, &TrayPresence::refresh);
+    poll_.setInterval(poll);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        readHost();
+        refresh();
+    });
+    poll_.start();
     refresh();
     latest = this;
 }
@@ -47,21 +71,48 @@ const TrayPresence* TrayPresence::current() {
 }
 
 std::function<bool()> TrayPresence::defaultToolkitTray() {
-    // The toolkit picks its kind of tray icon the first time it is asked and keeps that choice: asked while
-    // no watcher is on the bus, it would never use the bus's tray. Only X11 has a tray without the bus.
+    // Only X11 has a tray without the bus.
     if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb"))) {
         return {};
     }
     return [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 }
 
+void TrayPresence::readHost() {
+    if (!watcherOwned_) {
+        return;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(watcherName), QString::fromLatin1(watcherPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QString::fromLatin1(watcherInterface) << QStringLiteral("IsStatusNotifierHostRegistered");
+    const int read = ++hostReads_;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get, hostReadTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, read] {
+        pending->deleteLater();
+        if (read != hostReads_) {
+            return;
+        }
+        const QDBusPendingReply<QDBusVariant> reply = *pending;
+        // A watcher that cannot say has no host the toolkit would use.
+        hostRegistered_ = watcherOwned_ && reply.isValid() && reply.value().variant().toBool();
+        hostPending_ = false;
+        refresh();
+    });
+}
+
 void TrayPresence::refresh() {
-    const bool available = watcherOwned_ || (toolkitTray_ && toolkitTray_());
-    // Only a tray off the bus needs looking for; the bus reports its own.
-    if (available || !toolkitTray_) {
-        poll_.stop();
-    } else if (!poll_.isActive()) {
-        poll_.start();
+    if (hostPending_) {
+        return;
+    }
+    const bool host = watcherOwned_ && hostRegistered_;
+    bool available = host;
+    if (toolkitTray_) {
+        if (!busKind_) {
+            // Asking the toolkit fixes its kind of icon, by the same test.
+            busKind_ = host;
+        }
+        available = *busKind_ ? host : toolkitTray_();
     }
     if (available != available_) {
         available_ = available;

@@ -4,6 +4,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WrappingLabel.h"
+#include "Spacewren/Desktop/TrayPresence.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,11 +23,15 @@ QWidget* content() {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(symbolLabel("menubar.rectangle", 15, Theme::textTertiary(), 34), 0, Qt::AlignVCenter);
-    auto* text =
-        new WrappingLabel(ReadyStep::tr("Spacewren also sits in the menu bar, so free space is one glance "
-                                        "away. Quit it there and it is fully closed: no helpers keep "
-                                        "running."),
-                          systemFont(13), Theme::textTertiary());
+    // Only a desktop that shows the icon has it to glance at.
+    const TrayPresence* tray = TrayPresence::current();
+    const QString said =
+        tray != nullptr && tray->isAvailable()
+            ? ReadyStep::tr("Spacewren also sits in the menu bar, so free space is one glance away. Quit it "
+                            "there and it is fully closed: no helpers keep running.")
+            : ReadyStep::tr("This desktop shows no tray icons, so Spacewren lives in its window. Quit it and "
+                            "it is fully closed: no helpers keep running.");
+    auto* text = new WrappingLabel(said, systemFont(13), Theme::textTertiary());
     row->addWidget(text, 1, Qt::AlignVCenter);
     layout->addLayout(row);
     return column;

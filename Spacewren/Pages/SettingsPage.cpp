@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,6 +51,7 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
+    scroll_ = scroll;
     // The controls inside take the focus; the area scrolls to them.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -164,7 +166,23 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
         connect(&settings_, shown->changed, this, &SettingsPage::refresh);
     }
     connect(&settings_, Settings::projectRoots.changed, this, &SettingsPage::rebuildProjects);
+    // So does a tray that comes or goes.
+    if (const TrayPresence* tray = TrayPresence::current()) {
+        connect(tray, &TrayPresence::availabilityChanged, this, &SettingsPage::refresh);
+    }
     refresh();
+}
+
+void SettingsPage::showUpdates() {
+    const auto scroll = [this] {
+        if (QWidget* holder = scroll_->widget(); holder != nullptr && holder->layout() != nullptr) {
+            holder->layout()->activate();
+        }
+        // The section's top at the top of the page, as far as the page scrolls.
+        scroll_->verticalScrollBar()->setValue(updates_->mapTo(scroll_->widget(), QPoint(0, 0)).y());
+    };
+    scroll();
+    QTimer::singleShot(0, this, scroll);
 }
 
 QString SettingsPage::lowSpaceText(double gigabytes) {

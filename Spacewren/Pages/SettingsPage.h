@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Spacewren {
@@ -56,6 +57,10 @@ class SettingsPage : public QWidget {
     UpdateSettings* updateSettings() const { return updates_; }
     AdvancedSettings* advancedSettings() const { return advanced_; }
     QAbstractButton* showSetupButton() const { return showSetup_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+
+    // Scrolls the update section into view, now and once the page is laid out.
+    void showUpdates();
 
   private:
     void refresh();
@@ -63,6 +68,7 @@ class SettingsPage : public QWidget {
 
     AppSettings& settings_;
     std::function<void()> onShowSetup_;
+    QScrollArea* scroll_;
     ValueStepper* lowSpace_;
     ValueStepper* fillRate_;
     QComboBox* largeFile_;

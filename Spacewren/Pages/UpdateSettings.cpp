@@ -5,8 +5,10 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/RelativeDate.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -16,15 +18,17 @@ namespace Spacewren {
 
 UpdateSettings::UpdateSettings(SoftwareUpdater& updater, QWidget* parent)
     : FormSection(tr("Updates"), parent), updater_(updater) {
+    // The verified file may have gone since the updater last looked.
+    updater_.lookAgain();
     checks_ = new SwitchToggle(updater.checksAutomatically(), tr("Check for updates automatically"));
     connect(checks_, &SwitchToggle::flipped, this, [this](bool on) { updater_.setChecksAutomatically(on); });
     addLabelledRow(tr("Check for updates automatically"), checks_);
 
-    downloads_ =
-        new SwitchToggle(updater.downloadsAutomatically(), tr("Download and install updates automatically"));
+    // Nothing is ever installed here: a verified download is left in the Downloads folder.
+    downloads_ = new SwitchToggle(updater.downloadsAutomatically(), tr("Download updates automatically"));
     connect(downloads_, &SwitchToggle::flipped, this,
             [this](bool on) { updater_.setDownloadsAutomatically(on); });
-    addLabelledRow(tr("Download and install updates automatically"), downloads_);
+    addLabelledRow(tr("Download updates automatically"), downloads_);
 
     auto* button = new PillButton(tr("Check Now"));
     button->setFont(systemFont(13, QFont::Medium));
@@ -75,14 +79,26 @@ void UpdateSettings::refresh() {
         last = *updater_.lastCheck();
     }
     lastCheck_->setText(lastCheckText(last, std::chrono::system_clock::now()));
-    const QString found = foundText(updater_.availableVersion(), !updater_.downloadedFile().isEmpty(),
-                                    updater_.lastError(), updater_.hasAnswered());
+    const QString found = updater_.isDownloading()
+                              ? progressText(updater_.availableVersion(), *updater_.downloadProgress())
+                              : foundText(updater_.availableVersion(), updater_.downloadedFile(),
+                                          updater_.lastError(), updater_.hasAnswered());
     found_->setText(found);
-    getUpdate_->setVisible(!updater_.availableVersion().isEmpty());
+    // Offered only once the check found it and nothing runs or failed: it opens the verified file's folder,
+    // or downloads it first.
+    getUpdate_->setVisible(!updater_.availableVersion().isEmpty() && !updater_.isDownloading() &&
+                           updater_.lastError().isEmpty());
     foundRow_->setVisible(!found.isEmpty());
 }
 
-QString UpdateSettings::foundText(const QString& version, bool downloaded, const QString& error,
+QString UpdateSettings::progressText(const QString& version,
+                                     const Spacewren::Updater::DownloadProgress& progress) {
+    //: The update's download: the version, then how many bytes have arrived of how many
+    return tr("Downloading Spacewren %1… %2 of %3")
+        .arg(version, formatBytes(progress.received), formatBytes(progress.total));
+}
+
+QString UpdateSettings::foundText(const QString& version, const QString& downloadedFile, const QString& error,
                                   bool answered) {
     if (!error.isEmpty()) {
         return error;
@@ -90,8 +106,10 @@ QString UpdateSettings::foundText(const QString& version, bool downloaded, const
     if (version.isEmpty()) {
         return answered ? tr("Spacewren is up to date.") : QString();
     }
-    if (downloaded) {
-        return tr("Spacewren %1 is in your Downloads folder, checked against the update feed.").arg(version);
+    if (!downloadedFile.isEmpty()) {
+        //: The verified update: its version, then the name of the file it was saved as
+        return tr("Spacewren %1 is in your Downloads folder as “%2”, checked against the update feed.")
+            .arg(version, QFileInfo(downloadedFile).fileName());
     }
     return tr("Spacewren %1 is available.").arg(version);
 }

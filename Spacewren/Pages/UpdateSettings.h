@@ -2,6 +2,7 @@
 
 #include "Spacewren/Pages/FormSection.h"
 
+#include "Spacewren/Updates/Updater.h"
 #include "Wrenbase/Date.h"
 
 #include <optional>
@@ -24,10 +25,13 @@ class UpdateSettings : public FormSection {
 
     // "Not checked yet", or "Last checked" and how long ago `lastCheck` was before `now`.
     static QString lastCheckText(const std::optional<Wrenbase::Date>& lastCheck, Wrenbase::Date now);
-    // The newer version found and whether it is downloaded, or why the last check failed; that the
-    // application is up to date when a check has `answered` with neither; else empty.
-    static QString foundText(const QString& version, bool downloaded, const QString& error,
+    // The newer version found and the verified file it was saved as (empty when none), or why the last check
+    // or download failed; that the application is up to date when a check has `answered` with neither; else
+    // empty.
+    static QString foundText(const QString& version, const QString& downloadedFile, const QString& error,
                              bool answered = false);
+    // How far the download of `version` has come.
+    static QString progressText(const QString& version, const Spacewren::Updater::DownloadProgress& progress);
 
     SwitchToggle* checksSwitch() const { return checks_; }
     SwitchToggle* downloadsSwitch() const { return downloads_; }

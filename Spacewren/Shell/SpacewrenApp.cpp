@@ -4,13 +4,16 @@
 #include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Design/PrivacySettings.h"
 #include "Spacewren/Desktop/DBusNotificationCenter.h"
+#include "Spacewren/Desktop/StartupNotification.h"
 #include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Onboarding/FullDiskAccess.h"
+#include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Services/BackgroundDuty.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/LiveEngine.h"
 #include "Spacewren/Services/SettingsTable.h"
+#include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -182,10 +186,15 @@ void SpacewrenApp::startLive() {
         notificationCenter_->deliver("update", tr("Spacewren %1 is available").arg(version),
                                      tr("Open Spacewren to get it."));
     });
-    connect(updater, &SoftwareUpdater::updateDownloaded, this, [this](const QString& version) {
-        notificationCenter_->deliver("update", tr("Spacewren %1 is downloaded").arg(version),
-                                     tr("It is in your Downloads folder, checked against the update feed."));
-    });
+    connect(updater, &SoftwareUpdater::updateDownloaded, this,
+            [this](const QString& version, const QString& file) {
+                //: The body of the notification of a verified update; the placeholder is the name it was
+                //: saved as
+                notificationCenter_->deliver(
+                    "update", tr("Spacewren %1 is downloaded").arg(version),
+                    tr("It is in your Downloads folder as “%1”, checked against the update feed.")
+                        .arg(QFileInfo(file).fileName()));
+            });
 }
 
 void SpacewrenApp::makeModel(FolderMap* folderMap) {
@@ -210,7 +219,15 @@ void SpacewrenApp::makeModel(FolderMap* folderMap) {
     }
     notificationCenter_ = hooks.notificationCenter;
     connect(notificationCenter_.get(), &NotificationCenter::activated, this,
-            [this](const QString& identifier) { openMainWindow(sectionForNotification(identifier)); });
+            [this](const QString& identifier) {
+                openMainWindow(sectionForNotification(identifier));
+                // The update's notification is about one row of the settings: it is brought into view.
+                if (identifier == QLatin1String("update") && mainWindow_) {
+                    if (auto* page = qobject_cast<SettingsPage*>(mainWindow_->mainView().page())) {
+                        page->showUpdates();
+                    }
+                }
+            });
     model_ = std::make_unique<AppModel>(*engine_, *settings_, folderMap, std::move(hooks));
 }
 
@@ -279,6 +296,12 @@ void SpacewrenApp::showScenes() {
     }
     if (!trayPresence_) {
         trayPresence_ = services_.makeTrayPresence();
+        // A tray that goes while the window is closed would leave nothing to bring Spacewren back from.
+        connect(trayPresence_.get(), &TrayPresence::availabilityChanged, this, [this](bool available) {
+            if (!available && (!mainWindow_ || !mainWindow_->isVisible())) {
+                mainWindowClosed();
+            }
+        });
     }
     if (!menuBarExtra_) {
         menuBarExtra_ = std::make_unique<MenuBarExtra>(
@@ -321,6 +344,8 @@ void SpacewrenApp::useActivationToken(const QVariantMap& platformData) {
     }
     if (const QByteArray startup = token("desktop-startup-id"); !startup.isEmpty()) {
         qputenv("DESKTOP_STARTUP_ID", startup);
+        // The launch that handed over shows no window: its startup notification ends here, with this one.
+        StartupNotification::complete(startup);
     }
 }
 

@@ -124,6 +124,9 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::
 } // namespace
 
 int runSpacewren(int argc, char** argv) {
+    // Before the toolkit starts: on X11 it takes the startup id for its own first window, and a launch that
+    // hands over has none, so the running application must get it.
+    const QVariantMap launchData = SingleInstance::launchPlatformData();
     QApplication app(argc, argv);
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
@@ -140,7 +143,7 @@ int runSpacewren(int argc, char** argv) {
     // screenshot runs are showcases that may run side by side.
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultRuntimeFolder());
     if (!arguments.demo && screenshot.isEmpty()) {
-        switch (instance.claim(arguments.page.value_or(QString()))) {
+        switch (instance.claim(arguments.page.value_or(QString()), launchData)) {
         case SingleInstance::Claim::first:
             break;
         case SingleInstance::Claim::handedOver:

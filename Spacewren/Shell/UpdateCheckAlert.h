@@ -7,9 +7,10 @@ namespace Spacewren {
 class SoftwareUpdater;
 
 // The answer to a check the user started from a menu, in an alert over the window they asked in: that the
-// check runs, then that Spacewren is up to date, that a newer version is there (with "Get Update"), or why
-// the check failed. It follows the updater while it is open, so a download that fails its verification
-// takes "Get Update" away again.
+// check runs, then that Spacewren is up to date, that a newer version is there, or why the check failed. It
+// follows the updater while it is open: "Get Update" downloads the newer version (its progress shows here,
+// with no button while it runs), and once the file is verified opens its folder; a download that fails
+// takes the button away and says why.
 class UpdateCheckAlert : public QMessageBox {
     Q_OBJECT
 

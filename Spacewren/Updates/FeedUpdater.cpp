@@ -6,7 +6,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace Spacewren {
 
@@ -91,6 +96,21 @@ std::optional<std::filesystem::path> FeedUpdater::freeName(const std::filesystem
     return candidate;
 }
 
+QString FeedUpdater::partName(const QString& name) {
+    return name + QStringLiteral(".spacewren-download");
+}
+
+std::optional<FeedUpdater::FileIdentity> FeedUpdater::identityOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                        static_cast<std::int64_t>(status.st_size),
+                        static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
 FeedUpdater::FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)), options_(std::move(options)),
       network_(std::make_unique<QNetworkAccessManager>()) {
@@ -110,9 +130,7 @@ FeedUpdater::~FeedUpdater() {
             reply->deleteLater();
         }
     }
-    if (part_) {
-        part_->remove();
-    }
+    removePart();
 }
 
 bool FeedUpdater::canCheckForUpdates() const {
@@ -146,6 +164,35 @@ std::optional<std::string> FeedUpdater::availableVersion() const {
     return available_->version.toStdString();
 }
 
+std::optional<std::filesystem::path> FeedUpdater::downloadedFile() const {
+    // Looked at each time: the user may have moved, deleted or replaced it since.
+    if (!downloaded_ || identityOf(*downloaded_) != downloadedIdentity_) {
+        return std::nullopt;
+    }
+    return downloaded_;
+}
+
+std::optional<std::string> FeedUpdater::downloadedVersion() const {
+    if (!downloadedFile()) {
+        return std::nullopt;
+    }
+    return downloadedRelease_->version.toStdString();
+}
+
+std::optional<Spacewren::Updater::DownloadProgress> FeedUpdater::downloadProgress() const {
+    if (!isDownloading()) {
+        return std::nullopt;
+    }
+    return DownloadProgress{std::min(received_, downloading_.length), downloading_.length};
+}
+
+void FeedUpdater::lookAtDownloaded() {
+    if (downloaded_ && !downloadedFile()) {
+        downloaded_.reset();
+        downloadedRelease_.reset();
+    }
+}
+
 std::optional<std::string> FeedUpdater::lastError() const {
     if (error_.isEmpty()) {
         return std::nullopt;
@@ -159,8 +206,9 @@ void FeedUpdater::changed() {
     }
 }
 
-void FeedUpdater::fail(const QString& message) {
+void FeedUpdater::fail(const QString& message, bool download) {
     error_ = message;
+    downloadFailed_ = download;
     // What a failed check or download found is not offered: only a check that succeeds offers it again.
     available_.reset();
     changed();
@@ -272,9 +320,21 @@ void FeedUpdater::feedFinished() {
         fail(problem);
         return;
     }
-    error_.clear();
     defaults_.set(UpdaterKeys::lastCheck, options_.now());
-    available_ = ReleaseFeed::newest(releases, options_.currentVersion);
+    const std::optional<Release> found = ReleaseFeed::newest(releases, options_.currentVersion);
+    if (isDownloading() && found != downloading_) {
+        // The feed no longer offers what is being downloaded.
+        cancelDownload();
+    }
+    if (found && !ReleaseFeed::isAllowed(found->download)) {
+        // Neither fetched nor handed to a browser: nothing could check what comes from there.
+        fail(text("The update's download address is not secure."), true);
+        return;
+    }
+    error_.clear();
+    downloadFailed_ = false;
+    available_ = found;
+    lookAtDownloaded();
     if (available_ != downloadedRelease_) {
         // A new release replaces whatever was downloaded of an older one.
         downloaded_.reset();
@@ -287,28 +347,96 @@ void FeedUpdater::feedFinished() {
 }
 
 void FeedUpdater::download(const Release& release) {
-    if (!ReleaseFeed::isAllowed(release.download)) {
-        error_ = text("The update's download address is not secure.");
-        return;
-    }
     std::error_code ignored;
     std::filesystem::create_directories(options_.downloads, ignored);
     const QString name = downloadName(release.download, release.version);
-    part_ = std::make_unique<QFile>(
-        QString::fromStdString((options_.downloads / (name + ".part").toStdString()).string()));
-    // A leftover of an earlier try goes; the new one is created afresh, never through a link.
-    QFile::remove(part_->fileName());
-    if (!part_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error_ = text("Cannot save the update in the Downloads folder.");
+    // Created here and now, never through a link and never over anything that is there: a file of that
+    // name is someone else's (a browser's download in progress), so the next free name is taken instead.
+    int descriptor = -1;
+    for (int i = 1; i <= mostNumberedNames && descriptor < 0; ++i) {
+        const QString candidate =
+            i == 1 ? partName(name) : partName(QStringLiteral("%1 %2").arg(name).arg(i));
+        partPath_ = options_.downloads / candidate.toStdString();
+        descriptor = ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    struct stat status {};
+    if (descriptor >= 0 && ::fstat(descriptor, &status) != 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    part_ = std::make_unique<QFile>();
+    if (descriptor < 0 || !part_->open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            ::unlink(partPath_.c_str());
+        }
         part_.reset();
+        fail(text("Cannot save the update in the Downloads folder."), true);
         return;
     }
+    partIdentity_ = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0,
+                     0, 0};
     part_->setProperty("name", name);
     digest_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     received_ = 0;
+    reportedPercent_ = 0;
     downloadError_.clear();
     downloading_ = release;
     watchDownload(get(release.download, QDeadlineTimer(options_.downloadTimeLimit), 0));
+}
+
+void FeedUpdater::removePart() {
+    if (!part_) {
+        return;
+    }
+    part_->close();
+    part_.reset();
+    // Only while the name still holds the file created here: whatever was put in its place stays.
+    const auto there = identityOf(partPath_);
+    if (there && there->device == partIdentity_.device && there->inode == partIdentity_.inode) {
+        ::unlink(partPath_.c_str());
+    }
+}
+
+void FeedUpdater::cancelDownload() {
+    if (QNetworkReply* reply = downloadReply_) {
+        downloadReply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    removePart();
+}
+
+std::optional<std::filesystem::path> FeedUpdater::publishPart(const QString& name) {
+    const auto there = identityOf(partPath_);
+    if (!there || there->device != partIdentity_.device || there->inode != partIdentity_.inode) {
+        return std::nullopt; // not the file that was written and verified
+    }
+    // Never over a file of that name: one taken between looking and renaming sends it to the next name.
+    for (int tries = 0; tries < mostNumberedNames; ++tries) {
+        const auto target = freeName(options_.downloads, name);
+        if (!target) {
+            return std::nullopt;
+        }
+        if (::renameat2(AT_FDCWD, partPath_.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that cannot rename without replacing: a link fails the same way on a taken name.
+            if (::link(partPath_.c_str(), target->c_str()) == 0) {
+                ::unlink(partPath_.c_str());
+                return target;
+            }
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 void FeedUpdater::watchDownload(QNetworkReply* reply) {
@@ -329,6 +457,13 @@ void FeedUpdater::watchDownload(QNetworkReply* reply) {
         if (part_->write(data) != data.size()) {
             downloadError_ = text("Cannot save the update in the Downloads folder.");
             reply->abort();
+            return;
+        }
+        // The progress is told a percent at a time.
+        const int percent = length > 0 ? static_cast<int>(received_ * 100 / length) : 100;
+        if (percent != reportedPercent_) {
+            reportedPercent_ = percent;
+            changed();
         }
     });
     connect(reply, &QNetworkReply::finished, this, &FeedUpdater::downloadFinished);
@@ -369,31 +504,45 @@ void FeedUpdater::downloadFinished() {
     }
     std::optional<std::filesystem::path> target;
     if (problem.isEmpty()) {
-        target = freeName(options_.downloads, part_->property("name").toString());
-        if (!target || !part_->rename(QString::fromStdString(target->string()))) {
+        target = publishPart(part_->property("name").toString());
+        if (!target) {
             problem = text("Cannot save the update in the Downloads folder.");
         }
     }
     if (!problem.isEmpty()) {
-        part_->remove();
-        part_.reset();
-        fail(problem);
+        removePart();
+        fail(problem, true);
         return;
     }
     part_.reset();
+    const auto identity = identityOf(*target);
+    if (!identity) {
+        fail(text("Cannot save the update in the Downloads folder."), true);
+        return;
+    }
     downloaded_ = target;
     downloadedRelease_ = downloading_;
+    downloadedIdentity_ = *identity;
+    // Verified against the feed that offered it, even when a later check failed meanwhile.
+    available_ = downloading_;
+    error_.clear();
+    downloadFailed_ = false;
     changed();
 }
 
 void FeedUpdater::getUpdate() {
-    if (!options_.openURL) {
+    lookAtDownloaded();
+    if (downloaded_) {
+        if (options_.openURL) {
+            options_.openURL(
+                QUrl::fromLocalFile(QString::fromStdString(downloaded_->parent_path().string())));
+        }
         return;
     }
-    if (downloaded_) {
-        options_.openURL(QUrl::fromLocalFile(QString::fromStdString(downloaded_->parent_path().string())));
-    } else if (available_) {
-        options_.openURL(available_->download);
+    // Only what was downloaded and verified is offered: the download comes first.
+    if (available_ && !isDownloading()) {
+        download(*available_);
+        changed();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -24,10 +25,12 @@ namespace Spacewren {
 
 // The updater of a build with a release feed. A check fetches the feed (HTTPS, or HTTP to this computer),
 // within a time limit, a size limit and a few redirects; a newer release than the running version is kept
-// and, with automatic downloads on, downloaded into the Downloads folder and kept only when its length and
-// SHA-256 digest match the feed's; the handler hears of both. With automatic checks on it checks once a day.
-// The switches and the last check are kept in the user defaults as the feedless updater keeps them. Main
-// thread only.
+// and downloaded into the Downloads folder (at once with automatic downloads on, else when asked for). The
+// download is written to a file the updater creates itself, and kept only when its length and SHA-256
+// digest match the feed's; only that verified file is ever offered, and only while it is still there as it
+// was saved. A release whose download address is not secure is not offered at all. The handler hears of
+// every step. With automatic checks on it checks once a day. The switches and the last check are kept in the
+// user defaults as the feedless updater keeps them. Main thread only.
 class FeedUpdater : public QObject, public Spacewren::Updater {
     Q_OBJECT
 
@@ -63,8 +66,11 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
 
     bool hasFeed() const override { return true; }
     std::optional<std::string> availableVersion() const override;
-    std::optional<std::filesystem::path> downloadedFile() const override { return downloaded_; }
+    std::optional<std::filesystem::path> downloadedFile() const override;
+    std::optional<std::string> downloadedVersion() const override;
     std::optional<std::string> lastError() const override;
+    bool lastErrorIsDownload() const override { return !error_.isEmpty() && downloadFailed_; }
+    std::optional<DownloadProgress> downloadProgress() const override;
     void getUpdate() override;
 
     // Checks when automatic checks are on and the last check is a day old or more (or never ran).
@@ -79,6 +85,21 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     // after a thousand tries.
     static std::optional<std::filesystem::path> freeName(const std::filesystem::path& folder,
                                                          const QString& name);
+    // The name of the file a download is written to before it is verified: the updater's own, so a
+    // browser's "<name>.part" is never taken for it.
+    static QString partName(const QString& name);
+
+    // What tells a file apart from one put in its place or changed since.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // The identity of what is at `path` itself (a link is not followed); none when nothing is there.
+    static std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
   private:
     // Starts one hop of a transfer that must end by `deadline`; `hops` redirects led to `url`.
@@ -90,7 +111,15 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     void download(const Release& release);
     void watchDownload(QNetworkReply* reply);
     void downloadFinished();
-    void fail(const QString& message);
+    // Stops a running download and removes the file it created.
+    void cancelDownload();
+    // Removes the unverified file this updater created, and nothing else.
+    void removePart();
+    // Gives the verified part its final name, one nothing has yet; none when that fails.
+    std::optional<std::filesystem::path> publishPart(const QString& name);
+    // Forgets the verified file when it is gone or no longer what was verified.
+    void lookAtDownloaded();
+    void fail(const QString& message, bool download = false);
     void changed();
 
     Platform::UserDefaults defaults_;
@@ -104,14 +133,20 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     std::optional<Release> available_;
     QString error_;
     QPointer<QNetworkReply> downloadReply_;
+    bool downloadFailed_ = false;
+    // The file being written, created by this updater, and what it was when created.
     std::unique_ptr<QFile> part_;
+    std::filesystem::path partPath_;
+    FileIdentity partIdentity_;
     std::unique_ptr<QCryptographicHash> digest_;
     qint64 received_ = 0;
+    int reportedPercent_ = -1;
     QString downloadError_;
     Release downloading_;
     std::optional<std::filesystem::path> downloaded_;
-    // The release `downloaded_` holds.
+    // The release `downloaded_` holds, and the file as it was verified.
     std::optional<Release> downloadedRelease_;
+    FileIdentity downloadedIdentity_;
 };
 
 } // namespace Spacewren

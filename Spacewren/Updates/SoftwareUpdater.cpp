@@ -64,22 +64,28 @@ void SoftwareUpdater::updaterChanged() {
     const auto file = updater_->downloadedFile();
     const QString downloaded = file ? QString::fromStdString(file->string()) : QString();
     const QString error = QString::fromStdString(updater_->lastError().value_or(""));
+    const bool errorIsDownload = !error.isEmpty() && updater_->lastErrorIsDownload();
+    const auto progress = updater_->downloadProgress();
     if (version != availableVersion_ || downloaded != downloadedFile_ || error != lastError_ ||
-        (ended && !answered_)) {
+        errorIsDownload != lastErrorIsDownload_ || progress != progress_ || (ended && !answered_)) {
         // A version is told once, even when a failure in between took it off the offer.
         const bool found = !version.isEmpty() && version != toldVersion_;
         const bool verified = !downloaded.isEmpty() && downloaded != downloadedFile_;
         availableVersion_ = version;
         downloadedFile_ = downloaded;
         lastError_ = error;
+        lastErrorIsDownload_ = errorIsDownload;
+        progress_ = progress;
         answered_ = answered_ || ended;
         emit findingsChanged();
         if (found) {
             toldVersion_ = version;
             emit updateFound(version);
         }
-        if (verified) {
-            emit updateDownloaded(version, downloaded);
+        // Told with the version of the file itself, whatever a check found since.
+        const QString downloadedVersion = QString::fromStdString(updater_->downloadedVersion().value_or(""));
+        if (verified && !downloadedVersion.isEmpty()) {
+            emit updateDownloaded(downloadedVersion, downloaded);
         }
     }
     if (ended) {

@@ -50,17 +50,24 @@ class SoftwareUpdater : public QObject {
     // Starts a check the user asked for.
     void checkForUpdates();
 
-    // The newer version found by the last check, its verified download, and why the last check or download
-    // failed; empty when none.
+    // The newer version found by the last check, its verified download (only while that file is there as it
+    // was saved), and why the last check or download failed; empty when none.
     const QString& availableVersion() const { return availableVersion_; }
     const QString& downloadedFile() const { return downloadedFile_; }
     const QString& lastError() const { return lastError_; }
+    // Whether `lastError` tells of a failed download rather than a failed check.
+    bool lastErrorIsDownload() const { return lastErrorIsDownload_; }
+    // The download running now, if any.
+    const std::optional<Spacewren::Updater::DownloadProgress>& downloadProgress() const { return progress_; }
+    bool isDownloading() const { return progress_.has_value(); }
     // Whether a check has ended since this process started: only then does finding nothing mean "up to date".
     bool hasAnswered() const { return answered_; }
     // Whether this build has an update feed at all.
     bool hasFeed() const { return hasFeed_; }
-    // Opens the newer version's download, or the folder of its verified file.
+    // Opens the folder of the newer version's verified file, or else downloads it.
     void getUpdate();
+    // Copies the updater's findings again: the verified file may have gone since they were copied.
+    void lookAgain() { updaterChanged(); }
 
   signals:
     void canCheckForUpdatesChanged();
@@ -70,7 +77,7 @@ class SoftwareUpdater : public QObject {
     void findingsChanged();
     // A check ended: what it found is in the findings (a newer version, or why it failed), told before.
     void checkEnded();
-    // A newer version was found, or its download was verified.
+    // A newer version was found, or its download was verified (`file` is where it was saved).
     void updateFound(const QString& version);
     void updateDownloaded(const QString& version, const QString& file);
 
@@ -87,6 +94,8 @@ class SoftwareUpdater : public QObject {
     QString availableVersion_;
     QString downloadedFile_;
     QString lastError_;
+    bool lastErrorIsDownload_ = false;
+    std::optional<Spacewren::Updater::DownloadProgress> progress_;
     bool hasFeed_ = false;
     bool started_ = false;
     bool answered_ = false;

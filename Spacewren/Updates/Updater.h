@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,14 +38,29 @@ class Updater {
     // function removes it.
     virtual void onCanCheckChange(std::function<void()> handler) = 0;
 
+    // How much of a running download has arrived, of how many bytes the feed gives.
+    struct DownloadProgress {
+        std::int64_t received = 0;
+        std::int64_t total = 0;
+        bool operator==(const DownloadProgress&) const = default;
+    };
+
     // Whether there is a release feed to check at all.
     virtual bool hasFeed() const { return false; }
-    // What the last check found: the newer version, the verified download of it, or why it failed. An
-    // updater without a feed finds nothing.
+    // What the last check found: the newer version, the verified download of it (only while that file is
+    // still there as it was saved) and its version, or why the check or the download failed. An updater
+    // without a feed finds nothing.
     virtual std::optional<std::string> availableVersion() const { return std::nullopt; }
     virtual std::optional<std::filesystem::path> downloadedFile() const { return std::nullopt; }
+    virtual std::optional<std::string> downloadedVersion() const { return std::nullopt; }
     virtual std::optional<std::string> lastError() const { return std::nullopt; }
-    // Gets the newer version: opens its download, or the folder holding the verified file.
+    // Whether `lastError` is a download's (its address, saving it, or its verification) rather than the
+    // check's.
+    virtual bool lastErrorIsDownload() const { return false; }
+    // The download running now, if any.
+    virtual std::optional<DownloadProgress> downloadProgress() const { return std::nullopt; }
+    // Gets the newer version: opens the folder of its verified file, or else downloads it (the handler hears
+    // of its progress and its end). Nothing that was not verified is ever opened.
     virtual void getUpdate() {}
 };
 

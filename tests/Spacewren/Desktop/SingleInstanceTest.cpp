@@ -3,17 +3,24 @@
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Desktop/DBusNotificationCenter.h"
+#include "Spacewren/Pages/SettingsPage.h"
+#include "Spacewren/Pages/UpdateSettings.h"
+#include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
 
 #include "Support/App/PrivateBus.h"
 #include "Support/App/RecordingNotificationCenter.h"
+#include "Support/App/VirtualDisplay.h"
 #include "Support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,9 +49,6 @@ struct SecondLaunch {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("DESKTOP_STARTUP_ID");
-        for (const auto& [name, value] : extra) {
-            env.insert(name, value);
-        }
         env.insert("DBUS_SESSION_BUS_ADDRESS",
                    bus.isEmpty() ? "unix:path=" + QString::fromStdString((dir / "no-bus").string()) : bus);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
@@ -53,6 +57,9 @@ struct SecondLaunch {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         env.remove("SPACEWREN_SCREENSHOT");
+        for (const auto& [name, value] : extra) {
+            env.insert(name, value);
+        }
         process.setProcessEnvironment(env);
         process.start(spacewrenExecutable(), arguments);
     }
@@ -106,6 +113,69 @@ TEST_F(SingleInstanceHandover, ASecondLaunchPassesItsActivationTokenOnToTheWindo
     QDBusConnection::disconnectFromBus("first");
 }
 
+TEST_F(SingleInstanceHandover, OnX11TheStartupIdIsHandedOverBeforeTheToolkitTakesIt) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    TestSupport::VirtualDisplay display;
+    if (display.name().isEmpty()) {
+        GTEST_SKIP() << "no X display (Xvfb) to run on";
+    }
+    SingleInstance first(QDBusConnection::connectToBus(bus.address(), "first"), QString());
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    SecondLaunch second(
+        dir, bus.address(), {},
+        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0][1].toMap().value("desktop-startup-id").toString(), "launcher_TIME42");
+    QDBusConnection::disconnectFromBus("first");
+}
+
+TEST_F(SingleInstanceHandover, OnX11TheRunningApplicationEndsTheLaunchersStartupNotification) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    TestSupport::VirtualDisplay display;
+    const QString xev = QStandardPaths::findExecutable("xev");
+    if (display.name().isEmpty() || xev.isEmpty()) {
+        GTEST_SKIP() << "no X display (Xvfb) or no xev to watch it";
+    }
+    // What the desktop's launcher would see: the messages sent to the root window.
+    QProcess watcher;
+    watcher.start(xev, {"-display", display.name(), "-root", "-event", "property"});
+    ASSERT_TRUE(watcher.waitForStarted(30'000));
+    QByteArray seen;
+    const std::map<QString, QString> x11{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}};
+    // The first one on the display, the second handing over to it with the launcher's startup id.
+    SecondLaunch first(dir, bus.address(), {}, x11);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QProcess windows;
+            windows.start("xwininfo", {"-display", display.name(), "-root", "-tree"});
+            windows.waitForFinished(30'000);
+            return windows.readAllStandardOutput().contains("Spacewren");
+        },
+        120'000));
+    auto launch = x11;
+    launch["DESKTOP_STARTUP_ID"] = "launcher-42_TIME42";
+    SecondLaunch second(dir, bus.address(), {}, launch);
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen += watcher.readAllStandardOutput();
+            return seen.contains("_NET_STARTUP_INFO_BEGIN");
+        },
+        60'000))
+        << "the launch is completed on the display";
+    first.process.kill();
+    first.process.waitForFinished(30'000);
+    watcher.kill();
+    watcher.waitForFinished(30'000);
+}
+
 TEST_F(SingleInstanceHandover, ALockThatIsALinkIsRefused) {
     const auto target = dir / "elsewhere";
     std::filesystem::create_symlink(target, dir / "app.spacewren.Spacewren.lock");
@@ -128,6 +198,45 @@ TEST_F(SingleInstanceHandover, WithoutABusALockInTheRuntimeFolderDoesTheSameJob)
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(activated[0][0].toString(), "trash");
     QDBusConnection::disconnectFromBus("none");
+}
+
+TEST_F(SingleInstanceHandover, WithoutABusTheActivationDataGoOverTheSocketToo) {
+    SingleInstance first(QDBusConnection::connectToBus("unix:path=/nonexistent/spacewren-bus", "none"),
+                         QString::fromStdString(dir.path().string()));
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    SecondLaunch second(dir, QString(), {"--page=trash"},
+                        {{"XDG_ACTIVATION_TOKEN", "token-7"}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0][0].toString(), "trash");
+    const QVariantMap platformData = activated[0][1].toMap();
+    EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
+    EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    QDBusConnection::disconnectFromBus("none");
+}
+
+TEST_F(SingleInstanceHandover, ALaunchWithABusAndOneWithoutAreOneApplication) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    const QString noBus = "unix:path=/nonexistent/spacewren-bus";
+    for (const bool firstHasBus : {true, false}) {
+        SCOPED_TRACE(firstHasBus ? "the first on the bus, the second without"
+                                 : "the first without, the second on it");
+        SingleInstance first(QDBusConnection::connectToBus(firstHasBus ? bus.address() : noBus, "first"),
+                             QString::fromStdString(dir.path().string()));
+        ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+        QSignalSpy activated(&first, &SingleInstance::activated);
+
+        SecondLaunch second(dir, firstHasBus ? QString() : bus.address(), {"--page=history"});
+        ASSERT_TRUE(second.finished()) << "a second application";
+        EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+        ASSERT_EQ(activated.size(), 1);
+        EXPECT_EQ(activated[0][0].toString(), "history");
+        QDBusConnection::disconnectFromBus("first");
+    }
 }
 
 // The application over the demo engine, with the tray and quitting under the test's control.
@@ -225,6 +334,24 @@ TEST_F(ShellLifeTest, EachNotificationOpensThePageItIsAbout) {
     EXPECT_EQ(SpacewrenApp::sectionForNotification("other"), std::nullopt);
 }
 
+TEST_F(ShellLifeTest, TheUpdateNotificationOpensTheSettingsWithTheUpdateRowInView) {
+    auto app = start();
+    app->mainWindow()->resize(1020, 700);
+    app->mainWindow()->close();
+    emit center->activated("update");
+    ASSERT_TRUE(app->mainWindow()->isVisible());
+    auto* page = qobject_cast<SettingsPage*>(app->mainWindow()->mainView().page());
+    ASSERT_NE(page, nullptr);
+    QWidget* viewport = page->scrollArea()->viewport();
+    const auto inView = [page, viewport] {
+        const QRect section(page->updateSettings()->mapTo(viewport, QPoint(0, 0)),
+                            page->updateSettings()->size());
+        return viewport->rect().contains(section.topLeft()) && section.top() < viewport->height() / 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inView(); }, 30'000));
+    EXPECT_GT(page->scrollArea()->verticalScrollBar()->value(), 0) << "the row is below the fold at first";
+}
+
 // The desktop's notification server: hands out ids and, asked by the test, reports a click.
 class ClickableNotificationServer : public QObject {
     Q_OBJECT
@@ -260,7 +387,7 @@ TEST_F(ShellLifeTest, ClickingAFillRateNotificationOnTheBusShowsTheFolders) {
     app->mainWindow()->close();
 
     app->model().notifier().alertFillRate(6'000'000'000);
-    QTRY_COMPARE_WITH_TIMEOUT(server.lastID, 1u, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.lastID == 1u; }, 30'000));
     // The desktop knows whose notification it is.
     EXPECT_EQ(server.lastIcon, "app.spacewren.Spacewren");
     EXPECT_EQ(server.lastHints.value("desktop-entry").toString(), "app.spacewren.Spacewren");
@@ -270,7 +397,7 @@ TEST_F(ShellLifeTest, ClickingAFillRateNotificationOnTheBusShowsTheFolders) {
                                                     "org.freedesktop.Notifications", "ActionInvoked");
     click << 1u << QStringLiteral("default");
     ASSERT_TRUE(QDBusConnection::connectToBus(bus.address(), "notifications").send(click));
-    QTRY_VERIFY_WITH_TIMEOUT(app->mainWindow()->isVisible(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow()->isVisible(); }, 30'000));
     EXPECT_EQ(app->model().section(), AppSection::folders);
     app.reset();
     center.reset();

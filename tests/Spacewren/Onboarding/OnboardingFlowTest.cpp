@@ -1,5 +1,6 @@
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Design/MotionPreference.h"
+#include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Onboarding/AccessStep.h"
 #include "Spacewren/Onboarding/FullDiskAccess.h"
 #include "Spacewren/Onboarding/OnboardingFooter.h"
@@ -12,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QLabel>
 #include <QLayout>
 #include <QTest>
 
@@ -195,6 +198,22 @@ TEST_F(OnboardingFlowTest, SafetyPageListsEightShieldsInFourRowsOfTwo) {
         if (index % 2 == 1) {
             EXPECT_GT(cells[index]->x(), first->x());
         }
+    }
+}
+
+TEST_F(OnboardingFlowTest, TheLastStepSpeaksOfTheTrayOnlyWhereTheDesktopShowsOne) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "a tray" : "no tray");
+        TrayPresence tray(QDBusConnection(QStringLiteral("no bus")), [shown] { return shown; });
+        ASSERT_EQ(tray.isAvailable(), shown);
+        make(full, Step::ready);
+        QStringList texts;
+        for (const QLabel* label : flow->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        const QString all = texts.join("\n");
+        EXPECT_EQ(all.contains("also sits in the tray"), shown) << all.toStdString();
+        EXPECT_EQ(all.contains("This desktop shows no tray icons"), !shown) << all.toStdString();
     }
 }
 

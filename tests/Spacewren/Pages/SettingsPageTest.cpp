@@ -6,6 +6,7 @@
 #include "Spacewren/Pages/FormSection.h"
 #include "Spacewren/Pages/UpdateSettings.h"
 #include "Spacewren/Services/AppSettings.h"
+#include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include "Support/TempDir.h"
@@ -309,11 +310,16 @@ TEST(SettingsPageTexts, SayWhatClosingTheWindowDoesAndWhatTheUpdaterFound) {
     EXPECT_TRUE(SettingsPage::closingText(false, true).contains("keeps Spacewren running"));
     EXPECT_TRUE(SettingsPage::closingText(false, false).contains("closing the window quits Spacewren"));
 
-    EXPECT_EQ(UpdateSettings::foundText("", false, ""), "");
-    EXPECT_EQ(UpdateSettings::foundText("0.3", false, ""), "Spacewren 0.3 is available.");
-    EXPECT_TRUE(UpdateSettings::foundText("0.3", true, "").contains("in your Downloads folder"));
-    EXPECT_EQ(UpdateSettings::foundText("0.3", false, "The update feed is malformed."),
+    EXPECT_EQ(UpdateSettings::foundText("", "", ""), "");
+    EXPECT_EQ(UpdateSettings::foundText("0.3", "", ""), "Spacewren 0.3 is available.");
+    // The name the file was saved as, which is not always the plain one.
+    EXPECT_EQ(UpdateSettings::foundText("0.3", "/home/u/Downloads/Spacewren-0.3 2.tar.gz", ""),
+              "Spacewren 0.3 is in your Downloads folder as “Spacewren-0.3 2.tar.gz”, checked against the "
+              "update feed.");
+    EXPECT_EQ(UpdateSettings::foundText("0.3", "", "The update feed is malformed."),
               "The update feed is malformed.");
+    EXPECT_EQ(UpdateSettings::progressText("0.3", {2'000'000, 5'000'000}),
+              "Downloading Spacewren 0.3… " + formatBytes(2'000'000) + " of " + formatBytes(5'000'000));
 }
 
 TEST_F(SettingsPageTest, ShowSetupAgainRunsItsAction) {

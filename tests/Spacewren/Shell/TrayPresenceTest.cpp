@@ -3,18 +3,24 @@
 #include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
+#include "Spacewren/Pages/FormSection.h"
+#include "Spacewren/Pages/SettingsPage.h"
 #include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
 
 #include "Support/App/PrivateBus.h"
 #include "Support/App/RecordingNotificationCenter.h"
+#include "Support/App/VirtualDisplay.h"
 #include "Support/TempDir.h"
 
 #include <QAction>
 #include <QDBusConnection>
+#include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -24,23 +30,58 @@ using namespace Spacewren;
 
 namespace {
 
-// A panel's StatusNotifierWatcher: a connection of its own on the test's bus that owns the watcher's name
-// while the panel runs.
-class FakePanel {
-  public:
-    explicit FakePanel(const QString& address) : address_(address) {}
-    ~FakePanel() { stop(); }
+// A panel's StatusNotifierWatcher on a connection of its own on the test's bus: it owns the watcher's name
+// while the panel runs and says whether a host (the panel's tray) is registered, as a panel's watcher does.
+class FakeWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
 
-    bool start() {
+  public:
+    explicit FakeWatcher(const QString& address) : address_(address) {}
+    ~FakeWatcher() override { stop(); }
+
+    bool start(bool host) {
+        host_ = host;
         QDBusConnection connection = QDBusConnection::connectToBus(address_, name_);
-        return connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
+        return connection.registerObject(QString::fromLatin1(TrayPresence::watcherPath), this,
+                                         QDBusConnection::ExportAllProperties |
+                                             QDBusConnection::ExportAllSignals |
+                                             QDBusConnection::ExportAllSlots) &&
+               connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
     void stop() { QDBusConnection::disconnectFromBus(name_); }
+    void setHost(bool host) {
+        host_ = host;
+        if (host) {
+            emit StatusNotifierHostRegistered();
+        } else {
+            emit StatusNotifierHostUnregistered();
+        }
+    }
+    bool isStatusNotifierHostRegistered() const {
+        ++reads;
+        return host_;
+    }
+
+    mutable int reads = 0;
+    QStringList items;
+
+  public slots:
+    // An application's icon asks to be shown.
+    void RegisterStatusNotifierItem(const QString& service) { items.push_back(service); }
+
+  signals:
+    void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
 
   private:
     QString address_;
     QString name_ = QStringLiteral("panel");
+    bool host_ = false;
 };
+
+constexpr std::chrono::milliseconds quickPoll{50};
 
 class TrayPresenceTest : public testing::Test {
   protected:
@@ -52,7 +93,8 @@ class TrayPresenceTest : public testing::Test {
 
     void TearDown() override { QDBusConnection::disconnectFromBus("application"); }
 
-    std::unique_ptr<SpacewrenApp> start() {
+    // The demo application over the test's bus; `toolkitTray` stands for X11's own tray (none elsewhere).
+    std::unique_ptr<SpacewrenApp> start(std::function<bool()> toolkitTray = nullptr) {
         StartupServices services;
         services.demoSuite = [] { return Platform::UserDefaults::inMemory(); };
         services.makeDemoEngine = [this] { return std::make_unique<DemoEngine>(home.path(), 0.01); };
@@ -60,7 +102,9 @@ class TrayPresenceTest : public testing::Test {
             return std::make_shared<DemoFolderSource>(root, 0.01);
         };
         services.hasFullDiskAccess = [] { return true; };
-        services.makeTrayPresence = [this] { return std::make_unique<TrayPresence>(appBus(), nullptr); };
+        services.makeTrayPresence = [this, toolkitTray] {
+            return std::make_unique<TrayPresence>(appBus(), toolkitTray, nullptr, quickPoll);
+        };
         services.quit = [this] { ++quits; };
         services.home = home.path();
         services.modelHooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();
@@ -68,55 +112,191 @@ class TrayPresenceTest : public testing::Test {
         services.demoTaskDelay = std::chrono::milliseconds(0);
         auto app = std::make_unique<SpacewrenApp>(LaunchArguments::parse({"spacewren", "--demo"}), services);
         app->showScenes();
+        // No background duty: without a tray, closing the window quits.
+        app->settings().setAutopilotEnabled(false);
+        app->settings().setFillRateAlertGB(0);
+        app->settings().setTrashKeepDays(0);
         return app;
+    }
+
+    // What the application offers with a tray and without one, and that closing the window never leaves a
+    // process with neither a window nor an icon.
+    void expectTray(SpacewrenApp& app, bool tray, const char* when) {
+        SCOPED_TRACE(when);
+        MenuBarExtra& extra = *app.menuBarExtra();
+        EXPECT_EQ(app.trayPresence()->isAvailable(), tray);
+        EXPECT_EQ(extra.trayIcon() != nullptr && extra.trayIcon()->isVisible(), tray);
+        EXPECT_EQ(extra.panelAction() != nullptr, !tray)
+            << "without a tray the window's menu offers the panel";
+        SettingsPage page(app.settings(), {});
+        EXPECT_EQ(page.alertsSection()->footerLabel()->text(), SettingsPage::closingText(tray, false));
+        const int before = quits;
+        app.openMainWindow(std::nullopt);
+        app.mainWindow()->close();
+        EXPECT_EQ(quits, before + (tray ? 0 : 1));
+        app.openMainWindow(std::nullopt);
     }
 };
 
 TEST_F(TrayPresenceTest, APanelThatStartsAfterTheApplicationGetsTheIcon) {
     ASSERT_FALSE(bus.address().isEmpty());
     auto app = start();
-    // No background duty: without a tray, closing the window quits.
-    app->settings().setAutopilotEnabled(false);
-    app->settings().setFillRateAlertGB(0);
-    app->settings().setTrashKeepDays(0);
+    EXPECT_EQ(app->menuBarExtra()->trayIcon(), nullptr) << "no icon is made before a tray is there";
+    expectTray(*app, false, "no panel");
+
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
     MenuBarExtra& extra = *app->menuBarExtra();
-    EXPECT_FALSE(app->trayPresence()->isAvailable());
-    EXPECT_EQ(extra.trayIcon(), nullptr) << "no icon is made before a tray is there";
-    ASSERT_NE(extra.panelAction(), nullptr) << "without a tray the window's menu offers the panel";
-
-    app->mainWindow()->close();
-    EXPECT_EQ(quits, 1);
-    app->openMainWindow(std::nullopt);
-
-    FakePanel panel(bus.address());
-    ASSERT_TRUE(panel.start());
-    QTRY_VERIFY_WITH_TIMEOUT(extra.trayIcon() && extra.trayIcon()->isVisible(), 30'000);
     EXPECT_EQ(extra.trayIcon()->toolTip(), MenuBarExtra::toolTip(extra.label()));
-    EXPECT_TRUE(app->trayPresence()->isAvailable());
-    EXPECT_EQ(extra.panelAction(), nullptr) << "the tray has the panel now";
-    app->mainWindow()->close();
-    EXPECT_EQ(quits, 1) << "with a tray the application stays";
+    expectTray(*app, true, "the panel came");
 
-    // The panel goes: the icon goes with it and closing quits again.
-    app->openMainWindow(std::nullopt);
     panel.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!extra.trayIcon()->isVisible(), 30'000);
-    EXPECT_NE(extra.panelAction(), nullptr);
-    app->mainWindow()->close();
-    EXPECT_EQ(quits, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
+    expectTray(*app, false, "the panel went");
 }
 
-TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenAtOnceAndAToolkitTrayCountsToo) {
+TEST_F(TrayPresenceTest, AWatcherCountsOnlyWhileAHostIsRegistered) {
     ASSERT_FALSE(bus.address().isEmpty());
-    FakePanel panel(bus.address());
-    ASSERT_TRUE(panel.start());
-    EXPECT_TRUE(TrayPresence(appBus(), nullptr).isAvailable());
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(false));
+    auto app = start();
+    expectTray(*app, false, "a watcher without a host");
+
+    panel.setHost(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
+    expectTray(*app, true, "the host registered");
+
+    panel.setHost(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
+    expectTray(*app, false, "the host went");
+
+    // The tray goes while the window is closed: nothing would be left to bring it back from.
+    panel.setHost(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
+    app->mainWindow()->close();
+    const int before = quits;
+    panel.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits == before + 1; }, 30'000));
+
+    // With a background duty it stays for that duty, as without a tray.
+    app->openMainWindow(std::nullopt);
+    ASSERT_TRUE(panel.start(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
+    app->settings().setAutopilotEnabled(true);
+    app->mainWindow()->close();
+    panel.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
+    EXPECT_EQ(quits, before + 1);
+}
+
+TEST_F(TrayPresenceTest, AToolkitTrayThatQuitsIsFollowed) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    auto shown = std::make_shared<bool>(true);
+    auto app = start([shown] { return *shown; });
+    expectTray(*app, true, "an XEmbed tray");
+
+    *shown = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->trayPresence()->isAvailable(); }, 30'000));
+    expectTray(*app, false, "the tray quit");
+
+    *shown = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayPresence()->isAvailable(); }, 30'000));
+    app->mainWindow()->close();
+    const int before = quits;
+    *shown = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits == before + 1; }, 30'000));
+}
+
+TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNotCount) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    // The toolkit was asked with no host there: its icon is of the XEmbed kind, which that panel never shows.
+    auto app = start([] { return false; });
+    expectTray(*app, false, "no tray");
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(true));
+    // Read on the owner change and again on the poll, and still no tray.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.reads >= 2; }, 30'000));
+    QCoreApplication::processEvents();
+    expectTray(*app, false, "a watcher that came late");
+
+    // A watcher there from the start has the toolkit use its kind.
+    {
+        TrayPresence early(
+            QDBusConnection::connectToBus(bus.address(), "early"), [] { return false; }, nullptr, quickPoll);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return early.isAvailable(); }, 30'000));
+        panel.stop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !early.isAvailable(); }, 30'000));
+    }
+    QDBusConnection::disconnectFromBus("early");
+}
+
+TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayCountsToo) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    FakeWatcher panel(bus.address());
+    ASSERT_TRUE(panel.start(true));
+    {
+        TrayPresence there(appBus(), nullptr);
+        EXPECT_FALSE(there.isAvailable()) << "not before the watcher has said it has a host";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return there.isAvailable(); }, 30'000));
+    }
     panel.stop();
 
     TrayPresence none(appBus(), [] { return false; });
     EXPECT_EQ(TrayPresence::current(), &none) << "views ask the last one made";
     EXPECT_FALSE(none.isAvailable());
     EXPECT_TRUE(TrayPresence(appBus(), [] { return true; }).isAvailable());
+}
+
+// The real application on a real X display: the toolkit's icon goes to a StatusNotifierItem panel that was
+// there when the icon was made, and a panel that comes later is not taken for a tray at all.
+TEST_F(TrayPresenceTest, OnARealX11DisplayOnlyAWatcherThatWasThereGetsTheIcon) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    TestSupport::VirtualDisplay display;
+    if (display.name().isEmpty()) {
+        GTEST_SKIP() << "no X display (Xvfb) to run on";
+    }
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "a watcher from the start" : "a watcher that comes later");
+        FakeWatcher panel(bus.address());
+        if (early) {
+            ASSERT_TRUE(panel.start(true));
+        }
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.name());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        app.setProcessEnvironment(env);
+        app.start(QCoreApplication::applicationDirPath() + "/../Spacewren/spacewren", {"--demo"});
+        ASSERT_TRUE(app.waitForStarted(30'000));
+        // The application's icon is the only one on the test's bus.
+        const auto registered = [&panel] { return !panel.items.isEmpty(); };
+        if (early) {
+            EXPECT_TRUE(QTest::qWaitFor(registered, 120'000)) << "the icon registers with the watcher";
+        } else {
+            // Up once its tray presence has asked the bus who owns the watcher's name: the test's own read
+            // comes after, when the watcher appears and again on the next poll.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    QProcess windows;
+                    windows.start("xwininfo", {"-display", display.name(), "-root", "-tree"});
+                    windows.waitForFinished(30'000);
+                    return windows.readAllStandardOutput().contains("Spacewren");
+                },
+                120'000));
+            ASSERT_TRUE(panel.start(true));
+            ASSERT_TRUE(QTest::qWaitFor([&panel] { return panel.reads >= 2; }, 60'000));
+            QTest::qWait(0);
+            EXPECT_FALSE(registered()) << "an icon of the other kind never reaches that panel";
+        }
+        app.kill();
+        app.waitForFinished(30'000);
+        panel.stop();
+    }
 }
 
 TEST(MenuBarExtraLabel, TheTooltipSaysWhatTheFigureIsAndTheWarningShowsOnLightAndDarkPanels) {
@@ -149,3 +329,5 @@ TEST(MenuBarExtraLabel, TheTooltipSaysWhatTheFigureIsAndTheWarningShowsOnLightAn
 }
 
 } // namespace
+
+#include "TrayPresenceTest.moc"

@@ -1,8 +1,13 @@
 #include "Spacewren/Shell/UpdateCheckAlert.h"
 #include "Spacewren/Pages/UpdateSettings.h"
+#include "Spacewren/Updates/FeedUpdater.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
+#include "Support/App/LocalHttpServer.h"
+#include "Support/TempDir.h"
+
 #include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -124,6 +129,110 @@ TEST_F(UpdateCheckAlertTest, TheSettingsRowSaysUpToDateOnlyOnceACheckHasAnswered
     fake->end(std::nullopt, std::nullopt);
     EXPECT_EQ(section.foundLabel()->text(), "Spacewren is up to date.");
     EXPECT_TRUE(section.foundLabel()->isVisibleTo(&section));
+}
+
+// The alert over the real updater and the project's own feed server.
+class UpdateCheckAlertFeedTest : public testing::Test {
+  protected:
+    TestSupport::TempDir dir;
+    TestSupport::LocalHttpServer server;
+    Platform::UserDefaults defaults = Platform::UserDefaults::inMemory();
+    std::vector<QUrl> opened;
+    const QByteArray payload = QByteArray(6000, 'p');
+    QWidget window;
+
+    std::unique_ptr<SoftwareUpdater> updater() {
+        FeedUpdater::Options options;
+        options.feed = server.url("/feed.xml");
+        options.currentVersion = "0.2";
+        options.downloads = dir / "Downloads";
+        options.timeLimit = std::chrono::seconds(20);
+        options.downloadTimeLimit = std::chrono::seconds(60);
+        options.openURL = [this](const QUrl& url) { opened.push_back(url); };
+        return std::make_unique<SoftwareUpdater>(std::make_unique<FeedUpdater>(defaults, options));
+    }
+
+    void serve(const QUrl& download, const QByteArray& digest) {
+        server.answers["/feed.xml"] = TestSupport::LocalHttpServer::ok(
+            TestSupport::releaseFeed("0.3", download, payload.size(), digest));
+        server.answers["/update.tar.gz"] = TestSupport::LocalHttpServer::ok(payload);
+    }
+
+    static QByteArray sha256(const QByteArray& data) {
+        return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+    }
+};
+
+TEST_F(UpdateCheckAlertFeedTest, WithoutAutomaticDownloadsGetUpdateDownloadsFirstAndOpensOnlyAVerifiedFile) {
+    const QString mismatch = "The downloaded update does not match the update feed, so it was removed.";
+    for (const bool matches : {false, true}) {
+        SCOPED_TRACE(matches ? "matching" : "wrong digest");
+        serve(server.url("/update.tar.gz"), matches ? sha256(payload) : sha256("other"));
+        server.answers["/update.tar.gz"].heldAfter = 1000;
+        auto shared = updater();
+        QPointer<UpdateCheckAlert> alert = UpdateCheckAlert::check(*shared, &window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->hasAnswered(); }, 30'000));
+        EXPECT_EQ(alert->text(), "A new version of Spacewren is available.");
+        EXPECT_EQ(alert->informativeText(), "Spacewren 0.3 is available.");
+        ASSERT_TRUE(alert->getUpdateButton()->isVisibleTo(alert));
+
+        alert->getUpdateButton()->click();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->isVisible()) << "the alert follows the download";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.holding(); }, 30'000));
+        EXPECT_TRUE(alert->informativeText().startsWith("Downloading Spacewren 0.3…"));
+        EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert)) << "nothing to get while it runs";
+        server.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shared->isDownloading(); }, 30'000));
+        EXPECT_TRUE(opened.empty());
+        if (!matches) {
+            EXPECT_EQ(alert->text(), "Spacewren could not download the update.");
+            EXPECT_EQ(alert->informativeText(), mismatch);
+            EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert));
+            alert->close();
+            continue;
+        }
+        EXPECT_EQ(alert->informativeText(), "Spacewren 0.3 is in your Downloads folder as “update.tar.gz”, "
+                                            "checked against the update feed.");
+        ASSERT_TRUE(alert->getUpdateButton()->isVisibleTo(alert));
+        alert->getUpdateButton()->click();
+        ASSERT_EQ(opened.size(), 1U);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString((dir / "Downloads").string())));
+        EXPECT_FALSE(alert && alert->isVisible()) << "done once the file is shown";
+    }
+}
+
+TEST_F(UpdateCheckAlertFeedTest, AnAutomaticDownloadIsNotOfferedUntilVerifiedAndAFailureIsSaid) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serve(server.url("/update.tar.gz"), sha256("other"));
+    server.answers["/update.tar.gz"].heldAfter = 1000;
+    auto shared = updater();
+    UpdateCheckAlert* alert = UpdateCheckAlert::check(*shared, &window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->hasAnswered() && server.holding(); }, 30'000));
+    EXPECT_TRUE(alert->informativeText().startsWith("Downloading Spacewren 0.3…"));
+    EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert));
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return alert->text() == QString("Spacewren could not download the update."); }, 30'000));
+    EXPECT_EQ(alert->informativeText(),
+              "The downloaded update does not match the update feed, so it was removed.");
+    EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert));
+    EXPECT_TRUE(opened.empty());
+    alert->close();
+}
+
+TEST_F(UpdateCheckAlertFeedTest, AnAddressThatIsNotSecureOffersNothing) {
+    for (const QUrl& address : {QUrl("http://192.0.2.1/update.tar.gz"), QUrl("file:///etc/passwd")}) {
+        SCOPED_TRACE(address.toString().toStdString());
+        serve(address, sha256(payload));
+        auto shared = updater();
+        UpdateCheckAlert* alert = UpdateCheckAlert::check(*shared, &window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->hasAnswered(); }, 30'000));
+        EXPECT_EQ(alert->informativeText(), "The update's download address is not secure.");
+        EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert));
+        alert->close();
+    }
+    EXPECT_TRUE(opened.empty());
 }
 
 } // namespace

@@ -1,96 +1,31 @@
 #include "Spacewren/Updates/FeedUpdater.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
+#include "Support/App/LocalHttpServer.h"
 #include "Support/TempDir.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 using namespace Spacewren;
 
 namespace {
 
-// A small HTTP server on 127.0.0.1: each path answers with a status, headers and a body, or never answers.
-class LocalHttpServer : public QObject {
-  public:
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-        QByteArray location;
-        bool silent = false; // accepts, reads the request, never answers
-    };
-    static Answer ok(QByteArray body) { return {200, std::move(body), {}, false}; }
-    std::map<QByteArray, Answer> answers;
-    std::vector<QByteArray> requested;
-    // Answers on one connection for as long as the client keeps it, instead of closing it after each answer.
-    bool keepAlive = false;
-
-    LocalHttpServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QUrl url(const QByteArray& path) const {
-        return QUrl(
-            QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QString::fromLatin1(path)));
-    }
-
-  private:
-    void serve(QTcpSocket* socket) {
-        QByteArray& buffer = buffers_[socket];
-        buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n")) {
-            return;
-        }
-        const QByteArray path = buffer.split(' ').value(1);
-        buffer.clear();
-        requested.push_back(path);
-        const auto found = answers.find(path);
-        const Answer answer = found == answers.end() ? Answer{404, "missing", {}, false} : found->second;
-        if (answer.silent) {
-            return;
-        }
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
-        if (!answer.location.isEmpty()) {
-            response += "Location: " + answer.location + "\r\n";
-        }
-        response += "Content-Length: " + QByteArray::number(answer.body.size()) +
-                    "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
-        socket->write(response + answer.body);
-        if (!keepAlive) {
-            socket->disconnectFromHost();
-        }
-    }
-
-    QTcpServer server_;
-    std::map<QTcpSocket*, QByteArray> buffers_;
-};
+using TestSupport::LocalHttpServer;
 
 QByteArray sha256(const QByteArray& data) {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray feedOf(const QString& version, const QUrl& download, qint64 length, const QByteArray& digest) {
-    return QStringLiteral(
-               "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:spacewren=\"https://spacewren.invalid/r\">"
-               "<channel><title>Spacewren</title><item><title>Spacewren %1</title>"
-               "<spacewren:version>%1</spacewren:version><spacewren:sha256>%4</spacewren:sha256>"
-               "<enclosure url=\"%2\" length=\"%3\" type=\"application/gzip\"/></item></channel></rss>")
-        // All at once: an address may hold "%00", which a later arg() would take for a place of its own.
-        .arg(version, download.toString(), QString::number(length), QString::fromLatin1(digest))
-        .toUtf8();
+    return TestSupport::releaseFeed(version, download, length, digest);
 }
 
 class FeedUpdaterTest : public testing::Test {
@@ -126,7 +61,8 @@ class FeedUpdaterTest : public testing::Test {
     // Checks and waits for the check (and a download it starts) to end.
     static void checkAndWait(FeedUpdater& updater) {
         updater.checkForUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking() && !updater.isDownloading(), 30'000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !updater.isChecking() && !updater.isDownloading(); }, 30'000));
     }
 };
 
@@ -141,14 +77,24 @@ TEST_F(FeedUpdaterTest, ANewerSameOrOlderReleaseIsFoundOnlyWhenNewer) {
         EXPECT_EQ(checker->lastError(), std::nullopt);
         EXPECT_EQ(checker->lastUpdateCheckDate(), now);
         EXPECT_EQ(checker->availableVersion().has_value(), found);
+        EXPECT_FALSE(std::filesystem::exists(dir / "Downloads")) << "automatic downloads are off";
         if (found) {
             EXPECT_EQ(*checker->availableVersion(), version.toStdString());
-            // Without automatic downloads the button opens the download itself.
+            // Without automatic downloads the button downloads it first; only the verified file is opened.
             checker->getUpdate();
-            ASSERT_FALSE(opened.empty());
-            EXPECT_EQ(opened.back(), server.url("/spacewren-" + version.toLatin1() + ".tar.gz"));
+            EXPECT_TRUE(checker->isDownloading());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
+            EXPECT_TRUE(opened.empty());
+            const auto saved = dir / "Downloads" / ("spacewren-" + version.toStdString() + ".tar.gz");
+            EXPECT_EQ(checker->downloadedFile(), saved);
+            EXPECT_EQ(checker->downloadedVersion(), version.toStdString());
+            checker->getUpdate();
+            ASSERT_EQ(opened.size(), 1U);
+            EXPECT_EQ(opened.back(),
+                      QUrl::fromLocalFile(QString::fromStdString((dir / "Downloads").string())));
+            opened.clear();
+            std::filesystem::remove_all(dir / "Downloads");
         }
-        EXPECT_FALSE(std::filesystem::exists(dir / "Downloads"));
     }
 }
 
@@ -234,7 +180,7 @@ TEST_F(FeedUpdaterTest, AutomaticChecksRunOnceADay) {
 
     checker->setAutomaticallyChecksForUpdates(true);
     checker->checkIfDue(); // never checked
-    QTRY_VERIFY_WITH_TIMEOUT(!checker->isChecking(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 30'000));
     EXPECT_EQ(server.requested.size(), 1u);
 
     const Wrenbase::Date checked = now;
@@ -242,7 +188,7 @@ TEST_F(FeedUpdaterTest, AutomaticChecksRunOnceADay) {
              {std::chrono::hours(23), 1}, {std::chrono::hours(24), 2}}) {
         now = checked + later;
         checker->checkIfDue();
-        QTRY_VERIFY_WITH_TIMEOUT(!checker->isChecking(), 30'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 30'000));
         EXPECT_EQ(server.requested.size(), checks);
     }
 }
@@ -265,7 +211,7 @@ TEST_F(FeedUpdaterTest, TheApplicationsUpdaterFollowsTheCheckAndTellsOfANewVersi
     QSignalSpy canCheck(&shared, &SoftwareUpdater::canCheckForUpdatesChanged);
     shared.checkForUpdates();
     EXPECT_FALSE(shared.canCheckForUpdates()) << "no second check while one runs";
-    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.size() == 1; }, 30'000));
     EXPECT_EQ(found[0][0].toString(), "0.3");
     EXPECT_EQ(shared.availableVersion(), "0.3");
     EXPECT_EQ(shared.lastCheck(), now);
@@ -273,7 +219,7 @@ TEST_F(FeedUpdaterTest, TheApplicationsUpdaterFollowsTheCheckAndTellsOfANewVersi
     EXPECT_EQ(canCheck.size(), 2);
     // The same version found again is not told twice.
     shared.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(shared.canCheckForUpdates(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.canCheckForUpdates(); }, 30'000));
     EXPECT_EQ(found.size(), 1);
 }
 
@@ -349,7 +295,7 @@ TEST_F(FeedUpdaterTest, AFailedVerificationOffersNoUpdateUntilACheckSucceeds) {
     SoftwareUpdater shared(updater());
     QSignalSpy ended(&shared, &SoftwareUpdater::checkEnded);
     shared.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(!shared.lastError().isEmpty(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.lastError().isEmpty(); }, 30'000));
     EXPECT_EQ(shared.availableVersion(), "");
     opened.clear();
     shared.getUpdate();
@@ -357,10 +303,153 @@ TEST_F(FeedUpdaterTest, AFailedVerificationOffersNoUpdateUntilACheckSucceeds) {
 
     serveRelease("0.3", sha256(payload));
     shared.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(!shared.downloadedFile().isEmpty(), 30'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.downloadedFile().isEmpty(); }, 30'000));
     EXPECT_EQ(shared.availableVersion(), "0.3");
     EXPECT_EQ(shared.lastError(), "");
     EXPECT_EQ(ended.size(), 2);
+}
+
+TEST_F(FeedUpdaterTest, WithAutomaticDownloadsOffAWrongDigestOffersNothingToOpen) {
+    server.answers["/feed.xml"] =
+        LocalHttpServer::ok(feedOf("0.3", server.url("/update.tar.gz"), payload.size(), sha256("other")));
+    server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
+    auto checker = updater();
+    checkAndWait(*checker);
+    ASSERT_EQ(checker->availableVersion(), "0.3");
+    checker->getUpdate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
+    EXPECT_EQ(checker->lastError(),
+              "The downloaded update does not match the update feed, so it was removed.");
+    EXPECT_TRUE(checker->lastErrorIsDownload());
+    EXPECT_EQ(checker->availableVersion(), std::nullopt);
+    checker->getUpdate();
+    EXPECT_TRUE(opened.empty()) << "nothing unverified is opened";
+    EXPECT_FALSE(checker->isDownloading());
+    EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+}
+
+TEST_F(FeedUpdaterTest, ADownloadAddressThatIsNotSecureOffersNothing) {
+    for (const bool automatic : {false, true}) {
+        defaults.set("updaterDownloadsAutomatically", automatic);
+        for (const QUrl& address : {QUrl("http://192.0.2.1/spacewren-0.3.tar.gz"), QUrl("file:///etc/passwd"),
+                                    QUrl("ftp://127.0.0.1/spacewren-0.3.tar.gz")}) {
+            SCOPED_TRACE(address.toString().toStdString() + (automatic ? ", automatic" : ""));
+            server.answers["/feed.xml"] =
+                LocalHttpServer::ok(feedOf("0.3", address, payload.size(), sha256(payload)));
+            server.requested.clear();
+            auto checker = updater();
+            checkAndWait(*checker);
+            EXPECT_EQ(checker->lastError(), "The update's download address is not secure.");
+            EXPECT_EQ(checker->availableVersion(), std::nullopt);
+            checker->getUpdate();
+            EXPECT_FALSE(checker->isDownloading());
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(server.requested, std::vector<QByteArray>{"/feed.xml"});
+            EXPECT_FALSE(std::filesystem::exists(dir / "Downloads"));
+        }
+    }
+}
+
+TEST_F(FeedUpdaterTest, FilesOfTheSameNameInTheDownloadsFolderStayAsTheyWere) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    std::filesystem::create_directories(dir / "Downloads");
+    // A browser's download in progress, and a file that happens to have the updater's own working name.
+    const std::map<std::string, std::string> users{
+        {"spacewren-0.3.tar.gz.part", "a browser is still writing this"},
+        {"spacewren-0.3.tar.gz.spacewren-download", "not the updater's"},
+    };
+    for (const auto& [name, content] : users) {
+        TestSupport::writeFile(dir / "Downloads" / name, content);
+    }
+    for (const QByteArray& digest : {sha256("other"), sha256(payload)}) {
+        serveRelease("0.3", digest);
+        auto checker = updater();
+        checkAndWait(*checker);
+        EXPECT_EQ(checker->downloadedFile().has_value(), digest == sha256(payload));
+        for (const auto& [name, content] : users) {
+            EXPECT_EQ(TestSupport::readFile(dir / "Downloads" / name), content) << name;
+        }
+    }
+    std::set<std::string> expected{"spacewren-0.3.tar.gz"};
+    for (const auto& [name, content] : users) {
+        expected.insert(name);
+    }
+    const auto names = TestSupport::namesIn(dir / "Downloads");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected)
+        << "nothing of the updater is left";
+}
+
+TEST_F(FeedUpdaterTest, AVerifiedFileThatWentOrChangedIsDownloadedAgain) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serveRelease("0.3", sha256(payload));
+    auto checker = updater();
+    checkAndWait(*checker);
+    const auto saved = dir / "Downloads" / "spacewren-0.3.tar.gz";
+    ASSERT_EQ(checker->downloadedFile(), saved);
+
+    std::filesystem::remove(saved);
+    EXPECT_EQ(checker->downloadedFile(), std::nullopt) << "looked at, not remembered";
+    checkAndWait(*checker);
+    EXPECT_EQ(checker->downloadedFile(), saved);
+    EXPECT_EQ(TestSupport::readFile(saved), payload.toStdString());
+
+    // Changed: the user's file now, so the new one takes another name.
+    TestSupport::writeFile(saved, "changed");
+    EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+    opened.clear();
+    checker->getUpdate(); // downloads rather than open a folder with something unverified in it
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
+    EXPECT_EQ(checker->downloadedFile(), dir / "Downloads" / "spacewren-0.3 2.tar.gz");
+    EXPECT_EQ(TestSupport::readFile(saved), "changed");
+    const auto downloads =
+        std::count(server.requested.begin(), server.requested.end(), "/spacewren-0.3.tar.gz");
+    EXPECT_EQ(downloads, 3);
+}
+
+TEST_F(FeedUpdaterTest, ASlowDownloadIsOfferedOnlyOnceVerifiedEvenWhenACheckFailsMeanwhile) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    for (const bool matches : {false, true}) {
+        SCOPED_TRACE(matches ? "matching" : "wrong digest");
+        std::filesystem::remove_all(dir / "Downloads");
+        serveRelease("0.3", matches ? sha256(payload) : sha256("other"));
+        server.answers["/spacewren-0.3.tar.gz"].heldAfter = 2000;
+        SoftwareUpdater shared(updater());
+        QSignalSpy downloaded(&shared, &SoftwareUpdater::updateDownloaded);
+        shared.checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shared.downloadProgress() && shared.downloadProgress()->received == 2000; },
+            30'000));
+        EXPECT_EQ(shared.downloadProgress()->total, payload.size());
+        EXPECT_TRUE(shared.downloadedFile().isEmpty());
+        opened.clear();
+        shared.getUpdate();
+        EXPECT_TRUE(opened.empty()) << "nothing is offered while the download runs";
+
+        // A check that fails meanwhile leaves the download alone.
+        server.answers["/feed.xml"] = {500, "broken", {}, false, -1};
+        shared.checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shared.canCheckForUpdates(); }, 30'000));
+        EXPECT_FALSE(shared.lastError().isEmpty());
+        EXPECT_TRUE(shared.isDownloading());
+
+        server.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shared.isDownloading(); }, 30'000));
+        if (matches) {
+            EXPECT_EQ(shared.lastError(), "");
+            EXPECT_EQ(shared.availableVersion(), "0.3");
+            ASSERT_EQ(downloaded.size(), 1);
+            EXPECT_EQ(downloaded[0][0].toString(), "0.3") << "told with its version";
+            EXPECT_EQ(downloaded[0][1].toString(),
+                      QString::fromStdString((dir / "Downloads" / "spacewren-0.3.tar.gz").string()));
+        } else {
+            EXPECT_EQ(shared.lastError(),
+                      "The downloaded update does not match the update feed, so it was removed.");
+            EXPECT_TRUE(shared.lastErrorIsDownload());
+            EXPECT_EQ(downloaded.size(), 0);
+            EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+        }
+    }
 }
 
 } // namespace
