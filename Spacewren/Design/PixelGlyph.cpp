@@ -359,10 +359,35 @@ void PixelGlyph::hideEvent(QHideEvent* event) {
 }
 
 void PixelGlyph::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
     const double s = side();
-    painter.translate((width() - s) / 2, (height() - s) / 2);
-    drawGlyph(painter, frame(), now(), glyphMask(symbol_, frame_.grid));
+    const QPointF origin((width() - s) / 2, (height() - s) / 2);
+    const double t = now();
+    const GlyphFrame drawn = frame();
+    if (needsFrames(t)) {
+        rest_ = {};
+        QPainter painter(this);
+        painter.translate(origin);
+        drawGlyph(painter, drawn, t, glyphMask(symbol_, frame_.grid));
+        return;
+    }
+    // At rest nothing moves until the glyph changes: the frame is drawn once, its glow blurred once, and
+    // every later paint (the page around it redrawn) shows that frame again.
+    const qreal ratio = devicePixelRatioF();
+    const RestKey key{symbol_,        drawn.hex,       drawn.grid,         drawn.cell, drawn.gap,
+                      drawn.scanning, drawn.showsGrid, drawn.reduceMotion, size(),     ratio};
+    if (rest_.image.isNull() || !(rest_.key == key)) {
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(origin);
+            drawGlyph(painter, drawn, t, glyphMask(symbol_, frame_.grid));
+        }
+        rest_ = {key, std::move(image)};
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), rest_.image);
 }
 
 } // namespace Spacewren
