@@ -23,7 +23,10 @@ echo '{"onboardingCompleted": {"bool": true}}' >"$home/.config/spacewren/setting
 chown -R "$user:$user" "$home"
 chmod 700 "$home/run"
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -ac 3>"$work/display" 2>/dev/null &
+# The X server draws both sides' frames: at the same raised priority as they run.
+rm -f "$work/display"
+setsid bash -c 'echo -15 > /proc/self/autogroup && exec nice -n -15 Xvfb -displayfd 3 -screen 0 1600x1000x24 \
+  -nolisten tcp -ac' 3>"$work/display" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

@@ -133,12 +133,25 @@ std::optional<QString> path(std::string_view name) {
 
 namespace {
 
+// The SVG text of a file, read once: one symbol is drawn at several sizes and colours.
+QByteArray svgText(const QString& file) {
+    static std::mutex mutex;
+    static std::unordered_map<QString, QByteArray> texts;
+    const std::lock_guard lock(mutex);
+    auto found = texts.find(file);
+    if (found == texts.end()) {
+        QFile source(file);
+        found = texts.emplace(file, source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray()).first;
+    }
+    return found->second;
+}
+
 QImage render(std::string_view name, QSize size, const QColor& color, qreal ratio) {
     const auto file = path(name);
     if (!file || size.isEmpty()) {
         return {};
     }
-    QSvgRenderer renderer(*file);
+    QSvgRenderer renderer(svgText(*file));
     if (!renderer.isValid()) {
         return {};
     }
