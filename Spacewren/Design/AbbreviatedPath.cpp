@@ -5,7 +5,9 @@
 namespace Spacewren {
 
 std::string abbreviatedPath(const std::string& path) {
-    return abbreviatedPath(path, Wrenbase::RealHome::url().string());
+    // Read once: a list abbreviates a path for every row it draws, and the user database is a file.
+    static const std::string home = Wrenbase::RealHome::url().string();
+    return abbreviatedPath(path, home);
 }
 
 std::string abbreviatedPath(const std::string& path, const std::string& home) {

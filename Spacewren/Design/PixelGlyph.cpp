@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
+#include <vector>
 
 namespace Spacewren {
 
@@ -227,19 +229,43 @@ void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const Glyph
         const double margin = std::ceil(3 * blur);
         const QRectF bounds = glow.boundingRect().adjusted(-margin, -margin, margin, margin);
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        QImage layer((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        if (!layer.isNull()) {
-            layer.fill(Qt::transparent);
-            layer.setDevicePixelRatio(ratio);
-            {
-                QPainter glowPainter(&layer);
-                glowPainter.setRenderHint(QPainter::Antialiasing, true);
-                glowPainter.translate(-bounds.topLeft());
-                glowPainter.fillPath(glow, withOpacity(hexColor(frame.hex), 0.55));
+        // While the cells stand still (at rest, or under the scanning light) the layer is the same from frame
+        // to frame: blurred once, drawn again.
+        struct Glow {
+            QPainterPath cells;
+            std::uint32_t hex = 0;
+            double blur = 0;
+            qreal ratio = 1;
+            QImage layer;
+        };
+        static std::vector<Glow> recent;
+        auto found = std::find_if(recent.begin(), recent.end(), [&](const Glow& g) {
+            return g.hex == frame.hex && g.blur == blur && g.ratio == ratio && g.cells == glow;
+        });
+        if (found == recent.end()) {
+            QImage layer((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            if (!layer.isNull()) {
+                layer.fill(Qt::transparent);
+                layer.setDevicePixelRatio(ratio);
+                {
+                    QPainter glowPainter(&layer);
+                    glowPainter.setRenderHint(QPainter::Antialiasing, true);
+                    glowPainter.translate(-bounds.topLeft());
+                    glowPainter.fillPath(glow, withOpacity(hexColor(frame.hex), 0.55));
+                }
+                blurImage(layer, blur * ratio);
+                layer.setDevicePixelRatio(ratio);
             }
-            blurImage(layer, blur * ratio);
-            layer.setDevicePixelRatio(ratio);
-            painter.drawImage(bounds.topLeft(), layer);
+            // A handful of glyphs show at a time; cells in flight make a new layer every frame.
+            constexpr std::size_t kept = 8;
+            if (recent.size() >= kept) {
+                recent.erase(recent.begin());
+            }
+            recent.push_back({glow, frame.hex, blur, ratio, std::move(layer)});
+            found = std::prev(recent.end());
+        }
+        if (!found->layer.isNull()) {
+            painter.drawImage(bounds.topLeft(), found->layer);
         }
     }
     painter.restore();
@@ -359,10 +385,35 @@ void PixelGlyph::hideEvent(QHideEvent* event) {
 }
 
 void PixelGlyph::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
     const double s = side();
-    painter.translate((width() - s) / 2, (height() - s) / 2);
-    drawGlyph(painter, frame(), now(), glyphMask(symbol_, frame_.grid));
+    const QPointF origin((width() - s) / 2, (height() - s) / 2);
+    const double t = now();
+    const GlyphFrame drawn = frame();
+    if (needsFrames(t)) {
+        rest_ = {};
+        QPainter painter(this);
+        painter.translate(origin);
+        drawGlyph(painter, drawn, t, glyphMask(symbol_, frame_.grid));
+        return;
+    }
+    // At rest nothing moves until the glyph changes: the frame is drawn once, its glow blurred once, and
+    // every later paint (the page around it redrawn) shows that frame again.
+    const qreal ratio = devicePixelRatioF();
+    const RestKey key{symbol_,        drawn.hex,       drawn.grid,         drawn.cell, drawn.gap,
+                      drawn.scanning, drawn.showsGrid, drawn.reduceMotion, size(),     ratio};
+    if (rest_.image.isNull() || !(rest_.key == key)) {
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(origin);
+            drawGlyph(painter, drawn, t, glyphMask(symbol_, frame_.grid));
+        }
+        rest_ = {key, std::move(image)};
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), rest_.image);
 }
 
 } // namespace Spacewren

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -112,9 +113,30 @@ class PixelGlyph : public QWidget {
     void animateFor(double seconds);
     void updateClock();
 
+    // The last frame drawn at rest and what it was drawn from.
+    struct RestKey {
+        std::string symbol;
+        std::uint32_t hex = 0;
+        int grid = 0;
+        double cell = 0;
+        double gap = 0;
+        bool scanning = false;
+        bool showsGrid = false;
+        bool reduceMotion = false;
+        QSize size;
+        qreal ratio = 1;
+
+        bool operator==(const RestKey&) const = default;
+    };
+    struct Rest {
+        RestKey key;
+        QImage image;
+    };
+
     std::string symbol_;
     int burst_;
     GlyphFrame frame_;
+    Rest rest_;
     double animatingUntil_ = 0;
     Clock clock_;
     QTimer timer_;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void initSymbolResources() {
@@ -128,12 +131,27 @@ std::optional<QString> path(std::string_view name) {
            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QStringLiteral(".svg");
 }
 
-QImage image(std::string_view name, QSize size, const QColor& color, qreal ratio) {
+namespace {
+
+// The SVG text of a file, read once: one symbol is drawn at several sizes and colours.
+QByteArray svgText(const QString& file) {
+    static std::mutex mutex;
+    static std::unordered_map<QString, QByteArray> texts;
+    const std::lock_guard lock(mutex);
+    auto found = texts.find(file);
+    if (found == texts.end()) {
+        QFile source(file);
+        found = texts.emplace(file, source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray()).first;
+    }
+    return found->second;
+}
+
+QImage render(std::string_view name, QSize size, const QColor& color, qreal ratio) {
     const auto file = path(name);
     if (!file || size.isEmpty()) {
         return {};
     }
-    QSvgRenderer renderer(*file);
+    QSvgRenderer renderer(svgText(*file));
     if (!renderer.isValid()) {
         return {};
     }
@@ -148,6 +166,53 @@ QImage image(std::string_view name, QSize size, const QColor& color, qreal ratio
     // Symbolic icons carry their own grey; only their shape counts.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    return result;
+}
+
+// One image per name, size, colour and ratio: controls draw their symbols on every paint, and reading and
+// rendering the SVG each time would cost a row of a long list more than the rest of it.
+struct ImageKey {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    QRgb rgba = 0;
+    qreal ratio = 1;
+
+    bool operator==(const ImageKey&) const = default;
+};
+
+struct ImageKeyHash {
+    std::size_t operator()(const ImageKey& key) const noexcept {
+        std::size_t seed = std::hash<std::string>()(key.name);
+        for (std::size_t part : {std::size_t(key.width), std::size_t(key.height), std::size_t(key.rgba),
+                                 std::hash<qreal>()(key.ratio)}) {
+            seed ^= part + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+        }
+        return seed;
+    }
+};
+
+// Enough for every symbol of every screen; past it the cache starts again rather than grow without end.
+constexpr std::size_t cachedImageLimit = 512;
+
+} // namespace
+
+QImage image(std::string_view name, QSize size, const QColor& color, qreal ratio) {
+    static std::mutex mutex;
+    static std::unordered_map<ImageKey, QImage, ImageKeyHash> cache;
+    ImageKey key{std::string(name), size.width(), size.height(), color.rgba(), ratio};
+    {
+        const std::lock_guard lock(mutex);
+        if (auto found = cache.find(key); found != cache.end()) {
+            return found->second;
+        }
+    }
+    QImage result = render(name, size, color, ratio);
+    const std::lock_guard lock(mutex);
+    if (cache.size() >= cachedImageLimit) {
+        cache.clear();
+    }
+    cache.emplace(std::move(key), result);
     return result;
 }
 

@@ -51,6 +51,9 @@ struct RowFonts {
         return font;
     }();
     QFont groupSize = systemFont(12, QFont::Medium);
+    QFontMetrics titleMetrics{title};
+    QFontMetrics folderMetrics{folder};
+    QFontMetrics trailingMetrics{trailing};
 };
 
 const RowFonts& fonts() {
@@ -105,6 +108,7 @@ void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups, std::
     }
 
     beginResetModel();
+    texts_.clear();
     dropInPoolIfLarge(std::exchange(groups_, std::move(groups)), 1);
     rows_.clear();
     headerRows_.assign(groups_.size(), -1);
@@ -213,8 +217,13 @@ void CandidateListModel::appendItems(int group, std::vector<Wrenbase::CleanupCan
     const int first = static_cast<int>(members.size());
     const int count = static_cast<int>(items.size());
     beginInsertRows({}, end, end + count - 1);
+    const auto* before = members.data();
     members.insert(members.end(), std::make_move_iterator(items.begin()),
                    std::make_move_iterator(items.end()));
+    // The texts are kept by the address of their candidate.
+    if (members.data() != before) {
+        texts_.clear();
+    }
     std::vector<Row> added;
     added.reserve(items.size());
     for (int i = 0; i < count; ++i) {
@@ -340,6 +349,10 @@ std::optional<QString> CandidateListModel::detail(const Wrenbase::CleanupCandida
     return detailer_ ? detailer_(candidate) : std::nullopt;
 }
 
+CandidateRowText& CandidateListModel::rowText(const Wrenbase::CleanupCandidate& candidate) const {
+    return texts_[&candidate];
+}
+
 int CandidateListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -379,7 +392,8 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             paintHeader(target, rect, group, model->groupState(row.group));
         } else {
             paintCandidate(target, rect, group, *candidate, model->isSelected(candidate->id), hovered,
-                           model->color(*candidate), model->detail(*candidate), model->isLocked(*candidate));
+                           model->color(*candidate), model->detail(*candidate), model->isLocked(*candidate),
+                           &model->rowText(*candidate));
         }
     };
     if (!model->isMoving()) {
@@ -438,8 +452,18 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
                                           const CandidateListGroup& group,
                                           const Wrenbase::CleanupCandidate& candidate, bool selected,
                                           bool hovered, const QColor& color,
-                                          const std::optional<QString>& detail, bool locked) {
+                                          const std::optional<QString>& detail, bool locked,
+                                          CandidateRowText* text) {
     const RowFonts& f = fonts();
+    CandidateRowText own;
+    CandidateRowText& t = text != nullptr ? *text : own;
+    if (t.path.isNull()) {
+        t.path = display(candidate.url);
+        t.name =
+            candidate.title ? QString::fromStdString(*candidate.title) : display(candidate.url.filename());
+        t.folder = QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string()));
+        t.size = formatBytes(candidate.bytes);
+    }
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QPainter* p = &painter;
     p->save();
@@ -457,9 +481,8 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
                     selected ? 1 : 0, !locked, ratio);
     p->restore();
     const double middle = rect.top() + rect.height() / 2.0;
-    const QString path = display(candidate.url);
     const QRectF iconRect(rect.left() + 38, middle - 11, 22, 22);
-    const QIcon icon = cachedFileIcon(path, candidate.fileKind);
+    const QIcon icon = cachedFileIcon(t.path, candidate.fileKind);
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QPixmap pixmap = icon.pixmap(QSize(64, 64));
     p->drawPixmap(iconRect, pixmap, QRectF(pixmap.rect()));
@@ -468,8 +491,7 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
     int right = rect.right() - 10;
     p->setFont(f.size);
     p->setPen(Theme::text());
-    p->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-                formatBytes(candidate.bytes));
+    p->drawText(QRect(right - 72, rect.top(), 72, rect.height()), Qt::AlignRight | Qt::AlignVCenter, t.size);
     right -= 72 + 12;
     const double fraction =
         group.maxBytes < 1 ? 0 : static_cast<double>(candidate.bytes) / static_cast<double>(group.maxBytes);
@@ -479,8 +501,12 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
     const QColor trailingColor = !detail && candidate.cost == Wrenbase::RebuildCost::irreversible
                                      ? withOpacity(Theme::danger(), 0.9)
                                      : Theme::textTertiary();
+    if (trailing != t.trailing || t.trailing.isNull()) {
+        t.trailing = trailing;
+        t.trailingWidth = f.trailingMetrics.horizontalAdvance(trailing);
+    }
+    const int trailingWidth = t.trailingWidth;
     p->setFont(f.trailing);
-    const int trailingWidth = QFontMetrics(f.trailing).horizontalAdvance(trailing);
     p->setPen(trailingColor);
     p->drawText(QRect(right - trailingWidth, rect.top(), trailingWidth, rect.height()),
                 Qt::AlignRight | Qt::AlignVCenter, trailing);
@@ -488,21 +514,23 @@ void CandidateRowDelegate::paintCandidate(QPainter& painter, const QRect& rect,
 
     const int left = rect.left() + 72;
     const int width = std::max(0, right - left);
-    const QString name =
-        candidate.title ? QString::fromStdString(*candidate.title) : display(candidate.url.filename());
-    const QString folder = QString::fromStdString(abbreviatedPath(candidate.url.parent_path().string()));
-    const QFontMetrics titleMetrics(f.title);
-    const QFontMetrics folderMetrics(f.folder);
+    if (width != t.fittedWidth) {
+        t.fittedWidth = width;
+        t.fittedName = f.titleMetrics.elidedText(t.name, Qt::ElideRight, width);
+        t.fittedFolder = f.folderMetrics.elidedText(t.folder, Qt::ElideMiddle, width);
+    }
+    const QFontMetrics& titleMetrics = f.titleMetrics;
+    const QFontMetrics& folderMetrics = f.folderMetrics;
     const int block = titleMetrics.height() + 2 + folderMetrics.height();
     const int top = rect.top() + (rect.height() - block) / 2;
     p->setFont(f.title);
     p->setPen(Theme::text());
     p->drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                titleMetrics.elidedText(name, Qt::ElideRight, width));
+                t.fittedName);
     p->setFont(f.folder);
     p->setPen(Theme::textTertiary());
     p->drawText(QRect(left, top + titleMetrics.height() + 2, width, folderMetrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, folderMetrics.elidedText(folder, Qt::ElideMiddle, width));
+                Qt::AlignLeft | Qt::AlignVCenter, t.fittedFolder);
     p->restore();
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Spacewren {
@@ -31,6 +32,21 @@ struct CandidateListGroup {
     std::int64_t bytes = 0;
     std::vector<Wrenbase::CleanupCandidate> items;
     std::int64_t maxBytes = 0;
+};
+
+// What a candidate row writes, worked out once per row: a long list draws the same rows again and again.
+struct CandidateRowText {
+    QString path; // the item as shown, for its icon
+    QString name;
+    QString folder; // abbreviated
+    QString size;
+    // The trailing text last drawn and its width.
+    QString trailing;
+    int trailingWidth = 0;
+    // The title and the folder fitted to `fittedWidth`.
+    int fittedWidth = -1;
+    QString fittedName;
+    QString fittedFolder;
 };
 
 // The rows of a candidate list for a virtualised view: group headers and candidates, flattened. It keeps the
@@ -100,6 +116,8 @@ class CandidateListModel : public QAbstractListModel {
     int headerRow(int group) const;
     QColor color(const Wrenbase::CleanupCandidate& candidate) const;
     std::optional<QString> detail(const Wrenbase::CleanupCandidate& candidate) const;
+    // The texts of `candidate`'s row, kept while the rows stay.
+    CandidateRowText& rowText(const Wrenbase::CleanupCandidate& candidate) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -137,6 +155,7 @@ class CandidateListModel : public QAbstractListModel {
     double motionStart_ = 0;
     double dissolveCell_ = 5;
     std::optional<std::uint32_t> dissolveHex_;
+    mutable std::unordered_map<const Wrenbase::CleanupCandidate*, CandidateRowText> texts_;
 };
 
 // Paints the rows of a `CandidateListModel` as the shared candidate row and group header draw them.
@@ -160,8 +179,8 @@ class CandidateRowDelegate : public QStyledItemDelegate {
                             CheckBox::State state);
     static void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
                                const Wrenbase::CleanupCandidate& candidate, bool selected, bool hovered,
-                               const QColor& color, const std::optional<QString>& detail,
-                               bool locked = false);
+                               const QColor& color, const std::optional<QString>& detail, bool locked = false,
+                               CandidateRowText* text = nullptr);
 };
 
 // A list of cleanup candidates that builds only the rows in sight: ticks by click, the group's check box in

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Desktop/UDisksDrive.h"
 #include "Spacewren/Services/DetachedTask.h"
+#include "Spacewren/Services/FirstFrame.h"
 
 #include "Platform/ApplicationSupport.h"
 #include "Platform/Trash.h"
@@ -257,9 +258,9 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
     std::vector<std::string> keep = settings_.keepPaths();
     std::vector<Protection> protections = Protections::active(settings_.disabledProtections());
 
-    QThreadPool::globalInstance()->start([coordinator = std::move(coordinator), root = env_.volume, sink,
-                                          home = env_.home, volumesCounted, keep = std::move(keep),
-                                          protections = std::move(protections)] {
+    std::function<void()> run = [coordinator = std::move(coordinator), root = env_.volume, sink,
+                                 home = env_.home, volumesCounted, keep = std::move(keep),
+                                 protections = std::move(protections)] {
         try {
             // The Trash of the other volumes is part of the Trash the user empties, not of this volume.
             const std::int64_t otherVolumes = otherVolumesTrashBytes(home);
@@ -288,7 +289,9 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
         } catch (...) {
             sink.fail(std::current_exception());
         }
-    });
+    };
+    // A window being shown is drawn first: the walk would take the cores and the disk from it.
+    FirstFrame::whenDrawn([run = std::move(run)] { QThreadPool::globalInstance()->start(run); });
     return stream;
 }
 

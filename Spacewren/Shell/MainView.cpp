@@ -15,7 +15,9 @@
 #include "Spacewren/Desktop/DesktopReduceMotion.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Onboarding/OnboardingFlow.h"
+#include "Spacewren/Services/FirstFrame.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
+#include "Spacewren/Shell/FirstFrameWatch.h"
 #include "Spacewren/Shell/MenuBarView.h"
 #include "Spacewren/Shell/PageFactory.h"
 #include "Spacewren/Shell/SidebarView.h"
@@ -342,7 +344,10 @@ void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown by the application (first time, or reopened after a close), not restored by the window system.
     if (!event->spontaneous()) {
-        // At once, before the first frame: a first scan shows its scanning state from the start.
+        // At once, before the first frame: a first scan shows its scanning state from the start. Its walk
+        // waits for that frame, so that the window comes up before the scan takes the cores and the disk.
+        FirstFrame::hold();
+        watchFirstFrame(window(), [] { FirstFrame::drawn(); });
         runStartTask();
     }
 }

@@ -8,6 +8,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Shell/FirstFrameWatch.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace Spacewren {
@@ -164,6 +166,14 @@ int runSpacewren(int argc, char** argv) {
     // The application decides on each close whether to go on (SpacewrenApp::mainWindowClosed).
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The start-up benchmark times a launch up to the first frame on the screen, as it times a bare window's.
+    if (qEnvironmentVariableIsSet("SPACEWREN_BENCH_FIRST_FRAME") && application.mainWindow()) {
+        watchFirstFrame(application.mainWindow(), [] {
+            QGuiApplication::sync();
+            std::fflush(nullptr);
+            std::_Exit(0);
+        });
+    }
     if (!screenshot.isEmpty()) {
         screenshotWhenSettled(application, screenshot, screenshotSize());
     }

@@ -11,6 +11,7 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/RecommendationCard.h"
+#include "Spacewren/Services/FirstFrame.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarView.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace Spacewren;
 using Wrenbase::CleanupKind;
@@ -384,6 +387,37 @@ TEST_F(MainViewTest, TheFirstFrameAlreadyShowsTheFirstScan) {
     for (const ElidedLabel* label : view->findChildren<ElidedLabel*>()) {
         EXPECT_FALSE(label->isRolling()) << label->text().toStdString();
     }
+    settle();
+}
+
+// The scan shows from the first frame, but its walk waits until that frame is drawn.
+TEST_F(MainViewTest, WorkThatWaitsForTheFirstFrameStartsOnceTheWindowIsDrawn) {
+    // Counts the paints of the view's widgets.
+    struct Paints : QObject {
+        QWidget* window = nullptr;
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            count += event->type() == QEvent::Paint && watched->isWidgetType() &&
+                             static_cast<QWidget*>(watched)->window() == window
+                         ? 1
+                         : 0;
+            return false;
+        }
+    } paints;
+    make();
+    view = std::make_unique<MainView>(*model, LaunchArguments{});
+    view->resize(1120, 740);
+    paints.window = view.get();
+    qApp->installEventFilter(&paints);
+    view->show();
+    EXPECT_TRUE(model->isScanning());
+    std::optional<int> paintsBefore;
+    FirstFrame::whenDrawn([&] { paintsBefore = paints.count; });
+    EXPECT_FALSE(paintsBefore);
+    ASSERT_TRUE(waitFor([&] { return paintsBefore.has_value(); }));
+    EXPECT_GT(*paintsBefore, 0);
+    EXPECT_FALSE(FirstFrame::isHeld());
+    qApp->removeEventFilter(&paints);
     settle();
 }
 
