@@ -13,7 +13,8 @@ DirectoryEnumerator::DirectoryEnumerator(const std::filesystem::path& root, cons
     enter(DirectoryListing(root, first), root.native());
 }
 
-DirectoryEnumerator::DirectoryEnumerator(int rootFd, const std::filesystem::path& root, const Options& options)
+DirectoryEnumerator::DirectoryEnumerator(int rootFd, const std::filesystem::path& root,
+                                         const Options& options)
     : options_(options) {
     enter(DirectoryListing(rootFd, listingOptions()), root.native());
 }

@@ -263,7 +263,8 @@ std::optional<std::string> notOwnFolder(uid_t owner, mode_t mode) {
 }
 
 bool isMountRoot(const struct statx& info) {
-    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
 // Opens the folder `name` inside `parentFd` for moving into it, creating it when missing: a real folder (no
@@ -272,13 +273,15 @@ FileDescriptor openOwnStep(int parentFd, const std::string& name, const std::fil
                            const std::filesystem::path& item, dev_t device) {
     if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
         int code = errno;
-        fail(item, "its Trash folder “" + where.native() + "” can’t be created (" + describe(code) + ")", code);
+        fail(item, "its Trash folder “" + where.native() + "” can’t be created (" + describe(code) + ")",
+             code);
     }
     FileDescriptor fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct statx info {};
     if (!fd || ::statx(fd.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) != 0) {
         int code = errno;
-        fail(item, "its Trash folder “" + where.native() + "” can’t be opened (" + describe(code) + ")", code);
+        fail(item, "its Trash folder “" + where.native() + "” can’t be opened (" + describe(code) + ")",
+             code);
     }
     if (makedev(info.stx_dev_major, info.stx_dev_minor) != device || isMountRoot(info)) {
         fail(item, "its Trash folder “" + where.native() + "” is on another file system", EXDEV);
@@ -301,7 +304,8 @@ TrashTarget writableTrash(const std::filesystem::path& holder, const std::string
     struct stat holderInfo {};
     if (!holderFd || ::fstat(holderFd.get(), &holderInfo) != 0) {
         int code = errno;
-        fail(item, "its Trash “" + target.folder.native() + "” can’t be opened (" + describe(code) + ")", code);
+        fail(item, "its Trash “" + target.folder.native() + "” can’t be opened (" + describe(code) + ")",
+             code);
     }
     if (std::optional<std::string> why = unsafeHolder(holderInfo.st_uid, holderInfo.st_mode)) {
         fail(item, "the Trash “" + target.folder.native() + "” was left alone: " + *why, EPERM);
@@ -567,7 +571,8 @@ bool removeTrashInfo(const OpenTrash& trash, const std::string& name) {
     if (!trash.infoFolder) {
         return true; // no "info" folder when the Trash was opened: nothing to remove
     }
-    return ::unlinkat(trash.infoFolder.get(), (name + std::string(infoSuffix)).c_str(), 0) == 0 || errno == ENOENT;
+    return ::unlinkat(trash.infoFolder.get(), (name + std::string(infoSuffix)).c_str(), 0) == 0 ||
+           errno == ENOENT;
 }
 
 std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {

@@ -65,8 +65,8 @@ class TrashFolderRefused : public std::runtime_error {
 // Opens the Trash whose "files" folder is `files` ("DATA/Trash/files", "$topdir/.Trash-$uid/files" or
 // "$topdir/.Trash/$uid/files"): the folder that holds the Trash is opened as it is, every folder below it
 // without following links, and its "info" beside "files" when there is one. Absent when a folder on the way
-// is missing. Throws TrashFolderRefused when a step is a symbolic link, not a folder or on another mount; when
-// the folder that holds the Trash (or the shared ".Trash") lets someone else rename its entries (another
+// is missing. Throws TrashFolderRefused when a step is a symbolic link, not a folder or on another mount;
+// when the folder that holds the Trash (or the shared ".Trash") lets someone else rename its entries (another
 // user owns it, or others may write in it without the sticky bit); when a shared ".Trash" lacks the sticky
 // bit; or when the Trash folder, its "files" or its "info" belongs to another user or others may write in it.
 std::optional<OpenTrash> openTrash(const std::filesystem::path& files);
