@@ -41,6 +41,17 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     }
 }
 
+std::vector<std::string> TrashService::foldersLeftAlone() const {
+    if (!finder) {
+        return {};
+    }
+    try {
+        return finder->foldersLeftAlone();
+    } catch (...) {
+        return {};
+    }
+}
+
 TrashService::Emptied TrashService::emptyTrash(std::optional<std::int64_t> knownSize) const {
     if (!finder) {
         throw TrashError::unsupported();
