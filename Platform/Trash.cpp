@@ -17,6 +17,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -239,24 +240,58 @@ struct TrashTarget {
     FileDescriptor info;
 };
 
+// Whether `gid` is the user's own private group (named as the user, its primary group, no other member
+// listed), as a umask of 002 leaves the user's folders group-writable: its write bit lets nobody else in.
+bool isUsersPrivateGroup(gid_t gid) {
+    if (gid != ::getegid()) {
+        return false;
+    }
+    const std::optional<UserRecord> user = userRecord(::geteuid());
+    if (!user || user->name.empty()) {
+        return false;
+    }
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    int error = 0;
+    while ((error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0 || found == nullptr || entry.gr_name == nullptr || user->name != entry.gr_name) {
+        return false;
+    }
+    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (user->name != *member) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether someone other than the user may write in a folder of this mode and group.
+bool othersMayWrite(mode_t mode, gid_t group) {
+    return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !isUsersPrivateGroup(group));
+}
+
 // Why a folder that holds a Trash lets someone else swap what stands under the Trash's name: its owner may
 // rename its entries, and so may anyone who may write in it unless the sticky bit keeps them to their own.
-std::optional<std::string> unsafeHolder(uid_t owner, mode_t mode) {
+std::optional<std::string> unsafeHolder(uid_t owner, gid_t group, mode_t mode) {
     if (owner != ::geteuid() && owner != 0) {
         return "the folder that holds it belongs to another user.";
     }
-    if ((mode & (S_IWGRP | S_IWOTH)) != 0 && (mode & S_ISVTX) == 0) {
+    if (othersMayWrite(mode, group) && (mode & S_ISVTX) == 0) {
         return "others may write in the folder that holds it, which has no sticky bit.";
     }
     return std::nullopt;
 }
 
 // Why a step of a Trash (the Trash folder itself, its "files" and its "info") is not the user's alone.
-std::optional<std::string> notOwnFolder(uid_t owner, mode_t mode) {
+std::optional<std::string> notOwnFolder(uid_t owner, gid_t group, mode_t mode) {
     if (owner != ::geteuid()) {
         return "it belongs to another user.";
     }
-    if ((mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (othersMayWrite(mode, group)) {
         return "other users may write in it.";
     }
     return std::nullopt;
@@ -287,7 +322,7 @@ FileDescriptor openOwnStep(int parentFd, const std::string& name, const std::fil
         fail(item, "its Trash folder “" + where.native() + "” is on another file system", EXDEV);
     }
     // Someone else's folder under our name, or one others may change, would hand our files to them.
-    if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_mode)) {
+    if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
         fail(item, "the Trash folder “" + where.native() + "” was left alone: " + *why, EPERM);
     }
     return fd;
@@ -307,7 +342,8 @@ TrashTarget writableTrash(const std::filesystem::path& holder, const std::string
         fail(item, "its Trash “" + target.folder.native() + "” can’t be opened (" + describe(code) + ")",
              code);
     }
-    if (std::optional<std::string> why = unsafeHolder(holderInfo.st_uid, holderInfo.st_mode)) {
+    if (std::optional<std::string> why =
+            unsafeHolder(holderInfo.st_uid, holderInfo.st_gid, holderInfo.st_mode)) {
         fail(item, "the Trash “" + target.folder.native() + "” was left alone: " + *why, EPERM);
     }
     if (holderInfo.st_dev != device) {
@@ -608,7 +644,7 @@ std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
     }
     // Whoever may rename entries in the folder that holds the Trash could put any folder of the user's under
     // its name.
-    if (std::optional<std::string> why = unsafeHolder(rootInfo.st_uid, rootInfo.st_mode)) {
+    if (std::optional<std::string> why = unsafeHolder(rootInfo.st_uid, rootInfo.st_gid, rootInfo.st_mode)) {
         refuse(root / steps.front(), *why, EPERM);
     }
     OpenTrash opened;
@@ -646,10 +682,10 @@ std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
             if ((info.stx_mode & S_ISVTX) == 0) {
                 refuse(where, "it is shared without the sticky bit.", EPERM);
             }
-            if (std::optional<std::string> why = unsafeHolder(info.stx_uid, info.stx_mode)) {
+            if (std::optional<std::string> why = unsafeHolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
                 refuse(where, *why, EPERM);
             }
-        } else if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_mode)) {
+        } else if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
             // The Trash folder and its "files" alike: a step another user owns or may write in is theirs.
             refuse(where, *why, EPERM);
         }
@@ -667,7 +703,7 @@ std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
     const std::filesystem::path infoPath = where.parent_path() / "info";
     opened.infoFolder = openStep(opened.trash.get(), "info", infoPath, info);
     if (opened.infoFolder) {
-        if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_mode)) {
+        if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
             refuse(infoPath, *why, EPERM);
         }
     }

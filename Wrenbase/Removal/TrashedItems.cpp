@@ -44,7 +44,7 @@ std::optional<TrashedItem> parseLine(std::string_view line) {
     auto device = number<std::uint64_t>(fields[1]);
     auto inode = number<std::uint64_t>(fields[2]);
     auto kind = number<std::uint32_t>(fields[3]);
-    if (fields[0].empty() || !device || !inode || !kind) {
+    if (fields[0].empty() || !device || !inode || !kind || *kind == 0) {
         return std::nullopt;
     }
     TrashedItem item{DeletionLog::unescape(fields[0]), *device, *inode, *kind, std::nullopt};

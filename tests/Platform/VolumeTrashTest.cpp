@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +196,14 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
              const fs::path trash = volume / (".Trash-" + uid);
              trashed(trash / "files", "victim.bin", 4096);
              return ::chmod(trash.c_str(), 0700) == 0 && ::chmod((trash / "files").c_str(), 0777) == 0;
+         },
+         "other users may write in it"},
+        {"its files writable by another group",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chmod(trash.c_str(), 0700) == 0 && ::chown((trash / "files").c_str(), -1, 65534) == 0 &&
+                    ::chmod((trash / "files").c_str(), 0770) == 0;
          },
          "other users may write in it"},
         {"its info another user's",
@@ -431,4 +440,26 @@ TEST(VolumeTrashOnVolumes, ALinkSwappedInWhileMeasuringCountsNothingBehindIt) {
         GTEST_SKIP() << "no private mount namespace with tmpfs here";
     }
     EXPECT_EQ(*answer, "0\n0\n");
+}
+
+TEST(VolumeTrashOnVolumes, FoldersWritableByTheUsersOwnPrivateGroupAreTheUsers) {
+    // A umask of 002 leaves the user's folders writable by the group named as the user, which holds nobody
+    // else: such a Trash is still the user's.
+    const struct group* own = ::getgrgid(::getegid());
+    const struct passwd* user = ::getpwuid(::geteuid());
+    if (own == nullptr || user == nullptr || std::string(own->gr_name) != user->pw_name ||
+        (own->gr_mem != nullptr && *own->gr_mem != nullptr)) {
+        GTEST_SKIP() << "the user's group is not a private one here";
+    }
+    TempDir dir;
+    const fs::path data = dir / "data";
+    trashed(data / "Trash/files", "mine.bin", 4096);
+    for (const fs::path& folder : {data, data / "Trash", data / "Trash/files", data / "Trash/info"}) {
+        ::chmod(folder.c_str(), 0770);
+    }
+    const auto measured = Platform::TrashEmptying::trashSize(std::vector<fs::path>{data / "Trash/files"});
+    EXPECT_GT(measured.bytes, 0);
+    const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{data / "Trash/files"});
+    EXPECT_EQ(emptied.failure, std::nullopt);
+    EXPECT_TRUE(namesIn(data / "Trash/files").empty());
 }
