@@ -47,7 +47,7 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
 
     content_ = new PageContent;
     // Said before emptying, not only after: the Trash folders emptying leaves alone, and why.
-    leftAloneNote_ = new WrappingLabel(QString(), systemFont(12), Theme::textSecondary());
+    leftAloneNote_ = new WrappingLabel(QString(), systemFont(12), Theme::text());
     leftAloneNote_->setContentsMargins(28, 8, 28, 0);
     leftAloneNote_->setTextFormat(Qt::PlainText);
     leftAloneNote_->setVisible(false);
