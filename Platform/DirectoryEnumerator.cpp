@@ -13,6 +13,12 @@ DirectoryEnumerator::DirectoryEnumerator(const std::filesystem::path& root, cons
     enter(DirectoryListing(root, first), root.native());
 }
 
+DirectoryEnumerator::DirectoryEnumerator(int rootFd, const std::filesystem::path& root,
+                                         const Options& options)
+    : options_(options) {
+    enter(DirectoryListing(rootFd, listingOptions()), root.native());
+}
+
 const DirectoryEnumerator::Item* DirectoryEnumerator::next() {
     if (enterLast_) {
         enterLast_ = false;

@@ -43,6 +43,8 @@ class DirectoryEnumerator {
     };
 
     DirectoryEnumerator(const std::filesystem::path& root, const Options& options);
+    // Walks below a folder the caller holds open; `root` names it in the items' paths.
+    DirectoryEnumerator(int rootFd, const std::filesystem::path& root, const Options& options);
 
     // The next item, valid until the following call; null when the walk is over. A folder returned before is
     // entered first, unless skipDescendants() was called for it.

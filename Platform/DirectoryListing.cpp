@@ -31,6 +31,10 @@ DirectoryListing::DirectoryListing(const DirectoryListing& parent, const std::st
     read(::openat(parent.descriptor(), name.c_str(), openFlags | O_NOFOLLOW), options);
 }
 
+DirectoryListing::DirectoryListing(int folderFd, const Options& options) {
+    read(::openat(folderFd, ".", openFlags), options);
+}
+
 DirectoryListing::~DirectoryListing() {
     if (folder_ != nullptr) {
         ::closedir(folder_);

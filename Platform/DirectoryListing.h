@@ -32,6 +32,8 @@ class DirectoryListing {
     // Opens the folder `name` inside an open one, never through a symbolic link.
     DirectoryListing(const DirectoryListing& parent, const std::string& name);
     DirectoryListing(const DirectoryListing& parent, const std::string& name, const Options& options);
+    // Lists a folder the caller holds open (through a descriptor of its own).
+    DirectoryListing(int folderFd, const Options& options);
     ~DirectoryListing();
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -239,81 +240,135 @@ struct TrashTarget {
     FileDescriptor info;
 };
 
-// Opens (creating when missing) "files" and "info" inside an open Trash folder.
-void openSubfolders(TrashTarget& target, int trashFd, const std::filesystem::path& item) {
-    for (const char* sub : {"files", "info"}) {
-        if (::mkdirat(trashFd, sub, 0700) != 0 && errno != EEXIST) {
-            int code = errno;
-            fail(item,
-                 "its Trash folder “" + (target.folder / sub).native() + "” can’t be created (" +
-                     describe(code) + ")",
-                 code);
-        }
-        FileDescriptor fd(::openat(trashFd, sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd) {
-            int code = errno;
-            fail(item,
-                 "its Trash folder “" + (target.folder / sub).native() + "” can’t be opened (" +
-                     describe(code) + ")",
-                 code);
-        }
-        (std::string_view(sub) == "files" ? target.files : target.info) = std::move(fd);
+// Whether `gid` is the user's own private group (named as the user, its primary group, no other member
+// listed), as a umask of 002 leaves the user's folders group-writable: its write bit lets nobody else in.
+bool isUsersPrivateGroup(gid_t gid) {
+    if (gid != ::getegid()) {
+        return false;
     }
+    const std::optional<UserRecord> user = userRecord(::geteuid());
+    if (!user || user->name.empty()) {
+        return false;
+    }
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    int error = 0;
+    while ((error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0 || found == nullptr || entry.gr_name == nullptr || user->name != entry.gr_name) {
+        return false;
+    }
+    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (user->name != *member) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether someone other than the user may write in a folder of this mode and group.
+bool othersMayWrite(mode_t mode, gid_t group) {
+    return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !isUsersPrivateGroup(group));
+}
+
+// Why a folder that holds a Trash lets someone else swap what stands under the Trash's name: its owner may
+// rename its entries, and so may anyone who may write in it unless the sticky bit keeps them to their own.
+std::optional<std::string> unsafeHolder(uid_t owner, gid_t group, mode_t mode) {
+    if (owner != ::geteuid() && owner != 0) {
+        return "the folder that holds it belongs to another user.";
+    }
+    if (othersMayWrite(mode, group) && (mode & S_ISVTX) == 0) {
+        return "others may write in the folder that holds it, which has no sticky bit.";
+    }
+    return std::nullopt;
+}
+
+// Why a step of a Trash (the Trash folder itself, its "files" and its "info") is not the user's alone.
+std::optional<std::string> notOwnFolder(uid_t owner, gid_t group, mode_t mode) {
+    if (owner != ::geteuid()) {
+        return "it belongs to another user.";
+    }
+    if (othersMayWrite(mode, group)) {
+        return "other users may write in it.";
+    }
+    return std::nullopt;
+}
+
+bool isMountRoot(const struct statx& info) {
+    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+// Opens the folder `name` inside `parentFd` for moving into it, creating it when missing: a real folder (no
+// link), on `device` and no mount point, the user's own and closed to others.
+FileDescriptor openOwnStep(int parentFd, const std::string& name, const std::filesystem::path& where,
+                           const std::filesystem::path& item, dev_t device) {
+    if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        int code = errno;
+        fail(item, "its Trash folder “" + where.native() + "” can’t be created (" + describe(code) + ")",
+             code);
+    }
+    FileDescriptor fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct statx info {};
+    if (!fd || ::statx(fd.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) != 0) {
+        int code = errno;
+        fail(item, "its Trash folder “" + where.native() + "” can’t be opened (" + describe(code) + ")",
+             code);
+    }
+    if (makedev(info.stx_dev_major, info.stx_dev_minor) != device || isMountRoot(info)) {
+        fail(item, "its Trash folder “" + where.native() + "” is on another file system", EXDEV);
+    }
+    // Someone else's folder under our name, or one others may change, would hand our files to them.
+    if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
+        fail(item, "the Trash folder “" + where.native() + "” was left alone: " + *why, EPERM);
+    }
+    return fd;
+}
+
+// Opens the Trash `name` in the folder `holder` for moving an item on `device` into it, creating the Trash,
+// its "files" and its "info" when missing, with the checks that emptying makes (openTrash): nobody else may
+// swap what stands under the Trash's name, and every step is the user's own.
+TrashTarget writableTrash(const std::filesystem::path& holder, const std::string& name,
+                          const std::filesystem::path& item, dev_t device) {
+    TrashTarget target;
+    target.folder = holder / name;
+    FileDescriptor holderFd(::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat holderInfo {};
+    if (!holderFd || ::fstat(holderFd.get(), &holderInfo) != 0) {
+        int code = errno;
+        fail(item, "its Trash “" + target.folder.native() + "” can’t be opened (" + describe(code) + ")",
+             code);
+    }
+    if (std::optional<std::string> why =
+            unsafeHolder(holderInfo.st_uid, holderInfo.st_gid, holderInfo.st_mode)) {
+        fail(item, "the Trash “" + target.folder.native() + "” was left alone: " + *why, EPERM);
+    }
+    if (holderInfo.st_dev != device) {
+        fail(item, "it is on another file system than its Trash", EXDEV);
+    }
+    FileDescriptor trash = openOwnStep(holderFd.get(), name, target.folder, item, device);
+    target.files = openOwnStep(trash.get(), "files", target.folder / "files", item, device);
+    target.info = openOwnStep(trash.get(), "info", target.folder / "info", item, device);
+    return target;
 }
 
 TrashTarget homeTrash(const std::filesystem::path& home, const std::filesystem::path& item, dev_t device) {
-    TrashTarget target;
-    target.folder = trashFolder(home).parent_path();
-    if (!makeFolders(target.folder)) {
+    const std::filesystem::path folder = trashFolder(home).parent_path();
+    if (!makeFolders(folder.parent_path())) {
         int code = errno != 0 ? errno : ENOTDIR;
-        fail(item, "the Trash “" + target.folder.native() + "” can’t be created (" + describe(code) + ")",
-             code);
+        fail(item, "the Trash “" + folder.native() + "” can’t be created (" + describe(code) + ")", code);
     }
-    FileDescriptor trash(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat info {};
-    if (!trash || ::fstat(trash.get(), &info) != 0) {
-        int code = errno;
-        fail(item, "the Trash “" + target.folder.native() + "” can’t be opened (" + describe(code) + ")",
-             code);
-    }
-    if (info.st_dev != device) {
-        fail(item, "it is on another file system than the Trash", EXDEV);
-    }
-    openSubfolders(target, trash.get(), item);
-    return target;
+    return writableTrash(folder.parent_path(), folder.filename().native(), item, device);
 }
 
 TrashTarget topDirectoryTrash(const std::filesystem::path& top, const std::filesystem::path& item,
                               dev_t device) {
-    TrashTarget target;
-    std::string name = ".Trash-" + std::to_string(::getuid());
-    target.folder = top / name;
+    TrashTarget target = writableTrash(top, ".Trash-" + std::to_string(::getuid()), item, device);
     target.relativeTo = top;
     target.relative = true;
-    FileDescriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!topFd) {
-        int code = errno;
-        fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
-    }
-    if (::mkdirat(topFd.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
-        int code = errno;
-        fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
-    }
-    FileDescriptor trash(
-        ::openat(topFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    if (!trash || ::fstat(trash.get(), &info) != 0) {
-        int code = errno;
-        fail(item, "its volume has no usable Trash (" + describe(code) + ")", code);
-    }
-    // Someone else's folder under our name would receive our files: refuse it.
-    if (info.st_uid != ::geteuid()) {
-        fail(item, "the Trash “" + target.folder.native() + "” belongs to another user", EPERM);
-    }
-    if (info.st_dev != device) {
-        fail(item, "its volume has no usable Trash", EXDEV);
-    }
-    openSubfolders(target, trash.get(), item);
     return target;
 }
 
@@ -526,11 +581,10 @@ std::optional<TrashInfo> readTrashInfo(const OpenTrash& trash, const std::string
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
         return std::nullopt;
     }
-    FileDescriptor info(::openat(trash.trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!info) {
+    if (!trash.infoFolder) {
         return std::nullopt;
     }
-    FileDescriptor file(::openat(info.get(), (name + std::string(infoSuffix)).c_str(),
+    FileDescriptor file(::openat(trash.infoFolder.get(), (name + std::string(infoSuffix)).c_str(),
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
     if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -546,11 +600,11 @@ std::optional<TrashInfo> readTrashInfo(const OpenTrash& trash, const std::string
 }
 
 bool removeTrashInfo(const OpenTrash& trash, const std::string& name) {
-    FileDescriptor info(::openat(trash.trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!info) {
-        return errno == ENOENT;
+    if (!trash.infoFolder) {
+        return true; // no "info" folder when the Trash was opened: nothing to remove
     }
-    return ::unlinkat(info.get(), (name + std::string(infoSuffix)).c_str(), 0) == 0 || errno == ENOENT;
+    return ::unlinkat(trash.infoFolder.get(), (name + std::string(infoSuffix)).c_str(), 0) == 0 ||
+           errno == ENOENT;
 }
 
 std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
@@ -584,41 +638,54 @@ std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
     if (::fstat(current.get(), &rootInfo) != 0) {
         refuse(root, describe(errno), errno);
     }
+    // Whoever may rename entries in the folder that holds the Trash could put any folder of the user's under
+    // its name.
+    if (std::optional<std::string> why = unsafeHolder(rootInfo.st_uid, rootInfo.st_gid, rootInfo.st_mode)) {
+        refuse(root / steps.front(), *why, EPERM);
+    }
     OpenTrash opened;
     opened.files = files;
     std::filesystem::path where = root;
-    for (const std::string& step : steps) {
-        where /= step;
-        FileDescriptor next(::openat(current.get(), step.c_str(),
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    // Opens the folder `step` below the open one as a real folder on the Trash's own file system.
+    auto openStep = [&](int parent, const std::string& step, const std::filesystem::path& at,
+                        struct statx& info) -> FileDescriptor {
+        FileDescriptor next(
+            ::openat(parent, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
         if (!next) {
             int code = errno;
             if (code == ENOENT) {
-                return std::nullopt;
+                return next;
             }
-            refuse(where,
-                   code == ELOOP || code == ENOTDIR ? "it is a link or no folder." : describe(code) + ".",
+            refuse(at, code == ELOOP || code == ENOTDIR ? "it is a link or no folder." : describe(code) + ".",
                    code);
         }
-        struct statx info {};
         if (::statx(next.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) != 0) {
-            refuse(where, describe(errno) + ".", errno);
+            refuse(at, describe(errno) + ".", errno);
         }
-        const bool mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
-                               (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-        if (mountRoot || makedev(info.stx_dev_major, info.stx_dev_minor) != rootInfo.st_dev) {
-            refuse(where, "another file system is mounted there.", EXDEV);
+        if (isMountRoot(info) || makedev(info.stx_dev_major, info.stx_dev_minor) != rootInfo.st_dev) {
+            refuse(at, "another file system is mounted there.", EXDEV);
         }
-        if (step == ".Trash" && (info.stx_mode & S_ISVTX) == 0) {
-            refuse(where, "it is shared without the sticky bit.", EPERM);
+        return next;
+    };
+    for (const std::string& step : steps) {
+        where /= step;
+        struct statx info {};
+        FileDescriptor next = openStep(current.get(), step, where, info);
+        if (!next) {
+            return std::nullopt;
+        }
+        if (step == ".Trash") {
+            if ((info.stx_mode & S_ISVTX) == 0) {
+                refuse(where, "it is shared without the sticky bit.", EPERM);
+            }
+            if (std::optional<std::string> why = unsafeHolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
+                refuse(where, *why, EPERM);
+            }
+        } else if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
+            // The Trash folder and its "files" alike: a step another user owns or may write in is theirs.
+            refuse(where, *why, EPERM);
         }
         if (step == trashName) {
-            if (info.stx_uid != ::geteuid()) {
-                refuse(where, "it belongs to another user.", EPERM);
-            }
-            if ((info.stx_mode & (S_IWGRP | S_IWOTH)) != 0) {
-                refuse(where, "other users may write in it.", EPERM);
-            }
             opened.trash = FileDescriptor(::dup(next.get()));
             if (!opened.trash) {
                 refuse(where, describe(errno) + ".", errno);
@@ -627,6 +694,15 @@ std::optional<OpenTrash> openTrash(const std::filesystem::path& files) {
         current = std::move(next);
     }
     opened.filesFolder = std::move(current);
+    // "info" may be missing (nothing to remove then), but never someone else's.
+    struct statx info {};
+    const std::filesystem::path infoPath = where.parent_path() / "info";
+    opened.infoFolder = openStep(opened.trash.get(), "info", infoPath, info);
+    if (opened.infoFolder) {
+        if (std::optional<std::string> why = notOwnFolder(info.stx_uid, info.stx_gid, info.stx_mode)) {
+            refuse(infoPath, *why, EPERM);
+        }
+    }
     return opened;
 }
 

@@ -49,6 +49,7 @@ struct OpenTrash {
     std::filesystem::path files; // its "files" folder as named, for messages
     FileDescriptor trash;        // the folder that holds "files" and "info"
     FileDescriptor filesFolder;
+    FileDescriptor infoFolder; // invalid when the Trash has no "info" folder
 };
 
 // A Trash folder was left alone. what() is the text shown to the user.
@@ -62,10 +63,12 @@ class TrashFolderRefused : public std::runtime_error {
 };
 
 // Opens the Trash whose "files" folder is `files` ("DATA/Trash/files", "$topdir/.Trash-$uid/files" or
-// "$topdir/.Trash/$uid/files"): the folder that holds the Trash is opened as it is (it is trusted), every
-// folder below it without following links. Absent when a folder on the way is missing. Throws
-// TrashFolderRefused when a step is a symbolic link, not a folder or on another mount, when a shared ".Trash"
-// lacks the sticky bit, or when the Trash folder belongs to another user or others may write in it.
+// "$topdir/.Trash/$uid/files"): the folder that holds the Trash is opened as it is, every folder below it
+// without following links, and its "info" beside "files" when there is one. Absent when a folder on the way
+// is missing. Throws TrashFolderRefused when a step is a symbolic link, not a folder or on another mount;
+// when the folder that holds the Trash (or the shared ".Trash") lets someone else rename its entries (another
+// user owns it, or others may write in it without the sticky bit); when a shared ".Trash" lacks the sticky
+// bit; or when the Trash folder, its "files" or its "info" belongs to another user or others may write in it.
 std::optional<OpenTrash> openTrash(const std::filesystem::path& files);
 
 // What the .trashinfo of a trashed item records.

@@ -27,18 +27,6 @@ std::string unreadable(const std::filesystem::path& folder, int code) {
     return "The Trash “" + folder.native() + "” couldn’t be read: " + std::generic_category().message(code);
 }
 
-// Whether the Trash folder is there; false with `code` 0 when it is simply missing.
-// (Measuring only: emptying opens each folder with openTrash.)
-bool exists(const std::filesystem::path& folder, int& code) {
-    struct stat status;
-    if (::lstat(folder.c_str(), &status) == 0) {
-        code = 0;
-        return true;
-    }
-    code = errno == ENOENT ? 0 : errno;
-    return false;
-}
-
 } // namespace
 
 TrashOutcome emptyTrash(const std::filesystem::path& home) {
@@ -96,17 +84,20 @@ TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
     std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // device and inode of files seen with links
     std::int64_t bytes = 0;
     for (const auto& folder : folders) {
-        int code = 0;
-        if (!exists(folder, code)) {
-            if (code != 0) {
-                return failure(unreadable(folder, code));
-            }
+        // Measured through the folders emptying opens: what a swapped link points to is never counted, and a
+        // Trash emptying leaves alone counts nothing.
+        std::optional<OpenTrash> trash;
+        try {
+            trash = openTrash(folder);
+        } catch (const TrashFolderRefused&) {
             continue;
         }
+        if (!trash) {
+            continue; // a missing Trash is empty
+        }
         DirectoryEnumerator::Options options;
-        options.followsRootLink = false;
         options.valuesMask = STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
-        DirectoryEnumerator walk(folder, options);
+        DirectoryEnumerator walk(trash->filesFolder.get(), folder, options);
         while (const auto* item = walk.next()) {
             if (!item->values) {
                 continue;

@@ -24,7 +24,9 @@ TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
 // The size of every Trash of the user of `home` (allTrashFolders).
 TrashOutcome trashSize(const std::filesystem::path& home);
 // The allocated bytes of everything in the Trash "files" folders, a file with several hard links counted
-// once, never leaving a folder's file system. A folder that cannot be read fails the whole size.
+// once, never leaving a folder's file system. Each Trash is opened as emptying opens it (openTrash) and
+// walked from there: a Trash it refuses or that is missing counts nothing. A folder that cannot be read fails
+// the whole size.
 TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders);
 
 } // namespace TrashEmptying

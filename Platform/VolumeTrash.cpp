@@ -54,6 +54,16 @@ bool hasOption(const std::string& options, std::string_view option) {
     return false;
 }
 
+// Why the home Trash of `home` is left alone; absent when it is the user's own or missing.
+std::optional<std::string> homeTrashRefusal(const std::filesystem::path& home) {
+    try {
+        openTrash(trashFolder(home));
+    } catch (const TrashFolderRefused& refused) {
+        return std::string(refused.what());
+    }
+    return std::nullopt;
+}
+
 bool isOwnHome(const std::filesystem::path& home) {
     const std::filesystem::path user = userHome();
     return standardizedPath(home) == standardizedPath(user) ||
@@ -133,6 +143,9 @@ std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::fil
 
 std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home) {
     std::vector<std::string> refusals;
+    if (std::optional<std::string> refusal = homeTrashRefusal(home)) {
+        refusals.push_back(std::move(*refusal));
+    }
     if (!isOwnHome(home)) {
         return refusals;
     }
@@ -145,12 +158,16 @@ std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home) 
 }
 
 std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home) {
-    std::vector<std::filesystem::path> folders{trashFolder(home)};
+    std::vector<std::filesystem::path> folders;
+    // A home Trash that another user made, or that others may change, is never counted or emptied.
+    if (!homeTrashRefusal(home)) {
+        folders.push_back(trashFolder(home));
+    }
     if (!isOwnHome(home)) {
         return folders;
     }
     struct stat homeTrash {};
-    const bool hasHomeTrash = ::stat(folders.front().c_str(), &homeTrash) == 0;
+    const bool hasHomeTrash = !folders.empty() && ::stat(folders.front().c_str(), &homeTrash) == 0;
     for (auto& folder : volumeTrashFolders(writableVolumes(), ::getuid())) {
         struct stat status {};
         // The home Trash is reached once even when a volume's Trash folder is the same folder.

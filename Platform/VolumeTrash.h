@@ -37,11 +37,13 @@ std::vector<VolumeTrashFolder> examineVolumeTrashFolders(const std::vector<std::
 std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
                                                       uid_t uid);
 
-// The texts of the user's volume Trash folders that are left alone, when `home` is the user's own home.
+// Why the user's Trash folders that are left alone are: the home Trash of `home` when openTrash refuses it,
+// then, when `home` is the user's own home, the volumes' ones. One text each.
 std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home);
 
-// The "files" folders of every Trash the user of `home` has: the home Trash (trashFolder), then, when `home`
-// is the user's own home, those of every writable volume. Another home (a test's) has only its home Trash.
+// The "files" folders of every Trash the user of `home` has: the home Trash (trashFolder) unless openTrash
+// refuses it, then, when `home` is the user's own home, those of every writable volume. Another home (a
+// test's) has only its home Trash.
 std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home);
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "WrenbaseDirect/FreedesktopTrash.h"
 
 #include "Platform/TrashEmptying.h"
+#include "Platform/VolumeTrash.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
 #include "Wrenbase/Removal/TrashError.h"
 #include "WrenbaseDirect/TextTrimming.h"
@@ -31,6 +32,16 @@ FreedesktopTrash::Emptied FreedesktopTrash::emptyTrash() {
         }
     }
     return emptied;
+}
+
+std::vector<std::string> FreedesktopTrash::foldersLeftAlone() {
+    std::vector<std::string> texts;
+    for (const std::string& refusal : Platform::refusedTrashFolders(home)) {
+        if (std::string text = shown(refusal); !text.empty()) {
+            texts.push_back(std::move(text));
+        }
+    }
+    return texts;
 }
 
 std::int64_t FreedesktopTrash::trashSize() {

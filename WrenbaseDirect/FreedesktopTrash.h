@@ -18,6 +18,8 @@ struct FreedesktopTrash : Wrenbase::FinderTrashing {
     Emptied emptyTrash() override;
     // The allocated bytes in the Trash folders; throws TrashError::scriptFailed when one cannot be read.
     std::int64_t trashSize() override;
+    // Why a Trash folder would be left alone (Platform::refusedTrashFolders), one text each.
+    std::vector<std::string> foldersLeftAlone() override;
 };
 
 } // namespace WrenbaseDirect

@@ -274,6 +274,11 @@ std::vector<bool> DemoEngine::stillInTrash(const std::vector<DeletionLogEntry>& 
     return result;
 }
 
+QFuture<std::vector<std::string>> DemoEngine::trashFoldersLeftAlone() {
+    // The demo's Trash is all its own.
+    return QtFuture::makeReadyFuture(std::vector<std::string>{});
+}
+
 QFuture<DemoEngine::Purged> DemoEngine::purgeTrashed(PurgePredicate predicate) {
     // As the live Trash does: what the demo moved to its Trash and still lies there is deleted for good and
     // logged as purged.

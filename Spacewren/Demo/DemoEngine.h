@@ -86,6 +86,7 @@ class DemoEngine final : public DiskEngine {
                                             Wrenbase::RemovalMode mode) override;
     std::int64_t availableCapacity() override;
     QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) override;
+    QFuture<std::vector<std::string>> trashFoldersLeftAlone() override;
     bool openTrash() override { return true; }
     QFuture<Purged> purgeTrashed(PurgePredicate predicate) override;
     QFuture<std::vector<Wrenbase::DeletionLogEntry>> history(int limit) override;

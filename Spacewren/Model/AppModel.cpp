@@ -295,6 +295,10 @@ void AppModel::setLastNotice(const OptionalText& value) {
     setNoticeAction(std::nullopt);
 }
 
+void AppModel::setTrashLeftAlone(const QStringList& value) {
+    assign(trashLeftAlone_, value, &AppModel::trashLeftAloneChanged);
+}
+
 void AppModel::setOnboarding(const OptionalOnboarding& value) {
     const bool began = !onboarding_ && value;
     assign(onboarding_, value, &AppModel::onboardingChanged);

@@ -45,6 +45,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <array>
@@ -129,6 +130,8 @@ class AppModel : public QObject, public CandidateRemoving {
         Spacewren::OptionalSuggestion suggestion READ suggestion WRITE setSuggestion NOTIFY suggestionChanged)
     Q_PROPERTY(
         Spacewren::OptionalText lastNotice READ lastNotice WRITE setLastNotice NOTIFY lastNoticeChanged)
+    Q_PROPERTY(
+        QStringList trashLeftAlone READ trashLeftAlone WRITE setTrashLeftAlone NOTIFY trashLeftAloneChanged)
     Q_PROPERTY(Spacewren::OptionalNoticeAction noticeAction READ noticeAction WRITE setNoticeAction NOTIFY
                    noticeActionChanged)
     Q_PROPERTY(Spacewren::OptionalPermanentDeletion permanentDeletion READ permanentDeletion WRITE
@@ -240,6 +243,8 @@ class AppModel : public QObject, public CandidateRemoving {
     const Spacewren::OptionalCategory& leadingEdge() const { return leadingEdge_; }
     const Spacewren::OptionalSuggestion& suggestion() const { return suggestion_; }
     const Spacewren::OptionalText& lastNotice() const { return lastNotice_; }
+    // Why emptying would leave a Trash folder alone, one text each (refreshTrashLeftAlone).
+    const QStringList& trashLeftAlone() const { return trashLeftAlone_; }
     const Spacewren::OptionalNoticeAction& noticeAction() const { return noticeAction_; }
     const Spacewren::OptionalPermanentDeletion& permanentDeletion() const { return permanentDeletion_; }
     qint64 cleanTick() const { return cleanTick_; }
@@ -290,6 +295,7 @@ class AppModel : public QObject, public CandidateRemoving {
     void setLeadingEdge(const Spacewren::OptionalCategory& value);
     void setSuggestion(const Spacewren::OptionalSuggestion& value);
     void setLastNotice(const Spacewren::OptionalText& value);
+    void setTrashLeftAlone(const QStringList& value);
     void setNoticeAction(const Spacewren::OptionalNoticeAction& value);
     void setPermanentDeletion(const Spacewren::OptionalPermanentDeletion& value);
     void setCleanTick(qint64 value);
@@ -367,6 +373,10 @@ class AppModel : public QObject, public CandidateRemoving {
     QFuture<RemovalOutcome> removeCandidates(const CandidateList& candidates, const QString& title,
                                              std::optional<CleaningMode> mode, bool allToTrash,
                                              bool showSummary) override;
+
+    // Asks the engine again which Trash folders emptying would leave alone, and why (trashLeftAlone); an
+    // answer older than a later request is dropped.
+    void refreshTrashLeftAlone();
 
     // History.
     void reloadHistory();
@@ -449,6 +459,7 @@ class AppModel : public QObject, public CandidateRemoving {
     void leadingEdgeChanged();
     void suggestionChanged();
     void lastNoticeChanged();
+    void trashLeftAloneChanged();
     void noticeActionChanged();
     void permanentDeletionChanged();
     void cleanTickChanged();
@@ -533,6 +544,8 @@ class AppModel : public QObject, public CandidateRemoving {
     Spacewren::OptionalCategory leadingEdge_;
     Spacewren::OptionalSuggestion suggestion_;
     Spacewren::OptionalText lastNotice_;
+    QStringList trashLeftAlone_;
+    qint64 trashLeftAloneGeneration_ = 0;
     Spacewren::OptionalNoticeAction noticeAction_;
     Spacewren::OptionalPermanentDeletion permanentDeletion_;
     qint64 cleanTick_ = 0;

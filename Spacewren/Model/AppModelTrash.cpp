@@ -122,6 +122,21 @@ void AppModel::emptyTrash(bool showSummary) {
                 });
 }
 
+void AppModel::refreshTrashLeftAlone() {
+    const qint64 generation = ++trashLeftAloneGeneration_;
+    watchFuture(this, engine_.trashFoldersLeftAlone(),
+                [this, generation](const QFuture<std::vector<std::string>>& done) {
+                    if (generation != trashLeftAloneGeneration_ || done.resultCount() == 0) {
+                        return;
+                    }
+                    QStringList texts;
+                    for (const std::string& text : done.result()) {
+                        texts << QString::fromStdString(text);
+                    }
+                    setTrashLeftAlone(texts);
+                });
+}
+
 void AppModel::finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t freeBefore, bool showSummary) {
     // What emptying freed is what it deleted (allocated sizes, as logged): the change in free space also
     // holds every other writer on the disk. Where free space grew by more, that is said beside it.
@@ -142,6 +157,13 @@ void AppModel::finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t f
                     "Appended after emptying the Trash when the History log write failed");
     }
     setLastNotice(parts.join(QLatin1Char(' ')));
+    // What emptying left alone is what the Trash page says before the next emptying.
+    QStringList leftAlone;
+    for (const std::string& text : emptied.leftAlone) {
+        leftAlone << QString::fromStdString(text);
+    }
+    ++trashLeftAloneGeneration_;
+    setTrashLeftAlone(leftAlone);
     endWork(true);
     if (showSummary && freed > 0) {
         setCleanupSummary(CleanupSummary{QUuid::createUuid(),

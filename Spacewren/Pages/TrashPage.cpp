@@ -5,8 +5,10 @@
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionLabel.h"
 #include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Design/WrappingLabel.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/GrantAccessAction.h"
 #include "Spacewren/Pages/HistoryRow.h"
@@ -44,8 +46,18 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     }
 
     content_ = new PageContent;
-    scaffold_ =
-        new SectionScaffold(AppSection::trash, std::nullopt, 0, std::nullopt, false, 0, content_, bar_);
+    // Said before emptying, not only after: the Trash folders emptying leaves alone, and why.
+    leftAloneNote_ = new WrappingLabel(QString(), systemFont(12), Theme::text());
+    leftAloneNote_->setContentsMargins(28, 8, 28, 0);
+    leftAloneNote_->setTextFormat(Qt::PlainText);
+    leftAloneNote_->setVisible(false);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(leftAloneNote_);
+    column->addWidget(content_, 1);
+    scaffold_ = new SectionScaffold(AppSection::trash, std::nullopt, 0, std::nullopt, false, 0, body, bar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
@@ -53,10 +65,11 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     for (auto signal :
          {&AppModel::categoriesChanged, &AppModel::hasAccessChanged, &AppModel::isScanningChanged,
           &AppModel::isWorkingChanged, &AppModel::historyChanged, &AppModel::restorableChanged,
-          &AppModel::historyLimitChanged, &AppModel::cleanTickChanged}) {
+          &AppModel::historyLimitChanged, &AppModel::cleanTickChanged, &AppModel::trashLeftAloneChanged}) {
         connect(&model_, signal, this, &TrashPage::refresh);
     }
     refresh();
+    model_.refreshTrashLeftAlone();
 }
 
 std::vector<Wrenbase::DeletionLogEntry>
@@ -135,6 +148,13 @@ void TrashPage::refresh() {
     if (emptyButton_) {
         emptyButton_->setEnabled(bytes && *bytes != 0 && !model_.isWorking());
     }
+    const QStringList& leftAlone = model_.trashLeftAlone();
+    if (!leftAlone.isEmpty()) {
+        leftAloneNote_->setText(tr("Left alone when you empty the Trash:") + QLatin1Char('\n') +
+                                leftAlone.join(QLatin1Char('\n')));
+        leftAloneNote_->fitHeight();
+    }
+    leftAloneNote_->setVisible(!leftAlone.isEmpty());
 }
 
 std::uint64_t TrashPage::listKey() const {

@@ -22,6 +22,7 @@ class HistoryRow;
 class PageBar;
 class PageContent;
 class SectionScaffold;
+class WrappingLabel;
 
 // The Trash: how much it holds, what this application moved there lately that can still be put back, and
 // the ways to open and empty it. Everything shown is read from the model; emptying asks through the main
@@ -62,6 +63,8 @@ class TrashPage : public QWidget {
     QAbstractButton* openButton() const { return openButton_; }
     // Absent in the App Store edition.
     QAbstractButton* emptyButton() const { return emptyButton_; }
+    // Says which Trash folders emptying leaves alone and why; hidden when it leaves none alone.
+    WrappingLabel* leftAloneNote() const { return leftAloneNote_; }
     // Absent unless the history may hold older entries.
     QAbstractButton* showOlderButton() const { return showOlder_; }
     // The rows made so far, top to bottom.
@@ -83,6 +86,7 @@ class TrashPage : public QWidget {
     QAbstractButton* openButton_ = nullptr;
     QAbstractButton* emptyButton_ = nullptr;
     PageContent* content_ = nullptr;
+    WrappingLabel* leftAloneNote_ = nullptr;
     Content shown_ = Content::notMeasured;
 
     std::vector<Wrenbase::DeletionLogEntry> listed_;

@@ -50,6 +50,8 @@ class DiskEngine : public DirectEngine {
     // Empties the whole Trash and logs it: the bytes emptied, whether the log entry was written and the Trash
     // folders left alone. May fail with Wrenbase::TrashError.
     virtual QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) = 0;
+    // Why emptying would leave a Trash folder alone, one text each; told before the user empties.
+    virtual QFuture<std::vector<std::string>> trashFoldersLeftAlone() = 0;
     // Shows the Trash folder; true when it opened.
     virtual bool openTrash() = 0;
     // Deletes for good what this application moved to the Trash and the predicate accepts.

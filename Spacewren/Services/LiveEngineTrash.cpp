@@ -28,6 +28,11 @@ QFuture<DiskEngine::Emptied> LiveEngine::emptyTrash(std::optional<std::int64_t> 
                              DetachedTask::userInitiated);
 }
 
+QFuture<std::vector<std::string>> LiveEngine::trashFoldersLeftAlone() {
+    return DetachedTask::run([trash = trash_] { return trash.foldersLeftAlone(); },
+                             DetachedTask::userInitiated);
+}
+
 QFuture<DiskEngine::Purged> LiveEngine::purgeTrashed(PurgePredicate predicate) {
     return DetachedTask::run(
         [trash = trash_, predicate = std::move(predicate)] {

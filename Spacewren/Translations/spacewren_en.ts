@@ -2711,6 +2711,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Left alone when you empty the Trash:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Show older</source>
         <translation type="unfinished"></translation>
     </message>

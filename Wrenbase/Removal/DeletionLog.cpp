@@ -69,7 +69,9 @@ std::optional<Date> parseDate(std::string_view text) {
     return Platform::clockDate(day * 86400 + h * 3600 + mi * 60 + s);
 }
 
-std::string escape(std::string_view field) {
+} // namespace
+
+std::string DeletionLog::escape(std::string_view field) {
     std::string out;
     out.reserve(field.size());
     for (char c : field) {
@@ -92,6 +94,8 @@ std::string escape(std::string_view field) {
     }
     return out;
 }
+
+namespace {
 
 // A decimal signed 64-bit integer with an optional leading sign and nothing else.
 std::optional<std::int64_t> parseByteCount(std::string_view text) {
@@ -145,15 +149,17 @@ std::optional<DeletionLogEntry> parseLine(std::string_view line) {
     }
     DeletionLogEntry entry;
     entry.date = *date;
-    entry.mode = LogMode(std::string(fields[1]));
+    // Paths keep their bytes as the file system has them, UTF-8 or not: put back and the purge find the item
+    // by them. The other fields are text.
+    entry.mode = LogMode(replacingInvalidUTF8(fields[1]));
     entry.bytes = *bytes;
-    entry.status = LogStatus(std::string(fields[3]));
+    entry.status = LogStatus(replacingInvalidUTF8(fields[3]));
     entry.path = DeletionLog::unescape(fields[4]);
     if (count >= 6 && !fields[5].empty()) {
         entry.trashPath = DeletionLog::unescape(fields[5]);
     }
     if (count == 7) {
-        entry.reason = DeletionLog::unescape(fields[6]);
+        entry.reason = replacingInvalidUTF8(DeletionLog::unescape(fields[6]));
     }
     return entry;
 }
@@ -161,8 +167,7 @@ std::optional<DeletionLogEntry> parseLine(std::string_view line) {
 // Each file is decoded and split on its own, so a last line that a crash left without its LF can never be
 // glued to the first line of the next file.
 void parseInto(std::vector<DeletionLogEntry>& entries, const std::string& bytes) {
-    std::string text = replacingInvalidUTF8(bytes);
-    std::string_view rest(text);
+    std::string_view rest(bytes);
     while (!rest.empty()) {
         auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);

@@ -31,7 +31,9 @@ struct DeletionLog {
     void append(const std::vector<DeletionLogEntry>& entries) const;
 
     // At most `limit` of the newest readable entries, newest first; the older generation counts as older
-    // than the whole current file. Never fails: missing files read as empty, damaged lines are skipped.
+    // than the whole current file. Never fails: missing files read as empty, damaged lines are skipped. Paths
+    // and trash paths keep their bytes (a name need not be UTF-8); invalid UTF-8 in the other fields is
+    // replaced by U+FFFD.
     std::vector<DeletionLogEntry> recent(std::int64_t limit) const;
 
     // One entry as one line, LF included.
@@ -41,6 +43,8 @@ struct DeletionLog {
     // Opens the current file for appending (creating it and its folder) and takes its exclusive lock; the
     // returned descriptor refers to the file that is at the path. Throws std::system_error.
     int openLocked() const;
+    // Writes backslash, TAB, LF and CR of a path, trash path or reason field as "\\", "\t", "\n", "\r".
+    static std::string escape(std::string_view field);
     // Reverses the escaping of path, trash path and reason fields.
     static std::string unescape(std::string_view field);
 

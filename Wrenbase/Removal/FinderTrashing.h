@@ -28,6 +28,9 @@ class FinderTrashing {
     virtual Emptied emptyTrash() = 0;
     // The size of the Trash in bytes, as the Finder reports it.
     virtual std::int64_t trashSize() = 0;
+    // Why emptying would leave a Trash folder alone, one text each, told before emptying. The Finder tells
+    // none.
+    virtual std::vector<std::string> foldersLeftAlone() { return {}; }
 };
 
 } // namespace Wrenbase

@@ -4,6 +4,7 @@
 #include "Platform/PermanentDelete.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Removal/InterruptedDeletion.h"
+#include "Wrenbase/Removal/TrashedItems.h"
 #include "Wrenbase/Scan/FileStamp.h"
 
 #include <chrono>
@@ -163,8 +164,19 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         if (!trasher) {
             throw std::runtime_error("No Trash is available.");
         }
+        // What goes is recorded beside the log, so that deleting it for good later deletes this item and
+        // nothing that takes its name or place in the Trash meanwhile.
+        std::optional<TrashedItem> item = TrashedItem::examine(folder.folder.get(), name, {});
         std::optional<std::filesystem::path> trashed =
             trasher->trashAt(folder.folder.get(), name, url, expected);
+        if (trashed && item && item->device == expected.device && item->inode == expected.inode) {
+            item->trashPath = trashed->native();
+            try {
+                TrashedItems::beside(log).append(*item);
+            } catch (const std::exception&) {
+                // Without its record the item is never deleted for good by the application: it stays.
+            }
+        }
         return trashed ? std::optional<std::string>(trashed->native()) : std::nullopt;
     };
 

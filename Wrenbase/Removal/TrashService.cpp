@@ -3,9 +3,11 @@
 #include "Platform/AnchoredFolder.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
+#include "Platform/TrashEmptying.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Removal/FreedSpace.h"
 #include "Wrenbase/Removal/TrashError.h"
+#include "Wrenbase/Removal/TrashedItems.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -13,31 +15,21 @@
 
 namespace Wrenbase {
 
-namespace {
-
-bool canList(const std::filesystem::path& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return false;
-    }
-    ::closedir(dir);
-    return true;
-}
-
-} // namespace
-
 std::optional<std::int64_t> TrashService::trashSize() const {
-    std::filesystem::path trash = Platform::trashFolder(home);
-    if (canList(trash)) {
-        try {
-            // What the Trash holds: its items, not the blocks of the folder that keeps them.
-            struct stat folder {};
-            const std::int64_t own =
-                ::lstat(trash.c_str(), &folder) == 0 ? static_cast<std::int64_t>(folder.st_blocks) * 512 : 0;
-            return std::max<std::int64_t>(0, scanner.size(trash) - own);
-        } catch (const std::exception&) {
+    const std::filesystem::path trash = Platform::trashFolder(home);
+    std::optional<Platform::OpenTrash> opened;
+    try {
+        opened = Platform::openTrash(trash);
+    } catch (const Platform::TrashFolderRefused&) {
+        // Another user's Trash, or one others may change, is not ours to count.
+    }
+    if (opened) {
+        // Measured through the folders that emptying and purging open, never through a link swapped in.
+        const Platform::TrashOutcome measured = Platform::TrashEmptying::trashSize(std::vector{trash});
+        if (measured.failure) {
             return std::nullopt;
         }
+        return measured.bytes;
     }
     if (!finder) {
         return std::nullopt;
@@ -46,6 +38,17 @@ std::optional<std::int64_t> TrashService::trashSize() const {
         return finder->trashSize();
     } catch (...) {
         return std::nullopt;
+    }
+}
+
+std::vector<std::string> TrashService::foldersLeftAlone() const {
+    if (!finder) {
+        return {};
+    }
+    try {
+        return finder->foldersLeftAlone();
+    } catch (...) {
+        return {};
     }
 }
 
@@ -97,6 +100,7 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
     if (!files) {
         return purged;
     }
+    const std::map<std::string, TrashedItem> trashed = TrashedItems::beside(log).byTrashPath();
     std::vector<DeletionLogEntry> written;
     for (const auto& entry : log.recent(limit)) {
         bool companion = entry.status == LogStatus::trashedWith;
@@ -122,13 +126,20 @@ TrashService::purgeTrashedItems(const std::function<bool(const DeletionLogEntry&
         if (!(added > -2 && added < 600)) {
             continue;
         }
-        // The entry examined is the one deleted: anything swapped in under its name meanwhile is refused.
-        std::optional<Platform::FileIdentity> item = Platform::entryIdentity(opened->filesFolder.get(), name);
-        if (!item || item->device != files->device) {
+        // Only the very item this application put there, as recorded when it went: not whatever stands under
+        // its name now (another item, or the files of a folder swapped in for the Trash's own).
+        const auto record = trashed.find(*entry.trashPath);
+        if (record == trashed.end()) {
             continue;
         }
+        std::optional<TrashedItem> item = TrashedItem::examine(opened->filesFolder.get(), name, {});
+        if (!item || item->device != files->device || !record->second.isSameItem(*item)) {
+            continue;
+        }
+        // The entry examined is the one deleted: anything swapped in under its name meanwhile is refused.
         try {
-            Platform::deletePermanentlyAt(opened->filesFolder.get(), name, trashPath, item);
+            Platform::deletePermanentlyAt(opened->filesFolder.get(), name, trashPath,
+                                          Platform::FileIdentity{item->device, item->inode});
         } catch (const std::exception&) {
             continue;
         }

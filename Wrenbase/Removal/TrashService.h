@@ -47,6 +47,10 @@ struct TrashService {
     // Finder automation, the Finder's own TrashError, or scriptFailed for any other failure.
     Emptied emptyTrash(std::optional<std::int64_t> knownSize = std::nullopt) const;
 
+    // Why emptying would leave a Trash folder alone, one text each, as the Finder automation tells it before
+    // emptying; none without one. Never throws.
+    std::vector<std::string> foldersLeftAlone() const;
+
     // Deletes for good the items this application moved straight into the Trash whose entries, among the
     // newest `limit` of the log, the predicate accepts, and logs them. An item counts as ours only when it
     // was added to the Trash between 2 s before and 600 s after its entry. Never throws.

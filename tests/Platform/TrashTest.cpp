@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,4 +360,77 @@ TEST(Trash, NeverCopiesWhenAMountHasNoUsableTrash) {
         GTEST_SKIP() << verdict;
     }
     EXPECT_EQ(verdict, "");
+}
+
+TEST(Trash, NeverMovesIntoATrashAnotherUserMadeOrMayChange) {
+    TempDir dir;
+    const std::string uid = std::to_string(::getuid());
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& home, const fs::path& volume)> make; // false: cannot here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a home Trash another user made",
+         [](const fs::path& home, const fs::path&) {
+             fs::create_directories(home / ".local/share/Trash");
+             return ::chown((home / ".local/share/Trash").c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"a home Trash whose files another user made",
+         [](const fs::path& home, const fs::path&) {
+             fs::create_directories(home / ".local/share/Trash/files");
+             ::chmod((home / ".local/share/Trash").c_str(), 0700);
+             return ::chown((home / ".local/share/Trash/files").c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"a data folder others may write in",
+         [](const fs::path& home, const fs::path&) {
+             fs::create_directories(home / ".local/share");
+             return ::chmod((home / ".local/share").c_str(), 0777) == 0;
+         },
+         "no sticky bit"},
+        {"a volume top open to everyone without the sticky bit",
+         [&](const fs::path&, const fs::path& volume) { return ::chmod(volume.c_str(), 0777) == 0; },
+         "no sticky bit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = runInPrivateMountNamespace([&]() -> std::string {
+            const fs::path home = dir / "home";
+            const fs::path volume = dir / "volume";
+            fs::create_directories(home);
+            if (!mountTmpfs(volume, "size=4m") || !c.make(home, volume)) {
+                return "skip: cannot build it here";
+            }
+            writeFile(home / "item", "data");
+            writeFile(volume / "item", "data");
+            const fs::path item =
+                std::string(c.name).find("volume") != std::string::npos ? volume / "item" : home / "item";
+            std::string problems;
+            try {
+                Platform::moveToTrash(item, home);
+                problems += "moved; ";
+            } catch (const Platform::TrashMoveError& error) {
+                if (std::string(error.what()).find(c.why) == std::string::npos) {
+                    problems += std::string("unclear message: ") + error.what() + "; ";
+                }
+            }
+            if (readFile(item) != "data") {
+                problems += "lost; ";
+            }
+            for (const fs::path& info :
+                 {home / ".local/share/Trash/info", volume / (".Trash-" + uid) / "info"}) {
+                if (fs::exists(info) && !fs::is_empty(info)) {
+                    problems += "wrote its information; ";
+                }
+            }
+            return problems;
+        });
+        std::string verdict = answer.value_or("skip: no private mount namespace here");
+        if (verdict.rfind("skip:", 0) == 0) {
+            GTEST_SKIP() << verdict;
+        }
+        EXPECT_EQ(verdict, "");
+    }
 }

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +171,48 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
              return ::chmod((volume / ".Trash").c_str(), 0777) == 0;
          },
          "shared without the sticky bit"},
+        {"on a volume top open to everyone without the sticky bit",
+         [&](const fs::path& volume) {
+             trashed(volume / (".Trash-" + uid) / "files", "victim.bin", 4096);
+             return ::chmod(volume.c_str(), 0777) == 0;
+         },
+         "others may write in the folder that holds it, which has no sticky bit"},
+        {"on a volume top of another user",
+         [&](const fs::path& volume) {
+             trashed(volume / (".Trash-" + uid) / "files", "victim.bin", 4096);
+             return ::chown(volume.c_str(), 65534, 65534) == 0;
+         },
+         "the folder that holds it belongs to another user"},
+        {"its files another user's",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chmod(trash.c_str(), 0700) == 0 &&
+                    ::chown((trash / "files").c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"its files open to everyone",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chmod(trash.c_str(), 0700) == 0 && ::chmod((trash / "files").c_str(), 0777) == 0;
+         },
+         "other users may write in it"},
+        {"its files writable by another group",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chmod(trash.c_str(), 0700) == 0 && ::chown((trash / "files").c_str(), -1, 65534) == 0 &&
+                    ::chmod((trash / "files").c_str(), 0770) == 0;
+         },
+         "other users may write in it"},
+        {"its info another user's",
+         [&](const fs::path& volume) {
+             const fs::path trash = volume / (".Trash-" + uid);
+             trashed(trash / "files", "victim.bin", 4096);
+             return ::chmod(trash.c_str(), 0700) == 0 && ::chown((trash / "info").c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +226,9 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
                 text += folder.refusal ? "refused: " + *folder.refusal + "\n" : "accepted\n";
             }
             text += std::to_string(Platform::volumeTrashFolders({volume}, ::getuid()).size()) + "\n";
+            const auto measured = Platform::TrashEmptying::trashSize(std::vector<fs::path>{
+                volume / (".Trash-" + uid) / "files", volume / ".Trash" / uid / "files"});
+            text += "counted " + std::to_string(measured.bytes) + "\n";
             const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{
                 volume / (".Trash-" + uid) / "files", volume / ".Trash" / uid / "files"});
             text += std::string(emptied.failure ? "1" : "0") + "\n";
@@ -202,7 +249,7 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
         ASSERT_NE(refused, std::string::npos) << *answer;
         EXPECT_NE(answer->find(c.why), std::string::npos) << *answer;
         EXPECT_EQ(answer->find("accepted"), std::string::npos) << *answer;
-        EXPECT_NE(answer->find("\n0\n1\nkept\n"), std::string::npos) << *answer;
+        EXPECT_NE(answer->find("\n0\ncounted 0\n1\nkept\n"), std::string::npos) << *answer;
     }
 }
 
@@ -267,4 +314,152 @@ TEST(VolumeTrashOnVolumes, EmptyingSaysWhatItDeleted) {
     EXPECT_EQ(size.bytes, emptied.bytes);
     EXPECT_TRUE(namesIn(files).empty());
     EXPECT_TRUE(namesIn(dir / "data/Trash/info").empty());
+}
+
+namespace {
+
+// For a child standing in for another local user: user and group 65534, no supplementary groups.
+bool becomeAnotherUser() {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+           ::setresuid(65534, 65534, 65534) == 0;
+}
+
+} // namespace
+
+TEST(VolumeTrashOnVolumes, AnotherUserSwappingOurFolderInAsOurTrashOnAnOpenTopLosesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a second user id needs root here";
+    }
+    TempDir dir;
+    const std::string uid = std::to_string(::getuid());
+    const fs::path volume = dir / "volume";
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
+        // The other user must reach the volume through the test's own private folder.
+        if (::chmod(dir.path().c_str(), 0711) != 0 || !mountTmpfs(volume) ||
+            ::chmod(volume.c_str(), 0777) != 0) {
+            return "skip";
+        }
+        // The user's own project, a private folder with a "files" folder, on a shared disk whose top
+        // everybody may write in without the sticky bit.
+        const fs::path project = volume / "project";
+        const fs::path trash = volume / (".Trash-" + uid);
+        for (int i = 0; i < 300; ++i) {
+            writeFile(project / "files" / ("source" + std::to_string(i) + ".c"), "keep");
+        }
+        ::chmod(project.c_str(), 0700);
+        ::chmod((project / "files").c_str(), 0700);
+        std::string text;
+        // Before emptying: the other user renames it to our Trash's name.
+        const int renamed = waitForExitCode(startChild(
+            [&] { return becomeAnotherUser() && ::rename(project.c_str(), trash.c_str()) == 0 ? 0 : 1; }));
+        if (renamed != 0) {
+            return "skip";
+        }
+        const auto examined = Platform::examineVolumeTrashFolders({volume}, ::getuid());
+        text += examined.size() == 1 && examined.front().refusal ? "refused\n" : "accepted\n";
+        text +=
+            "counted " +
+            std::to_string(Platform::TrashEmptying::trashSize(std::vector<fs::path>{trash / "files"}).bytes) +
+            "\n";
+        Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{trash / "files"});
+        ::rename(trash.c_str(), project.c_str());
+        // During emptying: the other user swaps it in and out as fast as it can, round after round.
+        for (int round = 0; round < 20; ++round) {
+            pid_t swapper = startChild([&] {
+                if (!becomeAnotherUser()) {
+                    return 1;
+                }
+                for (;;) {
+                    ::rename(project.c_str(), trash.c_str());
+                    ::rename(trash.c_str(), project.c_str());
+                }
+                return 0;
+            });
+            Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{trash / "files"});
+            Platform::TrashEmptying::trashSize(std::vector<fs::path>{trash / "files"});
+            ::kill(swapper, SIGKILL);
+            waitForExitCode(swapper);
+            ::rename(trash.c_str(), project.c_str());
+        }
+        text += "kept " + std::to_string(namesIn(project / "files").size());
+        return text;
+    });
+    if (!answer || *answer == "skip") {
+        GTEST_SKIP() << "no private mount namespace with tmpfs and a second user here";
+    }
+    EXPECT_EQ(*answer, "refused\ncounted 0\nkept 300");
+}
+
+TEST(VolumeTrashOnVolumes, ALinkSwappedInWhileMeasuringCountsNothingBehindIt) {
+    TempDir dir;
+    const std::string uid = std::to_string(::getuid());
+    const fs::path volume = dir / "volume";
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
+        if (!mountTmpfs(volume)) {
+            return "skip";
+        }
+        const fs::path trash = volume / (".Trash-" + uid);
+        const fs::path elsewhere = volume / "elsewhere";
+        fs::create_directories(trash / "files");
+        fs::create_directories(elsewhere / "files");
+        ::chmod(trash.c_str(), 0700);
+        ::chmod((trash / "files").c_str(), 0700);
+        ::chmod(elsewhere.c_str(), 0700);
+        ::chmod((elsewhere / "files").c_str(), 0700);
+        writeFileOfSize(elsewhere / "files/big.bin", 1 << 20);
+        std::string text;
+        // The Trash folder itself, then its "files", flipped to a link to a folder that holds a large file.
+        for (const fs::path& flipped : {trash, trash / "files"}) {
+            const fs::path target = flipped == trash ? elsewhere : elsewhere / "files";
+            const fs::path real = flipped.parent_path() / "real";
+            pid_t flipper = startChild([&] {
+                for (;;) {
+                    ::rename(flipped.c_str(), real.c_str());
+                    ::symlink(target.c_str(), flipped.c_str());
+                    ::unlink(flipped.c_str());
+                    ::rename(real.c_str(), flipped.c_str());
+                }
+                return 0;
+            });
+            std::int64_t most = 0;
+            for (int round = 0; round < 300; ++round) {
+                most = std::max(
+                    most, Platform::TrashEmptying::trashSize(std::vector<fs::path>{trash / "files"}).bytes);
+            }
+            ::kill(flipper, SIGKILL);
+            waitForExitCode(flipper);
+            if (!fs::is_directory(fs::symlink_status(flipped))) {
+                fs::remove(flipped);
+                fs::rename(real, flipped);
+            }
+            text += std::to_string(most) + "\n";
+        }
+        return text;
+    });
+    if (!answer || *answer == "skip") {
+        GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    }
+    EXPECT_EQ(*answer, "0\n0\n");
+}
+
+TEST(VolumeTrashOnVolumes, FoldersWritableByTheUsersOwnPrivateGroupAreTheUsers) {
+    // A umask of 002 leaves the user's folders writable by the group named as the user, which holds nobody
+    // else: such a Trash is still the user's.
+    const struct group* own = ::getgrgid(::getegid());
+    const struct passwd* user = ::getpwuid(::geteuid());
+    if (own == nullptr || user == nullptr || std::string(own->gr_name) != user->pw_name ||
+        (own->gr_mem != nullptr && *own->gr_mem != nullptr)) {
+        GTEST_SKIP() << "the user's group is not a private one here";
+    }
+    TempDir dir;
+    const fs::path data = dir / "data";
+    trashed(data / "Trash/files", "mine.bin", 4096);
+    for (const fs::path& folder : {data, data / "Trash", data / "Trash/files", data / "Trash/info"}) {
+        ::chmod(folder.c_str(), 0770);
+    }
+    const auto measured = Platform::TrashEmptying::trashSize(std::vector<fs::path>{data / "Trash/files"});
+    EXPECT_GT(measured.bytes, 0);
+    const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{data / "Trash/files"});
+    EXPECT_EQ(emptied.failure, std::nullopt);
+    EXPECT_TRUE(namesIn(data / "Trash/files").empty());
 }

@@ -116,19 +116,14 @@ TEST(FreedesktopTrashTest, CoreTrashServiceEmptiesThroughIt) {
 }
 
 // A failure's text is the Trash's own, whatever it names: no number in a path reads as a refused automation.
-TEST(FreedesktopTrashTest, AFailureIsTheTrashsOwnText) {
+TEST(FreedesktopTrashTest, AHomeTrashThatIsNoFolderIsLeftAloneInTheTrashsOwnText) {
     TempDir dir;
     const std::filesystem::path home = dir / "home-1743";
     TestSupport::writeFile(home / ".local/share/Trash", "not a folder");
     FreedesktopTrash trash(home);
-    for (auto operation :
-         {+[](FreedesktopTrash& t) { t.trashSize(); }, +[](FreedesktopTrash& t) { t.emptyTrash(); }}) {
-        try {
-            operation(trash);
-            ADD_FAILURE() << "the Trash was handled";
-        } catch (const TrashError& error) {
-            EXPECT_EQ(error.kind(), TrashError::Kind::scriptFailed);
-            EXPECT_NE(error.message().find("home-1743"), std::string::npos) << error.message();
-        }
-    }
+    EXPECT_EQ(trash.trashSize(), 0);
+    const auto emptied = trash.emptyTrash();
+    ASSERT_EQ(emptied.leftAlone.size(), 1u);
+    EXPECT_NE(emptied.leftAlone.front().find("home-1743"), std::string::npos) << emptied.leftAlone.front();
+    EXPECT_EQ(TestSupport::readFile(home / ".local/share/Trash"), "not a folder");
 }

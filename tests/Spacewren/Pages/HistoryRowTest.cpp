@@ -136,3 +136,9 @@ TEST(MoreRowsNote, CountAndSize) {
     }
     EXPECT_TRUE(inked);
 }
+
+TEST(HistoryRow, ANameThatIsNotUTF8ReadsWithReplacementCharacters) {
+    const DeletionLogEntry e = entry("trash", "trashed", {}, home() + "/Downloads/report-\xFF\xFE.txt");
+    EXPECT_EQ(HistoryRow::titleText(e), QStringLiteral("report-\uFFFD\uFFFD.txt"));
+    EXPECT_EQ(HistoryRow::detailText(e), QStringLiteral("~/Downloads/report-\uFFFD\uFFFD.txt"));
+}

@@ -6,6 +6,7 @@
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Design/WrappingLabel.h"
 #include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/TrashPage.h"
 #include "Spacewren/Shell/EmptyTrashDialog.h"
@@ -333,3 +334,25 @@ TEST_F(TrashPageTest, OpenInFinderShowOlderAndALongList) {
 }
 
 } // namespace
+
+TEST_F(TrashPageTest, SaysWhichTrashFoldersEmptyingLeavesAloneBeforeEmptying) {
+    ready();
+    setTrash(7'000);
+    auto& p = show();
+    ASSERT_EQ(engine.trashFoldersLeftAloneOp.calls.size(), 1u) << "asked when the page is shown";
+    EXPECT_FALSE(p.leftAloneNote()->isVisible());
+    const std::string refusal = "The Trash “/media/disk/.Trash-1000” was left alone: others may write in the "
+                                "folder that holds it, which has no sticky bit.";
+    engine.trashFoldersLeftAloneOp.finish({refusal});
+    ASSERT_TRUE(waitFor([&] { return p.leftAloneNote()->isVisible(); }));
+    EXPECT_EQ(p.leftAloneNote()->text(),
+              QStringLiteral("Left alone when you empty the Trash:\n") + QString::fromStdString(refusal));
+    EXPECT_TRUE(p.emptyButton()->isEnabled()) << "the others can still be emptied";
+
+    // Emptying tells again what it left alone; the page follows.
+    model->emptyTrash(false);
+    engine.emptyTrashOp.finish({true, 7'000, {}});
+    ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
+    settle();
+    EXPECT_FALSE(p.leftAloneNote()->isVisible());
+}

@@ -92,6 +92,10 @@ bool FakeEngine::openTrash() {
     return openTrashResult;
 }
 
+QFuture<std::vector<std::string>> FakeEngine::trashFoldersLeftAlone() {
+    return trashFoldersLeftAloneOp();
+}
+
 QFuture<FakeEngine::Purged> FakeEngine::purgeTrashed(PurgePredicate predicate) {
     return purgeTrashedOp(predicate);
 }

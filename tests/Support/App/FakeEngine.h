@@ -123,6 +123,7 @@ class FakeEngine : public Spacewren::DiskEngine {
     FakeOperation<Wrenbase::RemovalResult, std::vector<Wrenbase::CleanupCandidate>, Wrenbase::RemovalMode>
         removeOp;
     FakeOperation<Emptied, std::optional<std::int64_t>> emptyTrashOp;
+    FakeOperation<std::vector<std::string>> trashFoldersLeftAloneOp;
     FakeOperation<Purged, PurgePredicate> purgeTrashedOp;
     FakeOperation<std::vector<Wrenbase::DeletionLogEntry>, int> historyOp;
     FakeOperation<void, Wrenbase::DeletionLogEntry, std::vector<Wrenbase::DeletionLogEntry>> putBackOp;
@@ -158,6 +159,7 @@ class FakeEngine : public Spacewren::DiskEngine {
                                             Wrenbase::RemovalMode mode) override;
     std::int64_t availableCapacity() override;
     QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) override;
+    QFuture<std::vector<std::string>> trashFoldersLeftAlone() override;
     bool openTrash() override;
     QFuture<Purged> purgeTrashed(PurgePredicate predicate) override;
     QFuture<std::vector<Wrenbase::DeletionLogEntry>> history(int limit) override;

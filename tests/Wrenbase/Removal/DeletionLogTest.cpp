@@ -197,13 +197,19 @@ TEST(DeletionLog, FieldsOfReadableEdgeLines) {
     EXPECT_FALSE(read[0].reason);
 }
 
-TEST(DeletionLog, InvalidUTF8IsReplaced) {
+TEST(DeletionLog, PathsKeepTheirBytesAndOtherTextIsMadeValid) {
     TempDir dir;
     DeletionLog log(dir / "deletions.log");
-    log.append({entry("/caf\xC3\xA9/bad\xFF/cut\xE2\x82")});
+    DeletionLogEntry written = entry("/caf\xC3\xA9/bad\xFF/cut\xE2\x82");
+    written.trashPath = "/t/files/\xFF\xFE";
+    written.reason = "why\xFF";
+    log.append({written});
     auto read = log.recent(1);
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].path, "/caf\xC3\xA9/bad\xEF\xBF\xBD/cut\xEF\xBF\xBD");
+    // A Linux name need not be UTF-8: the item is found again by its own bytes.
+    EXPECT_EQ(read[0].path, "/caf\xC3\xA9/bad\xFF/cut\xE2\x82");
+    EXPECT_EQ(read[0].trashPath, std::optional<std::string>("/t/files/\xFF\xFE"));
+    EXPECT_EQ(read[0].reason, std::optional<std::string>("why\xEF\xBF\xBD"));
 }
 
 TEST(DeletionLog, EmptyBatchCreatesNothingAndMissingFolderIsCreated) {

@@ -8,6 +8,8 @@
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/FileManagerTrasher.h"
 #include "Wrenbase/Removal/Protections.h"
+#include "Wrenbase/Removal/PutBack.h"
+#include "Wrenbase/Removal/TrashService.h"
 
 #include <gtest/gtest.h>
 
@@ -383,4 +385,35 @@ TEST(Remover, FileManagerTrasherUsesTheUsersDataFolder) {
     } else {
         ADD_FAILURE() << "the user's Trash does not follow XDG_DATA_HOME";
     }
+}
+
+TEST(Remover, ANameThatIsNotUTF8IsTrashedPutBackByteForByteAndLaterPurged) {
+    Fixture f;
+    const std::string name = "report-\xFF\xFE.txt";
+    const fs::path item = f.caches / name;
+    writeFile(item, "contents");
+    const TrashService trash{f.home, {}, nullptr, f.log};
+    auto latest = [&] { return f.log.recent(1).front(); };
+
+    // First round: to the Trash, in the history under its own bytes, and back again.
+    ASSERT_EQ(f.remover().remove({f.candidate(item)}, RemovalMode::trash).trashed.size(), 1u);
+    DeletionLogEntry trashed = latest();
+    EXPECT_EQ(trashed.path, item.native());
+    ASSERT_TRUE(trashed.trashPath);
+    EXPECT_EQ(fs::path(*trashed.trashPath).filename().native(), name);
+    EXPECT_TRUE(PutBack::canPutBack(trashed));
+    PutBack::restore(trashed, f.log.recent(100), f.log);
+    EXPECT_EQ(namesIn(f.caches), std::vector<std::string>{name});
+    EXPECT_EQ(readFile(item), "contents");
+    EXPECT_TRUE(namesIn(Platform::trashFolder(f.home)).empty());
+
+    // Second round: to the Trash again, then deleted for good by the purge.
+    ASSERT_EQ(f.remover().remove({f.candidate(item)}, RemovalMode::trash).trashed.size(), 1u);
+    trashed = latest();
+    EXPECT_EQ(trash.purgeTrashedItems([](const DeletionLogEntry&) { return true; }, 100),
+              (TrashService::Purged{1, 100}));
+    EXPECT_TRUE(namesIn(Platform::trashFolder(f.home)).empty());
+    EXPECT_TRUE(namesIn(Platform::trashFolder(f.home).parent_path() / "info").empty());
+    EXPECT_EQ(latest().status, LogStatus::deleted);
+    EXPECT_EQ(latest().trashPath, trashed.trashPath);
 }

@@ -3,11 +3,13 @@
 #include "Support/ChildProcess.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/TrashError.h"
+#include "Wrenbase/Removal/TrashedItems.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 
 using namespace Wrenbase;
@@ -51,9 +53,16 @@ class TrashServiceTest : public ::testing::Test {
     TrashService service(std::shared_ptr<FinderTrashing> finder) const { return {home, {}, finder, log}; }
     std::filesystem::path trash() const { return Platform::trashFolder(home); }
 
-    // An item in the Trash folder with its .trashinfo saying when it was added (absent: no DeletionDate).
-    std::string putInTrash(const std::string& name, std::optional<Date> added, bool withInfo = true) {
+    // An item in the Trash folder with its .trashinfo saying when it was added (absent: no DeletionDate),
+    // recorded as the application records what it trashed unless `recorded` is false.
+    std::string putInTrash(const std::string& name, std::optional<Date> added, bool withInfo = true,
+                           bool recorded = true) {
         writeFileOfSize(trash() / name, 100);
+        if (recorded) {
+            Platform::FileDescriptor files(::open(trash().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            TrashedItems::beside(log).append(
+                *TrashedItem::examine(files.get(), name, (trash() / name).native()));
+        }
         if (withInfo) {
             std::string info = "[Trash Info]\nPath=" + (home / "Documents" / name).native() + "\n";
             if (added) {
@@ -227,6 +236,7 @@ TEST_F(TrashServiceTest, PurgeDeletesOnlyWhatThisApplicationPutDirectlyInTheTras
         {"added 600 s after", entry("e", putInTrash("e", entryDate + seconds(600))), false},
         {"added a day after", entry("f", putInTrash("f", entryDate + hours(24))), false},
         {"no .trashinfo", entry("g", putInTrash("g", entryDate, false)), false},
+        {"not recorded when trashed", entry("o", putInTrash("o", entryDate, true, false)), false},
         {"no DeletionDate", entry("h", putInTrash("h", std::nullopt)), false},
         {"inside a folder of the Trash", entry("i", putInTrash("folder/i", entryDate)), false},
         {"in another volume's Trash", entry("j", (dir.path() / "volume/.Trash-0/files/j").native()), false},
@@ -383,4 +393,57 @@ TEST_F(TrashServiceTest, PurgeWhileFilesIsFlippedToALinkLosesNothingBehindIt) {
         waitForExitCode(flipper);
     }
     EXPECT_EQ(namesIn(outside).size(), 40u);
+}
+
+TEST_F(TrashServiceTest, PurgeDeletesNoneOfAFolderSwappedInForFilesUnderTheSameNames) {
+    // The user's own project folder holds files named as the trashed items; it is put in place of the
+    // Trash's "files", once and then again and again while the purge runs.
+    const std::filesystem::path project = dir.path() / "project";
+    const std::filesystem::path aside = trash().parent_path() / "aside";
+    constexpr int count = 100;
+    for (int round = 0; round < 11; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(trash().parent_path());
+        std::filesystem::remove_all(project);
+        std::vector<DeletionLogEntry> entries;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "file" + std::to_string(i);
+            entries.push_back(entry(name, putInTrash(name, entryDate)));
+            writeFile(project / name, "keep");
+        }
+        log.append(entries);
+        if (round == 0) {
+            std::filesystem::rename(trash(), aside);
+            std::filesystem::rename(project, trash());
+            EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 20'000), (TrashService::Purged{0, 0}));
+            EXPECT_EQ(namesIn(trash()).size(), std::size_t(count));
+            continue;
+        }
+        const std::filesystem::path files = trash();
+        pid_t swapper = startChild([&] {
+            for (;;) {
+                ::rename(files.c_str(), aside.c_str());
+                ::rename(project.c_str(), files.c_str());
+                ::rename(files.c_str(), project.c_str());
+                ::rename(aside.c_str(), files.c_str());
+            }
+            return 0;
+        });
+        service(nullptr).purgeTrashedItems(acceptAll, 20'000);
+        ::kill(swapper, SIGKILL);
+        waitForExitCode(swapper);
+        // Wherever the swap stopped, the project folder stands under one of the three names, whole.
+        std::size_t kept = 0;
+        for (const std::filesystem::path& folder : {project, files, aside}) {
+            if (!std::filesystem::is_directory(folder)) {
+                continue;
+            }
+            for (const auto& name : namesIn(folder)) {
+                if (std::filesystem::is_regular_file(folder / name) && readFile(folder / name) == "keep") {
+                    ++kept;
+                }
+            }
+        }
+        EXPECT_EQ(kept, std::size_t(count));
+    }
 }
