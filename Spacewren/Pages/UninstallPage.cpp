@@ -778,6 +778,8 @@ bool UninstallPage::rebuildDetail() {
     if (!chosen_) {
         detail_ = new SectionEmptyState("cursorarrow.click.2", sectionHex(AppSection::uninstaller),
                                         text("Choose an app to see everything it keeps on your Mac."), false);
+        // The page's own side margins (its bar's), so that the wrapped hint keeps clear of the window's edge.
+        detail_->setContentsMargins(28, 0, 28, 0);
         detailLayout_->addWidget(detail_);
         return true;
     }

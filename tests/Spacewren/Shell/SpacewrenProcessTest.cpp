@@ -172,7 +172,7 @@ TEST(SpacewrenProcess, AScreenReaderWalksTheFirstOnboardingStepOverTheAccessibil
     EXPECT_EQ(run.exitCode(), 0) << tree.toStdString() << run.readAllStandardError().toStdString();
     // The first step's texts and buttons were reached; each feature is one item, read once.
     EXPECT_TRUE(tree.contains(QStringLiteral("Everything in one bar"))) << tree.toStdString();
-    EXPECT_TRUE(tree.contains(QStringLiteral("|push button|(<'Continue'>,)"))) << tree.toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("|('push button',)|(<'Continue'>,)"))) << tree.toStdString();
     const QStringList lines = tree.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const auto feature = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
         return line.endsWith(QStringLiteral("|(<'Everything in one bar'>,)"));
