@@ -59,6 +59,45 @@ QAccessible::State checkState(QAccessible::State state, CheckBox::State box) {
     return state;
 }
 
+QAccessible::Role roleOf(AccessibleRow::Kind kind) {
+    switch (kind) {
+    case AccessibleRow::Kind::checkBox:
+        return QAccessible::CheckBox;
+    case AccessibleRow::Kind::button:
+        return QAccessible::Button;
+    case AccessibleRow::Kind::item:
+        return QAccessible::ListItem;
+    case AccessibleRow::Kind::text:
+        return QAccessible::StaticText;
+    }
+    return QAccessible::StaticText;
+}
+
+// The state a row of `kind` adds: its tick, or whether it is the chosen item.
+QAccessible::State rowState(QAccessible::State state, const AccessibleRow& row) {
+    if (row.kind == AccessibleRow::Kind::checkBox) {
+        return checkState(state, row.state);
+    }
+    if (row.kind == AccessibleRow::Kind::item) {
+        state.selectable = true;
+        state.selected = row.state == CheckBox::State::on;
+    }
+    return state;
+}
+
+QStringList rowActions(AccessibleRow::Kind kind) {
+    switch (kind) {
+    case AccessibleRow::Kind::checkBox:
+        return {QAccessibleActionInterface::toggleAction()};
+    case AccessibleRow::Kind::button:
+    case AccessibleRow::Kind::item:
+        return {QAccessibleActionInterface::pressAction()};
+    case AccessibleRow::Kind::text:
+        return {};
+    }
+    return {};
+}
+
 // One painted row: a check box, a button or a line of text, with the toggle or press action.
 class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
@@ -103,15 +142,7 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
         if (!isValid()) {
             return QAccessible::NoRole;
         }
-        switch (describe().kind) {
-        case AccessibleRow::Kind::checkBox:
-            return QAccessible::CheckBox;
-        case AccessibleRow::Kind::button:
-            return QAccessible::Button;
-        case AccessibleRow::Kind::text:
-            return QAccessible::StaticText;
-        }
-        return QAccessible::StaticText;
+        return roleOf(describe().kind);
     }
     QAccessible::State state() const override {
         QAccessible::State state;
@@ -121,8 +152,7 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
         }
         const QRect shown = view_->viewport()->rect();
         state.offscreen = !shown.intersects(view_->visualRect(view_->model()->index(row_, 0)));
-        const AccessibleRow row = describe();
-        return row.kind == AccessibleRow::Kind::checkBox ? checkState(state, row.state) : state;
+        return rowState(state, describe());
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
@@ -130,18 +160,7 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
     }
 
     QStringList actionNames() const override {
-        if (!isValid()) {
-            return {};
-        }
-        switch (describe().kind) {
-        case AccessibleRow::Kind::checkBox:
-            return {toggleAction()};
-        case AccessibleRow::Kind::button:
-            return {pressAction()};
-        case AccessibleRow::Kind::text:
-            return {};
-        }
-        return {};
+        return isValid() ? rowActions(describe().kind) : QStringList();
     }
     void doAction(const QString& name) override {
         if (isValid() && actionNames().contains(name)) {
@@ -246,6 +265,59 @@ class RowList : public QAccessibleWidget {
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
 
     QList<QAccessible::Id> items_;
+};
+
+struct WidgetRowSource {
+    std::function<AccessibleRow()> describe;
+    std::function<void()> activate;
+};
+
+QHash<const QObject*, WidgetRowSource>& widgetRows() {
+    static QHash<const QObject*, WidgetRowSource> all;
+    return all;
+}
+
+// A line of a list built of widgets, read as one item: its labels and icon are not read on their own.
+class WidgetRowItem : public QAccessibleWidget {
+  public:
+    explicit WidgetRowItem(QWidget* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QAccessible::Role role() const override { return roleOf(describe().kind); }
+    QAccessible::State state() const override { return rowState(QAccessibleWidget::state(), describe()); }
+    QString text(QAccessible::Text kind) const override {
+        const AccessibleRow row = describe();
+        switch (kind) {
+        case QAccessible::Name:
+            return row.name;
+        case QAccessible::Description:
+            return row.description;
+        case QAccessible::Value:
+            return row.kind == AccessibleRow::Kind::checkBox ? stateText(row.state) : QString();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QStringList actionNames() const override { return rowActions(describe().kind); }
+    void doAction(const QString& name) override {
+        const auto found = widgetRows().constFind(widget());
+        if (actionNames().contains(name) && widget()->isEnabled() && found != widgetRows().constEnd() &&
+            found->activate) {
+            found->activate();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override {
+        return actionNames().isEmpty() ? QStringList() : QStringList{QStringLiteral("Space")};
+    }
+
+  private:
+    AccessibleRow describe() const {
+        const auto found = widgetRows().constFind(widget());
+        return found != widgetRows().constEnd() && found->describe ? found->describe() : AccessibleRow{};
+    }
 };
 
 // A decorative view: no name, no children, never shown to assistive technology.
@@ -419,8 +491,9 @@ class CheckBoxItem : public QAccessibleWidget {
         if (kind == QAccessible::Value) {
             return stateText(static_cast<CheckBox*>(widget())->state());
         }
+        // What the box's row tells besides its name (folder, cost, size); never the tooltip.
         if (kind == QAccessible::Description) {
-            return {};
+            return widget()->accessibleDescription();
         }
         return QAccessibleWidget::text(kind);
     }
@@ -439,6 +512,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (object->property(hiddenProperty).toBool()) {
         return new Hidden(widget);
+    }
+    if (widgetRows().contains(object)) {
+        return new WidgetRowItem(widget);
     }
     // A view being destroyed is only a QWidget by now: qobject_cast tells, a plain cast would not.
     if (auto* view = qobject_cast<QAbstractItemView*>(object);
@@ -502,6 +578,26 @@ void announceRowStates(QAbstractItemView* view) {
     if (auto* list = dynamic_cast<RowList*>(QAccessible::queryAccessibleInterface(view))) {
         list->announceChanges();
     }
+}
+
+void makeRowAccessible(QWidget* row, std::function<AccessibleRow()> describe,
+                       std::function<void()> activate) {
+    installFactory();
+    widgetRows().insert(row, {std::move(describe), std::move(activate)});
+    QObject::connect(row, &QObject::destroyed, [row] { widgetRows().remove(row); });
+    dropGenericInterface(row,
+                         [](QAccessibleInterface* i) { return dynamic_cast<WidgetRowItem*>(i) != nullptr; });
+}
+
+void announceRowState(QWidget* row) {
+    if (!QAccessible::isActive() || !widgetRows().contains(row)) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.selected = true;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(row, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void makeTabAccessible(QAbstractButton* button) {

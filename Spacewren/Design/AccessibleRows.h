@@ -16,7 +16,8 @@ namespace Spacewren {
 // What assistive technology hears of one row that a list paints itself: its title, the rest of its line
 // (folder, detail, size) and, for a row with a tick, the tick's state.
 struct AccessibleRow {
-    enum class Kind { checkBox, button, text };
+    // `item`: one choice of a list, selected while its state is on (the chosen app of a master list).
+    enum class Kind { checkBox, button, text, item };
     Kind kind = Kind::text;
     QString name;
     QString description;
@@ -36,6 +37,12 @@ struct AccessibleRowSource {
 void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source);
 // Tells assistive technology of rows of `view` whose tick changed since it last read them.
 void announceRowStates(QAbstractItemView* view);
+
+// Lets assistive technology read the row widget `row` (a line of a list built of widgets) as one item that
+// `describe` tells, in place of the labels it is made of; its action runs `activate`.
+void makeRowAccessible(QWidget* row, std::function<AccessibleRow()> describe, std::function<void()> activate);
+// Tells assistive technology that the state of `row` (made accessible above) may have changed.
+void announceRowState(QWidget* row);
 
 // Lets assistive technology read `button` as a tab that is selected while the button is checked, pressed by
 // its action (a section of the sidebar).

@@ -10,6 +10,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Desktop/Workspace.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -65,6 +66,10 @@ CandidateRow::CandidateRow(Wrenbase::CleanupCandidate candidate, bool isSelected
     trailing->setObjectName(QStringLiteral("trailing"));
     trailing->setIdealSize(true);
     layout->addWidget(trailing, 0, Qt::AlignVCenter);
+
+    // A screen reader hears the row in the box: its name, then where the item is, the cost and the size.
+    checkBox_->setAccessibleDescription(
+        QStringList{folderText(), trailingText(), formatBytes(candidate_.bytes)}.join(QStringLiteral(", ")));
 
     meter_ = new PixelMeter(meterFraction(), color);
     layout->addWidget(meter_, 0, Qt::AlignVCenter);

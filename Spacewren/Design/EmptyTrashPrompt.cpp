@@ -22,15 +22,15 @@ QString emptyTrashMessage() {
                                        "Everything in the Trash is deleted for good. This can't be undone.");
 }
 
-std::unique_ptr<QMessageBox> emptyTrashDialog(const QString& title, std::function<void()> action,
-                                              QWidget* parent) {
+std::unique_ptr<QMessageBox> confirmationDialog(const QString& title, const QString& message,
+                                                std::vector<DialogButton> buttons, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
     // Drawn as the application's own sheets are: its panel colours, no system icon, a line wide enough for
     // the message, and the destructive button in the danger colour.
     box->setIcon(QMessageBox::NoIcon);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    box->setInformativeText(emptyTrashMessage());
+    box->setInformativeText(message);
     box->setStyleSheet(
         QStringLiteral(
             "QMessageBox { background: %1; }"
@@ -44,7 +44,7 @@ std::unique_ptr<QMessageBox> emptyTrashDialog(const QString& title, std::functio
             .arg(Theme::raised().name(), Theme::text().name(), Theme::textSecondary().name(),
                  Theme::control().name(QColor::HexArgb), Theme::controlHover().name(QColor::HexArgb),
                  Theme::danger().name(), Theme::danger().lighter(115).name()));
-    for (DialogButton& button : emptyTrashActions(std::move(action))) {
+    for (DialogButton& button : buttons) {
         const bool cancel = button.role == DialogButton::Role::cancel;
         QPushButton* pushButton =
             box->addButton(button.title, cancel ? QMessageBox::RejectRole : QMessageBox::DestructiveRole);
@@ -56,6 +56,11 @@ std::unique_ptr<QMessageBox> emptyTrashDialog(const QString& title, std::functio
         }
     }
     return box;
+}
+
+std::unique_ptr<QMessageBox> emptyTrashDialog(const QString& title, std::function<void()> action,
+                                              QWidget* parent) {
+    return confirmationDialog(title, emptyTrashMessage(), emptyTrashActions(std::move(action)), parent);
 }
 
 } // namespace Spacewren

@@ -23,6 +23,11 @@ struct DialogButton {
 std::vector<DialogButton> emptyTrashActions(std::function<void()> action);
 // The question's message.
 QString emptyTrashMessage();
+// A question drawn as the application's own sheets are: `title` over `message`, no system image, the buttons
+// in order (a destructive one in the danger colour, marked by its "destructive" property); each runs its
+// action when pressed, and the cancel one is the default and Escape.
+std::unique_ptr<QMessageBox> confirmationDialog(const QString& title, const QString& message,
+                                                std::vector<DialogButton> buttons, QWidget* parent = nullptr);
 // The question as a dialog: each button runs its action when pressed. Cancel is the default and Escape.
 std::unique_ptr<QMessageBox> emptyTrashDialog(const QString& title, std::function<void()> action,
                                               QWidget* parent = nullptr);

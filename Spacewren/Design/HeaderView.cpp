@@ -25,6 +25,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace Spacewren {
 
@@ -317,10 +319,12 @@ void HeaderView::rebuildButton() {
         return;
     }
     builtLook_ = look;
+    // The old button goes once the new one holds its place in the Tab order (and the focus it had).
+    std::vector<std::unique_ptr<QLayoutItem>> previous;
     while (QLayoutItem* item = buttonRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+        previous.emplace_back(item);
     }
+    QWidget* oldButton = button_;
     spinner_ = nullptr;
     const bool stop = static_cast<bool>(onStop_);
     button_ =
@@ -356,6 +360,15 @@ void HeaderView::rebuildButton() {
     }
     buttonRow_->addWidget(button_, 0, Qt::AlignVCenter);
     button_->show();
+    if (oldButton != nullptr) {
+        QWidget::setTabOrder(oldButton, button_);
+        if (oldButton->hasFocus()) {
+            button_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (const auto& item : previous) {
+        delete item->widget();
+    }
 }
 
 QString HeaderView::headlineText() const {

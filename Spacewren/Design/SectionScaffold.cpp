@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace Spacewren {
 
@@ -211,6 +212,33 @@ bool BarNote::event(QEvent* event) {
         return true;
     }
     return QLabel::event(event);
+}
+
+void SectionScaffold::keepBarLast() {
+    if (barStrip_ == nullptr || content_ == nullptr) {
+        return;
+    }
+    QWidget* top = window();
+    std::vector<QWidget*> barControls;
+    QWidget* lastContent = nullptr;
+    QWidget* widget = top;
+    // Only widgets that take the focus can be ordered.
+    do {
+        if (widget->focusPolicy() == Qt::NoFocus) {
+        } else if (barStrip_->isAncestorOf(widget)) {
+            barControls.push_back(widget);
+        } else if (content_->isAncestorOf(widget)) {
+            lastContent = widget;
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != nullptr && widget != top);
+    QWidget* previous = lastContent;
+    for (QWidget* control : barControls) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
 }
 
 } // namespace Spacewren

@@ -30,6 +30,9 @@ class SectionScaffold : public QWidget {
     void setDetail(std::optional<QString> detail);
     void setScanning(bool scanning);
     void setBurst(int burst);
+    // Puts the bar's controls after the content's in the Tab order, as the page reads; call after the page
+    // placed controls of its content anew.
+    void keepBarLast();
 
     PixelGlyph* glyph() const { return glyph_; }
     QLabel* smallTitle() const { return smallTitle_; }

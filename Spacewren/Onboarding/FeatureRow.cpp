@@ -1,5 +1,6 @@
 #include "Spacewren/Onboarding/FeatureRow.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
@@ -32,7 +33,13 @@ FeatureRow::FeatureRow(const std::string& symbol, std::uint32_t hex, const QStri
     column->addWidget(new WrappingLabel(text, systemFont(13), Theme::textTertiary()));
     layout->addLayout(column, 1);
 
-    setAccessibleName(title + QStringLiteral(", ") + text);
+    // One item for assistive technology, its title and text read together: its labels and the glyph in its
+    // frame are not offered again as a nest of unnamed parts.
+    AccessibleRow row;
+    row.kind = AccessibleRow::Kind::text;
+    row.name = title;
+    row.description = text;
+    makeRowAccessible(this, [row] { return row; }, {});
 }
 
 } // namespace Spacewren

@@ -130,6 +130,7 @@ WelcomeStep::WelcomeStep(OnboardingFooter* footer, QWidget* parent)
     decoration_ = new Glow(this);
     decoration_->setFixedSize(210, 210);
     decoration_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAccessibility(decoration_);
     auto* glyph = new PixelGlyph("internaldrive.fill", 0x4F8FE8, 18, 5, 1.4, true, 0, true, decoration_);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QSize side = glyph->sizeHint();

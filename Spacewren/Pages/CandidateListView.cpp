@@ -733,6 +733,11 @@ void CandidateListView::placePinnedHeader() {
             }
         });
         pinned_ = new ListGroupHeader(g.title.value_or(QString()), g.bytes, pinnedBox_, viewport());
+        // A copy of the header row for the mouse: the keyboard and screen readers reach that row in the list,
+        // so the copy is no second Tab stop and no second item.
+        pinnedBox_->setFocusPolicy(Qt::NoFocus);
+        pinned_->setFocusPolicy(Qt::NoFocus);
+        hideFromAccessibility(pinned_);
         // Opaque, so that the rows scrolling under it do not show through: a child of the viewport would
         // otherwise take the viewport's clear ground.
         pinned_->setBackgroundRole(QPalette::Window);

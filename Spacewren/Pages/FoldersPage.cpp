@@ -31,6 +31,7 @@
 #include "Wrenbase/Scan/RealHome.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
@@ -143,6 +144,27 @@ class SearchBox : public QWidget {
         painter.setBrush(Theme::control());
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
+};
+
+// Catches a context menu asked for from the keyboard, which a list with a custom menu would otherwise place
+// at its own centre rather than at the current row.
+class KeyboardMenuFilter : public QObject {
+  public:
+    KeyboardMenuFilter(QObject* parent, std::function<void()> open)
+        : QObject(parent), open_(std::move(open)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            open_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> open_;
 };
 
 } // namespace
@@ -368,15 +390,25 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
             row->click();
         }
     });
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        const QModelIndex index = list_->indexAt(point);
+    const auto openMenu = [this](const QModelIndex& index, const QPoint& globalPoint) {
         if (const FolderRow* row = rowsModel_->rowAt(index.row())) {
             // The actions outlive a refresh that replaces the rows while the menu is open.
             const FolderRow copy = *row;
             std::unique_ptr<QMenu> menu = copy.makeContextMenu();
-            menu->exec(list_->viewport()->mapToGlobal(point));
+            menu->exec(globalPoint);
         }
+    };
+    connect(list_, &QWidget::customContextMenuRequested, this, [this, openMenu](const QPoint& point) {
+        openMenu(list_->indexAt(point), list_->viewport()->mapToGlobal(point));
     });
+    // From the keyboard (the Menu key, Shift+F10): the current row's menu, opened at that row.
+    list_->installEventFilter(new KeyboardMenuFilter(list_, [this, openMenu] {
+        const QModelIndex index = list_->currentIndex();
+        if (index.isValid()) {
+            openMenu(index,
+                     list_->viewport()->mapToGlobal(list_->visualRect(index).bottomLeft() + QPoint(38, 0)));
+        }
+    }));
     listHost_ = new QWidget;
     auto* listLayout = new QVBoxLayout(listHost_);
     listLayout->setContentsMargins(18, 0, 18, 8);
@@ -430,6 +462,9 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
 
 FoldersPage::~FoldersPage() {
     delete confirmation_;
+    // Hidden while its members still live: hiding later, in the base's destructor, has the focus ring ask the
+    // list (whose delegate reads this page's rows) where its current row is.
+    hide();
 }
 
 QString FoldersPage::title(Filter filter) {
@@ -697,6 +732,12 @@ void FoldersPage::rebuildTrail() {
         crumbs_.push_back(crumb);
         trailLayout_->addWidget(crumb, 0, Qt::AlignVCenter);
     }
+    // New crumbs keep their place in the Tab order, after the back button.
+    QWidget* previous = back_;
+    for (QWidget* crumb : crumbs_) {
+        QWidget::setTabOrder(previous, crumb);
+        previous = crumb;
+    }
     trailLayout_->addStretch(1);
     back_->setEnabled(trail_.size() >= 2);
 }
@@ -708,6 +749,14 @@ void FoldersPage::setBody(Body body, QWidget* widget) {
     body_ = body;
     bodyBuilt_ = true;
     QLayout* layout = bodyHost_->layout();
+    // A keyboard user in the body (a folder opened with Return) stays there while it changes, and is back
+    // in the list once it shows again, rather than thrown to the next control outside.
+    QWidget* focus = QApplication::focusWidget();
+    if (bodyWidget_ && bodyWidget_ != widget && focus != nullptr &&
+        (focus == bodyWidget_ || bodyWidget_->isAncestorOf(focus))) {
+        keepBodyFocus_ = true;
+        bodyHost_->setFocus(Qt::OtherFocusReason);
+    }
     if (bodyWidget_ && bodyWidget_ != widget) {
         layout->removeWidget(bodyWidget_);
         if (bodyWidget_ == listHost_) {
@@ -726,6 +775,14 @@ void FoldersPage::setBody(Body body, QWidget* widget) {
         widget->show();
     }
     bodyWidget_ = widget;
+    QWidget* takes = widget == listHost_ ? list_ : (widget->focusPolicy() & Qt::TabFocus ? widget : nullptr);
+    if (keepBodyFocus_ && takes != nullptr) {
+        keepBodyFocus_ = false;
+        if (bodyHost_->hasFocus()) {
+            takes->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    scaffold_->keepBarLast();
 }
 
 void FoldersPage::updateRows(const std::vector<const FolderEntry*>& shown) {
@@ -920,6 +977,7 @@ void FoldersPage::refresh() {
         rowsModel_->reset();
     }
     updateMeasuringClock();
+    scaffold_->keepBarLast();
 }
 
 } // namespace Spacewren

@@ -132,6 +132,8 @@ class FoldersPage : public QWidget {
     bool refreshQueued_ = false;
     Body body_ = Body::looking;
     bool bodyBuilt_ = false;
+    // The keyboard was in the body when it last changed: the next list takes the focus back.
+    bool keepBodyFocus_ = false;
     std::vector<std::filesystem::path> trail_;
     std::vector<FolderRow> rows_;
     std::optional<std::pair<int, std::int64_t>> more_;

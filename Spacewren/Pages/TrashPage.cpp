@@ -16,10 +16,28 @@
 #include "Spacewren/Pages/PageContent.h"
 #include "Spacewren/Pages/PageScrollArea.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace Spacewren {
+
+namespace {
+
+// The first control inside `root` that Tab stops at, in the order it was made.
+QWidget* firstControl(QWidget* root) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -176,6 +194,17 @@ void TrashPage::showContent(Content content) {
     if (content_->shows(static_cast<int>(content), key)) {
         return;
     }
+    // A keyboard user in the list (on a row's Put back) stays at that place in the new list.
+    std::optional<std::size_t> focusedRow;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && content_->view() != nullptr && content_->view()->isAncestorOf(focus)) {
+        focusedRow = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i]->isAncestorOf(focus)) {
+                focusedRow = i;
+            }
+        }
+    }
     rows_.clear();
     listed_.clear();
     rowsLayout_ = nullptr;
@@ -210,6 +239,17 @@ void TrashPage::showContent(Content content) {
     }
     content_->setView(view, static_cast<int>(content), key);
     shown_ = content;
+    scaffold_->keepBarLast();
+    if (focusedRow) {
+        QWidget* target =
+            rows_.empty() ? nullptr : firstControl(rows_[std::min(*focusedRow, rows_.size() - 1)]);
+        target = target != nullptr ? target : firstControl(view);
+        // Nothing left to reach in the page's body: the bar's first control.
+        target = target != nullptr ? target : firstControl(bar_);
+        if (target != nullptr) {
+            target->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 QWidget* TrashPage::makeList() {
@@ -259,6 +299,7 @@ void TrashPage::fillMore() {
         rowsLayout_->addWidget(row);
         rows_.push_back(row);
     }
+    scaffold_->keepBarLast();
 }
 
 } // namespace Spacewren

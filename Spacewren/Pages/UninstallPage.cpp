@@ -9,11 +9,13 @@
 #include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/FileIcon.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/RowBackground.h"
 #include "Spacewren/Design/RowDissolve.h"
+#include "Spacewren/Design/RowFocusGroup.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/Spinner.h"
@@ -39,6 +41,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -120,8 +123,9 @@ QWidget* appIcon(const InstalledApp& app, int size) {
 class AppRow : public RowBackground {
   public:
     AppRow(const InstalledApp& app, std::function<void()> onChoose)
-        : RowBackground(8, 0.04, std::nullopt), onChoose_(std::move(onChoose)) {
+        : RowBackground(8, 0.04, std::nullopt), app_(app), onChoose_(std::move(onChoose)) {
         setFixedHeight(38);
+        FocusRing::setRadius(this, 7);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 0, 8, 0);
         layout->setSpacing(10);
@@ -146,9 +150,16 @@ class AppRow : public RowBackground {
         name_->setFont(systemFont(13, chosen ? QFont::Medium : QFont::Normal));
         name_->update();
         update();
+        announceRowState(this);
     }
     void setRunning(bool running) { running_->setVisible(running); }
     bool isChosen() const { return chosen_; }
+    const InstalledApp& app() const { return app_; }
+    void choose() {
+        if (onChoose_) {
+            onChoose_();
+        }
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
@@ -174,6 +185,7 @@ class AppRow : public RowBackground {
     }
 
   private:
+    InstalledApp app_;
     std::function<void()> onChoose_;
     ElidedLabel* name_ = nullptr;
     QLabel* running_ = nullptr;
@@ -439,6 +451,8 @@ UninstallPage::UninstallPage(
     search_->setFont(systemFont(13));
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
     connect(search_, &QLineEdit::textChanged, this, &UninstallPage::setQuery);
+    // Down reaches the apps found; Return chooses the first of them.
+    search_->installEventFilter(this);
     searchRow->addWidget(search_, 1);
     auto* searchPad = new QVBoxLayout;
     searchPad->setContentsMargins(12, 12, 12, 12);
@@ -455,6 +469,7 @@ UninstallPage::UninstallPage(
     appListLayout_->setContentsMargins(8, 0, 8, 8);
     appListLayout_->setSpacing(2);
     appListLayout_->addStretch(1);
+    rowKeys_ = new RowFocusGroup([](QWidget* row) { static_cast<AppRow*>(row)->choose(); }, this);
     listStack_->addWidget(makeToolScrollArea(appList_));
     listLayout->addWidget(listStack_, 1);
     row->addWidget(listColumn);
@@ -658,12 +673,16 @@ bool UninstallPage::showsProgress() const {
     return listStack_->currentIndex() == 0;
 }
 
-void UninstallPage::rebuildAppRows() {
+bool UninstallPage::rebuildAppRows() {
     const AppList own = ownApps(apps_.get());
     if (rowsBuiltFrom_ && *rowsBuiltFrom_ == own) {
-        return;
+        return false;
     }
     rowsBuiltFrom_ = own;
+    // A keyboard user on a row that goes stays in the list.
+    const bool hadFocus = std::any_of(appRows_.begin(), appRows_.end(),
+                                      [](const auto& entry) { return entry.second->hasFocus(); });
+    refocusRows_ = refocusRows_ || hadFocus;
     for (auto& [path, row] : appRows_) {
         row->hide();
         row->deleteLater();
@@ -671,15 +690,73 @@ void UninstallPage::rebuildAppRows() {
     appRows_.clear();
     appRowOrder_.clear();
     int index = 0;
+    std::vector<QWidget*> rows;
     for (const auto& app : own) {
         auto* row = new AppRow(app, [this, app] { choose(app); });
+        makeRowAccessible(
+            row, [this, app] { return appRowText(app); }, [this, app] { choose(app); });
         appListLayout_->insertWidget(index++, row);
         appRows_[app.url.string()] = row;
         appRowOrder_.push_back(app.url.string());
+        rows.push_back(row);
+    }
+    rowKeys_->setRows(std::move(rows));
+    return true;
+}
+
+AccessibleRow UninstallPage::appRowText(const InstalledApp& app) const {
+    AccessibleRow row;
+    row.kind = AccessibleRow::Kind::item;
+    row.name = QString::fromStdString(app.name);
+    const bool chosen = chosen_ && chosen_->url == app.url;
+    row.state = chosen ? CheckBox::State::on : CheckBox::State::off;
+    QStringList parts;
+    if (runningBundleIDs_.contains(app.bundleID)) {
+        parts << text("Running");
+    }
+    parts << formatBytes(app.bytes);
+    // The chosen app's files, once they are known.
+    if (chosen && candidates_.size() > 1) {
+        parts << tr("%n related files", "Uninstaller app row, read aloud: the app's leftovers",
+                    static_cast<int>(candidates_.size() - 1));
+    }
+    row.description = parts.join(QStringLiteral(", "));
+    return row;
+}
+
+void UninstallPage::chainTabOrder() {
+    std::vector<QWidget*> chain{search_};
+    for (const auto& path : appRowOrder_) {
+        chain.push_back(appRows_.at(path));
+    }
+    for (CandidateRow* row : candidateRows_) {
+        chain.push_back(row->checkBox());
+    }
+    chain.push_back(moveButton_);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
     }
 }
 
-void UninstallPage::rebuildDetail() {
+bool UninstallPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        if (plain && key->key() == Qt::Key_Down) {
+            rowKeys_->focusCurrent();
+            return true;
+        }
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (rowKeys_->focusCurrent()) {
+                static_cast<AppRow*>(rowKeys_->current())->choose();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool UninstallPage::rebuildDetail() {
     const std::pair<std::string, CandidateList> key{chosen_ ? chosen_->url.string() : std::string(),
                                                     candidates_};
     const bool sameKey =
@@ -689,7 +766,7 @@ void UninstallPage::rebuildDetail() {
             row->checkBox()->setState(excluded_.contains(row->candidate().id) ? CheckBox::State::off
                                                                               : CheckBox::State::on);
         }
-        return;
+        return false;
     }
     detailBuilt_ = true;
     detailKey_ = key;
@@ -702,8 +779,10 @@ void UninstallPage::rebuildDetail() {
     if (!chosen_) {
         detail_ = new SectionEmptyState("cursorarrow.click.2", sectionHex(AppSection::uninstaller),
                                         text("Choose an app to see everything it keeps on your Mac."), false);
+        // The page's own side margins (its bar's), so that the wrapped hint keeps clear of the window's edge.
+        detail_->setContentsMargins(28, 0, 28, 0);
         detailLayout_->addWidget(detail_);
-        return;
+        return true;
     }
     detail_ = new QWidget;
     auto* column = new QVBoxLayout(detail_);
@@ -746,6 +825,7 @@ void UninstallPage::rebuildDetail() {
     rows->addStretch(1);
     column->addWidget(makeToolScrollArea(list), 1);
     detailLayout_->addWidget(detail_);
+    return true;
 }
 
 void UninstallPage::refresh() {
@@ -767,7 +847,7 @@ void UninstallPage::refresh() {
     scaffold_->setBurst(static_cast<int>(burst_()));
 
     listStack_->setCurrentIndex(apps ? 1 : 0);
-    rebuildAppRows();
+    bool rebuilt = rebuildAppRows();
     std::set<std::string> shownPaths;
     for (const auto& app : shown) {
         shownPaths.insert(app.url.string());
@@ -778,7 +858,16 @@ void UninstallPage::refresh() {
         row->setChosen(chosen_ && chosen_->url == app.url);
         row->setRunning(runningBundleIDs_.contains(app.bundleID));
     }
-    rebuildDetail();
+    // Tab comes back to the chosen app.
+    const auto chosenRow = chosen_ ? appRows_.find(chosen_->url.string()) : appRows_.end();
+    rowKeys_->setCurrent(chosenRow != appRows_.end() ? chosenRow->second : rowKeys_->current());
+    if (std::exchange(refocusRows_, false) && !rowKeys_->focusCurrent()) {
+        search_->setFocus(Qt::OtherFocusReason);
+    }
+    rebuilt = rebuildDetail() || rebuilt;
+    if (rebuilt) {
+        chainTabOrder();
+    }
 
     const bool working = isWorking_();
     barNote_->setText(barNoteText(chosen_, chosenIsRunning(), apps.value_or(AppList{})));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Model/AppModel.h"
 
 #include "Wrenbase/Scan/CleanupCandidate.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -33,6 +35,7 @@ class BarNote;
 class PageBar;
 class CandidateRow;
 class PixelDots;
+class RowFocusGroup;
 class SectionScaffold;
 
 // The user's applications, searchable; for the chosen one its bundle and the files it keeps in the Library,
@@ -127,12 +130,18 @@ class UninstallPage : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void fetchApps();
     void reloadRunning();
-    void rebuildAppRows();
-    void rebuildDetail();
+    // Each true when it built new rows.
+    bool rebuildAppRows();
+    bool rebuildDetail();
+    // Tab goes as the page reads: search, the apps (one stop), the chosen app's items, the button.
+    void chainTabOrder();
+    // What assistive technology reads of an app's row.
+    AccessibleRow appRowText(const InstalledApp& app) const;
     void placeFailureLine();
 
     std::function<QFuture<AppList>()> loadApps_;
@@ -168,6 +177,8 @@ class UninstallPage : public QWidget {
     // One row per loaded own app, keyed by bundle path.
     std::map<std::string, QWidget*> appRows_;
     std::vector<std::string> appRowOrder_;
+    RowFocusGroup* rowKeys_ = nullptr;
+    bool refocusRows_ = false;
     std::optional<AppList> rowsBuiltFrom_;
     std::vector<CandidateRow*> candidateRows_;
     // What the detail pane was built from: the chosen app's path and the candidates.

@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Design/EmptyTrashPrompt.h"
 #include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/CleanupSummarySheet.h"
@@ -662,17 +663,22 @@ void MainView::refreshAlert() {
         return;
     }
     if (!alert_) {
-        auto* box = new QMessageBox(this);
+        // The styled question of the empty-Trash request; the answer is read when it closes.
+        QMessageBox* box =
+            confirmationDialog(
+                permanentDeletionTitle(),
+                tr("Full mode skips the Trash, and these don't rebuild on their own. This can't be undone."),
+                {{tr("Delete permanently"), DialogButton::Role::destructive, [] {}},
+                 {tr("Cancel"), DialogButton::Role::cancel, [] {}}},
+                this)
+                .release();
         box->setObjectName(QStringLiteral("permanentDeletionAlert"));
-        box->setIcon(QMessageBox::Warning);
         box->setWindowModality(Qt::WindowModal);
-        box->setInformativeText(
-            tr("Full mode skips the Trash, and these don't rebuild on their own. This can't be undone."));
-        QPushButton* destroy = box->addButton(tr("Delete permanently"), QMessageBox::DestructiveRole);
-        destroy->setObjectName(QStringLiteral("deletePermanently"));
-        QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-        box->setDefaultButton(cancel);
-        box->setEscapeButton(cancel);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->property("destructive").toBool()) {
+                button->setObjectName(QStringLiteral("deletePermanently"));
+            }
+        }
         connect(box, &QMessageBox::finished, this, &MainView::alertClosed);
         alert_ = box;
         box->open();

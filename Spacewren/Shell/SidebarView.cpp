@@ -357,9 +357,15 @@ QWidget* SidebarView::buildFooter() {
 }
 
 void SidebarView::refreshRows() {
+    // The keyboard on the row that was selected follows the selection (Ctrl and a digit, the Go menu).
+    bool followSelection = false;
     for (auto& [section, row] : rows_) {
-        row->setState(model_.section() == section, model_.sectionBytes(section),
-                      model_.sectionIsPending(section));
+        const bool selected = model_.section() == section;
+        followSelection = followSelection || (row->isSelected() && !selected && row->hasFocus());
+        row->setState(selected, model_.sectionBytes(section), model_.sectionIsPending(section));
+    }
+    if (const auto chosen = rows_.find(model_.section()); followSelection && chosen != rows_.end()) {
+        chosen->second->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Design/ApplicationIcon.h"
 #include "Spacewren/Design/FocusRing.h"
+#include "Spacewren/Design/MenuKey.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Desktop/AppTranslations.h"
 #include "Spacewren/Desktop/SingleInstance.h"
@@ -135,6 +136,7 @@ int runSpacewren(int argc, char** argv) {
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
     applyDarkScheme(app);
     FocusRing::install();
+    MenuKey::install();
     QuitOnSignal quitOnSignal;
 
     QApplication::setWindowIcon(applicationIcon());

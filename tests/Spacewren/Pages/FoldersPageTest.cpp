@@ -1,7 +1,9 @@
 #include "Spacewren/Pages/FoldersPage.h"
 #include "Spacewren/Design/ChipButton.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/FolderTreemap.h"
+#include "Spacewren/Design/MenuKey.h"
 #include "Spacewren/Design/PixelMeter.h"
 #include "Spacewren/Design/SectionEmptyState.h"
 #include "Spacewren/Design/SectionScaffold.h"
@@ -13,6 +15,7 @@
 #include "Support/App/RecordingWorkspace.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
@@ -20,6 +23,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <limits>
 
@@ -427,4 +431,67 @@ TEST_F(FoldersPageFixture, AFolderOfAHundredThousandEntries) {
     p.searchField()->setText(QStringLiteral("file-9999"));
     EXPECT_EQ(p.rows().size(), 11u); // file-9999 and file-99990 … file-99999
     EXPECT_FALSE(p.moreRows());
+}
+
+TEST_F(FoldersPageFixture, ReturnOpensTheCurrentFolderAndTheKeyboardStaysInTheList) {
+    FocusRing::install();
+    MenuKey::install();
+    TestSupport::writeFileOfSize(home / "Projects/site/index.html", 4'000);
+    TestSupport::writeFileOfSize(home / "notes.txt", 100);
+    FoldersPage& p = open();
+    // On the (offscreen) screen, so that its window can be active and take keys.
+    p.hide();
+    p.setAttribute(Qt::WA_DontShowOnScreen, false);
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    waitListed();
+    QListView* list = p.listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+
+    // Tab goes as the page reads: from the rows to the bar's buttons, not back up to the header.
+    QStringList chain;
+    for (QWidget* w = list->nextInFocusChain(); w != list; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
+            chain << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                         w->accessibleName();
+        }
+    }
+    QTest::keyClick(list, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(p.scaffold()->barStrip()->isAncestorOf(next)) << next->metaObject()->className() << "\n"
+                                                              << chain.join(QLatin1Char('\n')).toStdString();
+    list->setFocus(Qt::TabFocusReason);
+
+    // Shift+F10 opens the current row's menu, as the Menu key does.
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(p.rows()[0].item().name, "Projects");
+    QString firstEntry;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            firstEntry = menu->actions().value(0) ? menu->actions()[0]->text() : QString();
+            menu->close();
+        }
+    });
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(firstEntry, QStringLiteral("Open"));
+    // The offscreen platform lets a window go inactive when a short-lived one of its own closes.
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    ASSERT_EQ(QApplication::focusWidget(), list);
+
+    QTest::keyClick(list, Qt::Key_Return);
+    waitListed();
+    EXPECT_EQ(map->current(), home / "Projects");
+    ASSERT_EQ(p.body(), FoldersPage::Body::rows);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // And on down, by keys alone.
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Return);
+    waitListed();
+    EXPECT_EQ(map->current(), home / "Projects/site");
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }

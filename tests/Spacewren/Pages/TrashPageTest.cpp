@@ -14,10 +14,12 @@
 #include "Platform/Trash.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <fstream>
 
@@ -242,7 +244,19 @@ TEST_F(TrashPageTest, PutBackGoesThroughTheEngineAndTheRowLeavesWhenItIsNoLonger
     ASSERT_NE(p.rows()[0]->putBackButton(), nullptr);
     ASSERT_NE(p.rows()[1]->putBackButton(), nullptr);
 
-    QTest::mouseClick(p.rows()[0]->putBackButton(), Qt::LeftButton);
+    // From the keyboard, on the (offscreen) screen so that the window takes keys: Tab goes from the rows to
+    // the bar below them, and Space on a row's Put back puts it back.
+    p.hide();
+    p.setAttribute(Qt::WA_DontShowOnScreen, false);
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.rows()[1]->putBackButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p.rows()[1]->putBackButton(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(p.scaffold()->barStrip()->isAncestorOf(QApplication::focusWidget()));
+    p.rows()[0]->putBackButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p.rows()[0]->putBackButton(), Qt::Key_Space);
     ASSERT_EQ(engine.putBackOp.calls.size(), 1u);
     EXPECT_EQ(std::get<0>(engine.putBackOp.calls[0]), a);
     EXPECT_EQ(std::get<1>(engine.putBackOp.calls[0]), (Entries{a, b}));
@@ -256,6 +270,9 @@ TEST_F(TrashPageTest, PutBackGoesThroughTheEngineAndTheRowLeavesWhenItIsNoLonger
     EXPECT_EQ(model->categories().at(Wrenbase::Category::trash), 6'000);
     ASSERT_EQ(p.rows().size(), 1u);
     EXPECT_EQ(p.rows()[0]->entry(), b);
+    // The keyboard stays where the row was: on the row now in its place.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(p.rows()[0]->isAncestorOf(QApplication::focusWidget()));
     p.grab().save("trash-page-test.png");
 
     // A failed put back is the model's to report; the row stays while the item is still restorable.

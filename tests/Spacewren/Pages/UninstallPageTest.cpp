@@ -2,6 +2,8 @@
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/CheckBox.h"
 #include "Spacewren/Design/ElidedLabel.h"
+#include "Spacewren/Design/FocusRing.h"
+#include "Spacewren/Design/MenuKey.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
@@ -9,15 +11,21 @@
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/ModelFixture.h"
+#include "Support/App/ScreenReader.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Spacewren;
@@ -93,6 +101,8 @@ class UninstallPageTest : public ModelFixture {
     InstalledApp slack = app("Slack", "com.tinyspeck.slackmacgap", 500);
     InstalledApp safari = app("Safari", "com.apple.Safari", 900);
     std::unique_ptr<QWidget> view;
+    // Shown on the (offscreen) screen, so that its window can be active and take keys.
+    bool onScreen = false;
 
     UninstallPageTest() {
         make();
@@ -104,7 +114,7 @@ class UninstallPageTest : public ModelFixture {
         if (!view) {
             view.reset(makePage(AppSection::uninstaller, *model, nullptr));
             MotionPreference{.enabled = false}.apply(view.get());
-            view->setAttribute(Qt::WA_DontShowOnScreen, true);
+            view->setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
             view->resize(851, 740);
             view->show();
         }
@@ -242,4 +252,165 @@ TEST_F(UninstallPageTest, AScanClearsTheListAndThePageLoadsItAgain) {
     ASSERT_TRUE(waitFor([&] { return engine.installedAppsOp.calls.size() == 2; }));
     ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
     EXPECT_EQ(page().chosen()->name, "Figma");
+}
+
+namespace {
+
+// Presses `key` where the keyboard's focus is (an open dialog's focused button, else the focused control).
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+} // namespace
+
+TEST_F(UninstallPageTest, WithKeysAloneAUserFindsAnAppTicksItsFilesAndMovesItToTheTrash) {
+    FocusRing::install();
+    MenuKey::install();
+    onScreen = true;
+    page();
+    ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
+    settle();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    engine.uninstallCandidatesOp.answer = figmaCandidates();
+    engine.removeScript = TestSupport::ScriptedEngine::removingAll();
+
+    // Tab goes as the page reads: the search field, then the apps as one stop.
+    page().searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page().visibleAppRows()[0]);
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page().visibleAppRows()[1]) << "one stop for all the apps";
+    page().searchField()->setFocus(Qt::TabFocusReason);
+
+    // Typing filters; Down reaches the app found, the arrows move, Space chooses.
+    QTest::keyClicks(page().searchField(), QStringLiteral("a"));
+    ASSERT_EQ(page().visibleAppRows().size(), 2u);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), page().visibleAppRows()[0]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), page().visibleAppRows()[1]);
+    press(Qt::Key_Up);
+    ASSERT_EQ(QApplication::focusWidget(), page().visibleAppRows()[0]);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(page().chosen().has_value());
+    EXPECT_EQ(page().chosen()->name, "Figma");
+    ASSERT_TRUE(waitFor([&] { return page().candidateRows().size() == 3; }));
+    EXPECT_EQ(QApplication::focusWidget(), page().visibleAppRows()[0]) << "the keyboard stays on the app";
+
+    // Typing down to one app, Return chooses it too.
+    page().searchField()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(page().searchField(), QStringLiteral("c"));
+    ASSERT_EQ(page().visibleAppRows().size(), 1u);
+    press(Qt::Key_Return);
+    EXPECT_EQ(page().chosen()->name, "Slack");
+    EXPECT_EQ(QApplication::focusWidget(), page().visibleAppRows()[0]);
+    page().searchField()->clear();
+    page().searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Home);
+    press(Qt::Key_Return);
+    EXPECT_EQ(page().chosen()->name, "Figma");
+    ASSERT_TRUE(waitFor([&] {
+        return page().candidateRows().size() == 3 && page().candidateRows()[2]->checkBox()->isVisible();
+    }));
+
+    // Tab goes on to the files the app keeps (the bundle itself cannot be unticked), Space ticks the one left
+    // out, Shift+F10 opens its menu, and the button is next, enabled.
+    ASSERT_EQ(QApplication::focusWidget(), page().visibleAppRows()[0]);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page().candidateRows()[1]->checkBox())
+        << QApplication::focusWidget()->metaObject()->className() << ' '
+        << QApplication::focusWidget()->accessibleName().toStdString();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page().candidateRows()[2]->checkBox());
+    press(Qt::Key_Space);
+    EXPECT_EQ(page().selected().size(), 3u);
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menuShown = true;
+            menu->close();
+        }
+    });
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(menuShown);
+    // The offscreen platform lets a window go inactive when a short-lived one of its own closes.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_EQ(QApplication::focusWidget(), page().candidateRows()[2]->checkBox());
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page().moveButton());
+    ASSERT_TRUE(page().moveButton()->isEnabled());
+
+    // Space asks; in the question, Tab reaches "Move to Trash" and Space confirms.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(
+        waitFor([&] { return page().confirmation() != nullptr && page().confirmation()->isVisible(); }));
+    page().confirmation()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page().confirmation()));
+    for (int i = 0; i < 4; ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button != nullptr && button->text() == QStringLiteral("Move to Trash")) {
+            break;
+        }
+        press(Qt::Key_Tab);
+    }
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !page().chosen().has_value(); }));
+    EXPECT_EQ(names(UninstallPage::ownApps(model->installedAppsList())), std::vector<std::string>{"Slack"});
+    ASSERT_FALSE(engine.removeOp.calls.empty());
+    EXPECT_EQ(std::get<0>(engine.removeOp.calls[0])[0].url, figma.url);
+}
+
+TEST_F(UninstallPageTest, AScreenReaderHearsEachAppAsANamedItemWithItsStateAndSize) {
+    TestSupport::ScreenReader reader;
+    engine.runningAppIDs = {slack.bundleID};
+    page();
+    ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
+    settle();
+    const auto rows = page().visibleAppRows();
+    ASSERT_EQ(rows.size(), 2u);
+    QAccessibleInterface* figmaRow = QAccessible::queryAccessibleInterface(rows[0]);
+    QAccessibleInterface* slackRow = QAccessible::queryAccessibleInterface(rows[1]);
+    ASSERT_NE(figmaRow, nullptr);
+    EXPECT_EQ(figmaRow->role(), QAccessible::ListItem);
+    EXPECT_EQ(figmaRow->text(QAccessible::Name), QStringLiteral("Figma"));
+    EXPECT_EQ(figmaRow->text(QAccessible::Description), formatBytes(600));
+    EXPECT_EQ(slackRow->text(QAccessible::Description), QStringLiteral("Running, ") + formatBytes(500));
+    EXPECT_TRUE(figmaRow->state().selectable);
+    EXPECT_TRUE(figmaRow->state().focusable);
+    EXPECT_FALSE(figmaRow->state().selected);
+    EXPECT_EQ(figmaRow->childCount(), 0) << "the row is read once, not again as its labels";
+
+    // Its action chooses it, as a click does; the row then tells its state and its files.
+    engine.uninstallCandidatesOp.answer = figmaCandidates();
+    ASSERT_TRUE(
+        figmaRow->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    figmaRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(page().chosen().has_value());
+    EXPECT_EQ(page().chosen()->name, "Figma");
+    ASSERT_TRUE(waitFor([&] { return page().candidateRows().size() == 3; }));
+    figmaRow = QAccessible::queryAccessibleInterface(page().visibleAppRows()[0]);
+    EXPECT_TRUE(figmaRow->state().selected);
+    EXPECT_EQ(figmaRow->text(QAccessible::Description),
+              formatBytes(600) + QStringLiteral(", 2 related files"));
+    const auto told = std::count_if(reader.events().begin(), reader.events().end(), [&](const auto& event) {
+        return event.object == page().visibleAppRows()[0] && event.type == QAccessible::StateChanged;
+    });
+    EXPECT_GE(told, 1);
+
+    // Each file is a check box named by the file, with where it is, what it costs and its size.
+    QAccessibleInterface* file = QAccessible::queryAccessibleInterface(page().candidateRows()[2]->checkBox());
+    EXPECT_EQ(file->role(), QAccessible::CheckBox);
+    EXPECT_EQ(file->text(QAccessible::Name), QStringLiteral("Figma"));
+    EXPECT_FALSE(file->state().checked);
+    EXPECT_TRUE(file->text(QAccessible::Description).endsWith(formatBytes(40)))
+        << file->text(QAccessible::Description).toStdString();
+    EXPECT_TRUE(file->text(QAccessible::Description).contains(QStringLiteral("Application Support")));
+    file->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(page().selected().size(), 3u);
+    EXPECT_TRUE(file->state().checked);
 }

@@ -9,6 +9,7 @@
 #include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/SidebarRow.h"
@@ -262,4 +263,37 @@ TEST_F(KeyboardAccess, WithKeysAloneAUserOpensHistoryAndSettingsTicksAnItemReach
     EXPECT_TRUE(shown.contains(QStringLiteral("iCloud & backups"))) << shown.join(", ").toStdString();
     press(*window, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !window->goMenu().isVisible(); }));
+}
+
+TEST_F(KeyboardAccess, TheFocusFollowsCtrlAndADigitAndTabReadsTheOverviewFromTheTop) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    AppModel& model = app->model();
+    open(*app, AppSection::overview);
+
+    // From the sidebar, Tab meets the header's Rescan before the quick tiles below it.
+    ASSERT_TRUE(
+        tabUntil(*window, [](QWidget* focus) { return qobject_cast<SidebarRow*>(focus) != nullptr; }));
+    QStringList visited;
+    ASSERT_TRUE(tabUntil(*window, [&](QWidget* focus) {
+        visited << describe(focus) + QLatin1Char(' ') + focus->accessibleName();
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        return qobject_cast<QuickTile*>(focus) != nullptr ||
+               (button != nullptr && button->text() == QStringLiteral("Rescan"));
+    })) << visited.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(qobject_cast<QuickTile*>(QApplication::focusWidget()), nullptr)
+        << visited.join(QLatin1Char('\n')).toStdString();
+
+    // Ctrl and a digit open another section; the keyboard on the sidebar goes along to its row.
+    ASSERT_TRUE(
+        tabUntil(*window, [](QWidget* focus) { return qobject_cast<SidebarRow*>(focus) != nullptr; }));
+    press(*window, Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return model.section() != AppSection::overview; }));
+    auto* row = qobject_cast<SidebarRow*>(QApplication::focusWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->section(), model.section());
 }

@@ -142,6 +142,13 @@ TEST_F(MainViewTest, ThePermanentDeletionAlertAnswersNoToEveryDismissalButTheDes
                   "Delete 2 items (" + formatBytes(4'000'000'000).toStdString() + ") for good?");
         EXPECT_EQ(alert->informativeText(),
                   "Full mode skips the Trash, and these don't rebuild on their own. This can't be undone.");
+        // The styled question of the empty-Trash request: no system image, a destructive button marked so.
+        EXPECT_EQ(alert->icon(), QMessageBox::NoIcon) << test.what;
+        const auto buttons = alert->buttons();
+        EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(),
+                                [](QAbstractButton* b) { return b->property("destructive").toBool(); }),
+                  1)
+            << test.what;
         if (std::string(test.what) == "Cancel") {
             snapshot(*alert, "mainview-permanent-deletion.png");
         }

@@ -108,6 +108,14 @@ TEST_F(MenuBarPopupWindow, ThePanelOutlivesItsOwnQuestionAndClosesWhenLeft) {
     // Going to another window closes it.
     window.activateWindow();
     EXPECT_TRUE(waitFor([&] { return extra.panel() == nullptr; }));
+
+    // Escape closes it too, as it closes a menu.
+    extra.showPanel();
+    ASSERT_TRUE(
+        waitFor([&] { return extra.panel() != nullptr && QApplication::activeWindow() == extra.panel(); }));
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : extra.panel(),
+                    Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return extra.panel() == nullptr; }));
 }
 
 } // namespace
