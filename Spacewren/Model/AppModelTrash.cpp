@@ -148,7 +148,7 @@ void AppModel::finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t f
                                          freed,
                                          freeBefore,
                                          volume_.availableBytes,
-                                         volume_.totalBytes,
+                                         volume_.usableBytes(),
                                          0,
                                          std::nullopt,
                                          {}});
