@@ -80,7 +80,8 @@ void AppModel::emptyTrash(bool showSummary) {
     }
 
     auto failed = [this](const QString& description, bool automationDenied) {
-        setLastNotice(tr("Finder couldn't empty the Trash: %1").arg(description));
+        // Spacewren empties the Trash itself, not the file manager: the notice says what failed, the error why.
+        setLastNotice(tr("The Trash couldn't be emptied: %1").arg(description));
         if (automationDenied) {
             QPointer<AppModel> model(this);
             setNoticeAction(NoticeAction{
