@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include "Platform/Trash.h"
+#include "Support/TempDir.h"
 #include "Wrenbase/Removal/PutBack.h"
 
 #include <cerrno>
@@ -60,6 +62,27 @@ TEST_F(AppModelPutBack, ATakenNameIsNamed) {
         "“a” can't be put back: something else now has its name in its folder.", EEXIST));
     putBack(entry(home / "Documents/a", 5));
     EXPECT_EQ(notice(m), "“a” can't be put back: something else now has its name in its folder.");
+}
+
+// A put back refused because the place is taken leaves History's row its Put back, as the Trash page keeps
+// it: the item still lies in the Trash and can go back once the place is free.
+TEST_F(AppModelPutBack, ATakenPlaceKeepsThePutBackOffer) {
+    auto& m = make();
+    TestSupport::writeFile(home / "Documents/a", "first");
+    const std::filesystem::path inTrash = Platform::moveToTrash(home / "Documents/a", home.path());
+    TestSupport::writeFile(home / "Documents/a", "a new one in its place");
+    Wrenbase::DeletionLogEntry trashed = entry(home / "Documents/a", 5);
+    trashed.status = Wrenbase::LogStatus::trashed;
+    trashed.mode = Wrenbase::LogMode::trash;
+    trashed.trashPath = inTrash.native();
+    engine.historyOp.answer = std::vector<Wrenbase::DeletionLogEntry>{trashed};
+    engine.putBackOp.error = std::make_exception_ptr(Wrenbase::PutBackError(
+        Wrenbase::PutBackError::Kind::nameTaken,
+        "“a” can't be put back: something else now has its name in its folder.", EEXIST));
+    const auto reloads = engine.historyOp.calls.size();
+    putBack(trashed);
+    ASSERT_TRUE(waitFor([&] { return engine.historyOp.calls.size() > reloads && !m.history().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return m.restorable().contains(trashed); }));
 }
 
 TEST_F(AppModelPutBack, KeepPathAddsOnceAndAlwaysKeepDropsTheCandidate) {

@@ -159,7 +159,11 @@ TEST(Protections, RowsWithoutAPlaceHereAreKnown) {
             without.push_back(rule.id);
         }
     }
-    EXPECT_EQ(without, (std::vector<std::string>{"finderCache", "sharedData", "iosBackups", "xcodeArchives"}));
-    EXPECT_FALSE(Protections::guardsAPlaceHere(Protection{.paths = {"~/Library", "~/.Trash/x"}}));
-    EXPECT_TRUE(Protections::guardsAPlaceHere(Protection{.paths = {"~/Library/x", "~/LibraryBooks"}}));
+    EXPECT_EQ(without,
+              (std::vector<std::string>{"finderCache", "sharedData", "iosBackups", "xcodeArchives"}));
+    Protection rule;
+    rule.paths = {"~/Library", "~/.Trash/x"};
+    EXPECT_FALSE(Protections::guardsAPlaceHere(rule));
+    rule.paths = {"~/Library/x", "~/LibraryBooks"};
+    EXPECT_TRUE(Protections::guardsAPlaceHere(rule));
 }

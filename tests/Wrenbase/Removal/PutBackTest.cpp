@@ -80,6 +80,8 @@ TEST_F(PutBackTest, WhichEntriesCanBePutBack) {
         const char* name;
         DeletionLogEntry entry;
         bool expected;
+        // Whether History offers it: still in the Trash, the place free or not.
+        std::optional<bool> inTrash = std::nullopt;
     };
     auto with = [&](auto change) {
         auto copy = item;
@@ -99,10 +101,11 @@ TEST_F(PutBackTest, WhichEntriesCanBePutBack) {
          false},
         {"no trash path", with([](auto& e) { e.trashPath.reset(); }), false},
         {"gone from the Trash", with([&](auto& e) { e.trashPath = *e.trashPath + "-gone"; }), false},
-        {"place taken", with([&](auto& e) { e.path = home(); }), false},
+        {"place taken", with([&](auto& e) { e.path = home(); }), false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PutBack::canPutBack(c.entry), c.expected) << c.name;
+        EXPECT_EQ(PutBack::liesInTrash(c.entry), c.inTrash.value_or(c.expected)) << c.name;
     }
     // A dangling symbolic link takes the place too.
     std::filesystem::create_directories(home() / "Documents");
