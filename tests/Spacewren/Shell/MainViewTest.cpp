@@ -360,6 +360,9 @@ TEST_F(MainViewTest, TheSettingsNoticeIsShownAfterTheOnboarding) {
     ASSERT_TRUE(waitFor([&] { return !model->isScanning(); }));
     settle();
     EXPECT_EQ(v.findChild<HeaderView*>()->noticeText(), QStringLiteral("  ·  ") + told);
+    // Whole at the default window size.
+    EXPECT_FALSE(v.findChild<HeaderView*>()->shownNotice().endsWith(QChar(0x2026)))
+        << v.findChild<HeaderView*>()->shownNotice().toStdString();
 }
 
 TEST_F(MainViewTest, TheFirstFrameAlreadyShowsTheFirstScan) {
