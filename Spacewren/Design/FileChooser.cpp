@@ -109,7 +109,8 @@ FileChooser::FileChooser(bool canChooseFiles, bool multipleSelection, const fs::
                                              : QAbstractItemView::SingleSelection);
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     view->header()->setStretchLastSection(false);
-    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { openItem(index); });
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { openItem(index); });
     view_ = view;
     layout->addWidget(view, 1);
 

@@ -145,28 +145,6 @@ class NoticeLabel : public QWidget {
     QString text_;
     double indent_ = 0;
 };
-}
-QSize minimumSizeHint() const override {
-    return {20, sizeHint().height()};
-}
-
-protected:
-void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(Theme::textSecondary());
-    const QFontMetricsF metrics(font());
-    double y = metrics.ascent();
-    for (const QString& line : lines(width())) {
-        painter.drawText(QPointF(0, y), line);
-        y += metrics.lineSpacing();
-    }
-}
-
-private:
-QString text_;
-}
-;
 
 HeaderView::HeaderView(Wrenbase::VolumeUsage volume, std::optional<Busy> status, bool isScanning,
                        bool isWorking, std::function<void()> onRescan, std::function<void()> onStop,

@@ -4,8 +4,8 @@
 #include "Spacewren/Design/PixelBarRendering.h"
 #include "Spacewren/Design/Theme.h"
 
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <mutex>
@@ -104,7 +104,8 @@ void paintDissolved(QPainter& painter, const QPixmap& content, QSizeF size, doub
         QPainter cut(&masked);
         cut.setCompositionMode(QPainter::CompositionMode_Source);
         for (int row = 0; row < rows; ++row) {
-            const double* line = table->data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+            const double* line =
+                table->data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
             int runStart = -1;
             for (int col = 0; col <= cols; ++col) {
                 const bool gone = col < cols && line[col] < f;

@@ -80,7 +80,8 @@ void AppModel::emptyTrash(bool showSummary) {
     }
 
     auto failed = [this](const QString& description, bool automationDenied) {
-        // Spacewren empties the Trash itself, not the file manager: the notice says what failed, the error why.
+        // Spacewren empties the Trash itself, not the file manager: the notice says what failed, the error
+        // why.
         setLastNotice(tr("The Trash couldn't be emptied: %1").arg(description));
         if (automationDenied) {
             QPointer<AppModel> model(this);
@@ -152,6 +153,7 @@ void AppModel::finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t f
                                          volume_.usableBytes(),
                                          0,
                                          std::nullopt,
+                                         {},
                                          {}});
     }
 }

@@ -20,6 +20,7 @@ struct CleanupSummary {
     std::int64_t trashed = 0;              // bytes moved to the Trash
     std::optional<std::int64_t> milestone; // set later by the history reload when a milestone was crossed
     std::vector<ItemReport> items;         // in processing order
+    QString heading; // what the cleanup was when it was one thing ("Uninstalled Figma"); empty otherwise
 
     // The items that were left alone, in order.
     std::vector<ItemReport> leftItems() const {

@@ -233,7 +233,8 @@ CleanupReport report(const CleanupSummary& summary) {
                          summary.capacity,
                          summary.trashed,
                          summary.milestone,
-                         {}};
+                         {},
+                         summary.heading};
     for (const ItemReport& item : summary.items) {
         CleanupReport::Item::Outcome outcome = CleanupReport::Item::Outcome::left;
         if (item.outcome == ItemReport::Outcome::deleted) {

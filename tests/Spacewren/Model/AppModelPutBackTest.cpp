@@ -175,6 +175,7 @@ TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
     }
     EXPECT_EQ(std::get<0>(engine.removeOp.calls[0]), CandidateList{bundle});
     const std::string text = notice(m);
+    EXPECT_TRUE(text.starts_with("Uninstalled Tool. Moved ")) << text;
     EXPECT_NE(text.find("1.0 GB"), std::string::npos) << text;
     EXPECT_NE(text.find("2 items were left alone because they are in use or protected."), std::string::npos)
         << text;
@@ -186,6 +187,24 @@ TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
     EXPECT_EQ(m.cleanupSummary()->items.front().id, bundle.id);
     EXPECT_EQ(m.cleanupSummary()->items.front().outcome, ItemReport::Outcome::trashed);
     EXPECT_EQ(m.cleanupSummary()->leftItems().size(), 2u);
+    EXPECT_EQ(m.cleanupSummary()->heading, "Uninstalled Tool.");
+}
+
+// An app without related files: the removal's own notice and report, led by the app's name, and the offer
+// to delete it now kept.
+TEST_F(AppModelUninstall, TheAppAloneIsNamedToo) {
+    auto& m = make();
+    settings->setTrashKeepDays(30);
+    engine.removeScript = [](const CandidateList& chunk, Wrenbase::RemovalMode) {
+        Wrenbase::RemovalResult result;
+        result.trashed = chunk;
+        return result;
+    };
+    EXPECT_TRUE(uninstall({bundle}));
+    const std::string text = notice(m);
+    EXPECT_TRUE(text.starts_with("Uninstalled Tool. Moved 1.0 GB to the Trash.")) << text;
+    ASSERT_TRUE(m.noticeAction());
+    EXPECT_EQ(m.noticeAction()->title, "Delete now");
 }
 
 } // namespace
