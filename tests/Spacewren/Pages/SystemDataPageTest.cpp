@@ -156,7 +156,8 @@ TEST(SystemDataParts, DockerRowsFollowTheFirstContainerDiskOnce) {
     EXPECT_TRUE(images->warning);
     EXPECT_TRUE(images->informational);
     // Its bytes lie inside the disk image above: the row says so, as the sum leaves it out.
-    EXPECT_TRUE(images->explanation.startsWith(QStringLiteral("Inside Docker Desktop above, and counted there. ")))
+    EXPECT_TRUE(
+        images->explanation.startsWith(QStringLiteral("Inside Docker Desktop above, and counted there. ")))
         << images->explanation.toStdString();
     EXPECT_EQ(kinds(*images), std::vector<Kind>{Kind::pruneDocker});
     const Part* volumes = find(parts, "docker-volumes");
