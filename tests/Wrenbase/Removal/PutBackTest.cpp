@@ -80,8 +80,6 @@ TEST_F(PutBackTest, WhichEntriesCanBePutBack) {
         const char* name;
         DeletionLogEntry entry;
         bool expected;
-        // Whether History offers it: still in the Trash, the place free or not.
-        std::optional<bool> inTrash = std::nullopt;
     };
     auto with = [&](auto change) {
         auto copy = item;
@@ -101,16 +99,19 @@ TEST_F(PutBackTest, WhichEntriesCanBePutBack) {
          false},
         {"no trash path", with([](auto& e) { e.trashPath.reset(); }), false},
         {"gone from the Trash", with([&](auto& e) { e.trashPath = *e.trashPath + "-gone"; }), false},
-        {"place taken", with([&](auto& e) { e.path = home(); }), false, true},
+        {"place taken", with([&](auto& e) { e.path = home(); }), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PutBack::canPutBack(c.entry), c.expected) << c.name;
-        EXPECT_EQ(PutBack::liesInTrash(c.entry), c.inTrash.value_or(c.expected)) << c.name;
+        // With its place free, what lies in the Trash is what can be put back.
+        EXPECT_EQ(PutBack::liesInTrash(c.entry), c.expected) << c.name;
     }
     // A dangling symbolic link takes the place too.
     std::filesystem::create_directories(home() / "Documents");
     std::filesystem::create_symlink(home() / "nowhere", home() / "Documents" / "a.txt");
     EXPECT_FALSE(PutBack::canPutBack(item));
+    // It still lies in the Trash: History keeps offering it, and the put back says the place is taken.
+    EXPECT_TRUE(PutBack::liesInTrash(item));
 }
 
 TEST_F(PutBackTest, RestoresTheItemWithItsCompanionsAndLogsThem) {
