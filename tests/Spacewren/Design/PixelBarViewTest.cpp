@@ -259,6 +259,7 @@ TEST_F(PixelBarViewTest, TheReserveIsNotFree) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Description), summary);
 
+    clock = t0 + 5; // the glide is over
     view->setReservedBytes(0);
     EXPECT_EQ(view->focusBytes(PixelBarFocus::freeArea()), 700 * GB);
     EXPECT_EQ(view->frame().transitions.at(Category::photos).to, 20);
