@@ -297,14 +297,16 @@ TEST_F(AdvancedSettingsTest, ListedRowsGuardPlacesOfThisSystem) {
         }
     }
     for (const char* expected :
-         {"System folders", "Desktop search index", "The desktop search needs its index; it doesn't rebuild cleanly.",
-          "Instruments and effects for Ardour, LMMS, Bitwig and other music apps.", "Tools installed into ~/.cache",
+         {"System folders", "Desktop search index",
+          "The desktop search needs its index; it doesn't rebuild cleanly.",
+          "Instruments and effects for Ardour, LMMS, Bitwig and other music apps.",
+          "Tools installed into ~/.cache",
           "Cypress and Playwright keep their browsers in ~/.cache; removing them breaks test runs."}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }
     for (const QString& text : texts) {
-        EXPECT_FALSE(text.contains("system system") || text.contains("iCloud") || text.contains("GarageBand") ||
-                     text.contains("in Caches"))
+        EXPECT_FALSE(text.contains("system system") || text.contains("iCloud") ||
+                     text.contains("GarageBand") || text.contains("in Caches"))
             << text.toStdString();
     }
 }
