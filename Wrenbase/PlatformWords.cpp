@@ -69,6 +69,11 @@ std::string platformWords(std::string text) {
     replaceAll(text, "Tools installed into Caches", "Tools installed into ~/.cache");
     replaceAll(text, "keep their browsers in Caches;", "keep their browsers in ~/.cache;");
     replaceAll(text, "Environments and models kept in Caches", "Environments and models kept in ~/.cache");
+    replaceAll(text, "Files synced with iCloud, Dropbox, Google Drive or OneDrive.",
+               "Files synced with Dropbox, Nextcloud, ownCloud, OneDrive, pCloud or MEGA.");
+    replaceAll(text, "Docker, OrbStack and Colima disks", "Docker and Podman storage");
+    replaceAll(text, "Images and volumes live in one disk file. Clean them from the tool itself.",
+               "Images, containers and volumes of Docker and Podman. Clean them from the tool itself.");
     replaceAll(text, "menu bar item", "tray icon");
     replaceAll(text, "menu bar", "tray");
     replaceAll(text, "APFS clone", "file clone");

@@ -36,6 +36,14 @@ TEST(PlatformWordsMapping, NamesThisSystemsFacilitiesAndKeepsEveryOtherWord) {
         {"Cypress and Playwright keep their browsers in Caches; removing them breaks test runs.",
          "Cypress and Playwright keep their browsers in ~/.cache; removing them breaks test runs."},
         {"Environments and models kept in Caches", "Environments and models kept in ~/.cache"},
+        {"Files synced with iCloud, Dropbox, Google Drive or OneDrive. Removing one here removes it "
+         "everywhere.",
+         "Files synced with Dropbox, Nextcloud, ownCloud, OneDrive, pCloud or MEGA. Removing one here "
+         "removes it "
+         "everywhere."},
+        {"Docker, OrbStack and Colima disks", "Docker and Podman storage"},
+        {"Images and volumes live in one disk file. Clean them from the tool itself.",
+         "Images, containers and volumes of Docker and Podman. Clean them from the tool itself."},
         {"Hard links and APFS clones aren't counted twice",
          "Hard links and file clones aren't counted twice"},
         {"Label on a partial APFS clone", "Label on a partial file clone"},
