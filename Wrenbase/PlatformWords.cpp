@@ -59,6 +59,21 @@ std::string platformWords(std::string text) {
     replaceAll(text, "System Settings", "Settings");
     // Protections: the cloud folders stand here for what the other system keeps in its own cloud drive.
     replaceAll(text, "iCloud Drive and cloud folders", "Cloud folders");
+    // Protections whose rows guard other places here: each names what it guards on this system.
+    replaceAll(text, "macOS system folders", "System folders");
+    replaceAll(text, "Font, Spotlight and iCloud caches", "Desktop search index");
+    replaceAll(text, "macOS needs them for fonts, search and iCloud sync; they don't rebuild cleanly.",
+               "The desktop search needs its index; it doesn't rebuild cleanly.");
+    replaceAll(text, "Instruments and effects for Logic, GarageBand and other music apps.",
+               "Instruments and effects for Ardour, LMMS, Bitwig and other music apps.");
+    replaceAll(text, "Tools installed into Caches", "Tools installed into ~/.cache");
+    replaceAll(text, "keep their browsers in Caches;", "keep their browsers in ~/.cache;");
+    replaceAll(text, "Environments and models kept in Caches", "Environments and models kept in ~/.cache");
+    replaceAll(text, "Files synced with iCloud, Dropbox, Google Drive or OneDrive.",
+               "Files synced with Dropbox, Nextcloud, ownCloud, OneDrive, pCloud or MEGA.");
+    replaceAll(text, "Docker, OrbStack and Colima disks", "Docker and Podman storage");
+    replaceAll(text, "Images and volumes live in one disk file. Clean them from the tool itself.",
+               "Images, containers and volumes of Docker and Podman. Clean them from the tool itself.");
     replaceAll(text, "menu bar item", "tray icon");
     replaceAll(text, "menu bar", "tray");
     replaceAll(text, "APFS clone", "file clone");

@@ -115,8 +115,9 @@ const std::map<Category, std::vector<std::string_view>>& demoScanPaths() {
           "/Applications/Logic Pro.app"}},
         {Category::developer, {"~/.gradle/caches", "~/.npm/_cacache/content-v2", "~/.cargo/registry"}},
         {Category::photos, {"~/Pictures/Photos Library.photoslibrary", "~/Pictures/Exports/2026"}},
-        {Category::movies, {"~/Movies/Final Cut/Trip.fcpbundle", "~/Movies/Screen recording 2026-08-14.mov"}},
-        {Category::documents, {"~/Documents/Taxes", "~/Downloads/Xcode_27.xip", "~/Desktop/Old exports"}},
+        {Category::movies, {"~/Movies/Final Cut/Trip.fcpbundle", "~/Movies/Screen recording 2025-03-02.mov"}},
+        {Category::documents,
+         {"~/Documents/Taxes", "~/Downloads/Xcode_26.4.xip", "~/Desktop/Trip to Lisbon copy.mov"}},
         {Category::music, {"~/Music/Music/Media.localized"}},
         {Category::caches, {"~/.cache/spotify", "~/.cache/google-chrome", "~/.cache/pip"}},
         {Category::trash, {"~/.local/share/Trash/files/Old exports"}},
@@ -162,7 +163,7 @@ std::vector<DuplicateGroup> demoDuplicates(const std::filesystem::path& home, Da
         {120'000'000, 40, {"~/Music/Podcast 41.mp3", "~/Downloads/Podcast 41.mp3"}},
         {4'000'000,
          12,
-         {"~/Pictures/Export/IMG_2041.heic", "~/Desktop/IMG_2041.heic", "~/Downloads/IMG_2041 2.heic"}},
+         {"~/Pictures/Exports/IMG_2041.heic", "~/Desktop/IMG_2041.heic", "~/Downloads/IMG_2041 2.heic"}},
     }};
     std::vector<DuplicateGroup> groups;
     // Each copy has a file identifier of its own, the same in every search: a stamp the removal can check

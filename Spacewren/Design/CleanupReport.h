@@ -29,6 +29,7 @@ struct CleanupReport {
     std::int64_t trashed = 0;
     std::optional<std::int64_t> milestone;
     std::vector<Item> items;
+    QString heading; // already localised; empty for a cleanup of many things
 
     // The items left alone, in the order of the cleanup.
     std::vector<Item> leftItems() const {

@@ -41,10 +41,20 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
     layout->setContentsMargins(28, 28, 28, 28);
     layout->setSpacing(0);
 
+    // What the cleanup was, when it was one thing: the app an uninstall removed.
+    auto addHeading = [&] {
+        if (summary_.heading.isEmpty()) {
+            return;
+        }
+        layout->addWidget(wrapped(summary_.heading, systemFont(15, QFont::DemiBold), Theme::text()));
+        layout->addSpacing(10);
+    };
+
     if (isFreedForm()) {
         glyph_ = new PixelGlyph("checkmark.circle.fill", 0x5BDB75, 16, 4, 1.3, false, 1);
         layout->addWidget(glyph_, 0, Qt::AlignHCenter);
         layout->addSpacing(14);
+        addHeading();
         layout->addWidget(
             new SectionLabel(tr("Freed on disk", "Cleanup summary: label above the big number"), true), 0,
             Qt::AlignHCenter);
@@ -79,6 +89,7 @@ CleanupSummarySheet::CleanupSummarySheet(CleanupReport summary, std::int64_t tot
         glyph_ = new PixelGlyph("exclamationmark.triangle.fill", 0xF2B84B, 16, 4, 1.3);
         layout->addWidget(glyph_, 0, Qt::AlignHCenter);
         layout->addSpacing(14);
+        addHeading();
         const int left = static_cast<int>(summary_.leftItems().size());
         layout->addWidget(styledLabel(tr("%n items were left alone",
                                          "Cleanup report title; plural variants by item count", left),

@@ -16,6 +16,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,7 +78,8 @@ class Headline : public QWidget {
 
 } // namespace
 
-// The notice after the free space: at most two lines, the second ending in an ellipsis when cut.
+// The notice after the free space: it runs on from the free space text as a paragraph does, its second line
+// using the whole width, and ends in an ellipsis when two lines do not hold it.
 class NoticeLabel : public QWidget, public PaintedText {
   public:
     NoticeLabel() {
@@ -97,33 +99,38 @@ class NoticeLabel : public QWidget, public PaintedText {
 
     QString accessibleText() const override { return text_; }
 
+    // Where the first line starts: after the free space text it shares the line with.
+    void setIndent(double indent) {
+        if (indent != indent_) {
+            indent_ = indent;
+            update();
+        }
+    }
+
     QStringList lines(double width) const {
         QStringList result;
         const QFontMetricsF metrics(font());
         QTextLayout layout(text_, font());
         layout.beginLayout();
-        int start = 0;
         for (int index = 0; index < 2; ++index) {
             QTextLine line = layout.createLine();
             if (!line.isValid()) {
                 break;
             }
-            line.setLineWidth(width);
+            line.setLineWidth(index == 0 ? std::max(0.0, width - indent_) : width);
             if (index == 1) {
                 result << metrics.elidedText(text_.mid(line.textStart()), Qt::ElideRight, width);
             } else {
                 result << text_.mid(line.textStart(), line.textLength());
             }
-            start = line.textStart() + line.textLength();
         }
         layout.endLayout();
-        (void)start;
         return result;
     }
 
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font());
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
+        return {static_cast<int>(std::ceil(indent_ + metrics.horizontalAdvance(text_))) + 1,
                 static_cast<int>(std::ceil(2 * metrics.lineSpacing()))};
     }
     QSize minimumSizeHint() const override { return {20, sizeHint().height()}; }
@@ -135,14 +142,17 @@ class NoticeLabel : public QWidget, public PaintedText {
         painter.setPen(Theme::textSecondary());
         const QFontMetricsF metrics(font());
         double y = metrics.ascent();
+        double x = indent_;
         for (const QString& line : lines(width())) {
-            painter.drawText(QPointF(0, y), line);
+            painter.drawText(QPointF(x, y), line);
             y += metrics.lineSpacing();
+            x = 0;
         }
     }
 
   private:
     QString text_;
+    double indent_ = 0;
 };
 
 HeaderView::HeaderView(Wrenbase::VolumeUsage volume, std::optional<Busy> status, bool isScanning,
@@ -196,17 +206,18 @@ HeaderView::HeaderView(Wrenbase::VolumeUsage volume, std::optional<Busy> status,
     busy->addWidget(busyTitle_, 0, Qt::AlignVCenter);
     busy->addWidget(busyPath_, 1, Qt::AlignVCenter);
     idleLine_ = new QWidget;
-    auto* idle = new QHBoxLayout(idleLine_);
+    // The free space and the notice share one cell: the notice's first line starts after the free space
+    // text, its second runs under it.
+    auto* idle = new QGridLayout(idleLine_);
     idle->setContentsMargins(0, 0, 0, 0);
     idle->setSpacing(0);
     available_ = new ElidedLabel(QString(), systemFont(14), Theme::textTertiary());
     available_->setNumericTransition(true);
     available_->setIdealSize(true);
     notice_label_ = new NoticeLabel;
-    idle->addWidget(available_, 0, Qt::AlignTop);
-    idle->addWidget(notice_label_, 1, Qt::AlignTop);
-    // Takes the room the notice leaves when there is none.
-    idle->addStretch(0);
+    idle->addWidget(available_, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    idle->addWidget(notice_label_, 0, 0, Qt::AlignTop);
+    idle->setColumnStretch(0, 1);
     lines_->addWidget(busyLine_);
     lines_->addWidget(idleLine_);
     column->addWidget(frame);
@@ -235,6 +246,7 @@ void HeaderView::setVolume(Wrenbase::VolumeUsage volume) {
             ? tr("%1 available, %2 held back by the file system")
                   .arg(formatBytes(volume_.availableBytes), formatBytes(volume_.reservedBytes))
             : tr("%1 available").arg(formatBytes(volume_.availableBytes)));
+    notice_label_->setIndent(available_->sizeHint().width());
 }
 
 void HeaderView::setStatus(std::optional<Busy> status) {

@@ -29,7 +29,9 @@ class MiniDiskBar : public QWidget {
     MiniDiskBar(std::map<Wrenbase::Category, std::int64_t> categories, std::int64_t totalBytes, int rows,
                 QWidget* parent = nullptr);
 
+    // `totalBytes` is the whole the bar divides: used and available (a disk's reserve left out).
     void setCategories(std::map<Wrenbase::Category, std::int64_t> categories, std::int64_t totalBytes);
+    std::int64_t totalBytes() const { return totalBytes_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -7,6 +7,8 @@
 
 #include "Spacewren/Services/ByteText.h"
 
+#include "Wrenbase/Scan/VolumeUsage.h"
+
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -100,6 +102,19 @@ void PixelBarView::setTotalBytes(std::int64_t totalBytes) {
     valuesChanged();
 }
 
+void PixelBarView::setReservedBytes(std::int64_t reservedBytes) {
+    reservedBytes = std::max<std::int64_t>(reservedBytes, 0);
+    if (reservedBytes == reservedBytes_) {
+        return;
+    }
+    reservedBytes_ = reservedBytes;
+    valuesChanged();
+}
+
+std::int64_t PixelBarView::wholeBytes() const {
+    return Wrenbase::VolumeUsage{totalBytes_, 0, reservedBytes_}.usableBytes();
+}
+
 // New figures: segments glide from where they stand (once the bar has its columns).
 void PixelBarView::valuesChanged() {
     refreshAccessibility();
@@ -154,7 +169,7 @@ void PixelBarView::takeColumns() {
 void PixelBarView::retarget(bool animated) {
     const double t = now();
     std::map<Category, int> targets;
-    for (const auto& [category, count] : pixelBarCells(categories_, totalBytes_, columns_)) {
+    for (const auto& [category, count] : pixelBarCells(categories_, wholeBytes(), columns_)) {
         targets[category] = count;
     }
     std::vector<ParticleBurst> kept;
@@ -329,13 +344,13 @@ std::int64_t PixelBarView::focusBytes(const Focus& focus) const {
         auto found = categories_.find(focus.category);
         return found == categories_.end() ? 0 : found->second;
     }
-    return std::max<std::int64_t>(0, totalBytes_ - usedBytes(categories_));
+    return std::max<std::int64_t>(0, wholeBytes() - usedBytes(categories_));
 }
 
 QString PixelBarView::focusDetail(const Focus& focus) const {
     const std::int64_t bytes = focusBytes(focus);
-    const double share =
-        totalBytes_ < 1 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(totalBytes_);
+    const std::int64_t whole = wholeBytes();
+    const double share = whole < 1 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(whole);
     QLocale locale;
     const QString percent = locale.toString(std::nearbyint(share * 100), 'f', 0) + locale.percent();
     return formatBytes(bytes) + QStringLiteral(" \u00B7 ") + percent;
@@ -389,9 +404,14 @@ QString PixelBarView::usageSummary() const {
         }
     }
     const std::int64_t used = usedBytes(categories_);
-    const std::int64_t free = std::max<std::int64_t>(0, totalBytes_ - used);
-    QString summary =
-        tr("%1 of %2 used, %3 free.").arg(formatBytes(used), formatBytes(totalBytes_), formatBytes(free));
+    const std::int64_t free = std::max<std::int64_t>(0, wholeBytes() - used);
+    // The reserve is named as the header names it, or used and free would not add up to the total.
+    QString summary = reservedBytes_ > 0
+                          ? tr("%1 of %2 used, %3 free, %4 held back by the file system.")
+                                .arg(formatBytes(used), formatBytes(totalBytes_), formatBytes(free),
+                                     formatBytes(reservedBytes_))
+                          : tr("%1 of %2 used, %3 free.")
+                                .arg(formatBytes(used), formatBytes(totalBytes_), formatBytes(free));
     if (!items.isEmpty()) {
         // The narrow "and" list of English joins with commas alone.
         summary += QLatin1Char(' ') + items.join(QStringLiteral(", "));

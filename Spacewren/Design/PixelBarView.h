@@ -15,9 +15,10 @@
 
 namespace Spacewren {
 
-// The large disk-usage bar: one segment of square cells per category, then the free area. Segments glide to
-// new sizes, a shrinking one throws off particles, the segment being scanned shimmers at its end, and
-// pointing at a segment brightens it, dims the rest and shows its name, size and share above it.
+// The large disk-usage bar: one segment of square cells per category, then the free area. Its whole is the
+// disk less the space the file system holds back (Linux), so that the free area is what is available.
+// Segments glide to new sizes, a shrinking one throws off particles, the segment being scanned shimmers at
+// its end, and pointing at a segment brightens it, dims the rest and shows its name, size and share above it.
 //
 // The widget is rows × 6 + 44 points tall: the top 44 points are the band the label floats in.
 // Its frame clock runs only while something moves: 20 frames a second during an animation, 10 while a
@@ -49,6 +50,8 @@ class PixelBarView : public QWidget {
 
     void setCategories(const std::map<Category, std::int64_t>& categories);
     void setTotalBytes(std::int64_t totalBytes);
+    // The part of the total the file system holds back: neither used nor free, left out of the bar.
+    void setReservedBytes(std::int64_t reservedBytes);
     void setLeadingEdge(std::optional<Category> category);
     void setSeed(std::uint64_t seed);
     void setRows(int rows);
@@ -60,6 +63,9 @@ class PixelBarView : public QWidget {
 
     const std::map<Category, std::int64_t>& categories() const { return categories_; }
     std::int64_t totalBytes() const { return totalBytes_; }
+    std::int64_t reservedBytes() const { return reservedBytes_; }
+    // What the bar divides: the total less the reserve.
+    std::int64_t wholeBytes() const;
     int rows() const { return frame_.rows; }
     int columns() const { return columns_; }
     const PixelBarFrame& frame() const { return frame_; }
@@ -116,6 +122,7 @@ class PixelBarView : public QWidget {
 
     std::map<Category, std::int64_t> categories_;
     std::int64_t totalBytes_ = 0;
+    std::int64_t reservedBytes_ = 0;
     std::optional<Category> highlighted_;
     std::function<void(std::optional<Category>)> onHover_;
     std::function<void(Category)> onSelect_;

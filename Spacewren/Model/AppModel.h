@@ -359,6 +359,9 @@ class AppModel : public QObject, public CandidateRemoving {
     void answerPermanentDeletion(bool choice);
     QString trashNotice(std::int64_t bytes) const;
     void offerDeleteNow(Wrenbase::Date since);
+    // After uninstalling an app without related files: its removal's notice and new report name the app.
+    void nameUninstalledApp(const QString& uninstalled, std::int64_t removed, Wrenbase::Date start,
+                            std::optional<QUuid> priorReport);
     void applyRemoval(const CandidateList& removed, bool trashed);
     // The home folder's Trash grew or shrank by `delta`: the folder map re-measures it and its folders.
     void resizeTrashFolder(std::int64_t delta);

@@ -20,12 +20,14 @@ AppModel::FreedStatistics freedStatistics(Wrenbase::FreedTotal total, const Dele
     AppModel::FreedStatistics statistics;
     total.add(all);
     statistics.total = std::move(total);
-    // The demo's Trash exists only in its log: an item it moved there can go back while it lies there.
+    // What lies in the Trash can be put back, as the Trash page offers it: a taken place is said when the
+    // user tries, and the offer stays for when it is free again. The demo's Trash exists only in its log: an
+    // item it moved there can go back while it lies there.
     const std::vector<bool> inDemoTrash = demo ? DemoEngine::stillInTrash(recent) : std::vector<bool>{};
     for (std::size_t i = 0; i < recent.size(); ++i) {
         const auto& entry = recent[i];
         const bool restorable = demo ? inDemoTrash[i] && entry.status == Wrenbase::LogStatus::trashed
-                                     : Wrenbase::PutBack::canPutBack(entry);
+                                     : Wrenbase::PutBack::liesInTrash(entry);
         if (restorable) {
             statistics.restorable.insert(entry);
         }

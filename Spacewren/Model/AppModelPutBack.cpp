@@ -85,6 +85,10 @@ void AppModel::alwaysKeep(const Wrenbase::CleanupCandidate& candidate) {
 QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
                                      const CandidateList& candidates) {
     const QString title = tr("Uninstalling %1").arg(QString::fromStdString(app.name));
+    // The notice and the report name the app: "Moved 1.2 GB to the Trash" alone does not say what went.
+    const QString uninstalled =
+        tr("Uninstalled %1.", "Notice and cleanup report after uninstalling; the app's name")
+            .arg(QString::fromStdString(app.name));
     const std::filesystem::path bundlePath = Platform::standardizedPath(app.url);
     CandidateList bundle;
     CandidateList rest;
@@ -92,6 +96,8 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
         (Platform::standardizedPath(candidate.url) == bundlePath ? bundle : rest).push_back(candidate);
     }
     const Wrenbase::Date start = now();
+    const std::optional<QUuid> priorReport =
+        cleanupSummary_ ? std::optional(cleanupSummary_->id) : std::nullopt;
 
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
@@ -103,7 +109,8 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
 
     watchFuture(
         this, removeCandidates(bundle, title, std::nullopt, true, true),
-        [this, bundle, rest, title, start, answer](const QFuture<RemovalOutcome>& firstRun) {
+        [this, bundle, rest, title, start, answer, uninstalled,
+         priorReport](const QFuture<RemovalOutcome>& firstRun) {
             const RemovalOutcome first = firstRun.resultCount() > 0 ? firstRun.result() : RemovalOutcome{};
             const bool bundleWent =
                 !bundle.empty() && std::all_of(bundle.begin(), bundle.end(), [&](const auto& item) {
@@ -114,6 +121,7 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
                 return;
             }
             if (rest.empty()) {
+                nameUninstalledApp(uninstalled, first.removed, start, priorReport);
                 answer(true);
                 return;
             }
@@ -122,8 +130,8 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
             const std::optional<QUuid> firstReport =
                 cleanupSummary_ ? std::optional(cleanupSummary_->id) : std::nullopt;
             watchFuture(this, removeCandidates(rest, title, std::nullopt, true, true),
-                        [this, first, rest, start, answer, firstItems, firstFreeBefore,
-                         firstReport](const QFuture<RemovalOutcome>& secondRun) {
+                        [this, first, rest, start, answer, firstItems, firstFreeBefore, firstReport,
+                         uninstalled](const QFuture<RemovalOutcome>& secondRun) {
                             const RemovalOutcome second =
                                 secondRun.resultCount() > 0 ? secondRun.result() : RemovalOutcome{};
                             // One uninstall, one report: the app itself went in the first removal.
@@ -133,9 +141,11 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
                                 whole.trashed += first.removed - first.freed;
                                 whole.freeBefore = firstFreeBefore;
                                 whole.items.insert(whole.items.begin(), firstItems.begin(), firstItems.end());
+                                whole.heading = uninstalled;
                                 setCleanupSummary(whole);
                             }
-                            QString notice = trashNotice(first.removed + second.removed);
+                            QString notice =
+                                uninstalled + QLatin1Char(' ') + trashNotice(first.removed + second.removed);
                             const auto left = static_cast<std::int64_t>(rest.size()) -
                                               static_cast<std::int64_t>(second.removedIDs.size());
                             if (left > 0) {
@@ -149,6 +159,22 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
                         });
         });
     return done;
+}
+
+// An uninstall of the app alone: its removal's notice and report, led by the app's name.
+void AppModel::nameUninstalledApp(const QString& uninstalled, std::int64_t removed, Wrenbase::Date start,
+                                  std::optional<QUuid> priorReport) {
+    if (cleanupSummary_ && (!priorReport || cleanupSummary_->id != *priorReport)) {
+        CleanupSummary named = *cleanupSummary_;
+        named.heading = uninstalled;
+        setCleanupSummary(named);
+    }
+    // Setting the notice clears its button: the Delete now offer is made again.
+    const bool offered = noticeAction_.has_value();
+    setLastNotice(lastNotice_ ? uninstalled + QLatin1Char(' ') + *lastNotice_ : uninstalled);
+    if (offered && removed > 0) {
+        offerDeleteNow(start);
+    }
 }
 
 } // namespace Spacewren

@@ -238,8 +238,15 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
         offerDeleteNow(run->start);
     }
     if (run->showSummary && (run->deletedBytes > 0 || run->leftAlone > 0)) {
-        setCleanupSummary(CleanupSummary{QUuid::createUuid(), freed, run->freeBefore, volume_.availableBytes,
-                                         volume_.totalBytes, run->trashedBytes, std::nullopt, run->reports});
+        setCleanupSummary(CleanupSummary{QUuid::createUuid(),
+                                         freed,
+                                         run->freeBefore,
+                                         volume_.availableBytes,
+                                         volume_.usableBytes(),
+                                         run->trashedBytes,
+                                         std::nullopt,
+                                         run->reports,
+                                         {}});
     }
     setIsRemoving(false);
     run->promise.addResult(RemovalOutcome{freed, run->trashedBytes + run->deletedBytes, run->removedIDs});

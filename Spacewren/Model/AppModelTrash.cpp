@@ -80,7 +80,9 @@ void AppModel::emptyTrash(bool showSummary) {
     }
 
     auto failed = [this](const QString& description, bool automationDenied) {
-        setLastNotice(tr("Finder couldn't empty the Trash: %1").arg(description));
+        // Spacewren empties the Trash itself, not the file manager: the notice says what failed, the error
+        // why.
+        setLastNotice(tr("The Trash couldn't be emptied: %1").arg(description));
         if (automationDenied) {
             QPointer<AppModel> model(this);
             setNoticeAction(NoticeAction{
@@ -170,9 +172,10 @@ void AppModel::finishEmptying(const DiskEngine::Emptied& emptied, std::int64_t f
                                          freed,
                                          freeBefore,
                                          volume_.availableBytes,
-                                         volume_.totalBytes,
+                                         volume_.usableBytes(),
                                          0,
                                          std::nullopt,
+                                         {},
                                          {}});
     }
 }

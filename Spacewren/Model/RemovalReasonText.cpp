@@ -68,6 +68,9 @@ QString standingRefusalText(std::string_view code) {
     if (code == "outsideRoots") {
         return tr("Outside the folders Spacewren cleans");
     }
+    if (code == "otherUser") {
+        return tr("Belongs to another user");
+    }
     return tr("Protected");
 }
 
@@ -90,6 +93,7 @@ std::optional<QString> removalReasonText(std::string_view code, const Applicatio
         {"notFound", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: already gone")},
         {"changed", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: changed since the scan")},
         {"safetyUnavailable", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: safety check couldn't run")},
+        {"otherUser", QT_TRANSLATE_NOOP("RemovalReasonText", "Skipped: belongs to another user")},
     };
     if (auto text = texts.find(code); text != texts.end()) {
         return tr(text->second);

@@ -190,7 +190,8 @@ AdvancedSettings::AdvancedSettings(AppSettings& settings, QWidget* parent)
 int AdvancedSettings::disabledCount(const std::set<std::string>& disabled) {
     int count = 0;
     for (const Protection& protection : Wrenbase::Protections::all()) {
-        if (!protection.locked && disabled.contains(protection.id)) {
+        if (!protection.locked && disabled.contains(protection.id) &&
+            Wrenbase::Protections::guardsAPlaceHere(protection)) {
             ++count;
         }
     }
@@ -285,7 +286,8 @@ void AdvancedSettings::rebuildGroups() {
     for (Protection::Group group : Wrenbase::allProtectionGroups) {
         FormSection* section = nullptr;
         for (const Protection& protection : Wrenbase::Protections::all()) {
-            if (protection.group != group) {
+            // A row for the other system's folders alone guards nothing here.
+            if (protection.group != group || !Wrenbase::Protections::guardsAPlaceHere(protection)) {
                 continue;
             }
             if (section == nullptr) {

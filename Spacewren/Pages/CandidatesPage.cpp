@@ -142,7 +142,8 @@ QString CandidatesPage::barNote(AppSection section, const Snapshot& snapshot, Cl
         return tr("These belong to apps you removed. Check them: some apps keep settings you may want.");
     }
     if (snapshot.mixedDelete) {
-        return tr("Rebuildable items are deleted right away; everything else goes to the Trash.");
+        // Named by kind: a temporary item rebuilds itself too, yet goes to the Trash.
+        return tr("Caches, logs and build files are deleted right away; everything else goes to the Trash.");
     }
     if (mode == CleaningMode::full) {
         return tr("Full mode: everything is deleted right away, without the Trash.");

@@ -164,7 +164,7 @@ bool HistoryPage::offersPutBack(const DeletionLogEntry& entry) const {
     if (restorable_) {
         return restorable_->contains(entry);
     }
-    return Wrenbase::PutBack::canPutBack(entry);
+    return Wrenbase::PutBack::liesInTrash(entry);
 }
 
 QWidget* HistoryPage::buildItem(int index) {

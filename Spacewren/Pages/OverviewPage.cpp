@@ -218,6 +218,7 @@ void OverviewPage::setFocusCategory(std::optional<Wrenbase::Category> focus) {
 void OverviewPage::refresh() {
     bar_->setCategories(model_.categories());
     bar_->setTotalBytes(model_.volume().totalBytes);
+    bar_->setReservedBytes(model_.volume().reservedBytes);
     bar_->setLeadingEdge(model_.leadingEdge());
     legend_->setValues(model_.categories(), model_.unreadable(), model_.partial());
 

@@ -68,14 +68,17 @@ std::string dockerSymbol(DockerUsage::Part part) {
     return "shippingbox.fill";
 }
 
-SystemDataPage::Part dockerRow(const DockerUsage& usage, DockerUsage::Part part) {
+// A part of what the container tool keeps inside `disk`: it says so, since its bytes are the disk's own and
+// are not counted a second time.
+SystemDataPage::Part dockerRow(const DockerUsage& usage, DockerUsage::Part part, const QString& disk) {
     const std::int64_t reclaimable = usage.reclaimable(part);
     const bool prunable = WrenbaseDirect::canPrune(part);
     SystemDataPage::Part row{"docker-" + std::string(WrenbaseDirect::toRaw(part)),
                              dockerSymbol(part),
                              SystemDataPage::dockerTitle(part),
                              reclaimable,
-                             SystemDataPage::dockerExplanation(part),
+                             systemDataText("Inside %1 above, and counted there.").arg(disk) +
+                                 QLatin1Char(' ') + SystemDataPage::dockerExplanation(part),
                              reclaimable > dockerWarning && prunable,
                              true,
                              {}};
@@ -256,7 +259,7 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
         if (container && docker && !dockerPlaced) {
             dockerPlaced = true;
             for (const auto part : dockerParts(*docker)) {
-                list.push_back(dockerRow(*docker, part));
+                list.push_back(dockerRow(*docker, part, QString::fromStdString(disk.name)));
             }
         }
     }

@@ -35,7 +35,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -105,12 +104,11 @@ FadingShadow* shadow(double opacity, double radius, double down, QWidget* owner)
     return effect;
 }
 
-// The notice line over the page, with the notice's button when it has one. It counts down its life from the
-// moment it shows a notice; the pointer resting on it holds the count, and leaving starts it afresh.
+// The notice line over the page, with the notice's button when it has one. It has no life of its own: it
+// stays until the model clears or replaces its notice, which the tray panel and the overview show too.
 class NoticeToast : public QWidget {
   public:
-    NoticeToast(AppModel& model, MainView::NoticeLife life, std::function<void()> onExpired, QWidget* parent)
-        : QWidget(parent), model_(model), life_(life), onExpired_(std::move(onExpired)) {
+    NoticeToast(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
         setObjectName(QStringLiteral("noticeToast"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 14, 8);
@@ -128,13 +126,6 @@ class NoticeToast : public QWidget {
             }
         });
         setGraphicsEffect(shadow(0.35, 12, 4, this));
-        countdown_.setObjectName(QStringLiteral("noticeCountdown"));
-        countdown_.setSingleShot(true);
-        connect(&countdown_, &QTimer::timeout, this, [this] {
-            if (onExpired_) {
-                onExpired_();
-            }
-        });
         connect(&model_, &AppModel::lastNoticeChanged, this, &NoticeToast::refresh);
         connect(&model_, &AppModel::noticeActionChanged, this, &NoticeToast::refresh);
         connect(&model_, &AppModel::isWorkingChanged, this,
@@ -144,13 +135,10 @@ class NoticeToast : public QWidget {
 
     QLabel* text() const { return text_; }
     QAbstractButton* button() const { return button_; }
-    const QTimer& countdown() const { return countdown_; }
 
-    // On its way out: it follows the model no more and its time can no longer run out.
+    // On its way out: it follows the model no more.
     void retire() {
         disconnect(&model_, nullptr, this, nullptr);
-        countdown_.stop();
-        onExpired_ = nullptr;
         onResized = nullptr;
     }
 
@@ -179,18 +167,6 @@ class NoticeToast : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override { paintPanel(this, 8); }
-    void enterEvent(QEnterEvent* event) override {
-        QWidget::enterEvent(event);
-        hovered_ = true;
-        countdown_.stop();
-    }
-    void leaveEvent(QEvent* event) override {
-        QWidget::leaveEvent(event);
-        hovered_ = false;
-        if (onExpired_) {
-            restartCountdown();
-        }
-    }
 
   private:
     void refresh() {
@@ -202,29 +178,14 @@ class NoticeToast : public QWidget {
         }
         button_->setEnabled(!model_.isWorking());
         fit();
-        restartCountdown();
         if (onResized) {
             onResized();
         }
     }
 
-    void restartCountdown() {
-        countdown_.stop();
-        if (hovered_ || !model_.lastNotice()) {
-            return;
-        }
-        // A notice with a button stays long enough to read it and reach the button.
-        const auto life = model_.noticeAction() ? life_.withAction : life_.informational;
-        countdown_.start(life);
-    }
-
     AppModel& model_;
-    MainView::NoticeLife life_;
-    std::function<void()> onExpired_;
     QLabel* text_;
     QAbstractButton* button_;
-    QTimer countdown_;
-    bool hovered_ = false;
 
   public:
     // Called after the toast changed its size, so that its owner can place it anew.
@@ -275,7 +236,8 @@ CleanupReport report(const CleanupSummary& summary) {
                          summary.capacity,
                          summary.trashed,
                          summary.milestone,
-                         {}};
+                         {},
+                         summary.heading};
     for (const ItemReport& item : summary.items) {
         CleanupReport::Item::Outcome outcome = CleanupReport::Item::Outcome::left;
         if (item.outcome == ItemReport::Outcome::deleted) {
@@ -453,24 +415,10 @@ QWidget* MainView::noticeToast() const {
     return toast_;
 }
 
-const QTimer* MainView::noticeCountdown() const {
-    return toast_ ? &static_cast<NoticeToast*>(toast_.data())->countdown() : nullptr;
-}
-
-void MainView::setNoticeLife(NoticeLife life) {
-    noticeLife_ = life;
-}
-
 void MainView::refreshToast() {
     const bool wanted = pageArea_ && model_.section() != AppSection::overview && model_.lastNotice();
     if (wanted && !toast_) {
-        auto* toast = new NoticeToast(
-            model_, noticeLife_,
-            [this] {
-                // Its time is up: the notice has been seen, and does not follow the user to other pages.
-                model_.setLastNotice(std::nullopt);
-            },
-            pageArea_);
+        auto* toast = new NoticeToast(model_, pageArea_);
         toast->fit();
         toast->shown = 0;
         toast_ = toast;

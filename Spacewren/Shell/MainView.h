@@ -9,10 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <chrono>
 #include <optional>
 
-class QTimer;
 class QVariantAnimation;
 
 namespace Spacewren {
@@ -36,13 +34,6 @@ class MainView : public QWidget {
     static constexpr double noticeSeconds = 0.25;
     static constexpr double burnSeconds = 1.0;
 
-    // How long a toast stays before its notice is cleared, unless the pointer rests on it.
-    struct NoticeLife {
-        std::chrono::milliseconds informational{6000};
-        // Long enough to read the notice and reach its button.
-        std::chrono::milliseconds withAction{12000};
-    };
-
     MainView(AppModel& model, LaunchArguments arguments, QWidget* parent = nullptr);
     ~MainView() override;
 
@@ -51,10 +42,6 @@ class MainView : public QWidget {
     std::optional<AppSection> pageSection() const { return pageSection_; }
     // The toast while it is shown, else null.
     QWidget* noticeToast() const;
-    // The shown toast's count towards leaving (inactive while the pointer rests on it); null without a toast.
-    const QTimer* noticeCountdown() const;
-    // For toasts shown from now on.
-    void setNoticeLife(NoticeLife life);
     // The onboarding card while it is drawn (also while it burns away), else null.
     QWidget* onboardingCard() const { return card_; }
     std::optional<Onboarding> shownOnboarding() const { return shownOnboarding_; }
@@ -102,7 +89,6 @@ class MainView : public QWidget {
     QPointer<QWidget> page_;
     std::optional<AppSection> pageSection_;
     QPointer<QWidget> toast_;
-    NoticeLife noticeLife_;
     QPointer<QWidget> card_;
     QPointer<PixelDissolve> cardDissolve_;
     QPointer<QVariantAnimation> burnAnimation_;

@@ -438,7 +438,7 @@ void MenuBarView::refreshSummary() {
     static_cast<StatusChip*>(chipView_)->setChip(chip_);
     free_->setText(sizeText(volume.availableBytes));
     freeOf_->setText(tr("free of %1").arg(sizeText(volume.totalBytes)));
-    bar_->setCategories(model_.categories(), volume.totalBytes);
+    bar_->setCategories(model_.categories(), volume.usableBytes());
     rescan_->setEnabled(!model_.isScanning() && !model_.isWorking());
 
     // The legend is rebuilt: its order follows the sizes.

@@ -382,7 +382,7 @@ void SidebarView::refreshFooter() {
     rescan_->setVisible(!busy);
     rescan_->setEnabled(!model_.isScanning() && !model_.isWorking());
     const Wrenbase::VolumeUsage& volume = model_.volume();
-    bar_->setCategories(model_.categories(), volume.totalBytes);
+    bar_->setCategories(model_.categories(), volume.usableBytes());
     free_->setText(tr("%1 free of %2").arg(sizeText(volume.availableBytes), sizeText(volume.totalBytes)));
 }
 

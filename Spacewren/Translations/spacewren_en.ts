@@ -280,6 +280,10 @@
         <source>Skipped: safety check couldn&apos;t run</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Skipped: belongs to another user</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SoftwareUpdater</name>
@@ -440,6 +444,10 @@
     </message>
     <message>
         <source>Linux has no Full Disk Access switch and no list of allowed apps.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Belongs to another user</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -770,10 +778,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Finder couldn&apos;t empty the Trash: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Open Settings</source>
         <comment>Button next to the notice: open the Automation privacy list</comment>
         <translation type="unfinished"></translation>
@@ -835,6 +839,15 @@
     <message>
         <source>Nothing was deleted: those items are no longer in the Trash, or could not be deleted.</source>
         <comment>Notice after Delete now found none of the items it was to delete</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uninstalled %1.</source>
+        <comment>Notice and cleanup report after uninstalling; the app&apos;s name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Trash couldn&apos;t be emptied: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1017,10 +1030,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Rebuildable items are deleted right away; everything else goes to the Trash.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Full mode: everything is deleted right away, without the Trash.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1059,6 +1068,10 @@
     </message>
     <message>
         <source>Nothing to clear here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caches, logs and build files are deleted right away; everything else goes to the Trash.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2131,6 +2144,10 @@
     </message>
     <message>
         <source>%1 of %2 used, %3 free.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 used, %3 free, %4 held back by the file system.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

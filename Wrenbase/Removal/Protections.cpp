@@ -2,6 +2,8 @@
 
 #include "Wrenbase/Localized.h"
 
+#include <string_view>
+
 namespace Wrenbase {
 
 namespace Protections {
@@ -199,6 +201,26 @@ std::vector<Protection> active(const std::set<std::string>& disabled) {
         }
     }
     return rules;
+}
+
+bool guardsAPlaceHere(const Protection& rule) {
+    // The places only the other system has.
+    static constexpr std::string_view elsewhere[] = {"~/Library", "/System", "~/.Trash", "~/.MacOSX",
+                                                     "~/Music/Audio Music Apps"};
+    auto otherSystems = [](std::string_view path) {
+        for (std::string_view place : elsewhere) {
+            if (path.starts_with(place) && (path.size() == place.size() || path[place.size()] == '/')) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::string& path : rule.paths) {
+        if (!otherSystems(path)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Protections

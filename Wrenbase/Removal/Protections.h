@@ -19,6 +19,10 @@ const std::vector<Protection>& all();
 // rules change nothing.
 std::vector<Protection> active(const std::set<std::string>& disabled);
 
+// Whether one of the rule's folders is a place this system has: a rule for the other system's folders alone
+// (its Library, its Trash) guards nothing here and is not listed to the user.
+bool guardsAPlaceHere(const Protection& rule);
+
 } // namespace Protections
 
 } // namespace Wrenbase

@@ -231,6 +231,11 @@ bool canPutBack(const DeletionLogEntry& entry) {
     return entry.status == LogStatus::trashed && movable(entry);
 }
 
+bool liesInTrash(const DeletionLogEntry& entry) {
+    return entry.status == LogStatus::trashed && entry.trashPath && somethingAt(*entry.trashPath) &&
+           !notTrashedItem(entry);
+}
+
 RestoreResult restore(const DeletionLogEntry& entry, const std::vector<DeletionLogEntry>& history,
                       const DeletionLog& log) {
     if (entry.status != LogStatus::trashed || !entry.trashPath || !somethingAt(*entry.trashPath)) {

@@ -40,6 +40,11 @@ namespace PutBack {
 // records the entry's path as the original one.
 bool canPutBack(const DeletionLogEntry& entry);
 
+// True for an item moved to the Trash ("trashed") that still lies there as the entry put it, whether or not
+// its former place is free: what History offers to put back (a put back onto a taken name says so, and the
+// offer stays for when the place is free again).
+bool liesInTrash(const DeletionLogEntry& entry);
+
 struct RestoreResult {
     // False when every item went back but the log could not record it: the items are out of the Trash all
     // the same.

@@ -14,7 +14,7 @@ struct RemovalResult {
     // The guard's refusals in candidate order, then the remover's own notFound and changed skips.
     std::vector<SkippedItem> skipped;
     std::vector<CleanupCandidate> failed; // their move or deletion failed
-    std::int64_t logFailures = 0;         // items some of whose log lines could not be written
+    std::int64_t logFailures = 0;         // outcome lines (companions' included) that could not be written
 
     bool operator==(const RemovalResult&) const = default;
 };

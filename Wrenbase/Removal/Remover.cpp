@@ -106,22 +106,15 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     const LogStatus removedWith =
         mode == RemovalMode::trash ? LogStatus::trashedWith : LogStatus::deletedWith;
 
-    // Failures are counted per item, not per line: an item has a start line, its outcome and its companions'.
-    bool itemUnlogged = false;
+    // Every line that should have been written and was not is counted, companions' included.
     auto append = [&](std::int64_t bytes, const LogStatus& status, const std::filesystem::path& url,
                       std::optional<std::string> trashPath, std::optional<std::string> reason) {
         try {
             log.append({DeletionLogEntry{date, logMode, bytes, status, url.native(), std::move(trashPath),
                                          std::move(reason)}});
         } catch (const std::exception&) {
-            itemUnlogged = true;
-        }
-    };
-    auto endItem = [&] {
-        if (itemUnlogged) {
             ++result.logFailures;
         }
-        itemUnlogged = false;
     };
     // The item at the path is still the one recorded before the verdict.
     auto unchanged = [&](const std::filesystem::path& url, const struct stat& info) {
@@ -155,9 +148,15 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
             // Logged before it begins, so a deletion cut short by a crash is found and settled later. An item
             // that counts carries what is there now, measured as the settling measures what is left, so that
             // the difference is what went (the scan's count may be older or smaller); companions count 0.
+            // The line is our own note, not one of the outcomes the caller counts: a failure to write it
+            // only means an interrupted deletion cannot be settled later.
             const std::int64_t present = bytes > 0 ? InterruptedDeletion::allocatedBytes(url.native()) : 0;
-            append(present > 0 ? present : bytes, InterruptedDeletion::started, url, std::nullopt,
-                   std::nullopt);
+            try {
+                log.append({DeletionLogEntry{date, logMode, present > 0 ? present : bytes,
+                                             InterruptedDeletion::started, url.native(), std::nullopt,
+                                             std::nullopt}});
+            } catch (const std::exception&) {
+            }
             Platform::deletePermanentlyAt(folder.folder.get(), name, url, expected);
             return std::nullopt;
         }
@@ -183,7 +182,6 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     for (const SkippedItem& item : verdict.skipped) {
         append(item.candidate.bytes, LogStatus::skipped, item.candidate.url, std::nullopt,
                item.reason.code());
-        endItem();
     }
 
     auto removeOne = [&](const CleanupCandidate& candidate) {
@@ -245,7 +243,6 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     };
     for (const CleanupCandidate& candidate : verdict.allowed) {
         removeOne(candidate);
-        endItem();
     }
     return result;
 }

@@ -355,8 +355,9 @@ std::optional<SkipReason> SafetyGuard::pathRefusal(const CleanupCandidate& candi
                         [&](const Components& root) { return liesIn(root, path); })) {
             return SkipReason::outsideRoots();
         }
-        if (sharedItemRefusal(path, index == 0 ? candidate.url : candidate.companions[index - 1])) {
-            return SkipReason::outsideRoots();
+        if (auto refusal =
+                sharedItemRefusal(path, index == 0 ? candidate.url : candidate.companions[index - 1])) {
+            return refusal;
         }
         if (isDenied(path, candidate.ownerBundleID, candidate.kind, candidate.ownerName)) {
             return SkipReason::denylisted();
@@ -484,7 +485,7 @@ std::optional<SkipReason> SafetyGuard::check(const CleanupCandidate& candidate, 
     return std::nullopt;
 }
 
-bool SafetyGuard::sharedItemRefusal(const Components& path, const fs::path& url) const {
+std::optional<SkipReason> SafetyGuard::sharedItemRefusal(const Components& path, const fs::path& url) const {
     const Components* innermost = nullptr;
     for (const Components& root : roots) {
         if (liesStrictlyIn(path, root) && (innermost == nullptr || root.size() > innermost->size())) {
@@ -493,10 +494,10 @@ bool SafetyGuard::sharedItemRefusal(const Components& path, const fs::path& url)
     }
     if (innermost == nullptr ||
         std::find(sharedRoots.begin(), sharedRoots.end(), *innermost) == sharedRoots.end()) {
-        return false;
+        return std::nullopt;
     }
     if (isSharedTemporaryName(path[innermost->size()])) {
-        return true;
+        return SkipReason::outsideRoots();
     }
     // The item of the shared folder that holds the path, as written; a spelling that does not reach it
     // through that folder (a link on the way) is not trusted.
@@ -511,10 +512,16 @@ bool SafetyGuard::sharedItemRefusal(const Components& path, const fs::path& url)
     if (depth != innermost->size() + 1 ||
         PathUtils::canonicalComponents(item) !=
             Components(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth))) {
-        return true;
+        return SkipReason::outsideRoots();
     }
     struct stat info {};
-    return ::lstat(item.c_str(), &info) != 0 || info.st_uid != ::getuid();
+    if (::lstat(item.c_str(), &info) != 0) {
+        return SkipReason::outsideRoots();
+    }
+    if (info.st_uid != ::getuid()) {
+        return SkipReason::otherUser();
+    }
+    return std::nullopt;
 }
 
 bool SafetyGuard::isSharedTemporaryName(std::string_view name) {

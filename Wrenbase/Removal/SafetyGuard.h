@@ -265,10 +265,11 @@ struct SafetyGuard {
     static constexpr std::string_view modelBundleCacheName = "com.apple.e5rt.e5bundlecache";
 
   private:
-    // Linux: whether P (canonical components, `url` as written) lies in a shared temporary folder as its
-    // innermost root and is not the user's own item there: another user's or the system's, or one left
-    // alone by name.
-    bool sharedItemRefusal(const Components& path, const std::filesystem::path& url) const;
+    // Linux: the refusal when P (canonical components, `url` as written) lies in a shared temporary folder
+    // as its innermost root and is not the user's own item there: otherUser for another user's (the
+    // system's included), outsideRoots for one left alone by name or not reached through that folder.
+    std::optional<SkipReason> sharedItemRefusal(const Components& path,
+                                                const std::filesystem::path& url) const;
 
     // The path tests of the candidate and its companions; `paths` receives their canonical components.
     std::optional<SkipReason> pathRefusal(const CleanupCandidate& candidate,

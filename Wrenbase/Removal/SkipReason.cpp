@@ -6,10 +6,10 @@ namespace Wrenbase {
 
 namespace {
 
-constexpr std::array<SkipReason::Kind, 8> allKinds = {
+constexpr std::array<SkipReason::Kind, 9> allKinds = {
     SkipReason::Kind::ownerRunning, SkipReason::Kind::outsideRoots,      SkipReason::Kind::denylisted,
     SkipReason::Kind::kept,         SkipReason::Kind::fileOpen,          SkipReason::Kind::notFound,
-    SkipReason::Kind::changed,      SkipReason::Kind::safetyUnavailable,
+    SkipReason::Kind::changed,      SkipReason::Kind::safetyUnavailable, SkipReason::Kind::otherUser,
 };
 
 } // namespace
@@ -32,6 +32,8 @@ std::string_view toRaw(SkipReason::Kind kind) {
         return "changed";
     case SkipReason::Kind::safetyUnavailable:
         return "safetyUnavailable";
+    case SkipReason::Kind::otherUser:
+        return "otherUser";
     }
     return {};
 }

@@ -17,6 +17,7 @@ struct SkipReason {
         notFound,          // it no longer exists
         changed,           // it is not the item that was found
         safetyUnavailable, // a fact the checks need could not be read
+        otherUser,         // Linux: an item of a shared temporary folder that belongs to another user
     };
 
     Kind kind = Kind::notFound;
@@ -30,6 +31,7 @@ struct SkipReason {
     static SkipReason notFound() { return {Kind::notFound, {}}; }
     static SkipReason changed() { return {Kind::changed, {}}; }
     static SkipReason safetyUnavailable() { return {Kind::safetyUnavailable, {}}; }
+    static SkipReason otherUser() { return {Kind::otherUser, {}}; }
 
     // The reason text of a "skipped" log entry: "ownerRunning:" and the name, else the case name.
     std::string code() const;

@@ -16,6 +16,10 @@ struct VolumeUsage {
         return std::max<std::int64_t>(totalBytes - availableBytes - reservedBytes, 0);
     }
 
+    // What files can fill: used and available together. A drawing of the disk divides this whole, so that its
+    // free part is what is available (the reserve is neither used nor free).
+    std::int64_t usableBytes() const { return std::max<std::int64_t>(totalBytes - reservedBytes, 0); }
+
     bool operator==(const VolumeUsage&) const = default;
 };
 

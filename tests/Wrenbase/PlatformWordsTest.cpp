@@ -25,6 +25,25 @@ TEST(PlatformWordsMapping, NamesThisSystemsFacilitiesAndKeepsEveryOtherWord) {
          "Works while Spacewren or its tray icon is running."},
         {"macOS, keychains and keys", "The system, keyrings and keys"},
         {"iCloud Drive and cloud folders", "Cloud folders"},
+        // Protected folders name the places they guard here.
+        {"macOS system folders", "System folders"},
+        {"Font, Spotlight and iCloud caches", "Desktop search index"},
+        {"macOS needs them for fonts, search and iCloud sync; they don't rebuild cleanly.",
+         "The desktop search needs its index; it doesn't rebuild cleanly."},
+        {"Instruments and effects for Logic, GarageBand and other music apps.",
+         "Instruments and effects for Ardour, LMMS, Bitwig and other music apps."},
+        {"Tools installed into Caches", "Tools installed into ~/.cache"},
+        {"Cypress and Playwright keep their browsers in Caches; removing them breaks test runs.",
+         "Cypress and Playwright keep their browsers in ~/.cache; removing them breaks test runs."},
+        {"Environments and models kept in Caches", "Environments and models kept in ~/.cache"},
+        {"Files synced with iCloud, Dropbox, Google Drive or OneDrive. Removing one here removes it "
+         "everywhere.",
+         "Files synced with Dropbox, Nextcloud, ownCloud, OneDrive, pCloud or MEGA. Removing one here "
+         "removes it "
+         "everywhere."},
+        {"Docker, OrbStack and Colima disks", "Docker and Podman storage"},
+        {"Images and volumes live in one disk file. Clean them from the tool itself.",
+         "Images, containers and volumes of Docker and Podman. Clean them from the tool itself."},
         {"Hard links and APFS clones aren't counted twice",
          "Hard links and file clones aren't counted twice"},
         {"Label on a partial APFS clone", "Label on a partial file clone"},

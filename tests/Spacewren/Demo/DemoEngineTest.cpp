@@ -410,7 +410,7 @@ TEST(DemoEngine, DuplicatesAreTheFourGroupsAfterTheWait) {
     EXPECT_EQ(groups[1].files[1].url, "/Users/maren/Downloads/Brand kit (1).zip");
     EXPECT_EQ(groups[2].size, 120'000'000);
     EXPECT_EQ(groups[2].files[1].created, TestSupport::demoLaunch - seconds(39 * 86'400));
-    EXPECT_EQ(groups[3].id, "~/Pictures/Export/IMG_2041.heic");
+    EXPECT_EQ(groups[3].id, "~/Pictures/Exports/IMG_2041.heic");
     EXPECT_EQ(groups[3].size, 4'000'000);
     EXPECT_EQ(groups[3].files.size(), 3u);
 }

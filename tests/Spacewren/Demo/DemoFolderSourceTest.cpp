@@ -1,4 +1,5 @@
 #include "Spacewren/Demo/DemoFolderSource.h"
+#include "Spacewren/Demo/DemoData.h"
 
 #include "Spacewren/Services/FolderMap.h"
 #include "Wrenbase/Scan/FolderBrowser.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace Spacewren;
@@ -49,13 +51,15 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
         std::size_t folders;
         std::size_t files;
     };
-    for (const Case& c : std::vector<Case>{{"Library", 5, 0},
-                                           {"Library/Caches", 4, 0},
-                                           {"Documents", 3, 0},
-                                           {"Movies", 2, 0},
-                                           {"Downloads", 0, 2},
-                                           {"Desktop", 0, 1},
-                                           {"Pictures", 0, 0},
+    for (const Case& c : std::vector<Case>{{"Library", 6, 0},
+                                           {"Library/Caches", 8, 0},
+                                           {"Documents", 4, 0},
+                                           {"Movies", 1, 2},
+                                           {"Downloads", 0, 7},
+                                           {"Desktop", 0, 2},
+                                           {"Pictures", 2, 0},
+                                           {"Pictures/Exports", 1, 1},
+                                           {"Music", 1, 1},
                                            {"Library/Caches/Google", 0, 0}}) {
         const auto listing = source.listFolder(demoFolderHome / c.folder);
         ASSERT_TRUE(listing) << c.folder;
@@ -69,19 +73,15 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
 
     // Folders come first, then files, which carry their sizes.
     const auto downloads = source.listFolder(demoFolderHome / "Downloads");
-    EXPECT_EQ(
-        *downloads,
-        (std::vector<FolderEntry>{
-            {demoFolderHome / "Downloads/Xcode_16.xip", "Xcode_16.xip",
-             Wrenbase::FolderBrowser::fileKind(demoFolderHome / "Downloads/Xcode_16.xip", false, false),
-             false, 7'900'000'000, true, downloads->at(0).modified},
-            {demoFolderHome / "Downloads/ubuntu-24.04.iso", "ubuntu-24.04.iso",
-             Wrenbase::FolderBrowser::fileKind(demoFolderHome / "Downloads/ubuntu-24.04.iso", false, false),
-             false, 4'400'000'000, true, downloads->at(0).modified},
-        }));
-    const auto desktop = source.listFolder(demoFolderHome / "Desktop");
-    EXPECT_EQ(desktop->at(0).bytes, 3'200'000'000);
-    EXPECT_FALSE(desktop->at(0).isFolder);
+    ASSERT_TRUE(downloads);
+    EXPECT_EQ(downloads->at(0),
+              (FolderEntry{demoFolderHome / "Downloads/ubuntu-22.04.iso", "ubuntu-22.04.iso",
+                           Wrenbase::FolderBrowser::fileKind(demoFolderHome / "Downloads/ubuntu-22.04.iso",
+                                                             false, false),
+                           false, 4'700'000'000, true, downloads->at(0).modified}));
+    const auto movies = source.listFolder(demoFolderHome / "Movies");
+    EXPECT_TRUE(movies->at(0).isFolder);
+    EXPECT_EQ(movies->at(1).bytes, 18'200'000'000);
 }
 
 TEST(DemoFolderSource, UnreadableAndOutsideFoldersHaveNoListing) {
@@ -138,7 +138,7 @@ TEST(DemoFolderSource, MeasuringReturnsTheFolderItselfAfterThePause) {
     };
     for (const Case& c :
          std::vector<Case>{{demoFolderHome / "Movies", 44'100'000'000},
-                           {demoFolderHome / "Library/Caches/com.spotify.client", 9'800'000'000},
+                           {demoFolderHome / "Library/Caches/com.spotify.client", 12'400'000'000},
                            {demoFolderHome / "Pictures/Unknown", 0},
                            {"/Applications", 0}}) {
         const auto started = std::chrono::steady_clock::now();
@@ -175,9 +175,9 @@ TEST(DemoFolderSource, BaselineShowsGrowthOfFourFolders) {
         std::int64_t growth;
     };
     const std::vector<Case> cases{{"Movies", 6'300'000'000},
-                                  {"Library", 1'900'000'000},
+                                  {"Library", 10'800'000'000},
                                   {"Library/Caches", 4'800'000'000},
-                                  {"Library/Caches/com.spotify.client", 4'700'000'000}};
+                                  {"Library/Caches/com.spotify.client", 7'300'000'000}};
     ASSERT_EQ(baseline.sizes.size(), cases.size());
     const auto& sizes = DemoFolderSource::demoFolderSizes();
     for (const Case& c : cases) {
@@ -196,7 +196,7 @@ TEST(DemoFolderSource, FolderMapOverTheDemoSourceMeasuresEveryChild) {
     map.openFolder(demoFolderHome / "Library");
     // The children's demo sizes add up to the folder's own.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return map.totalOf(demoFolderHome / "Library").has_value(); }));
-    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 61'800'000'000);
+    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 70'700'000'000);
     EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Caches"), 46'000'000'000);
     EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Mail"), 200'000'000);
     EXPECT_TRUE(map.unmeasurable().empty());
@@ -220,30 +220,103 @@ TEST(DemoFolderSource, WhatTheDemoRemovedStaysGoneWhenMeasuredAgainAndComesBackW
     ASSERT_TRUE(measured(caches, 46'000'000'000));
 
     // A removal of a cache the folder map has not measured frees the bytes the removal gave.
-    map.applyRemoval({{spotify, 12'400'000'000}, {demoFolderHome / "Downloads/Xcode_16.xip", 7'900'000'000}});
+    map.applyRemoval(
+        {{spotify, 12'400'000'000}, {demoFolderHome / "Downloads/Xcode_26.4.xip", 3'100'000'000}});
     EXPECT_EQ(map.totalOf(caches), 33'600'000'000);
     // "Measure again" finds the same: the demo's tables remember what went.
     map.invalidateSubtree(library);
     ASSERT_TRUE(measured(caches, 33'600'000'000));
-    ASSERT_TRUE(measured(library, 61'800'000'000 - 12'400'000'000));
+    ASSERT_TRUE(measured(library, 70'700'000'000 - 12'400'000'000));
     map.setCurrent(caches);
     map.openFolder(caches);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return map.sortedChildren(caches).has_value(); }));
     EXPECT_THAT(names(*map.sortedChildren(caches)),
-                UnorderedElementsAre("Google", "com.apple.Safari", "Homebrew"));
+                UnorderedElementsAre("Google", "com.apple.Music", "Homebrew", "com.figma.Desktop", "pip",
+                                     "com.microsoft.VSCode.ShipIt", "com.apple.Safari"));
     EXPECT_EQ(names(*source->listFolder(demoFolderHome / "Downloads")),
-              std::vector<std::string>{"ubuntu-24.04.iso"});
+              (std::vector<std::string>{"ubuntu-22.04.iso", "Trip to Lisbon.mov", "Brand kit (1).zip",
+                                        "Figma.dmg", "Podcast 41.mp3", "IMG_2041 2.heic"}));
 
     // Put back: the cache is listed and counted again.
     map.applyPutBack({{spotify, 12'400'000'000}});
     map.invalidateSubtree(caches);
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return map.sortedChildren(caches) && map.sortedChildren(caches)->size() == 4; }));
+        [&] { return map.sortedChildren(caches) && map.sortedChildren(caches)->size() == 8; }));
     EXPECT_EQ(source->measureChildren(caches, {}), (FolderSizes{{caches.native(), 46'000'000'000}}));
-    EXPECT_EQ(source->measureChildren(spotify, {}), (FolderSizes{{spotify.native(), 9'800'000'000}}));
+    EXPECT_EQ(source->measureChildren(spotify, {}), (FolderSizes{{spotify.native(), 12'400'000'000}}));
 
     // A Trash that grew outside the tables changes only the folders above it.
     map.resizeFolder(demoFolderHome / ".local/share/Trash/files", 1'000'000'000);
     EXPECT_EQ(source->measureChildren(demoFolderHome / "Movies", {}),
               (FolderSizes{{(demoFolderHome / "Movies").native(), 44'100'000'000}}));
+}
+
+// One demo home: every folder listed with rows is the sum of them, before and after a cleanup, and the
+// files the cleaning pages, the large files and the duplicates name are the folders' own, at the same sizes.
+TEST(DemoFolderSource, FoldersAreTheSumOfTheirRowsAndHoldWhatEveryPageNames) {
+    const DemoFolderSource source(demoFolderHome, 0);
+    auto sizeOf = [&](const std::filesystem::path& url) -> std::int64_t {
+        const auto relative = source.relativePath(url);
+        const auto& folders = DemoFolderSource::demoFolderSizes();
+        const auto folder = std::find_if(folders.begin(), folders.end(),
+                                         [&](const auto& row) { return row.first == *relative; });
+        if (folder != folders.end()) {
+            const FolderSizes measured = source.measureChildren(url, {});
+            return measured.empty() ? 0 : measured.begin()->second;
+        }
+        return 0;
+    };
+    auto expectSums = [&](const char* when) {
+        for (const auto& [path, bytes] : DemoFolderSource::demoFolderSizes()) {
+            const std::filesystem::path url = demoFolderHome / path;
+            const auto listing = source.listFolder(url);
+            if (!listing || listing->empty() || !sizeOf(url)) {
+                continue;
+            }
+            std::int64_t rows = 0;
+            for (const FolderEntry& entry : *listing) {
+                rows += entry.isFolder ? sizeOf(entry.url) : entry.bytes.value_or(0);
+            }
+            EXPECT_EQ(rows, sizeOf(url)) << path << " " << when;
+        }
+    };
+    expectSums("at first");
+    for (const char* folder : {"Pictures", "Music", "Movies", "Documents", "Downloads", "Desktop"}) {
+        EXPECT_FALSE(source.listFolder(demoFolderHome / folder)->empty()) << folder;
+    }
+
+    std::map<std::string, std::int64_t> files;
+    for (const auto& [path, bytes] : DemoFolderSource::demoFiles()) {
+        files[(demoFolderHome / path).native()] = bytes;
+    }
+    std::map<std::string, std::int64_t> folders;
+    for (const auto& [path, bytes] : DemoFolderSource::demoFolderSizes()) {
+        folders[(demoFolderHome / path).native()] = bytes;
+    }
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& candidate : DemoData::demoCandidates(demoFolderHome, now)) {
+        if (!candidate.url.native().starts_with(demoFolderHome.native() + "/")) {
+            continue; // the shared temporary folders
+        }
+        const auto& table = candidate.fileKind == Wrenbase::FileKind::folder ? folders : files;
+        const auto found = table.find(candidate.url.native());
+        ASSERT_NE(found, table.end()) << candidate.url;
+        EXPECT_EQ(found->second, candidate.bytes) << candidate.url;
+    }
+    for (const auto& group : DemoData::demoDuplicates(demoFolderHome, now)) {
+        for (const auto& file : group.files) {
+            const auto found = files.find(file.url.native());
+            ASSERT_NE(found, files.end()) << file.url;
+            EXPECT_EQ(found->second, file.reclaimable) << file.url;
+        }
+    }
+
+    // A cleanup of some of them leaves every parent the sum of the rows left.
+    for (const auto& candidate : DemoData::demoCandidates(demoFolderHome, now)) {
+        if (candidate.url.native().starts_with(demoFolderHome.native() + "/") &&
+            candidate.kind != Wrenbase::CleanupKind::largeFiles) {
+            source.noteRemoved(candidate.url, candidate.bytes);
+        }
+    }
+    expectSums("after a cleanup");
 }

@@ -64,6 +64,24 @@ TEST(HeaderView, IdleShowsFreeSpaceAndTheNotice) {
     EXPECT_EQ(view->usedText(), QStringLiteral("0 KB"));
 }
 
+// The notice runs on from the free space text: its second line uses the whole width, so that a notice of
+// two lines' length is not cut beside a long free space text (the file system's reserve named in it).
+TEST(HeaderView, TheNoticeRunsOnUnderTheFreeSpace) {
+    const QString notice = QStringLiteral(
+        "Spacewren couldn't read its settings, so every setting is back to its default; the old ones were "
+        "saved as spacewren-settings.json.broken.");
+    auto view =
+        header(std::nullopt, false, false, {}, notice, {270'600'000'000, 29'000'000'000, 167'800'000'000});
+    view->resize(800, view->sizeHint().height());
+    QApplication::processEvents();
+    EXPECT_EQ(view->availableText(),
+              QStringLiteral("29.0 GB available, 167.8 GB held back by the file system"));
+    const QStringList lines = view->shownNotice().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_FALSE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    EXPECT_EQ(lines.join(QString()), QStringLiteral("  ·  ") + notice);
+}
+
 TEST(HeaderView, BusyLineElidesThePathInTheMiddle) {
     const std::string home = Wrenbase::RealHome::url().string();
     const QString path = QString::fromStdString(home) + QStringLiteral("/Library/") +

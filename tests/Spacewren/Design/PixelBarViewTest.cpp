@@ -3,6 +3,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Support/Units.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,6 +229,40 @@ TEST_F(PixelBarViewTest, AccessibilitySummary) {
     view->setCategories({});
     EXPECT_EQ(view->usageSummary(), QStringLiteral("0 KB of 1.00 TB used, 1.00 TB free."));
     EXPECT_EQ(view->accessibleDescription(), view->usageSummary());
+}
+
+// What the file system holds back (ext4 keeps 5 % by default) is neither used nor free: the bar leaves it out
+// of its whole, so that its free cells, the hover figure and the description say what is available.
+TEST_F(PixelBarViewTest, TheReserveIsNotFree) {
+    // 1 TB: 300 GB used, 200 GB available, 500 GB held back.
+    view->setReservedBytes(500 * GB);
+    EXPECT_EQ(view->wholeBytes(), 500 * GB);
+    EXPECT_EQ(view->frame().transitions.at(Category::apps).to, 20);
+    EXPECT_EQ(view->frame().transitions.at(Category::photos).to, 40);
+    const auto segments = view->barSegments(t0 + 5, true);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_FALSE(segments.back().category);
+    EXPECT_EQ(segments.back().start, 60 * 6 + 1); // 40 of 100 columns free
+    EXPECT_EQ(view->focusBytes(PixelBarFocus::freeArea()), 200 * GB);
+
+    view->hoverAt(QPointF(590, 60));
+    const auto label = view->hoverLabel();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->title, QStringLiteral("Free space"));
+    EXPECT_EQ(label->detail, QStringLiteral("200.0 GB \u00B7 40%"));
+
+    const QString summary =
+        QStringLiteral("300.0 GB of 1.00 TB used, 200.0 GB free, 500.0 GB held back by the "
+                       "file system. Apps 100.0 GB, Photos 200.0 GB");
+    EXPECT_EQ(view->usageSummary(), summary);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description), summary);
+
+    clock = t0 + 5; // the glide is over
+    view->setReservedBytes(0);
+    EXPECT_EQ(view->focusBytes(PixelBarFocus::freeArea()), 700 * GB);
+    EXPECT_EQ(view->frame().transitions.at(Category::photos).to, 20);
 }
 
 TEST_F(PixelBarViewTest, ClockRunsOnlyWhileSomethingMoves) {

@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include "Platform/Trash.h"
+#include "Support/TempDir.h"
 #include "Wrenbase/Removal/PutBack.h"
 
 #include <cerrno>
@@ -60,6 +62,27 @@ TEST_F(AppModelPutBack, ATakenNameIsNamed) {
         "“a” can't be put back: something else now has its name in its folder.", EEXIST));
     putBack(entry(home / "Documents/a", 5));
     EXPECT_EQ(notice(m), "“a” can't be put back: something else now has its name in its folder.");
+}
+
+// A put back refused because the place is taken leaves History's row its Put back, as the Trash page keeps
+// it: the item still lies in the Trash and can go back once the place is free.
+TEST_F(AppModelPutBack, ATakenPlaceKeepsThePutBackOffer) {
+    auto& m = make();
+    TestSupport::writeFile(home / "Documents/a", "first");
+    const std::filesystem::path inTrash = Platform::moveToTrash(home / "Documents/a", home.path());
+    TestSupport::writeFile(home / "Documents/a", "a new one in its place");
+    Wrenbase::DeletionLogEntry trashed = entry(home / "Documents/a", 5);
+    trashed.status = Wrenbase::LogStatus::trashed;
+    trashed.mode = Wrenbase::LogMode::trash;
+    trashed.trashPath = inTrash.native();
+    engine.historyOp.answer = std::vector<Wrenbase::DeletionLogEntry>{trashed};
+    engine.putBackOp.error = std::make_exception_ptr(Wrenbase::PutBackError(
+        Wrenbase::PutBackError::Kind::nameTaken,
+        "“a” can't be put back: something else now has its name in its folder.", EEXIST));
+    const auto reloads = engine.historyOp.calls.size();
+    putBack(trashed);
+    ASSERT_TRUE(waitFor([&] { return engine.historyOp.calls.size() > reloads && !m.history().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return m.restorable().contains(trashed); }));
 }
 
 TEST_F(AppModelPutBack, KeepPathAddsOnceAndAlwaysKeepDropsTheCandidate) {
@@ -152,6 +175,7 @@ TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
     }
     EXPECT_EQ(std::get<0>(engine.removeOp.calls[0]), CandidateList{bundle});
     const std::string text = notice(m);
+    EXPECT_TRUE(text.starts_with("Uninstalled Tool. Moved ")) << text;
     EXPECT_NE(text.find("1.0 GB"), std::string::npos) << text;
     EXPECT_NE(text.find("2 items were left alone because they are in use or protected."), std::string::npos)
         << text;
@@ -163,6 +187,24 @@ TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
     EXPECT_EQ(m.cleanupSummary()->items.front().id, bundle.id);
     EXPECT_EQ(m.cleanupSummary()->items.front().outcome, ItemReport::Outcome::trashed);
     EXPECT_EQ(m.cleanupSummary()->leftItems().size(), 2u);
+    EXPECT_EQ(m.cleanupSummary()->heading, "Uninstalled Tool.");
+}
+
+// An app without related files: the removal's own notice and report, led by the app's name, and the offer
+// to delete it now kept.
+TEST_F(AppModelUninstall, TheAppAloneIsNamedToo) {
+    auto& m = make();
+    settings->setTrashKeepDays(30);
+    engine.removeScript = [](const CandidateList& chunk, Wrenbase::RemovalMode) {
+        Wrenbase::RemovalResult result;
+        result.trashed = chunk;
+        return result;
+    };
+    EXPECT_TRUE(uninstall({bundle}));
+    const std::string text = notice(m);
+    EXPECT_TRUE(text.starts_with("Uninstalled Tool. Moved 1.0 GB to the Trash.")) << text;
+    ASSERT_TRUE(m.noticeAction());
+    EXPECT_EQ(m.noticeAction()->title, "Delete now");
 }
 
 } // namespace

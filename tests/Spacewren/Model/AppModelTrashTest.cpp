@@ -148,7 +148,7 @@ TEST_F(AppModelTrash, AFinderRefusalOffersTheAutomationSettings) {
     engine.emptyTrashOp.error = std::make_exception_ptr(Wrenbase::TrashError::automationDenied());
     m.emptyTrash(false);
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
-    EXPECT_EQ(notice(m), "The file manager couldn't empty the Trash: Spacewren isn't allowed to control "
+    EXPECT_EQ(notice(m), "The Trash couldn't be emptied: Spacewren isn't allowed to control "
                          "the file manager. Turn it on in "
                          "Privacy & Security › Automation.");
     ASSERT_TRUE(m.noticeAction());
@@ -162,7 +162,7 @@ TEST_F(AppModelTrash, AFinderRefusalOffersTheAutomationSettings) {
         std::make_exception_ptr(Wrenbase::TrashError::scriptFailed("Finder got an error."));
     m.emptyTrash(false);
     ASSERT_TRUE(waitFor([&] { return !m.isWorking(); }));
-    EXPECT_EQ(notice(m), "The file manager couldn't empty the Trash: Finder got an error.");
+    EXPECT_EQ(notice(m), "The Trash couldn't be emptied: Finder got an error.");
     EXPECT_FALSE(m.noticeAction());
 }
 

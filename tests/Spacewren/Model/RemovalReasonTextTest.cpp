@@ -20,6 +20,7 @@ TEST(RemovalReasonText, EveryCodeOfTheLog) {
         {"notFound", "Skipped: already gone"},
         {"changed", "Skipped: changed since the scan"},
         {"safetyUnavailable", "Skipped: safety check couldn't run"},
+        {"otherUser", "Skipped: belongs to another user"},
         {"Kept", std::nullopt},
         {"", std::nullopt},
         {"somethingNew", std::nullopt},
@@ -52,4 +53,10 @@ TEST(RemovalReasonText, BundleIdentifiersShowTheApplicationsNameWithoutTheExtens
     const int before = lookups;
     removalReasonText("ownerRunning:com.example.editor", lookup);
     EXPECT_EQ(lookups, before);
+}
+
+TEST(RemovalReasonText, StandingRefusals) {
+    EXPECT_EQ(standingRefusalText("otherUser").toStdString(), "Belongs to another user");
+    EXPECT_EQ(standingRefusalText("outsideRoots").toStdString(), "Outside the folders Spacewren cleans");
+    EXPECT_EQ(standingRefusalText("kept").toStdString(), "In your Always keep list");
 }

@@ -278,3 +278,35 @@ TEST_F(UnreadableKeepList, WhenNoCopyCanBeMadeTheNoticeSaysSoAndAFailedSaveSaysT
 }
 
 } // namespace
+
+// Every listed row reads true here: it names the places it guards on this system, and a row for the other
+// system's folders alone (the Finder's cache beside the thumbnails Spacewren offers) is not listed.
+TEST_F(AdvancedSettingsTest, ListedRowsGuardPlacesOfThisSystem) {
+    defaults.set("disabledProtections", Platform::UserDefaults::List{std::string("finderCache")});
+    make();
+    EXPECT_EQ(view->countLabel()->text(), "");
+    view->expandButton()->click();
+    for (const char* id : {"finderCache", "sharedData", "iosBackups", "xcodeArchives"}) {
+        EXPECT_EQ(view->rowFor(id), nullptr) << id;
+    }
+    QStringList texts;
+    for (const char* id : {"system", "systemCaches", "audio", "installedInCaches"}) {
+        ASSERT_NE(view->rowFor(id), nullptr) << id;
+        for (const QLabel* label : view->rowFor(id)->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+    }
+    for (const char* expected :
+         {"System folders", "Desktop search index",
+          "The desktop search needs its index; it doesn't rebuild cleanly.",
+          "Instruments and effects for Ardour, LMMS, Bitwig and other music apps.",
+          "Tools installed into ~/.cache",
+          "Cypress and Playwright keep their browsers in ~/.cache; removing them breaks test runs."}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    }
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains("system system") || text.contains("iCloud") ||
+                     text.contains("GarageBand") || text.contains("in Caches"))
+            << text.toStdString();
+    }
+}

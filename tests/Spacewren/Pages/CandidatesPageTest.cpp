@@ -59,8 +59,8 @@ TEST_F(CandidatesPageTest, SnapshotAndActionTitle) {
         QString note;
     };
     const QString trashNote = QStringLiteral("Everything goes to the Trash, so you can put it back.");
-    const QString mixedNote =
-        QStringLiteral("Rebuildable items are deleted right away; everything else goes to the Trash.");
+    const QString mixedNote = QStringLiteral(
+        "Caches, logs and build files are deleted right away; everything else goes to the Trash.");
     const QString fullNote =
         QStringLiteral("Full mode: everything is deleted right away, without the Trash.");
     const QString deleteNote = QStringLiteral(

@@ -155,6 +155,10 @@ TEST(SystemDataParts, DockerRowsFollowTheFirstContainerDiskOnce) {
     const Part* images = find(parts, "docker-images");
     EXPECT_TRUE(images->warning);
     EXPECT_TRUE(images->informational);
+    // Its bytes lie inside the disk image above: the row says so, as the sum leaves it out.
+    EXPECT_TRUE(
+        images->explanation.startsWith(QStringLiteral("Inside Docker Desktop above, and counted there. ")))
+        << images->explanation.toStdString();
     EXPECT_EQ(kinds(*images), std::vector<Kind>{Kind::pruneDocker});
     const Part* volumes = find(parts, "docker-volumes");
     EXPECT_FALSE(volumes->warning);

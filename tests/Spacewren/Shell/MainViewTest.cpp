@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -49,8 +50,6 @@ class MainViewTest : public TestSupport::ModelFixture {
         }
         settings->setAnimationsEnabled(animations);
         view = std::make_unique<MainView>(*model, arguments);
-        // Toasts stay for the test unless it says otherwise.
-        view->setNoticeLife({std::chrono::hours(1), std::chrono::hours(1)});
         view->resize(1120, 740);
         view->show();
         settle();
@@ -298,42 +297,43 @@ TEST_F(MainViewTest, TheToastCoversNoFigureOfThePage) {
     }
 }
 
-// An informational toast leaves by itself and takes its notice along, so that it follows the user nowhere;
-// one with a button stays while the pointer rests on it and leaves once the pointer has gone.
-TEST_F(MainViewTest, AToastLeavesWhenItsTimeIsUp) {
+// A toast has no life of its own: it stays while the model holds its notice (the tray panel and the overview
+// show the same notice, and a "Delete now" button must not vanish on a timer), follows a replaced notice and
+// leaves when the model clears it.
+TEST_F(MainViewTest, AToastStaysUntilTheModelClearsItsNotice) {
     auto& v = show();
-    v.setNoticeLife({std::chrono::milliseconds(50), std::chrono::milliseconds(80)});
     model->select(AppSection::junk);
-    // Made at once, with the notice; it counts from then.
-    model->setLastNotice(QStringLiteral("Put back “notes.txt”."));
-    ASSERT_NE(v.noticeToast(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return v.noticeToast() == nullptr; }));
-    EXPECT_FALSE(model->lastNotice());
-    model->select(AppSection::trash);
-    settle();
-    EXPECT_EQ(v.noticeToast(), nullptr);
-
     model->setLastNotice(QStringLiteral("Moved 3 items to the Trash."));
     model->setNoticeAction(NoticeAction{QStringLiteral("Delete now"), [] {}});
     QWidget* toast = v.noticeToast();
     ASSERT_NE(toast, nullptr);
-    ASSERT_NE(v.noticeCountdown(), nullptr);
-    EXPECT_EQ(v.noticeCountdown()->interval(), 80);
+    // Nothing counts down towards its leaving.
+    for (const QTimer* timer : toast->findChildren<QTimer*>()) {
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    }
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
     QApplication::sendEvent(toast, &enter);
-    EXPECT_FALSE(v.noticeCountdown()->isActive());
-    settle();
-    EXPECT_EQ(v.noticeToast(), toast);
-    EXPECT_TRUE(model->noticeAction());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(toast, &leave);
-    EXPECT_TRUE(v.noticeCountdown()->isActive());
+    settle();
+    EXPECT_EQ(v.noticeToast(), toast);
+    EXPECT_EQ(notice(*model), "Moved 3 items to the Trash.");
+    EXPECT_TRUE(model->noticeAction());
+
+    // A new notice replaces the text in the same toast.
+    model->setLastNotice(QStringLiteral("Put back “notes.txt”."));
+    model->setNoticeAction(std::nullopt);
+    settle();
+    EXPECT_EQ(v.noticeToast(), toast);
+    EXPECT_EQ(toast->findChild<QLabel*>()->text().toStdString(), "Put back “notes.txt”.");
+
+    model->setLastNotice(std::nullopt);
     ASSERT_TRUE(waitFor([&] { return v.noticeToast() == nullptr; }));
-    EXPECT_FALSE(model->lastNotice());
-    EXPECT_FALSE(model->noticeAction());
+    model->select(AppSection::trash);
+    settle();
+    EXPECT_EQ(v.noticeToast(), nullptr);
 
     // A toast that leaves because the overview shows the notice itself leaves the notice there.
-    v.setNoticeLife({std::chrono::hours(1), std::chrono::hours(1)});
     model->setLastNotice(QStringLiteral("Cleaned."));
     ASSERT_NE(v.noticeToast(), nullptr);
     model->select(AppSection::overview);
@@ -370,6 +370,9 @@ TEST_F(MainViewTest, TheSettingsNoticeIsShownAfterTheOnboarding) {
     ASSERT_TRUE(waitFor([&] { return !model->isScanning(); }));
     settle();
     EXPECT_EQ(v.findChild<HeaderView*>()->noticeText(), QStringLiteral("  ·  ") + told);
+    // Whole at the default window size.
+    EXPECT_FALSE(v.findChild<HeaderView*>()->shownNotice().endsWith(QChar(0x2026)))
+        << v.findChild<HeaderView*>()->shownNotice().toStdString();
 }
 
 TEST_F(MainViewTest, TheFirstFrameAlreadyShowsTheFirstScan) {

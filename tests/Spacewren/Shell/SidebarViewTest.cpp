@@ -1,4 +1,5 @@
 #include "Spacewren/Shell/SidebarView.h"
+#include "Spacewren/Design/MiniDiskBar.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Model/ModelFixture.h"
@@ -161,7 +162,8 @@ TEST_F(Sidebar, SizesAndDotsFollowTheScan) {
     EXPECT_EQ(trailing(S::junk), SidebarRow::Trailing::dots);
 
     Wrenbase::ScanSnapshot snapshot;
-    snapshot.volume = {500'000'000'000, 120'000'000'000};
+    // 25 GB held back by the file system: neither used nor free.
+    snapshot.volume = {500'000'000'000, 120'000'000'000, 25'000'000'000};
     snapshot.categories = {{Category::apps, 40'000'000'000}, {Category::trash, 7'000'000}};
     snapshot.candidates = {candidate("Library/Logs/a", 3'000'000, CleanupKind::logs),
                            candidate("Library/Caches/b", 2'000'000, CleanupKind::appCaches)};
@@ -175,6 +177,10 @@ TEST_F(Sidebar, SizesAndDotsFollowTheScan) {
     EXPECT_EQ(trailing(S::largeFiles), SidebarRow::Trailing::none);
     EXPECT_EQ(view->freeSpaceText(),
               formattedSize(120'000'000'000) + " free of " + formattedSize(500'000'000'000));
+    // The mini bar divides used and available: its free cells are what is available.
+    const auto* bar = view->findChild<MiniDiskBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->totalBytes(), 475'000'000'000);
 }
 
 TEST_F(Sidebar, TheHighlightFollowsTheSelectionWhoeverChangesIt) {

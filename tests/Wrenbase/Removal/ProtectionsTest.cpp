@@ -150,3 +150,20 @@ TEST(Protections, EqualityAndHashCoverEveryField) {
     copy.paths.push_back("~/x");
     EXPECT_NE(rule, copy);
 }
+
+// A row that guards only the other system's folders guards nothing here, and is not listed.
+TEST(Protections, RowsWithoutAPlaceHereAreKnown) {
+    std::vector<std::string> without;
+    for (const Protection& rule : Protections::all()) {
+        if (!Protections::guardsAPlaceHere(rule)) {
+            without.push_back(rule.id);
+        }
+    }
+    EXPECT_EQ(without,
+              (std::vector<std::string>{"finderCache", "sharedData", "iosBackups", "xcodeArchives"}));
+    Protection rule;
+    rule.paths = {"~/Library", "~/.Trash/x"};
+    EXPECT_FALSE(Protections::guardsAPlaceHere(rule));
+    rule.paths = {"~/Library/x", "~/LibraryBooks"};
+    EXPECT_TRUE(Protections::guardsAPlaceHere(rule));
+}

@@ -103,11 +103,15 @@ TEST_F(PutBackTest, WhichEntriesCanBePutBack) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PutBack::canPutBack(c.entry), c.expected) << c.name;
+        // With its place free, what lies in the Trash is what can be put back.
+        EXPECT_EQ(PutBack::liesInTrash(c.entry), c.expected) << c.name;
     }
     // A dangling symbolic link takes the place too.
     std::filesystem::create_directories(home() / "Documents");
     std::filesystem::create_symlink(home() / "nowhere", home() / "Documents" / "a.txt");
     EXPECT_FALSE(PutBack::canPutBack(item));
+    // It still lies in the Trash: History keeps offering it, and the put back says the place is taken.
+    EXPECT_TRUE(PutBack::liesInTrash(item));
 }
 
 TEST_F(PutBackTest, RestoresTheItemWithItsCompanionsAndLogsThem) {

@@ -325,12 +325,29 @@ TEST(Remover, UnwritableLogStillRemovesEverything) {
     EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()},
                                                         {missing, SkipReason::notFound()},
                                                         {b, SkipReason::notFound()}}));
-    // Counted by item, not by line (a has a start line, an outcome and its companion's two): refused, a, b,
-    // missing, b again.
-    EXPECT_EQ(result.logFailures, 5);
+    // Every outcome line is counted, a companion's too; the lines noting a deletion's start are not:
+    // refused, a, a.companion, b, missing, b again.
+    EXPECT_EQ(result.logFailures, 6);
     EXPECT_FALSE(fs::exists(f.caches / "a"));
     EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
     EXPECT_FALSE(fs::exists(f.caches / "b"));
+}
+
+TEST(Remover, UnwritableLogCountsEachCompanionsLine) {
+    Fixture f;
+    writeFile(f.dir / "blocker", "a file where the log folder should be");
+    f.log = DeletionLog(f.dir / "blocker/deletions.log");
+    writeFile(f.caches / "a", "x");
+    writeFile(f.caches / "a.one", "x");
+    writeFile(f.caches / "a.two", "x");
+    writeFile(f.caches / "b", "x");
+    writeFile(f.caches / "c", "x");
+    auto a = f.candidate(f.caches / "a", 1, {f.caches / "a.one", f.caches / "a.two"});
+    auto b = f.candidate(f.caches / "b", 2);
+    auto c = f.candidate(f.caches / "c", 3);
+    RemovalResult result = f.remover().remove({a, b, c}, RemovalMode::trash);
+    EXPECT_EQ(result.trashed, (std::vector<CleanupCandidate>{a, b, c}));
+    EXPECT_EQ(result.logFailures, 5);
 }
 
 TEST(Remover, MountInsideAFolderSurvivesADelete) {

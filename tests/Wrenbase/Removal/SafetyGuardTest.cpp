@@ -338,7 +338,7 @@ TEST(SafetyGuard, SharedTemporaryFolders) {
         {"a hidden name", hidden, SkipReason::outsideRoots()},
         {"the session's own", session, SkipReason::outsideRoots()},
         {"a socket's name", socketItem, SkipReason::outsideRoots()},
-        {"another user's", others, canGiveAway ? std::optional(SkipReason::outsideRoots()) : std::nullopt},
+        {"another user's", others, canGiveAway ? std::optional(SkipReason::otherUser()) : std::nullopt},
     };
     for (const char* temporary : {static_cast<const char*>(nullptr), "/tmp", "elsewhere"}) {
         const std::string setting = temporary == nullptr                         ? std::string()
@@ -569,6 +569,7 @@ TEST(SafetyGuard, StaticTests) {
         {SkipReason::notFound(), "notFound"},
         {SkipReason::changed(), "changed"},
         {SkipReason::safetyUnavailable(), "safetyUnavailable"},
+        {SkipReason::otherUser(), "otherUser"},
     };
     for (const auto& c : codes) {
         EXPECT_EQ(c.reason.code(), c.code);
