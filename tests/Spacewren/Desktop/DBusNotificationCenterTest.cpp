@@ -55,7 +55,7 @@ class DBusNotificationCenterOnABus : public testing::Test {
         daemon.start("dbus-daemon", {"--config-file=" + QString::fromStdString((dir / "bus.conf").native()),
                                      "--nofork", "--print-address=1"});
         ASSERT_TRUE(daemon.waitForStarted(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 30000));
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         QDBusConnection server = QDBusConnection::connectToBus(address, "server");
         ASSERT_TRUE(server.isConnected());
@@ -91,7 +91,8 @@ class DBusNotificationCenterOnABus : public testing::Test {
 TEST_F(DBusNotificationCenterOnABus, EachIdentifierReplacesItsOwnNotification) {
     DBusNotificationCenter center(QDBusConnection::connectToBus(address, "client"));
     center.deliver("low-space", "Your disk is almost full", "9.0 GB left.");
-    QTRY_COMPARE_WITH_TIMEOUT(fake.calls.size(), 1u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 1u; }, 30000))
+        << "waited for fake.calls.size() == 1u";
     EXPECT_EQ(fake.calls[0].replaces, 0u);
     EXPECT_EQ(fake.calls[0].summary, "Your disk is almost full");
     EXPECT_EQ(fake.calls[0].body, "9.0 GB left.");
@@ -101,14 +102,16 @@ TEST_F(DBusNotificationCenterOnABus, EachIdentifierReplacesItsOwnNotification) {
     center.deliver("fill-rate", "A", "1");
     center.deliver("fill-rate", "B", "2");
     center.deliver("fill-rate", "C", "3");
-    QTRY_COMPARE_WITH_TIMEOUT(fake.calls.size(), 3u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 3u; }, 30000))
+        << "waited for fake.calls.size() == 3u";
     EXPECT_EQ(fake.calls[1].replaces, 0u);
     EXPECT_EQ(fake.calls[1].summary, "A");
     EXPECT_EQ(fake.calls[2].replaces, 2u);
     EXPECT_EQ(fake.calls[2].summary, "C");
 
     center.deliver("low-space", "Again", "8.0 GB left.");
-    QTRY_COMPARE_WITH_TIMEOUT(fake.calls.size(), 4u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 4u; }, 30000))
+        << "waited for fake.calls.size() == 4u";
     EXPECT_EQ(fake.calls[3].replaces, 1u);
 }
 
@@ -116,16 +119,19 @@ TEST_F(DBusNotificationCenterOnABus, OpenComesBackOnlyFromTheServer) {
     DBusNotificationCenter center(QDBusConnection::connectToBus(address, "client"));
     QSignalSpy activated(&center, &NotificationCenter::activated);
     center.deliver("low-space", "Your disk is almost full", "9.0 GB left.");
-    QTRY_COMPARE_WITH_TIMEOUT(fake.calls.size(), 1u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 1u; }, 30000))
+        << "waited for fake.calls.size() == 1u";
     // Let the reply with the id arrive.
     center.deliver("low-space", "Your disk is almost full", "8.0 GB left.");
-    QTRY_COMPARE_WITH_TIMEOUT(fake.calls.size(), 2u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 2u; }, 30000))
+        << "waited for fake.calls.size() == 2u";
 
     sendSignal("stranger", 1, "default"); // not the owner of the server's name
     sendSignal("server", 1, "other");
     sendSignal("server", 7, "default"); // not ours
     sendSignal("server", 1, "default");
-    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() == 1; }, 30000))
+        << "waited for activated.count() == 1";
     QTest::qWait(100);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated[0][0].toString(), "low-space");

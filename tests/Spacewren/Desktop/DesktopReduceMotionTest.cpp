@@ -99,7 +99,7 @@ TEST_F(DesktopReduceMotionOnABus, FollowsTheDesktopsAnimationSettingLive) {
     serve(&portal);
     DesktopReduceMotion motion(client());
     QSignalSpy changed(&motion, &DesktopReduceMotion::reduceMotionChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(motion.reduceMotion(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduceMotion(); }, 10000));
 
     // Each desktop's own setting, changed while running.
     const struct {
@@ -116,12 +116,19 @@ TEST_F(DesktopReduceMotionOnABus, FollowsTheDesktopsAnimationSettingLive) {
         {gnome, "enable-animations", false, true},
     };
     for (const auto& step : steps) {
+        SCOPED_TRACE((step.group + "." + step.key + " = " + step.value.toString()).toStdString());
         const int before = static_cast<int>(changed.count());
-        change(step.group, step.key, step.value);
-        // A later change that is seen proves the earlier one was handled.
-        change(gnome, "no-such-key", true);
-        QTest::qWait(50);
-        QTRY_COMPARE_WITH_TIMEOUT(motion.reduceMotion(), step.reduce, 5000);
+        // Until the client has learnt who owns the portal's name, the bus's first signals are dropped: send
+        // again (the same value changes nothing twice). A later change that is seen proves the earlier one
+        // was handled.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                change(step.group, step.key, step.value);
+                change(gnome, "no-such-key", true);
+                QTest::qWait(50);
+                return motion.reduceMotion() == step.reduce;
+            },
+            10000));
         EXPECT_LE(changed.count(), before + 1);
     }
 }
@@ -136,7 +143,7 @@ TEST_F(DesktopReduceMotionOnABus, ReadsAnOlderPortalAndNothingWithoutOne) {
     portal.values = {{{kde, "AnimationDurationFactor"}, 0.0}};
     serve(&portal);
     DesktopReduceMotion motion(client());
-    QTRY_VERIFY_WITH_TIMEOUT(motion.reduceMotion(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduceMotion(); }, 10000));
 }
 
 #include "DesktopReduceMotionTest.moc"

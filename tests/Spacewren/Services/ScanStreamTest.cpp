@@ -56,7 +56,8 @@ TEST(ScanStream, DeliversEventsFromAWorkerInOrderThenOneEnd) {
     });
     worker.join();
     EXPECT_TRUE(recorder.bytes.empty()); // nothing is delivered outside the main thread's event loop
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.ended, 1, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 30000))
+        << "waited for recorder.ended == 1";
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.bytes.size(), 1000u);
     for (int i = 0; i < 1000; ++i) {
@@ -73,7 +74,8 @@ TEST(ScanStream, FailureCarriesTheError) {
     recorder.watch(stream);
     stream.sink().send(progress(1));
     stream.sink().fail(std::make_exception_ptr(std::runtime_error("disk gone")));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.failures.size(), 1u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.failures.size() == 1u; }, 30000))
+        << "waited for recorder.failures.size() == 1u";
     EXPECT_EQ(recorder.failures[0], "disk gone");
     EXPECT_THAT(recorder.bytes, testing::ElementsAre(1));
     EXPECT_EQ(recorder.ended, 0);
@@ -88,7 +90,8 @@ TEST(ScanStream, CancellingStopsTheProducerAndDeliversNothingMore) {
     QObject::connect(&stream, &ScanStream::eventArrived, &stream, [&stream] { stream.cancel(); });
     sink.send(progress(1));
     sink.send(progress(2));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.bytes.size(), 1u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.bytes.size() == 1u; }, 30000))
+        << "waited for recorder.bytes.size() == 1u";
     EXPECT_TRUE(sink.stopToken().stop_requested());
     EXPECT_FALSE(sink.send(progress(3)));
     sink.finish();
@@ -121,7 +124,7 @@ TEST(ScanStream, DestroyingTheStreamStopsTheProducer) {
     auto second = owned->sink();
     second.send(progress(1));
     second.send(progress(2));
-    QTRY_COMPARE_WITH_TIMEOUT(seen, 1, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen == 1; }, 30000)) << "waited for seen == 1";
     QTest::qWait(50);
     EXPECT_EQ(seen, 1);
 }
@@ -131,7 +134,7 @@ TEST(FakeEngine, AnswersLaterOrWhenTheTestFinishesTheCall) {
     engine.historyOp.answer = std::vector<Wrenbase::DeletionLogEntry>{};
     auto answered = engine.history(5);
     EXPECT_FALSE(answered.isFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(answered.isFinished(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.isFinished(); }, 30000));
     EXPECT_EQ(std::get<0>(engine.historyOp.calls.at(0)), 5);
 
     auto pending = engine.deleteSimulatorRuntime("R1");
