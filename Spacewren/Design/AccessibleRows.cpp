@@ -52,6 +52,20 @@ QString stateText(CheckBox::State state) {
     return {};
 }
 
+// The name, description and value a row tells; nothing of its own for any other text.
+std::optional<QString> rowText(const AccessibleRow& row, QAccessible::Text kind) {
+    switch (kind) {
+    case QAccessible::Name:
+        return row.name;
+    case QAccessible::Description:
+        return row.description;
+    case QAccessible::Value:
+        return row.kind == AccessibleRow::Kind::checkBox ? stateText(row.state) : QString();
+    default:
+        return std::nullopt;
+    }
+}
+
 QAccessible::State checkState(QAccessible::State state, CheckBox::State box) {
     state.checkable = true;
     state.checked = box == CheckBox::State::on;
@@ -118,17 +132,7 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
         if (!isValid()) {
             return {};
         }
-        const AccessibleRow row = describe();
-        switch (kind) {
-        case QAccessible::Name:
-            return row.name;
-        case QAccessible::Description:
-            return row.description;
-        case QAccessible::Value:
-            return row.kind == AccessibleRow::Kind::checkBox ? stateText(row.state) : QString();
-        default:
-            return {};
-        }
+        return rowText(describe(), kind).value_or(QString());
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
@@ -285,17 +289,7 @@ class WidgetRowItem : public QAccessibleWidget {
     QAccessible::Role role() const override { return roleOf(describe().kind); }
     QAccessible::State state() const override { return rowState(QAccessibleWidget::state(), describe()); }
     QString text(QAccessible::Text kind) const override {
-        const AccessibleRow row = describe();
-        switch (kind) {
-        case QAccessible::Name:
-            return row.name;
-        case QAccessible::Description:
-            return row.description;
-        case QAccessible::Value:
-            return row.kind == AccessibleRow::Kind::checkBox ? stateText(row.state) : QString();
-        default:
-            return QAccessibleWidget::text(kind);
-        }
+        return rowText(describe(), kind).value_or(QAccessibleWidget::text(kind));
     }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }

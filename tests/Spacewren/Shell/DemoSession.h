@@ -6,6 +6,10 @@
 
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
+#include "Spacewren/Demo/DemoTesting.h"
+#include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Shell/MainView.h"
+#include "Spacewren/Shell/MainWindow.h"
 
 #include "Support/App/RecordingNotificationCenter.h"
 #include "Support/TempDir.h"
@@ -13,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace Spacewren {
 
@@ -54,6 +60,26 @@ class DemoSession : public ::testing::Test {
     static void visit(SpacewrenApp& app, AppSection section) {
         app.model().select(section);
         QTest::qWait(700);
+    }
+
+    // The demo with its window shown and its first scan done.
+    std::unique_ptr<SpacewrenApp> start() {
+        auto app = std::make_unique<SpacewrenApp>(arguments({"--demo"}), services());
+        app->showScenes();
+        app->model().startScan();
+        EXPECT_TRUE(
+            TestSupport::waitUntil([&] { return app->model().hasScanned() && !app->model().isScanning(); }));
+        return app;
+    }
+
+    // Opens `section` and waits until its page stands alone and visible, its entrance over.
+    static void open(SpacewrenApp& app, AppSection section) {
+        visit(app, section);
+        MainView& view = app.mainWindow()->mainView();
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            return view.pageSection() == section && view.page() != nullptr && view.page()->isVisible() &&
+                   view.findChildren<PixelDissolve*>().isEmpty();
+        }));
     }
 };
 

@@ -28,24 +28,6 @@ namespace {
 
 class KeyboardAccess : public DemoSession {
   protected:
-    std::unique_ptr<SpacewrenApp> start() {
-        auto app = std::make_unique<SpacewrenApp>(arguments({"--demo"}), services());
-        app->showScenes();
-        app->model().startScan();
-        EXPECT_TRUE(waitUntil([&] { return app->model().hasScanned() && !app->model().isScanning(); }));
-        return app;
-    }
-
-    // Opens `section` and waits until its page stands alone and visible, its entrance over.
-    static void open(SpacewrenApp& app, AppSection section) {
-        visit(app, section);
-        MainView& view = app.mainWindow()->mainView();
-        EXPECT_TRUE(waitUntil([&] {
-            return view.pageSection() == section && view.page() != nullptr && view.page()->isVisible() &&
-                   view.findChildren<PixelDissolve*>().isEmpty();
-        }));
-    }
-
     static QString describe(QWidget* widget) {
         return QStringLiteral("%1 \"%2\"")
             .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
