@@ -32,6 +32,9 @@ DesktopReduceMotion::DesktopReduceMotion(const QDBusConnection& bus, QObject* pa
     if (!bus_.isConnected()) {
         return;
     }
+    // The slot is found by its signature's type names: a type not yet known by name would leave it
+    // unconnected, and the app would never follow a change.
+    qRegisterMetaType<QDBusVariant>("QDBusVariant");
     bus_.connect(portal, portalPath, settings, QStringLiteral("SettingChanged"), this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(gnomeGroup, gnomeKey);

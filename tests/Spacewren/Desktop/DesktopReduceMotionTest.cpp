@@ -118,17 +118,11 @@ TEST_F(DesktopReduceMotionOnABus, FollowsTheDesktopsAnimationSettingLive) {
     for (const auto& step : steps) {
         SCOPED_TRACE((step.group + "." + step.key + " = " + step.value.toString()).toStdString());
         const int before = static_cast<int>(changed.count());
-        // Until the client has learnt who owns the portal's name, the bus's first signals are dropped: send
-        // again (the same value changes nothing twice). A later change that is seen proves the earlier one
-        // was handled.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                change(step.group, step.key, step.value);
-                change(gnome, "no-such-key", true);
-                QTest::qWait(50);
-                return motion.reduceMotion() == step.reduce;
-            },
-            10000));
+        change(step.group, step.key, step.value);
+        // A later change that is seen proves the earlier one was handled.
+        change(gnome, "no-such-key", true);
+        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduceMotion() == step.reduce; }, 5000));
         EXPECT_LE(changed.count(), before + 1);
     }
 }
