@@ -399,8 +399,10 @@ void PixelGlyph::paintEvent(QPaintEvent*) {
     // At rest nothing moves until the glyph changes: the frame is drawn once, its glow blurred once, and
     // every later paint (the page around it redrawn) shows that frame again.
     const qreal ratio = devicePixelRatioF();
-    const RestKey key{symbol_,        drawn.hex,       drawn.grid,         drawn.cell, drawn.gap,
-                      drawn.scanning, drawn.showsGrid, drawn.reduceMotion, size(),     ratio};
+    GlyphFrame still = drawn;
+    still.appearedAt = GlyphFrame{}.appearedAt;
+    still.burstAt = GlyphFrame{}.burstAt;
+    const RestKey key{symbol_, still, size(), ratio};
     if (rest_.image.isNull() || !(rest_.key == key)) {
         QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);

@@ -52,6 +52,8 @@ struct GlyphFrame {
     bool reduceMotion = false;
     double appearedAt = 0; // seconds since 2001-01-01 UTC
     double burstAt = -100;
+
+    bool operator==(const GlyphFrame&) const = default;
 };
 
 // How one cell is drawn at a moment.
@@ -113,16 +115,11 @@ class PixelGlyph : public QWidget {
     void animateFor(double seconds);
     void updateClock();
 
-    // The last frame drawn at rest and what it was drawn from.
+    // The last frame drawn at rest and what it was drawn from (its timing left out: at rest it shows
+    // nothing).
     struct RestKey {
         std::string symbol;
-        std::uint32_t hex = 0;
-        int grid = 0;
-        double cell = 0;
-        double gap = 0;
-        bool scanning = false;
-        bool showsGrid = false;
-        bool reduceMotion = false;
+        GlyphFrame frame;
         QSize size;
         qreal ratio = 1;
 

@@ -73,6 +73,21 @@ struct SecondLaunch {
 class SingleInstanceHandover : public testing::Test {
   protected:
     TestSupport::TempDir dir;
+
+    // A second launch over `busAddress` (none: the socket) hands its page, activation token and startup id to
+    // `first`, and exits 0.
+    void expectLaunchDataHandedOver(SingleInstance& first, const QString& busAddress) {
+        QSignalSpy activated(&first, &SingleInstance::activated);
+        SecondLaunch second(dir, busAddress, {"--page=trash"},
+                            {{"XDG_ACTIVATION_TOKEN", "token-7"}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
+        ASSERT_TRUE(second.finished());
+        EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+        ASSERT_EQ(activated.size(), 1);
+        EXPECT_EQ(activated[0][0].toString(), "trash");
+        const QVariantMap platformData = activated[0][1].toMap();
+        EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
+        EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    }
 };
 
 TEST_F(SingleInstanceHandover, ASecondLaunchHandsItsPageToTheFirstOverTheBusAndExitsZero) {
@@ -99,17 +114,7 @@ TEST_F(SingleInstanceHandover, ASecondLaunchPassesItsActivationTokenOnToTheWindo
     ASSERT_FALSE(bus.address().isEmpty());
     SingleInstance first(QDBusConnection::connectToBus(bus.address(), "first"), QString());
     ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
-    QSignalSpy activated(&first, &SingleInstance::activated);
-
-    SecondLaunch second(dir, bus.address(), {"--page=trash"},
-                        {{"XDG_ACTIVATION_TOKEN", "token-7"}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
-    ASSERT_TRUE(second.finished());
-    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
-    ASSERT_EQ(activated.size(), 1);
-    EXPECT_EQ(activated[0][0].toString(), "trash");
-    const QVariantMap platformData = activated[0][1].toMap();
-    EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
-    EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    expectLaunchDataHandedOver(first, bus.address());
     QDBusConnection::disconnectFromBus("first");
 }
 
@@ -204,17 +209,7 @@ TEST_F(SingleInstanceHandover, WithoutABusTheActivationDataGoOverTheSocketToo) {
     SingleInstance first(QDBusConnection::connectToBus("unix:path=/nonexistent/spacewren-bus", "none"),
                          QString::fromStdString(dir.path().string()));
     ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
-    QSignalSpy activated(&first, &SingleInstance::activated);
-
-    SecondLaunch second(dir, QString(), {"--page=trash"},
-                        {{"XDG_ACTIVATION_TOKEN", "token-7"}, {"DESKTOP_STARTUP_ID", "launcher_TIME42"}});
-    ASSERT_TRUE(second.finished());
-    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
-    ASSERT_EQ(activated.size(), 1);
-    EXPECT_EQ(activated[0][0].toString(), "trash");
-    const QVariantMap platformData = activated[0][1].toMap();
-    EXPECT_EQ(platformData.value("activation-token").toString(), "token-7");
-    EXPECT_EQ(platformData.value("desktop-startup-id").toString(), "launcher_TIME42");
+    expectLaunchDataHandedOver(first, QString());
     QDBusConnection::disconnectFromBus("none");
 }
 
