@@ -398,6 +398,133 @@ std::size_t packRecord(const Request& request, const Facts& facts, const char* n
     return total;
 }
 
+// Where each slot lies in a record of one shape. Every entry of a listing whose statx answered all that was
+// asked, and whose block sharing was not asked for, has one of two shapes (a folder's or any other object's):
+// worked out once per call, such a record is packed without looking at each slot again.
+struct Layout {
+    attribute_set_t set{};
+    std::size_t fixed = 0; // where the name's bytes begin
+    bool withSet = false;
+    bool nameData = false;
+    // Offsets from the record's start; 0 for a slot the record does not hold.
+    std::size_t name = 0;
+    std::size_t type = 0;
+    std::size_t modified = 0;
+    std::size_t fileID = 0;
+    std::size_t mountStatus = 0;
+    std::size_t folderAllocated = 0;
+    std::size_t linkCount = 0;
+    std::size_t fileAllocated = 0;
+    bool slotsAllReturned = true; // no slot is packed invalid, so every byte before the name is written
+};
+
+Layout layoutFor(const Request& request, std::uint32_t type) {
+    Facts facts;
+    facts.haveStat = true;
+    facts.info.stx_mask = request.statxMask;
+    facts.typeKnown = true;
+    facts.type = type;
+    const attrlist& list = request.list;
+    Layout layout;
+    layout.set = returnedSet(request, facts, true);
+    const Groups returned{layout.set.commonattr, layout.set.dirattr, layout.set.fileattr,
+                          layout.set.forkattr};
+    const Groups packed =
+        request.packInvalid ? Groups{list.commonattr, list.dirattr, list.fileattr, list.forkattr} : returned;
+    layout.withSet = (list.commonattr & ATTR_CMN_RETURNED_ATTRS) != 0;
+    layout.nameData = (layout.set.commonattr & ATTR_CMN_NAME) != 0;
+    std::size_t at = layout.withSet ? 4 + kSetSize : 4;
+    for (const Slot& slot : kSlots) {
+        if ((packed[slot.group] & slot.bit) == 0) {
+            continue;
+        }
+        if ((returned[slot.group] & slot.bit) == 0) {
+            layout.slotsAllReturned = false;
+        } else if (slot.group == 0 && slot.bit == ATTR_CMN_NAME) {
+            layout.name = at;
+        } else if (slot.group == 0 && slot.bit == ATTR_CMN_OBJTYPE) {
+            layout.type = at;
+        } else if (slot.group == 0 && slot.bit == ATTR_CMN_MODTIME) {
+            layout.modified = at;
+        } else if (slot.group == 0 && slot.bit == ATTR_CMN_FILEID) {
+            layout.fileID = at;
+        } else if (slot.group == 1 && slot.bit == ATTR_DIR_MOUNTSTATUS) {
+            layout.mountStatus = at;
+        } else if (slot.group == 1 && slot.bit == ATTR_DIR_ALLOCSIZE) {
+            layout.folderAllocated = at;
+        } else if (slot.group == 2 && slot.bit == ATTR_FILE_LINKCOUNT) {
+            layout.linkCount = at;
+        } else if (slot.group == 2 && slot.bit == ATTR_FILE_ALLOCSIZE) {
+            layout.fileAllocated = at;
+        } else {
+            layout.slotsAllReturned = false; // an extended slot: never in a shape packed this way
+        }
+        at += slot.width;
+    }
+    layout.fixed = at;
+    return layout;
+}
+
+// Whether an entry's record has the shape its layout describes.
+bool fitsLayout(const Request& request, const Facts& facts) {
+    return facts.haveStat && !request.wantsSharing &&
+           (facts.info.stx_mask & request.statxMask) == request.statxMask;
+}
+
+// Packs a record of a known shape, as packRecord would. Returns the record's size; writes only when it fits.
+std::size_t packInLayout(const Layout& layout, const Facts& facts, const char* name, std::size_t nameLength,
+                         unsigned char* out, std::size_t capacity) {
+    std::size_t total = layout.fixed + (layout.nameData ? roundUp(nameLength + 1, 4) : 0);
+    total = roundUp(total, 8);
+    if (total > capacity) {
+        return total;
+    }
+    if (layout.slotsAllReturned) {
+        std::memset(out + layout.fixed, 0, total - layout.fixed);
+    } else {
+        std::memset(out, 0, total);
+    }
+    std::size_t at = 0;
+    put(out, at, static_cast<std::uint32_t>(total));
+    if (layout.withSet) {
+        put(out, at, layout.set);
+    }
+    if (layout.name != 0) {
+        attrreference_t ref{static_cast<std::int32_t>(layout.fixed - layout.name),
+                            static_cast<std::uint32_t>(nameLength + 1)};
+        std::memcpy(out + layout.name, &ref, sizeof(ref));
+        std::memcpy(out + layout.fixed, name, nameLength);
+    }
+    if (layout.type != 0) {
+        std::memcpy(out + layout.type, &facts.type, 4);
+    }
+    if (layout.modified != 0) {
+        const std::int64_t time[2] = {static_cast<std::int64_t>(facts.info.stx_mtime.tv_sec),
+                                      static_cast<std::int64_t>(facts.info.stx_mtime.tv_nsec)};
+        std::memcpy(out + layout.modified, time, sizeof(time));
+    }
+    if (layout.fileID != 0) {
+        const auto fileID = static_cast<std::uint64_t>(facts.info.stx_ino);
+        std::memcpy(out + layout.fileID, &fileID, 8);
+    }
+    if (layout.mountStatus != 0) {
+        const std::uint32_t status = facts.isMountPoint ? DIR_MNTSTATUS_MNTPOINT : 0;
+        std::memcpy(out + layout.mountStatus, &status, 4);
+    }
+    const std::int64_t allocated = facts.allocated();
+    if (layout.folderAllocated != 0) {
+        std::memcpy(out + layout.folderAllocated, &allocated, 8);
+    }
+    if (layout.linkCount != 0) {
+        const auto links = static_cast<std::uint32_t>(facts.info.stx_nlink);
+        std::memcpy(out + layout.linkCount, &links, 4);
+    }
+    if (layout.fileAllocated != 0) {
+        std::memcpy(out + layout.fileAllocated, &allocated, 8);
+    }
+    return total;
+}
+
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -450,6 +577,9 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
     bool haveDirDevice = false;
     struct stat dirInfo {};
     int reflinks = -1; // unknown until a record needs it
+    bool layoutsMade = false;
+    Layout folderLayout;
+    Layout otherLayout;
 
     alignas(8) unsigned char entries[32768];
     for (;;) {
@@ -504,8 +634,19 @@ int getattrlistbulk(int dirfd, attrlist* attrList, void* attrBuf, std::size_t at
                     return ::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
                 });
             }
-            std::size_t need =
-                packRecord(request, facts, name, std::strlen(name), 8, out + used, attrBufSize - used);
+            const std::size_t nameLength = std::strlen(name);
+            std::size_t need = 0;
+            if (fitsLayout(request, facts)) {
+                if (!layoutsMade) {
+                    folderLayout = layoutFor(request, VDIR);
+                    otherLayout = layoutFor(request, VREG);
+                    layoutsMade = true;
+                }
+                need = packInLayout(facts.type == VDIR ? folderLayout : otherLayout, facts, name, nameLength,
+                                    out + used, attrBufSize - used);
+            } else {
+                need = packRecord(request, facts, name, nameLength, 8, out + used, attrBufSize - used);
+            }
             if (need > attrBufSize - used) {
                 if (resumeKnown) {
                     ::lseek(dirfd, resume, SEEK_SET);

@@ -42,54 +42,54 @@ std::optional<Entry> decode(std::size_t offset, std::span<const unsigned char> b
         return std::nullopt;
     }
 
-    std::size_t needed = kHead;
-    needed += (common & ATTR_CMN_OBJTYPE) ? 4 : 0;
-    needed += (common & ATTR_CMN_MODTIME) ? 16 : 0;
-    needed += (common & ATTR_CMN_FILEID) ? 8 : 0;
-    needed += (directory & ATTR_DIR_MOUNTSTATUS) ? 4 : 0;
-    needed += (directory & ATTR_DIR_ALLOCSIZE) ? 8 : 0;
-    needed += (file & ATTR_FILE_LINKCOUNT) ? 4 : 0;
-    needed += (file & ATTR_FILE_ALLOCSIZE) ? 8 : 0;
-    needed += (fork & ATTR_CMNEXT_EXT_FLAGS) ? 8 : 0;
+    // Each slot's offset follows from the ones before it: the record's shape is known before any is read.
+    const bool hasType = (common & ATTR_CMN_OBJTYPE) != 0;
+    const bool hasModified = (common & ATTR_CMN_MODTIME) != 0;
+    const bool hasFileID = (common & ATTR_CMN_FILEID) != 0;
+    const bool hasMountStatus = (directory & ATTR_DIR_MOUNTSTATUS) != 0;
+    const bool hasFolderAllocated = (directory & ATTR_DIR_ALLOCSIZE) != 0;
+    const bool hasLinkCount = (file & ATTR_FILE_LINKCOUNT) != 0;
+    const bool hasFileAllocated = (file & ATTR_FILE_ALLOCSIZE) != 0;
+    const bool hasFlags = (fork & ATTR_CMNEXT_EXT_FLAGS) != 0;
+    const std::size_t typeAt = kHead;
+    const std::size_t modifiedAt = typeAt + (hasType ? 4 : 0);
+    const std::size_t fileIDAt = modifiedAt + (hasModified ? 16 : 0);
+    const std::size_t mountStatusAt = fileIDAt + (hasFileID ? 8 : 0);
+    const std::size_t folderAllocatedAt = mountStatusAt + (hasMountStatus ? 4 : 0);
+    const std::size_t linkCountAt = folderAllocatedAt + (hasFolderAllocated ? 8 : 0);
+    const std::size_t fileAllocatedAt = linkCountAt + (hasLinkCount ? 4 : 0);
+    const std::size_t flagsAt = fileAllocatedAt + (hasFileAllocated ? 8 : 0);
+    const std::size_t needed = flagsAt + (hasFlags ? 8 : 0);
     if (needed > room) {
         return std::nullopt;
     }
 
     Entry entry;
     entry.name = reinterpret_cast<const char*>(base + nameStart);
-    std::size_t cursor = kHead;
-    if (common & ATTR_CMN_OBJTYPE) {
-        entry.type = readAt<std::uint32_t>(base + cursor);
-        cursor += 4;
+    if (hasType) {
+        entry.type = readAt<std::uint32_t>(base + typeAt);
     }
-    if (common & ATTR_CMN_MODTIME) {
-        auto seconds = readAt<std::int64_t>(base + cursor);
-        auto nanoseconds = readAt<std::int64_t>(base + cursor + 8);
-        entry.modified = dateFromTimespec(seconds, nanoseconds);
-        cursor += 16;
+    if (hasModified) {
+        entry.modified = dateFromTimespec(readAt<std::int64_t>(base + modifiedAt),
+                                          readAt<std::int64_t>(base + modifiedAt + 8));
     }
-    if (common & ATTR_CMN_FILEID) {
-        entry.fileID = readAt<std::uint64_t>(base + cursor);
-        cursor += 8;
+    if (hasFileID) {
+        entry.fileID = readAt<std::uint64_t>(base + fileIDAt);
     }
-    if (directory & ATTR_DIR_MOUNTSTATUS) {
-        entry.isMountPoint = (base[cursor] & DIR_MNTSTATUS_MNTPOINT) != 0;
-        cursor += 4;
+    if (hasMountStatus) {
+        entry.isMountPoint = (base[mountStatusAt] & DIR_MNTSTATUS_MNTPOINT) != 0;
     }
-    if (directory & ATTR_DIR_ALLOCSIZE) {
-        entry.allocated = readAt<std::int64_t>(base + cursor);
-        cursor += 8;
+    if (hasFolderAllocated) {
+        entry.allocated = readAt<std::int64_t>(base + folderAllocatedAt);
     }
-    if (file & ATTR_FILE_LINKCOUNT) {
-        entry.linkCount = readAt<std::uint32_t>(base + cursor);
-        cursor += 4;
+    if (hasLinkCount) {
+        entry.linkCount = readAt<std::uint32_t>(base + linkCountAt);
     }
-    if (file & ATTR_FILE_ALLOCSIZE) {
-        entry.allocated = readAt<std::int64_t>(base + cursor);
-        cursor += 8;
+    if (hasFileAllocated) {
+        entry.allocated = readAt<std::int64_t>(base + fileAllocatedAt);
     }
-    if (fork & ATTR_CMNEXT_EXT_FLAGS) {
-        entry.extendedFlags = readAt<std::uint64_t>(base + cursor);
+    if (hasFlags) {
+        entry.extendedFlags = readAt<std::uint64_t>(base + flagsAt);
     }
     return entry;
 }

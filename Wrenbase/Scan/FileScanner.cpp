@@ -261,20 +261,32 @@ struct FileScanner::Root {
     }
 };
 
-// Files not yet added to the pass, as parallel lists, and the folder being read (the progress path).
+// Files not yet added to the pass and the folder being read (the progress path). Only a file with several
+// links needs the pass's shared set, so the others are kept as one sum rather than one by one.
 struct FileScanner::Batch {
-    std::vector<std::optional<FileIdentity>> linked;
-    std::vector<std::int64_t> allocated;
+    struct Linked {
+        FileIdentity identity;
+        std::int64_t allocated = 0;
+    };
+    std::size_t files = 0;
+    std::int64_t unlinked = 0; // bytes of the records with one link
+    std::vector<Linked> linked;
     std::string path;
 
-    Batch() {
-        linked.reserve(kBatchLimit);
-        allocated.reserve(kBatchLimit);
+    Batch() { linked.reserve(kBatchLimit); }
+    std::size_t size() const { return files; }
+    void add(const std::optional<FileIdentity>& identity, std::int64_t allocated) {
+        ++files;
+        if (identity) {
+            linked.push_back({*identity, allocated});
+        } else {
+            unlinked += allocated;
+        }
     }
-    std::size_t size() const { return allocated.size(); }
     void clear() {
+        files = 0;
+        unlinked = 0;
         linked.clear();
-        allocated.clear();
     }
 };
 
@@ -431,9 +443,10 @@ void FileScanner::flushBatch(Batch& batch, const Pass& pass) const {
     {
         std::lock_guard guard(pass.lock);
         State& state = pass.state;
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (!batch.linked[i] || state.files.insert(*batch.linked[i]).second) {
-                state.bytes += batch.allocated[i];
+        state.bytes += batch.unlinked;
+        for (const Batch::Linked& file : batch.linked) {
+            if (state.files.insert(file.identity).second) {
+                state.bytes += file.allocated;
             }
         }
         auto now = std::chrono::steady_clock::now();
@@ -470,8 +483,7 @@ void FileScanner::takeFile(Walk& walk, Folder& folder, bool trackedParent, const
         folder.tally.bytes += file.allocated;
         folder.tally.freeable += file.freeable;
     }
-    walk.batch.linked.push_back(file.linkedID);
-    walk.batch.allocated.push_back(file.allocated);
+    walk.batch.add(file.linkedID, file.allocated);
     if (walk.batch.size() >= kBatchLimit) {
         flushBatch(walk.batch, pass);
     }
@@ -489,8 +501,7 @@ int FileScanner::readFolder(Subfolder&& listed, int level, bool facts, bool piec
     folder.bytes = listed.allocated;
     folder.tally.bytes = listed.allocated;
     if (listed.allocated > 0) {
-        walk.batch.linked.emplace_back();
-        walk.batch.allocated.push_back(listed.allocated);
+        walk.batch.add(std::nullopt, listed.allocated);
     }
     folder.tracked = pass.isTracked(folder.path);
     folder.facts = facts || folder.tracked;
@@ -674,8 +685,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
         }
         Batch batch;
         batch.path = root.path;
-        batch.linked.push_back(file.linkedID);
-        batch.allocated.push_back(file.allocated);
+        batch.add(file.linkedID, file.allocated);
         flushBatch(batch, pass);
         Tally tally;
         tally.newest = modified;
