@@ -480,7 +480,8 @@ std::size_t packInLayout(const Layout& layout, const Facts& facts, const char* n
         return total;
     }
     if (layout.slotsAllReturned) {
-        std::memset(out + layout.fixed, 0, total - layout.fixed);
+        // Every byte before the name is written below; the name's NUL and padding lie in the last 8 bytes.
+        std::memset(out + total - 8, 0, 8);
     } else {
         std::memset(out, 0, total);
     }

@@ -218,6 +218,18 @@ struct FileScanner::Folder {
     bool hasPending() const { return pending.size() > givenAway; }
 };
 
+namespace {
+
+// Lets the figures be found by a view of a path, without a copy of it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+} // namespace
+
 // What the pieces of a root's walk found for one folder, summed by its path.
 struct FileScanner::Figure {
     Tally tally;
@@ -225,13 +237,25 @@ struct FileScanner::Figure {
     int level = 0;
     bool tracked = false;
 
-    static void addTo(std::unordered_map<std::string, Figure>& figures, const std::string& folder, int level,
-                      bool tracked, const Tally& tally, std::int64_t bytes) {
+    using Map = std::unordered_map<std::string, Figure, TextHash, std::equal_to<>>;
+
+    static void addTo(Map& figures, const std::string& folder, int level, bool tracked, const Tally& tally,
+                      std::int64_t bytes) {
         Figure& figure = figures[folder];
         figure.level = level;
         figure.tracked = tracked;
         figure.tally.add(tally);
         figure.bytes += bytes;
+    }
+    // Adds another task's figures of the same root.
+    static void merge(Map& into, Map&& from) {
+        if (into.empty()) {
+            into = std::move(from);
+            return;
+        }
+        for (auto& [path, figure] : from) {
+            addTo(into, path, figure.level, figure.tracked, figure.tally, figure.bytes);
+        }
     }
 };
 
@@ -250,10 +274,20 @@ struct FileScanner::Root {
     std::vector<std::unique_ptr<Lane>> lanes;
     WalkerPool::Group* group = nullptr; // the helping tasks, while they run
 
-    std::mutex lock; // each task adds its findings under it as it ends
+    std::mutex lock; // each task adds its links under it as it ends
     bool isFile = false;
-    std::unordered_map<std::string, Figure> figures;
+    Figure::Map figures;
+    // Each walking task's figures, left in its own place as it ends so that tasks ending together do not
+    // queue for a lock; summed into `figures` once they all have ended.
+    std::vector<Figure::Map> laneFigures;
     std::vector<LinkTable> links; // each walking task's, as it ends
+
+    void mergeLaneFigures() {
+        for (Figure::Map& lane : laneFigures) {
+            Figure::merge(figures, std::move(lane));
+        }
+        laneFigures.clear();
+    }
 
     void addFigure(const std::string& folder, int level, bool tracked, const Tally& tally,
                    std::int64_t bytes) {
@@ -302,7 +336,7 @@ struct FileScanner::Walk {
     Batch batch;
     std::size_t entries = 0;
     std::vector<FileScanner::Subfolder> subfolders; // of the folder just listed
-    std::unordered_map<std::string, Figure> figures;
+    Figure::Map figures;
     LinkTable links;
 
     Walk(const Pass& pass, Root& root, std::size_t laneIndex, unsigned char* buffer, std::stop_token token)
@@ -622,10 +656,8 @@ void FileScanner::walkPieces(Root& root, std::size_t laneIndex, unsigned char* b
     } while (root.crew->seek(search, walk.token));
     flushBatch(walk.batch, pass);
 
+    root.laneFigures[laneIndex] = std::move(walk.figures);
     std::lock_guard guard(root.lock);
-    for (auto& [path, figure] : walk.figures) {
-        root.addFigure(path, figure.level, figure.tracked, figure.tally, figure.bytes);
-    }
     root.links.push_back(std::move(walk.links));
 }
 
@@ -707,6 +739,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     for (std::size_t i = 0; i < tasks; ++i) {
         root.lanes.push_back(std::make_unique<Lane>());
     }
+    root.laneFigures.resize(tasks);
     root.crew->enlist();
     root.crew->join();
     ListingBuffer buffer;
@@ -724,6 +757,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     const std::size_t subfolders = root.lanes.front()->stack.back().pending.size();
     if (subfolders == 0) {
         walkPieces(root, 0, buffer.get(), token);
+        root.mergeLaneFigures();
         return;
     }
     WalkerPool::Group group(tasks - 1, token);
@@ -739,6 +773,7 @@ void FileScanner::tallyFolder(const std::filesystem::path& rootURL, std::size_t 
     }
     group.wait();
     root.group = nullptr;
+    root.mergeLaneFigures();
 }
 
 void FileScanner::creditLink(Root& root, const LinkTable& table, const LinkTable::Link& link,
@@ -754,6 +789,22 @@ void FileScanner::creditLink(Root& root, const LinkTable& table, const LinkTable
         }
         return;
     }
+    if (!pass.tracks()) {
+        // Without tracked folders only the root and its direct subfolders take the link: each is found from
+        // the holding folder's path at once, not by walking up it level by level.
+        std::string_view path = table.folder(link);
+        if (link.level >= 1 && pass.hasFigure(1, false)) {
+            const std::size_t start = root.path == "/" ? 1 : root.path.size() + 1;
+            if (auto figure = root.figures.find(path.substr(0, path.find('/', start)));
+                figure != root.figures.end()) {
+                credit(figure->second.tally.bytes);
+            }
+        }
+        if (auto figure = root.figures.find(root.path); figure != root.figures.end()) {
+            credit(figure->second.tally.bytes);
+        }
+        return;
+    }
     // Folders that count bytes (the root, its subfolders, tracked folders) take the link; running sums
     // already hold every link, except below a tracked folder, which gave them its counted bytes instead.
     bool throughTracked = false;
@@ -762,7 +813,7 @@ void FileScanner::creditLink(Root& root, const LinkTable& table, const LinkTable
         const bool tracked = pass.tracks() && pass.trackedViews.contains(path);
         const bool counts = level <= 1 || tracked;
         if ((counts || throughTracked) && pass.hasFigure(level, tracked)) {
-            if (auto figure = root.figures.find(std::string(path)); figure != root.figures.end()) {
+            if (auto figure = root.figures.find(path); figure != root.figures.end()) {
                 credit(counts ? figure->second.tally.bytes : figure->second.bytes);
             }
         }

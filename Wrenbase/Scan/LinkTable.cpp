@@ -40,19 +40,23 @@ std::string_view LinkTable::folder(const Link& link) const {
 }
 
 std::string LinkTable::path(const Link& link) const {
-    std::string_view folderPath = folder(link);
-    if (link.name == kNoName) {
-        return std::string(folderPath);
-    }
-    std::string_view name(arena_.data() + link.name);
     std::string path;
-    path.reserve(folderPath.size() + 1 + name.size());
+    pathInto(link, path);
+    return path;
+}
+
+void LinkTable::pathInto(const Link& link, std::string& path) const {
+    std::string_view folderPath = folder(link);
+    path.clear();
+    if (link.name == kNoName) {
+        path.append(folderPath);
+        return;
+    }
     if (folderPath != "/") {
         path.append(folderPath);
     }
     path.push_back('/');
-    path.append(name);
-    return path;
+    path.append(arena_.data() + link.name);
 }
 
 void LinkTable::countOnce(const std::vector<const LinkTable*>& tables, const Counted& counted,
@@ -79,6 +83,9 @@ void LinkTable::countOnce(const std::vector<const LinkTable*>& tables, const Cou
         auto linkOf = [&tables](const Ref& ref) -> const Link& {
             return tables[ref.table]->links_[ref.index];
         };
+        // Reused for every file, so that comparing paths allocates nothing once they are long enough.
+        std::string bestPath;
+        std::string path;
         for (std::size_t i = 0; i < part.size();) {
             std::size_t end = i + 1;
             while (end < part.size() && part[end].id == part[i].id) {
@@ -86,12 +93,12 @@ void LinkTable::countOnce(const std::vector<const LinkTable*>& tables, const Cou
             }
             const Ref* best = &part[i];
             if (end - i > 1) {
-                std::string bestPath = tables[best->table]->path(linkOf(*best));
+                tables[best->table]->pathInto(linkOf(*best), bestPath);
                 for (std::size_t k = i + 1; k < end; ++k) {
-                    std::string path = tables[part[k].table]->path(linkOf(part[k]));
+                    tables[part[k].table]->pathInto(linkOf(part[k]), path);
                     if (path < bestPath || (path == bestPath && linkOf(part[k]).root < linkOf(*best).root)) {
                         best = &part[k];
-                        bestPath = std::move(path);
+                        std::swap(bestPath, path);
                     }
                 }
             }

@@ -35,6 +35,8 @@ class LinkTable {
     const std::vector<Link>& links() const { return links_; }
     std::string_view folder(const Link& link) const;
     std::string path(const Link& link) const;
+    // The same path, written into `path` (whose memory is reused).
+    void pathInto(const Link& link, std::string& path) const;
 
     // A file with several links counts once, where its link with the smallest path lies (the first root on
     // a tie): the same link however the walk was shared. Calls `counted` once per file with that link, from

@@ -31,7 +31,9 @@ bool WalkCrew::offer() {
         std::lock_guard lock(mutex_);
         ++offers_;
     }
-    wake_.notify_one();
+    // Every task that looks: at the end of a walk several are out of work at once, and each of them woken
+    // only by the next offer would wait for one folder's listing after another.
+    wake_.notify_all();
     return false;
 }
 

@@ -29,7 +29,7 @@ class WalkCrew {
     // Called by a task as it starts running, before it takes any folder.
     void join() { started_.fetch_add(1); }
 
-    // Called after a task made more folders available to others: wakes a task that is looking. True when
+    // Called after a task made more folders available to others: wakes the tasks that are looking. True when
     // nobody was looking and fewer than `limit` tasks run, so that starting another would help.
     bool offer();
 
