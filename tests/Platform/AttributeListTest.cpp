@@ -257,6 +257,58 @@ TEST(AttributeList, LargeFolderIsListedWholeOverSeveralCalls) {
     }
 }
 
+// With invalid attributes packed, a folder's record and a file's have one shape: each holds the other's
+// slots, zeroed, and the names start at the same place.
+TEST(AttributeList, PackedInvalidSlotsGiveFoldersAndFilesOneShape) {
+    TempDir dir;
+    writeFileOfSize(dir / "f", 10000);
+    std::filesystem::create_directory(dir / "d");
+    attrlist list = scanRequest(false);
+    list.dirattr |= ATTR_DIR_ALLOCSIZE;
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<unsigned char> buffer(4096, 0xAB); // stale bytes, as a reused buffer holds
+    ASSERT_EQ(getattrlistbulk(fd, &list, buffer.data(), buffer.size(), FSOPT_PACK_INVAL_ATTRS), 2);
+    ::close(fd);
+
+    // Length, set, name reference, type, date, file number, mount status, folder's size, links, file's size.
+    constexpr std::size_t kMountStatus = 4 + 20 + 8 + 4 + 16 + 8;
+    constexpr std::size_t kFolderSize = kMountStatus + 4;
+    constexpr std::size_t kLinks = kFolderSize + 8;
+    constexpr std::size_t kFileSize = kLinks + 4;
+    constexpr std::size_t kName = kFileSize + 8;
+    std::size_t position = 0;
+    for (int i = 0; i < 2; ++i) {
+        const unsigned char* record = buffer.data() + position;
+        const Record parsed = parse(record);
+        SCOPED_TRACE(parsed.name);
+        EXPECT_EQ(parsed.length, 88u); // the name "d" or "f" with its NUL, padded to 4 (and so to 8)
+        EXPECT_STREQ(reinterpret_cast<const char*>(record + kName), parsed.name.c_str());
+        for (std::size_t at = kName + 2; at < parsed.length; ++at) {
+            EXPECT_EQ(record[at], 0) << "padding at " << at;
+        }
+        std::int64_t folderSize = -1;
+        std::int64_t fileSize = -1;
+        std::uint32_t links = 99;
+        std::memcpy(&folderSize, record + kFolderSize, 8);
+        std::memcpy(&fileSize, record + kFileSize, 8);
+        std::memcpy(&links, record + kLinks, 4);
+        if (parsed.name == "d") {
+            EXPECT_EQ(parsed.set.fileattr, 0u);
+            EXPECT_EQ(folderSize, lstatOf(dir / "d").st_blocks * 512);
+            EXPECT_EQ(links, 0u);
+            EXPECT_EQ(fileSize, 0);
+        } else {
+            EXPECT_EQ(parsed.name, "f");
+            EXPECT_EQ(parsed.set.dirattr, 0u);
+            EXPECT_EQ(folderSize, 0);
+            EXPECT_EQ(links, 1u);
+            EXPECT_EQ(fileSize, lstatOf(dir / "f").st_blocks * 512);
+        }
+        position += parsed.length;
+    }
+}
+
 TEST(AttributeList, BufferTooSmallForOneRecordLosesNothing) {
     TempDir dir;
     writeFile(dir / "only", "x");
