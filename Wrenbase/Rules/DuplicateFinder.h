@@ -59,7 +59,7 @@ struct DuplicateFinder {
     static DigestGroups groupByPartialDigest(const std::vector<Entry>& entries, std::int64_t size,
                                              std::stop_token token = {});
     // With `size` (the size the walk saw), no more than that is read, and a file of another size now, grown
-    // or shrunk, gives absent: it is not the file that was found.
+    // or shrunk, gives absent: it is not the file that was found. Without it, the size the file has at first.
     static std::optional<std::string> fullDigest(const std::filesystem::path& url, std::stop_token token = {},
                                                  std::optional<std::int64_t> size = std::nullopt);
     static DigestGroups groupByFullDigest(const std::vector<Entry>& entries, std::stop_token token = {});
