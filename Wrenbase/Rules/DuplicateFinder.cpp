@@ -111,6 +111,10 @@ struct FreeBuffer {
 
 // Files of one size read side by side, at most this many open at once: their reads share the thread's buffer.
 constexpr std::size_t filesSideBySide = 16;
+// Whole contents are read in rounds of this many bytes shared by the files side by side, but at least
+// `leastChunk` each: smaller rounds than the full read size cost no time here and keep the memory small.
+constexpr std::size_t wholeRoundBytes = 262144;
+constexpr std::size_t leastChunk = 65536;
 
 std::size_t roundedToPages(std::size_t bytes) {
     return (bytes + pageSize() - 1) / pageSize() * pageSize();
@@ -121,11 +125,18 @@ std::size_t sampleSlot() {
     return roundedToPages(pageSize() + static_cast<std::size_t>(DuplicateFinder::wholeFileThreshold));
 }
 
+// Each file's share of a round of whole contents, in whole pages.
+std::size_t wholeChunk(std::size_t files) {
+    const std::size_t share = wholeRoundBytes / files / pageSize() * pageSize();
+    return std::clamp(share, roundedToPages(leastChunk), DuplicateFinder::readSize);
+}
+
 // The reads reuse one buffer per thread, starting on a page: the kernel copies the page cache into it, and on
 // some processors that copy runs at half speed when its destination lies at another offset in its page than
-// its source. Room for one whole read, shared by the files read side by side, and for each of their samples.
+// its source. Room for a round of each kind; only what a round uses is ever touched.
 std::size_t chunkBufferBytes() {
-    return std::max(DuplicateFinder::readSize, filesSideBySide * sampleSlot());
+    return std::max(
+        {filesSideBySide * sampleSlot(), filesSideBySide * wholeChunk(filesSideBySide), wholeChunk(1)});
 }
 
 unsigned char* chunkBuffer() {
@@ -726,9 +737,7 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
                 ::posix_fadvise(file.descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
             }
         }
-        // The shared buffer split evenly, in whole pages; one file alone reads the full read size.
-        const std::size_t chunk =
-            std::min(DuplicateFinder::readSize, chunkBufferBytes() / count / pageSize() * pageSize());
+        const std::size_t chunk = wholeChunk(count);
         // A file that keeps growing is read no further than the size it had; a shorter one fails its read.
         for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(chunk)) {
             const auto length = static_cast<std::size_t>(
