@@ -642,7 +642,7 @@ enum class Reading {
 // share one SHA-256 computation, and a file that parts from the others goes on from a copy of their state:
 // each digest is still the SHA-256 of that file's own bytes, but the copies of one contents are hashed once.
 // Absent where a file cannot be opened or read, or (whole contents) does not hold `size` bytes throughout.
-// Absent as a whole after a stop request while whole contents are read.
+// Absent as a whole after a stop request while whole contents are read. At most `filesSideBySide` paths.
 std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<const std::string> paths,
                                                                     std::int64_t size, Reading reading,
                                                                     const std::stop_token& token) {
@@ -653,6 +653,9 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
         std::size_t bytes = 0;
     };
     const std::size_t count = paths.size();
+    if (count == 0 || count > filesSideBySide) {
+        return std::vector<std::optional<Digest>>(count);
+    }
     std::vector<File> files(count);
     for (std::size_t i = 0; i < count; ++i) {
         files[i].descriptor = openForReading(paths[i].c_str(), size);

@@ -20,6 +20,7 @@ namespace Wrenbase {
 // Searches folders for files whose whole contents are identical. Narrowing steps: a walk for files of at
 // least `minBytes`, buckets of equal size, a SHA-256 of three 16 KiB samples (of the whole file when small),
 // a SHA-256 of the whole contents, a recheck that nothing changed, then the groups with their keeper first.
+// The files of a bucket are read side by side, so that the copies of one contents are hashed once.
 struct DuplicateFinder {
     // One file found by the walk.
     struct Entry {
