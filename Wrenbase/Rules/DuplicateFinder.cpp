@@ -112,8 +112,10 @@ struct FreeBuffer {
 // Files of one size read side by side, at most this many open at once: their reads share the thread's buffer.
 constexpr std::size_t filesSideBySide = 16;
 // Whole contents are read in rounds of this many bytes shared by the files side by side, but at least
-// `leastChunk` each: smaller rounds than the full read size cost no time here and keep the memory small.
-constexpr std::size_t wholeRoundBytes = 262144;
+// `leastChunk` each. From the page cache, rounds smaller than the full read size cost no time and keep memory
+// small; a pair of copies still reads 256 KiB of each at once, the readahead window the kernel gives a file
+// read in sequence by default, so that a cold disk is not asked for smaller pieces.
+constexpr std::size_t wholeRoundBytes = 524288;
 constexpr std::size_t leastChunk = 65536;
 
 std::size_t roundedToPages(std::size_t bytes) {
