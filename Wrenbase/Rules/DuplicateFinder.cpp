@@ -82,6 +82,12 @@ struct DigestContext {
     DigestContext(const DigestContext&) = delete;
     DigestContext& operator=(const DigestContext&) = delete;
 
+    // Takes over the state of `other`, as if the same bytes had been fed to both.
+    void copyFrom(const DigestContext& other) {
+        if (EVP_MD_CTX_copy_ex(context, other.context) != 1) {
+            throw std::bad_alloc();
+        }
+    }
     void update(const unsigned char* data, std::size_t length) { EVP_DigestUpdate(context, data, length); }
     std::array<unsigned char, 32> finish() {
         std::array<unsigned char, 32> digest{};
@@ -103,18 +109,41 @@ struct FreeBuffer {
     void operator()(unsigned char* buffer) const { std::free(buffer); }
 };
 
-// The reads reuse one buffer per thread, starting on a page: the kernel copies the page cache into it, and
-// that copy runs at half speed when its destination lies at another offset in its page than its source.
-// Room for a whole read, and for a sample placed at its offset's place within a page.
+// Files of one size read side by side, at most this many open at once: their reads share the thread's buffer.
+constexpr std::size_t filesSideBySide = 16;
+// Whole contents are read in rounds of this many bytes shared by the files side by side, but at least
+// `leastChunk` each. From the page cache, rounds smaller than the full read size cost no time and keep memory
+// small; a pair of copies still reads 256 KiB of each at once, the readahead window the kernel gives a file
+// read in sequence by default, so that a cold disk is not asked for smaller pieces.
+constexpr std::size_t wholeRoundBytes = 524288;
+constexpr std::size_t leastChunk = 65536;
+
+std::size_t roundedToPages(std::size_t bytes) {
+    return (bytes + pageSize() - 1) / pageSize() * pageSize();
+}
+
+// Room in the buffer for one file's sample: its offset's place within a page, then the sample.
+std::size_t sampleSlot() {
+    return roundedToPages(pageSize() + static_cast<std::size_t>(DuplicateFinder::wholeFileThreshold));
+}
+
+// Each file's share of a round of whole contents, in whole pages.
+std::size_t wholeChunk(std::size_t files) {
+    const std::size_t share = wholeRoundBytes / files / pageSize() * pageSize();
+    return std::clamp(share, roundedToPages(leastChunk), DuplicateFinder::readSize);
+}
+
+// The reads reuse one buffer per thread, starting on a page: the kernel copies the page cache into it, and on
+// some processors that copy runs at half speed when its destination lies at another offset in its page than
+// its source. Room for a round of each kind; only what a round uses is ever touched.
+std::size_t chunkBufferBytes() {
+    return std::max(
+        {filesSideBySide * sampleSlot(), filesSideBySide * wholeChunk(filesSideBySide), wholeChunk(1)});
+}
+
 unsigned char* chunkBuffer() {
-    static const std::size_t bytes = [] {
-        const std::size_t page = pageSize();
-        const std::size_t wanted =
-            std::max<std::size_t>(DuplicateFinder::readSize, DuplicateFinder::wholeFileThreshold + page);
-        return (wanted + page - 1) / page * page;
-    }();
     thread_local std::unique_ptr<unsigned char, FreeBuffer> buffer(
-        static_cast<unsigned char*>(std::aligned_alloc(pageSize(), bytes)));
+        static_cast<unsigned char*>(std::aligned_alloc(pageSize(), chunkBufferBytes())));
     if (!buffer) {
         throw std::bad_alloc();
     }
@@ -605,23 +634,171 @@ FoundFiles walkRoots(const std::vector<std::filesystem::path>& roots, std::int64
     return found;
 }
 
-std::optional<Digest> sampledDigest(const char* path, std::int64_t size);
-std::optional<Digest> wholeDigest(const char* path, const std::stop_token& token,
-                                  std::optional<std::int64_t> size);
+// What is read of each file of a size bucket.
+enum class Reading {
+    samples, // the three samples, or the whole file when it is small
+    whole,   // the whole contents, from a file that keeps its size throughout
+};
+
+// Digests of files of one size, read side by side over the same byte ranges. Files whose bytes agreed so far
+// share one SHA-256 computation, and a file that parts from the others goes on from a copy of their state:
+// each digest is still the SHA-256 of that file's own bytes, but the copies of one contents are hashed once.
+// Absent where a file cannot be opened or read, or (whole contents) does not hold `size` bytes throughout.
+// Absent as a whole after a stop request while whole contents are read. At most `filesSideBySide` paths.
+std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<const std::string> paths,
+                                                                    std::int64_t size, Reading reading,
+                                                                    const std::stop_token& token) {
+    struct File {
+        Platform::FileDescriptor descriptor;
+        std::size_t share = 0;             // the computation this file's bytes have gone into
+        const unsigned char* at = nullptr; // this round's bytes
+        std::size_t bytes = 0;
+    };
+    const std::size_t count = paths.size();
+    if (count == 0 || count > filesSideBySide) {
+        return std::vector<std::optional<Digest>>(count);
+    }
+    std::vector<File> files(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        files[i].descriptor = openForReading(paths[i].c_str(), size);
+    }
+    std::vector<std::unique_ptr<DigestContext>> shares;
+    shares.push_back(std::make_unique<DigestContext>());
+    unsigned char* buffer = chunkBuffer();
+
+    // Reads one range of every file still in the race into its slot, then splits the computations where files
+    // that shared one disagree, and feeds each computation the bytes of its files.
+    struct Leader {
+        std::size_t file; // the first of this round's files to go into its computation
+        std::size_t from; // the computation that file came from
+    };
+    std::vector<Leader> leaders;
+    auto round = [&](std::int64_t offset, std::size_t length, std::size_t slot, bool mustFill) {
+        for (std::size_t i = 0; i < count; ++i) {
+            File& file = files[i];
+            if (!file.descriptor) {
+                continue;
+            }
+            // At the same place within a page as in the file, so that the copy runs page to page.
+            unsigned char* into = buffer + i * slot + static_cast<std::size_t>(offset) % pageSize();
+            const ssize_t n =
+                Platform::readFully(file.descriptor.get(), into, length, static_cast<off_t>(offset));
+            if (n <= 0 || (mustFill && static_cast<std::size_t>(n) != length)) {
+                file.descriptor = Platform::FileDescriptor();
+                continue;
+            }
+            file.at = into;
+            file.bytes = static_cast<std::size_t>(n);
+        }
+        leaders.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            File& file = files[i];
+            if (!file.descriptor) {
+                continue;
+            }
+            const std::size_t from = file.share;
+            auto same = std::find_if(leaders.begin(), leaders.end(), [&](const Leader& leader) {
+                const File& other = files[leader.file];
+                return leader.from == from && other.bytes == file.bytes &&
+                       std::memcmp(other.at, file.at, file.bytes) == 0;
+            });
+            if (same != leaders.end()) {
+                file.share = files[same->file].share;
+                continue;
+            }
+            // The first file of a computation keeps it; one that parts from it takes a copy made before
+            // this round's bytes go in.
+            if (std::any_of(leaders.begin(), leaders.end(),
+                            [from](const Leader& l) { return l.from == from; })) {
+                shares.push_back(std::make_unique<DigestContext>());
+                shares.back()->copyFrom(*shares[from]);
+                file.share = shares.size() - 1;
+            }
+            leaders.push_back({i, from});
+        }
+        for (const Leader& leader : leaders) {
+            const File& file = files[leader.file];
+            shares[file.share]->update(file.at, file.bytes);
+        }
+    };
+
+    if (reading == Reading::samples) {
+        const bool whole = size <= DuplicateFinder::wholeFileThreshold;
+        const std::array<std::int64_t, 3> offsets = {0, size / 2 - 8192,
+                                                     size - DuplicateFinder::sampleLength};
+        const std::int64_t length = whole ? size : DuplicateFinder::sampleLength;
+        if (length <= 0) {
+            return std::vector<std::optional<Digest>>(count);
+        }
+        for (std::int64_t offset : std::span(offsets).first(whole ? 1 : offsets.size())) {
+            round(offset, static_cast<std::size_t>(length), sampleSlot(), false);
+        }
+    } else {
+        if (token.stop_requested()) {
+            return std::nullopt;
+        }
+        for (const File& file : files) {
+            if (file.descriptor) {
+                ::posix_fadvise(file.descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            }
+        }
+        const std::size_t chunk = wholeChunk(count);
+        // A file that keeps growing is read no further than the size it had; a shorter one fails its read.
+        for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(chunk)) {
+            const auto length = static_cast<std::size_t>(
+                std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(chunk)));
+            round(offset, length, chunk, true);
+            if (token.stop_requested()) {
+                return std::nullopt;
+            }
+        }
+        // Longer now: not the file that was found.
+        for (File& file : files) {
+            if (file.descriptor && !hasSize(file.descriptor.get(), size)) {
+                file.descriptor = Platform::FileDescriptor();
+            }
+        }
+    }
+
+    std::vector<std::optional<Digest>> finished(shares.size());
+    std::vector<std::optional<Digest>> digests(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const File& file = files[i];
+        if (file.descriptor) {
+            if (!finished[file.share]) {
+                finished[file.share] = shares[file.share]->finish();
+            }
+            digests[i] = finished[file.share];
+        }
+    }
+    return digests;
+}
 
 // The digests of the members, sorted by digest (members of one digest in their order): a run of two or more
 // is a group. Empty after a stop request.
-template <class DigestOf>
-std::vector<std::pair<Digest, std::uint32_t>>
-digestsOf(std::span<const std::uint32_t> members, const std::stop_token& token, const DigestOf& digestOf) {
+template <class PathOf>
+std::vector<std::pair<Digest, std::uint32_t>> digestsOf(std::span<const std::uint32_t> members,
+                                                        std::int64_t size, Reading reading,
+                                                        const std::stop_token& token, const PathOf& pathOf) {
     std::vector<std::pair<Digest, std::uint32_t>> digests;
     digests.reserve(members.size());
-    for (std::uint32_t member : members) {
+    std::array<std::string, filesSideBySide> paths;
+    for (std::size_t start = 0; start < members.size(); start += filesSideBySide) {
         if (token.stop_requested()) {
             return {};
         }
-        if (auto digest = digestOf(member)) {
-            digests.emplace_back(*digest, member);
+        const auto batch = members.subspan(start, std::min(filesSideBySide, members.size() - start));
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            pathOf(batch[k], paths[k]);
+        }
+        auto found = digestsSideBySide(std::span(paths).first(batch.size()), size, reading, token);
+        if (!found) {
+            return {};
+        }
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            if ((*found)[k]) {
+                digests.emplace_back(*(*found)[k], batch[k]);
+            }
         }
     }
     std::stable_sort(digests.begin(), digests.end(),
@@ -663,11 +840,7 @@ std::vector<DuplicateGroup> bucketGroups(std::span<const std::uint32_t> bucket, 
     if (bucket.size() < 2) {
         return groups;
     }
-    std::string path;
-    auto partial = digestsOf(bucket, token, [&](std::uint32_t member) {
-        pathOf(member, path);
-        return sampledDigest(path.c_str(), size);
-    });
+    auto partial = digestsOf(bucket, size, Reading::samples, token, pathOf);
     auto finish = [&](const Digest& digest, std::span<const std::uint32_t> members) {
         std::vector<DuplicateFinder::Entry> kept;
         for (std::uint32_t member : members) {
@@ -689,10 +862,7 @@ std::vector<DuplicateGroup> bucketGroups(std::span<const std::uint32_t> bucket, 
         if (size <= DuplicateFinder::wholeFileThreshold) {
             return finish(digest, members); // the samples were the whole file
         }
-        auto full = digestsOf(members, token, [&](std::uint32_t member) {
-            pathOf(member, path);
-            return wholeDigest(path.c_str(), token, size);
-        });
+        auto full = digestsOf(members, size, Reading::whole, token, pathOf);
         forEachRun(full, finish);
         return true;
     });
@@ -804,42 +974,10 @@ std::vector<DuplicateGroup> DuplicateFinder::groupsInBucket(const std::vector<En
         [&entries](std::uint32_t i) { return entries[i]; });
 }
 
-namespace {
-
-std::optional<Digest> sampledDigest(const char* path, std::int64_t size) {
-    Platform::FileDescriptor file = openForReading(path, size);
-    if (!file) {
-        return std::nullopt;
-    }
-    const int fd = file.get();
-    const bool whole = size <= DuplicateFinder::wholeFileThreshold;
-    const std::array<std::int64_t, 3> offsets = {0, size / 2 - 8192, size - DuplicateFinder::sampleLength};
-    const std::size_t samples = whole ? 1 : offsets.size();
-    const std::int64_t length = whole ? size : DuplicateFinder::sampleLength;
-    if (length <= 0) {
-        return std::nullopt;
-    }
-    unsigned char* buffer = chunkBuffer();
-    DigestContext digest;
-    for (std::int64_t offset : std::span(offsets).first(samples)) {
-        // At the same place within a page as in the file, so that the copy runs page to page.
-        unsigned char* into = buffer + static_cast<std::size_t>(offset) % pageSize();
-        ssize_t n =
-            Platform::readFully(fd, into, static_cast<std::size_t>(length), static_cast<off_t>(offset));
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        digest.update(into, static_cast<std::size_t>(n));
-    }
-    return digest.finish();
-}
-
-} // namespace
-
 std::optional<std::string> DuplicateFinder::partialDigest(const std::filesystem::path& url,
                                                           std::int64_t size) {
-    auto digest = sampledDigest(url.c_str(), size);
-    return digest ? std::optional(hexString(*digest)) : std::nullopt;
+    auto digests = digestsSideBySide(std::span(&url.native(), 1), size, Reading::samples, {});
+    return digests && digests->front() ? std::optional(hexString(*digests->front())) : std::nullopt;
 }
 
 DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::vector<Entry>& entries,
@@ -849,59 +987,18 @@ DuplicateFinder::DigestGroups DuplicateFinder::groupByPartialDigest(const std::v
                          [size](const Entry& entry) { return partialDigest(entry.url, size); });
 }
 
-namespace {
-
-std::optional<Digest> wholeDigest(const char* path, const std::stop_token& token,
-                                  std::optional<std::int64_t> size) {
-    Platform::FileDescriptor file = openForReading(path, size);
-    if (!file) {
-        return std::nullopt;
-    }
-    const int fd = file.get();
-    DigestContext digest;
-    if (token.stop_requested()) {
-        return std::nullopt;
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    unsigned char* buffer = chunkBuffer();
-    // A file that keeps growing is read no further than the size it had.
-    std::int64_t remaining = size.value_or(0);
-    for (;;) {
-        std::size_t want = DuplicateFinder::readSize;
-        if (size) {
-            if (remaining == 0) {
-                break;
-            }
-            want = static_cast<std::size_t>(
-                std::min<std::int64_t>(remaining, static_cast<std::int64_t>(DuplicateFinder::readSize)));
-        }
-        const ssize_t n = Platform::readFully(fd, buffer, want);
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        digest.update(buffer, static_cast<std::size_t>(n));
-        remaining -= n;
-        if (token.stop_requested()) {
-            return std::nullopt;
-        }
-    }
-    // Shorter than it was, or longer now: not the file that was found.
-    if (size && (remaining != 0 || !hasSize(fd, *size))) {
-        return std::nullopt;
-    }
-    return digest.finish();
-}
-
-} // namespace
-
 std::optional<std::string> DuplicateFinder::fullDigest(const std::filesystem::path& url,
                                                        std::stop_token token,
                                                        std::optional<std::int64_t> size) {
-    auto digest = wholeDigest(url.c_str(), token, size);
-    return digest ? std::optional(hexString(*digest)) : std::nullopt;
+    if (!size) {
+        struct stat info {};
+        if (::lstat(url.c_str(), &info) != 0) {
+            return std::nullopt;
+        }
+        size = static_cast<std::int64_t>(info.st_size);
+    }
+    auto digests = digestsSideBySide(std::span(&url.native(), 1), *size, Reading::whole, token);
+    return digests && digests->front() ? std::optional(hexString(*digests->front())) : std::nullopt;
 }
 
 DuplicateFinder::DigestGroups DuplicateFinder::groupByFullDigest(const std::vector<Entry>& entries,

@@ -20,6 +20,7 @@ namespace Wrenbase {
 // Searches folders for files whose whole contents are identical. Narrowing steps: a walk for files of at
 // least `minBytes`, buckets of equal size, a SHA-256 of three 16 KiB samples (of the whole file when small),
 // a SHA-256 of the whole contents, a recheck that nothing changed, then the groups with their keeper first.
+// The files of a bucket are read side by side, so that the copies of one contents are hashed once.
 struct DuplicateFinder {
     // One file found by the walk.
     struct Entry {
@@ -59,7 +60,7 @@ struct DuplicateFinder {
     static DigestGroups groupByPartialDigest(const std::vector<Entry>& entries, std::int64_t size,
                                              std::stop_token token = {});
     // With `size` (the size the walk saw), no more than that is read, and a file of another size now, grown
-    // or shrunk, gives absent: it is not the file that was found.
+    // or shrunk, gives absent: it is not the file that was found. Without it, the size the file has at first.
     static std::optional<std::string> fullDigest(const std::filesystem::path& url, std::stop_token token = {},
                                                  std::optional<std::int64_t> size = std::nullopt);
     static DigestGroups groupByFullDigest(const std::vector<Entry>& entries, std::stop_token token = {});

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -130,6 +131,45 @@ TEST(DuplicateFinder, DigestsAroundTheWholeFileThreshold) {
     // A file that shrank since the walk: the tail sample reads nothing.
     writeFile(dir / "short", pattern(60000));
     EXPECT_FALSE(DuplicateFinder::partialDigest(dir / "short", 200000));
+}
+
+// Files of one size are read side by side and the copies of one contents hashed once: a file that parts from
+// the others, wherever that happens, still gets the digest of its own bytes. Groups larger than the files
+// read at once still come out whole.
+TEST(DuplicateFinder, FilesReadSideBySideKeepTheirOwnDigests) {
+    TempDir dir;
+    const std::size_t size = 3 * 1048576 + 5;
+    const std::string base = pattern(size, 5);
+    auto changedAt = [&base](std::size_t at) {
+        std::string data = base;
+        data[at] ^= 0x5a;
+        return data;
+    };
+    // Every difference lies between the samples, so all seven share one partial digest.
+    writeFile(dir / "a1", base);
+    writeFile(dir / "a2", base);
+    writeFile(dir / "b1", changedAt(size / 4));
+    writeFile(dir / "b2", changedAt(size / 4));
+    writeFile(dir / "c", changedAt(size / 4 + 1));
+    writeFile(dir / "d1", changedAt(size * 3 / 4));
+    writeFile(dir / "d2", changedAt(size * 3 / 4));
+    for (int i = 0; i < 20; ++i) {
+        writeFile(dir / "small" / std::to_string(i), pattern(30000, 6));
+    }
+    for (int i = 0; i < 18; ++i) {
+        writeFile(dir / "large" / std::to_string(i), pattern(200000, 7));
+    }
+
+    std::map<std::string, std::size_t> found; // id -> copies
+    for (const auto& group : DuplicateFinder{{dir.path()}, 1}.findGroups()) {
+        found[group.id] = group.files.size();
+    }
+    const std::map<std::string, std::size_t> expected = {
+        {sha256sum(dir / "a1"), 2},       {sha256sum(dir / "b1"), 2},       {sha256sum(dir / "d1"), 2},
+        {sha256sum(dir / "small/0"), 20}, {sha256sum(dir / "large/0"), 18},
+    };
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(DuplicateFinder::fullDigest(dir / "c"), sha256sum(dir / "c"));
 }
 
 TEST(DuplicateFinder, SkippedPlacesAreNeverSearched) {
