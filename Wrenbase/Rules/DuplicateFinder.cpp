@@ -645,9 +645,13 @@ enum class Reading {
 // each digest is still the SHA-256 of that file's own bytes, but the copies of one contents are hashed once.
 // Absent where a file cannot be opened or read, or (whole contents) does not hold `size` bytes throughout.
 // Absent as a whole after a stop request while whole contents are read. At most `filesSideBySide` paths.
+// With `onlyShared` (the paths are every file that could match), a file whose bytes have parted from all the
+// others is read no further and gets no digest: it can be in no group, and only a digest collision could
+// put it in one.
 std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<const std::string> paths,
                                                                     std::int64_t size, Reading reading,
-                                                                    const std::stop_token& token) {
+                                                                    const std::stop_token& token,
+                                                                    bool onlyShared = false) {
     struct File {
         Platform::FileDescriptor descriptor;
         std::size_t share = 0;             // the computation this file's bytes have gone into
@@ -673,6 +677,7 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
         std::size_t from; // the computation that file came from
     };
     std::vector<Leader> leaders;
+    std::vector<std::size_t> holders; // files per computation
     auto round = [&](std::int64_t offset, std::size_t length, std::size_t slot, bool mustFill) {
         for (std::size_t i = 0; i < count; ++i) {
             File& file = files[i];
@@ -716,10 +721,27 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
             }
             leaders.push_back({i, from});
         }
+        if (onlyShared) {
+            holders.assign(shares.size(), 0);
+            for (const File& file : files) {
+                holders[file.share] += file.descriptor ? 1 : 0;
+            }
+            for (File& file : files) {
+                if (file.descriptor && holders[file.share] == 1) {
+                    file.descriptor = Platform::FileDescriptor();
+                }
+            }
+        }
         for (const Leader& leader : leaders) {
             const File& file = files[leader.file];
-            shares[file.share]->update(file.at, file.bytes);
+            if (file.descriptor) {
+                shares[file.share]->update(file.at, file.bytes);
+            }
         }
+    };
+    auto anyLeft = [&files] {
+        return std::any_of(files.begin(), files.end(),
+                           [](const File& file) { return bool(file.descriptor); });
     };
 
     if (reading == Reading::samples) {
@@ -750,6 +772,9 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
             round(offset, length, chunk, true);
             if (token.stop_requested()) {
                 return std::nullopt;
+            }
+            if (!anyLeft()) {
+                break;
             }
         }
         // Longer now: not the file that was found.
@@ -791,7 +816,10 @@ std::vector<std::pair<Digest, std::uint32_t>> digestsOf(std::span<const std::uin
         for (std::size_t k = 0; k < batch.size(); ++k) {
             pathOf(batch[k], paths[k]);
         }
-        auto found = digestsSideBySide(std::span(paths).first(batch.size()), size, reading, token);
+        // Whole contents of a set read all at once: a file that parts from every other needs no digest.
+        const bool onlyShared = reading == Reading::whole && members.size() <= filesSideBySide;
+        auto found =
+            digestsSideBySide(std::span(paths).first(batch.size()), size, reading, token, onlyShared);
         if (!found) {
             return {};
         }

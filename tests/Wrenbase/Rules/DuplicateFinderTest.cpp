@@ -159,6 +159,15 @@ TEST(DuplicateFinder, FilesReadSideBySideKeepTheirOwnDigests) {
     for (int i = 0; i < 18; ++i) {
         writeFile(dir / "large" / std::to_string(i), pattern(200000, 7));
     }
+    // More files of one size than are read at once: "e0" parts from all the others it is read with, and its
+    // copy comes only among the rest.
+    const std::size_t eSize = size + 1;
+    const std::string eBase = pattern(eSize, 8);
+    for (int i = 0; i < 17; ++i) {
+        std::string data = eBase;
+        data[eSize / 4 + static_cast<std::size_t>(i % 16)] ^= 0x5a;
+        writeFile(dir / "e" / ("e" + std::to_string(i)), data);
+    }
 
     std::map<std::string, std::size_t> found; // id -> copies
     for (const auto& group : DuplicateFinder{{dir.path()}, 1}.findGroups()) {
@@ -166,7 +175,7 @@ TEST(DuplicateFinder, FilesReadSideBySideKeepTheirOwnDigests) {
     }
     const std::map<std::string, std::size_t> expected = {
         {sha256sum(dir / "a1"), 2},       {sha256sum(dir / "b1"), 2},       {sha256sum(dir / "d1"), 2},
-        {sha256sum(dir / "small/0"), 20}, {sha256sum(dir / "large/0"), 18},
+        {sha256sum(dir / "small/0"), 20}, {sha256sum(dir / "large/0"), 18}, {sha256sum(dir / "e/e0"), 2},
     };
     EXPECT_EQ(found, expected);
     EXPECT_EQ(DuplicateFinder::fullDigest(dir / "c"), sha256sum(dir / "c"));
