@@ -1,9 +1,16 @@
 #include "Spacewren/Shell/FirstFrameWatch.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
 
 namespace Spacewren {
 
@@ -33,6 +40,51 @@ class Watch : public QObject {
     std::function<void()> then_;
 };
 
+// Waits for the X server's answer to a request sent after the frame: the server handles requests in order, so
+// by then it has drawn the frame. The answer is read by the toolkit's own reader thread; this only looks for
+// it, at a short interval, on the main thread.
+class ServerAnswer : public QObject {
+  public:
+    ServerAnswer(QObject* owner, xcb_connection_t* connection, std::function<void()> then)
+        : QObject(owner), connection_(connection), then_(std::move(then)),
+          sequence_(xcb_get_input_focus(connection).sequence) {
+        xcb_flush(connection_);
+        poll_.setInterval(1);
+        connect(&poll_, &QTimer::timeout, this, &ServerAnswer::check);
+        poll_.start();
+    }
+
+    ~ServerAnswer() override {
+        if (!answered_) {
+            xcb_discard_reply(connection_, sequence_);
+        }
+    }
+
+  private:
+    void check() {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        // A broken connection answers at once (with nothing): the frame will not come any later.
+        if (xcb_poll_for_reply(connection_, sequence_, &reply, &error) == 0 &&
+            xcb_connection_has_error(connection_) == 0) {
+            return;
+        }
+        std::free(reply);
+        std::free(error);
+        answered_ = true;
+        poll_.stop();
+        auto then = std::move(then_);
+        deleteLater();
+        then();
+    }
+
+    xcb_connection_t* connection_;
+    std::function<void()> then_;
+    unsigned int sequence_;
+    bool answered_ = false;
+    QTimer poll_;
+};
+
 } // namespace
 
 void watchFirstFrame(QWidget* window, std::function<void()> then) {
@@ -42,6 +94,18 @@ void watchFirstFrame(QWidget* window, std::function<void()> then) {
         return;
     }
     new Watch(window, std::move(then));
+}
+
+void watchFirstFrameTaken(QWidget* window, std::function<void()> then) {
+    QPointer<QWidget> guarded = window;
+    watchFirstFrame(window, [guarded, then = std::move(then)]() mutable {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (guarded == nullptr || x11 == nullptr || x11->connection() == nullptr) {
+            then();
+            return;
+        }
+        new ServerAnswer(guarded, x11->connection(), std::move(then));
+    });
 }
 
 } // namespace Spacewren

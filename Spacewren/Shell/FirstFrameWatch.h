@@ -11,4 +11,9 @@ namespace Spacewren {
 // drawn and handed to the window system. Nothing is called when the window goes first.
 void watchFirstFrame(QWidget* window, std::function<void()> then);
 
+// The same, once the window system has also taken that frame in: on X11 after a round trip sent behind the
+// frame, so that work started then does not compete with the server drawing it. The main thread never waits
+// for the answer. Elsewhere it is `watchFirstFrame`.
+void watchFirstFrameTaken(QWidget* window, std::function<void()> then);
+
 } // namespace Spacewren

@@ -308,9 +308,10 @@ void MainView::showEvent(QShowEvent* event) {
     // Shown by the application (first time, or reopened after a close), not restored by the window system.
     if (!event->spontaneous()) {
         // At once, before the first frame: a first scan shows its scanning state from the start. Its walk
-        // waits for that frame, so that the window comes up before the scan takes the cores and the disk.
+        // waits until the window system has that frame, so that the window comes up before the scan takes the
+        // cores and the disk.
         FirstFrame::hold();
-        watchFirstFrame(window(), [] { FirstFrame::drawn(); });
+        watchFirstFrameTaken(window(), [] { FirstFrame::drawn(); });
         runStartTask();
     }
 }

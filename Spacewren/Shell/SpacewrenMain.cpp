@@ -16,10 +16,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QMenuBar>
 #include <QPalette>
 #include <QSaveFile>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -49,6 +52,16 @@ void applyDarkScheme(QApplication& app) {
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::textTertiary());
     palette.setColor(QPalette::Disabled, QPalette::WindowText, Theme::textTertiary());
     app.setPalette(palette);
+}
+
+// Fills the font database beside the start-up that follows, in the pool, while the main thread builds the
+// model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find the
+// fonts ready. The database is shared by all threads.
+void prepareFonts() {
+    QThreadPool::globalInstance()->start([] {
+        (void)QFontDatabase::families();
+        (void)QFontMetricsF(QGuiApplication::font()).height();
+    });
 }
 
 // The window content's size for a screenshot, from SPACEWREN_SCREENSHOT_SIZE ("1020x700"); absent when the
@@ -131,6 +144,7 @@ int runSpacewren(int argc, char** argv) {
     // hands over has none, so the running application must get it.
     const QVariantMap launchData = SingleInstance::launchPlatformData();
     QApplication app(argc, argv);
+    prepareFonts();
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
