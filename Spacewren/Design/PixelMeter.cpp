@@ -108,7 +108,8 @@ void PixelMeter::paint(QPainter& painter, QPointF origin, double fraction, const
     const QPointF at = device.map(origin);
     const QPointF whole(std::floor(at.x()), std::floor(at.y()));
     painter.save();
-    // What stays of the device transform without the world's: the scale for the screen's pixel ratio.
+    // What stays of the device transform without the world's: the scale for the screen's pixel ratio and the
+    // widget's place in the window it is drawn into.
     painter.resetTransform();
     const QTransform base = painter.deviceTransform();
     if (base.type() > QTransform::TxScale || base.m11() != base.m22() || !(base.m11() > 0)) {
@@ -118,7 +119,7 @@ void PixelMeter::paint(QPainter& painter, QPointF origin, double fraction, const
     }
     const QImage& image =
         meterImage({lit, color.rgba64(), device.m11(), base.m11(), at.x() - whole.x(), at.y() - whole.y()});
-    painter.drawImage(whole / base.m11(), image);
+    painter.drawImage(base.inverted().map(whole), image);
     painter.restore();
 }
 

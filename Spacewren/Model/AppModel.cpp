@@ -4,6 +4,7 @@
 #include "Spacewren/Services/LiveFolderSource.h"
 #include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/Trash.h"
 #include "Platform/UserFolders.h"
@@ -206,6 +207,17 @@ void AppModel::setCleanupSummary(const Spacewren::OptionalCleanupSummary& value)
 }
 void AppModel::setSelection(const Spacewren::IdentifierSet& value) {
     assign(selection_, value, &AppModel::selectionChanged);
+}
+void AppModel::setSelection(Spacewren::IdentifierSet&& value) {
+    if (selection_ == value) {
+        return;
+    }
+    const bool wasBusy = isBusy();
+    dropInPoolIfLarge(std::exchange(selection_, std::move(value)));
+    emit selectionChanged();
+    if (isBusy() != wasBusy) {
+        emit isBusyChanged();
+    }
 }
 void AppModel::setSeededSelection(const Spacewren::IdentifierSet& value) {
     assign(seededSelection_, value, &AppModel::seededSelectionChanged);

@@ -306,6 +306,9 @@ class AppModel : public QObject, public CandidateRemoving {
     void setWeeklyFreed(const Spacewren::FreedWeeks& value);
     void setCleanupSummary(const Spacewren::OptionalCleanupSummary& value);
     void setSelection(const Spacewren::IdentifierSet& value);
+    // The same, taking the set: a group's thousands of ids are moved in, not copied, and the old set is freed
+    // in the pool.
+    void setSelection(Spacewren::IdentifierSet&& value);
     void setSeededSelection(const Spacewren::IdentifierSet& value);
     // Seeds the ticks from candidates a page shows: an id not seen before joins the seeded set, and the
     // selection too when its candidate is preselected. The sets grow in place, not by copies of thousands of

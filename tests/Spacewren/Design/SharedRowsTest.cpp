@@ -118,6 +118,21 @@ TEST(PixelMeter, KeptCopiesMatchTheCellsDrawnAnew) {
     // Another value or colour at the same place shows as such, not as the copy kept before.
     EXPECT_NE(kept[1], kept[2]);
     EXPECT_NE(kept[2], kept[3]);
+
+    // A meter widget drawn where it stands in a window: the window's painter is offset to the widget's place.
+    QWidget window;
+    window.resize(160, 48);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0x1C, 0x1C, 0x1E));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* meter = new PixelMeter(0.6, QColor(0xFF, 0x9F, 0x0A), &window);
+    meter->move(37, 21);
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage expected;
+    std::thread drawn([&] { expected = draw({0.6, QColor(0xFF, 0x9F, 0x0A), {37, 21}, 1}); });
+    drawn.join();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(RowBackground, WithoutAnimationTheHighlightSwitchesAtOnce) {
