@@ -220,15 +220,30 @@ void AppModel::setSelection(Spacewren::IdentifierSet&& value) {
     }
 }
 void AppModel::setSeededSelection(const Spacewren::IdentifierSet& value) {
-    assign(seededSelection_, value, &AppModel::seededSelectionChanged);
+    if (seededSelection_ == value) {
+        return;
+    }
+    const bool wasBusy = isBusy();
+    seededSelection_ = value;
+    // Before anyone hears of the change: a listener may seed again.
+    seededIndex_.clear();
+    seededIndex_.reserve(seededSelection_.size());
+    for (const std::string& id : seededSelection_) {
+        seededIndex_.insert(id);
+    }
+    emit seededSelectionChanged();
+    if (isBusy() != wasBusy) {
+        emit isBusyChanged();
+    }
 }
 void AppModel::seedSelection(const Spacewren::CandidateList& candidates) {
     bool seeded = false;
     bool ticked = false;
     for (const auto& candidate : candidates) {
-        if (!seededSelection_.insert(candidate.id).second) {
+        if (seededIndex_.contains(candidate.id)) {
             continue;
         }
+        seededIndex_.insert(*seededSelection_.insert(candidate.id).first);
         seeded = true;
         if (candidate.preselected && selection_.insert(candidate.id).second) {
             ticked = true;

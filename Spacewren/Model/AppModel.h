@@ -58,6 +58,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -563,6 +564,10 @@ class AppModel : public QObject, public CandidateRemoving {
     Spacewren::OptionalCleanupSummary cleanupSummary_;
     Spacewren::IdentifierSet selection_;
     Spacewren::IdentifierSet seededSelection_;
+    // The seeded ids again, hashed: every page built asks about each of its thousands of candidates, and ids
+    // that share a long folder prefix are slow to find by comparison. Views of the set's own strings, made
+    // anew whenever the set is replaced.
+    std::unordered_set<std::string_view> seededIndex_;
     Spacewren::AppSection section_ = Spacewren::AppSection::overview;
     bool confirmEmptyTrash_ = false;
     std::optional<Wrenbase::Date> lastTrashPurge_;
