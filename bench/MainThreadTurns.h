@@ -64,6 +64,11 @@ class MainThreadTurns {
     }
 
     void count(double ms) {
+        // With SPACEWREN_BENCH_SLOW_EVENTS set, each turn past half the goal is named by its number, to tell
+        // which step of the page's work it was.
+        if (ms > goalMs / 2 && qEnvironmentVariableIsSet("SPACEWREN_BENCH_SLOW_EVENTS")) {
+            std::fprintf(stderr, "slow turn %d: %.1f ms\n", turns_, ms);
+        }
         ++turns_;
         longest_ = std::max(longest_, ms);
         over_ += ms > goalMs ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "Spacewren/Services/LiveFolderSource.h"
 #include "Spacewren/Services/SettingsTable.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/Trash.h"
 #include "Platform/UserFolders.h"
@@ -207,16 +208,42 @@ void AppModel::setCleanupSummary(const Spacewren::OptionalCleanupSummary& value)
 void AppModel::setSelection(const Spacewren::IdentifierSet& value) {
     assign(selection_, value, &AppModel::selectionChanged);
 }
+void AppModel::setSelection(Spacewren::IdentifierSet&& value) {
+    if (selection_ == value) {
+        return;
+    }
+    const bool wasBusy = isBusy();
+    dropInPoolIfLarge(std::exchange(selection_, std::move(value)));
+    emit selectionChanged();
+    if (isBusy() != wasBusy) {
+        emit isBusyChanged();
+    }
+}
 void AppModel::setSeededSelection(const Spacewren::IdentifierSet& value) {
-    assign(seededSelection_, value, &AppModel::seededSelectionChanged);
+    if (seededSelection_ == value) {
+        return;
+    }
+    const bool wasBusy = isBusy();
+    seededSelection_ = value;
+    // Before anyone hears of the change: a listener may seed again.
+    seededIndex_.clear();
+    seededIndex_.reserve(seededSelection_.size());
+    for (const std::string& id : seededSelection_) {
+        seededIndex_.insert(id);
+    }
+    emit seededSelectionChanged();
+    if (isBusy() != wasBusy) {
+        emit isBusyChanged();
+    }
 }
 void AppModel::seedSelection(const Spacewren::CandidateList& candidates) {
     bool seeded = false;
     bool ticked = false;
     for (const auto& candidate : candidates) {
-        if (!seededSelection_.insert(candidate.id).second) {
+        if (seededIndex_.contains(candidate.id)) {
             continue;
         }
+        seededIndex_.insert(*seededSelection_.insert(candidate.id).first);
         seeded = true;
         if (candidate.preselected && selection_.insert(candidate.id).second) {
             ticked = true;

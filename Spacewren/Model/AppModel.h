@@ -58,6 +58,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -306,6 +307,9 @@ class AppModel : public QObject, public CandidateRemoving {
     void setWeeklyFreed(const Spacewren::FreedWeeks& value);
     void setCleanupSummary(const Spacewren::OptionalCleanupSummary& value);
     void setSelection(const Spacewren::IdentifierSet& value);
+    // The same, taking the set: a group's thousands of ids are moved in, not copied, and the old set is freed
+    // in the pool.
+    void setSelection(Spacewren::IdentifierSet&& value);
     void setSeededSelection(const Spacewren::IdentifierSet& value);
     // Seeds the ticks from candidates a page shows: an id not seen before joins the seeded set, and the
     // selection too when its candidate is preselected. The sets grow in place, not by copies of thousands of
@@ -560,6 +564,10 @@ class AppModel : public QObject, public CandidateRemoving {
     Spacewren::OptionalCleanupSummary cleanupSummary_;
     Spacewren::IdentifierSet selection_;
     Spacewren::IdentifierSet seededSelection_;
+    // The seeded ids again, hashed: every page built asks about each of its thousands of candidates, and ids
+    // that share a long folder prefix are slow to find by comparison. Views of the set's own strings, made
+    // anew whenever the set is replaced.
+    std::unordered_set<std::string_view> seededIndex_;
     Spacewren::AppSection section_ = Spacewren::AppSection::overview;
     bool confirmEmptyTrash_ = false;
     std::optional<Wrenbase::Date> lastTrashPurge_;

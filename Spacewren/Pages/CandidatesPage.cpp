@@ -15,7 +15,6 @@
 #include "Spacewren/Pages/KeepCandidateAction.h"
 #include "Spacewren/Pages/ListPageBody.h"
 #include "Spacewren/Pages/RemoveSelectionAction.h"
-#include "Spacewren/Services/WorkPool.h"
 
 #include "Wrenbase/HashCombine.h"
 
@@ -60,7 +59,7 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
         if (!selectedIDs.contains(item.id)) {
             continue;
         }
-        snapshot.selection.push_back(item);
+        snapshot.selection.push_back(&item);
         snapshot.selectedBytes += item.bytes;
         // The same split the model's removal makes.
         if (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item)) {
@@ -77,6 +76,15 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
                                                       const std::set<std::string>& selectedIDs,
                                                       const AppModel& model) {
     return makeSnapshot(items, selectedIDs, model.settings().cleaningMode());
+}
+
+CandidatesPage::Candidates CandidatesPage::Snapshot::selectedItems() const {
+    Candidates copies;
+    copies.reserve(selection.size());
+    for (const auto* item : selection) {
+        copies.push_back(*item);
+    }
+    return copies;
 }
 
 QString CandidatesPage::Snapshot::actionTitle() const {
@@ -257,8 +265,7 @@ void CandidatesPage::refresh() {
             groupedFrom_ = currentItems().data();
         }
         const Candidates& current = currentItems();
-        Snapshot old = std::exchange(snapshot_, makeSnapshot(current, model_.selection(), model_));
-        dropInPoolIfLarge(std::move(old.selection));
+        snapshot_ = makeSnapshot(current, model_.selection(), model_);
         list_->selectionUpdated();
 
         scaffold_->setHeadline(headline(model_.hasScanned(), model_.isScanning(), snapshot_),
@@ -290,10 +297,7 @@ void CandidatesPage::refresh() {
     refreshing_ = false;
 }
 
-CandidatesPage::~CandidatesPage() {
-    // Thousands of ticked candidates are freed in the pool, not while the next page is being shown.
-    dropInPoolIfLarge(std::move(snapshot_.selection));
-}
+CandidatesPage::~CandidatesPage() = default;
 
 void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
     grouped_.emplace(key, makeGroups(items));
@@ -393,7 +397,7 @@ void CandidatesPage::toggleSelection(AppModel& model, const std::string& id) {
     if (selection.erase(id) == 0) {
         selection.insert(id);
     }
-    model.setSelection(selection);
+    model.setSelection(std::move(selection));
 }
 
 void CandidatesPage::toggleGroup(const Group& group) {
@@ -413,12 +417,12 @@ void CandidatesPage::toggleGroup(const Group& group) {
             selection.insert(candidate->id);
         }
     }
-    model_.setSelection(selection);
+    model_.setSelection(std::move(selection));
 }
 
 void CandidatesPage::removeSelection(const Snapshot& snapshot) {
     // The model owns the task; the page has nothing to do with the outcome.
-    (void)removeSelectionAction(model_, snapshot.selection);
+    (void)removeSelectionAction(model_, snapshot.selectedItems());
 }
 
 } // namespace Spacewren

@@ -45,7 +45,7 @@ class CandidatesPage : public QWidget {
     struct Snapshot {
         // The list it was made from, not a copy: valid while that list is.
         std::span<const Wrenbase::CleanupCandidate> items;
-        Candidates selection; // the ticked items, in items order
+        Members selection; // the ticked items, in items order, pointing into `items`
         std::int64_t selectedBytes = 0;
         std::int64_t totalBytes = 0;
         std::int64_t deletedBytes = 0; // ticked and deleted at once rather than moved to the Trash
@@ -54,6 +54,8 @@ class CandidatesPage : public QWidget {
 
         // The main button's title.
         QString actionTitle() const;
+        // Copies of the ticked items, for a removal that outlives the list.
+        Candidates selectedItems() const;
     };
 
     // What the content shows.

@@ -274,7 +274,7 @@ void LargeFilesPage::setOrder(Order order) {
 }
 
 void LargeFilesPage::removeSelected() {
-    (void)removeSelectionAction(model_, snapshot_.selection);
+    (void)removeSelectionAction(model_, snapshot_.selectedItems());
 }
 
 } // namespace Spacewren

@@ -13,11 +13,14 @@
 #include "Support/App/RecordingWorkspace.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Spacewren;
 
@@ -69,6 +72,67 @@ TEST(PixelMeter, LitCells) {
     const QImage image = meter.grab().toImage();
     EXPECT_EQ(image.pixelColor(6 * 4.5 + 1, 4), QColor(Qt::green));
     EXPECT_NE(image.pixelColor(7 * 4.5 + 1, 4), QColor(Qt::green));
+}
+
+// Meters painted on the main thread come from kept copies; painted elsewhere they are drawn cell by cell. The
+// copies match that drawing pixel for pixel at every place within a pixel and scale, and a new value or
+// colour (a theme's) gets a copy of its own.
+TEST(PixelMeter, KeptCopiesMatchTheCellsDrawnAnew) {
+    struct Case {
+        double fraction;
+        QColor color;
+        QPointF origin;
+        qreal scale;
+    };
+    const std::vector<Case> cases = {
+        {0.5, QColor(0x5B, 0xDB, 0x75), {10, 18.5}, 1},
+        {0.5, QColor(0x5B, 0xDB, 0x75), {10, 18.5}, 1},
+        {0.9, QColor(0x5B, 0xDB, 0x75), {10, 18.5}, 1},
+        {0.9, QColor(0xFF, 0x45, 0x3A), {10, 18.5}, 1},
+        {0.3, QColor(0x0A, 0x84, 0xFF, 200), {3.25, 7.75}, 1},
+        {1, QColor(0xFF, 0x45, 0x3A), {4.5, 2.5}, 2},
+        {0, QColor(0xFF, 0x45, 0x3A), {0, 0}, 1.5},
+    };
+    auto draw = [](const Case& c) {
+        QImage image(160, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x1C, 0x1C, 0x1E));
+        QPainter painter(&image);
+        painter.scale(c.scale, c.scale);
+        PixelMeter::paint(painter, c.origin, c.fraction, c.color);
+        return image;
+    };
+    std::vector<QImage> kept;
+    for (const Case& c : cases) {
+        kept.push_back(draw(c));
+    }
+    std::vector<QImage> anew(cases.size());
+    std::thread elsewhere([&] {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            anew[i] = draw(cases[i]);
+        }
+    });
+    elsewhere.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(kept[i], anew[i]) << "case " << i;
+    }
+    // Another value or colour at the same place shows as such, not as the copy kept before.
+    EXPECT_NE(kept[1], kept[2]);
+    EXPECT_NE(kept[2], kept[3]);
+
+    // A meter widget drawn where it stands in a window: the window's painter is offset to the widget's place.
+    QWidget window;
+    window.resize(160, 48);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0x1C, 0x1C, 0x1E));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* meter = new PixelMeter(0.6, QColor(0xFF, 0x9F, 0x0A), &window);
+    meter->move(37, 21);
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage expected;
+    std::thread drawn([&] { expected = draw({0.6, QColor(0xFF, 0x9F, 0x0A), {37, 21}, 1}); });
+    drawn.join();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(RowBackground, WithoutAnimationTheHighlightSwitchesAtOnce) {

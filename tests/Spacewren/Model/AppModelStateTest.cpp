@@ -114,6 +114,12 @@ TEST_F(AppModelState, SeedingTicksPreselectedIdsSeenForTheFirstTime) {
     EXPECT_EQ(m.selection(), (IdentifierSet{elsewhere}));
     EXPECT_EQ(seededChanged.count(), 1);
     EXPECT_EQ(selectionChanged.count(), 2);
+    // A seeded set stored anew (a saved one read back) is the one asked: an id it lacks is seeded again.
+    m.setSeededSelection({log.id});
+    m.seedSelection({cache, log});
+    EXPECT_EQ(m.seededSelection(), (IdentifierSet{cache.id, log.id}));
+    EXPECT_EQ(m.selection(), (IdentifierSet{cache.id, elsewhere}));
+    EXPECT_EQ(seededChanged.count(), 3);
 }
 
 TEST_F(AppModelState, SettingTheSameNoticeStillRemovesTheButton) {

@@ -433,6 +433,56 @@ TEST_F(CandidatesPageTest, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderOver
     EXPECT_EQ(rows.groupState(1), CheckBox::State::off);
 }
 
+// A group's box clicked while its rows still come in slices ticks every member of the group, listed or not,
+// and nothing of the other group; the removal then takes exactly those.
+TEST_F(CandidatesPageTest, SelectAllWhileTheRowsStillComeTicksExactlyTheGroup) {
+    engine.removeScript = nullptr; // removals wait for the test
+    CandidateList found;
+    IdentifierSet caches;
+    for (int i = 0; i < 2'500; ++i) {
+        found.push_back(file("Library/Caches/c" + std::to_string(i), 1'000 + i, CleanupKind::appCaches));
+        caches.insert(found.back().id);
+    }
+    for (int i = 0; i < 1'200; ++i) {
+        found.push_back(file("Library/Logs/l" + std::to_string(i), 5'000 + i, CleanupKind::logs));
+    }
+    const std::string elsewhere = (home / "Movies/m").string();
+    scanned(found);
+    model->setSelection({elsewhere});
+    auto shown = page();
+    shown->show();
+    CandidateListView* list = shown->list();
+    CandidateListModel& rows = list->listModel();
+    const int all = 2 + 2'500 + 1'200;
+    ASSERT_LT(rows.rowCount(), all);
+    list->clickRow(rows.headerRow(0));
+    IdentifierSet ticked = caches;
+    ticked.insert(elsewhere);
+    EXPECT_EQ(model->selection(), ticked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() == all; }, 30'000));
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
+    EXPECT_EQ(rows.groupState(1), CheckBox::State::off);
+
+    // The removal goes in chunks: each is taken as asked for, until the model is done.
+    shown->actionButton()->click();
+    std::vector<std::string> removed;
+    for (std::size_t call = 0; call < caches.size(); ++call) {
+        ASSERT_TRUE(waitFor([&] { return engine.removeOp.pendingCount() == 1 || !model->isWorking(); }));
+        if (!model->isWorking()) {
+            break;
+        }
+        const auto chunk = std::get<0>(engine.removeOp.calls[call]);
+        for (const std::string& id : ids(chunk)) {
+            removed.push_back(id);
+        }
+        engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0});
+        ASSERT_TRUE(waitFor([&] { return engine.removeOp.calls.size() > call + 1 || !model->isWorking(); }));
+    }
+    EXPECT_EQ(removed.size(), caches.size());
+    EXPECT_EQ(IdentifierSet(removed.begin(), removed.end()), caches);
+    settle();
+}
+
 } // namespace
 
 // An item every removal would refuse is listed with its reason, never ticked and not counted.
