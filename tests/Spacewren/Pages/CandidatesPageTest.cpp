@@ -35,6 +35,19 @@ class CandidatesPageTest : public TestSupport::PageFixture {
     static std::optional<QString> detailOf(const CandidatesPage& page) {
         return PageFixture::detailOf(*page.scaffold());
     }
+
+    // Two groups longer than a slice: 2,500 caches, then 1,200 logs. Returns the caches' ids.
+    IdentifierSet twoLongGroups(CandidateList& found) {
+        IdentifierSet caches;
+        for (int i = 0; i < 2'500; ++i) {
+            found.push_back(file("Library/Caches/c" + std::to_string(i), 1'000 + i, CleanupKind::appCaches));
+            caches.insert(found.back().id);
+        }
+        for (int i = 0; i < 1'200; ++i) {
+            found.push_back(file("Library/Logs/l" + std::to_string(i), 5'000 + i, CleanupKind::logs));
+        }
+        return caches;
+    }
 };
 
 // The selection summary and the main button's title, as values, over both cleaning modes.
@@ -389,16 +402,9 @@ TEST_F(CandidatesPageTest, Screenshot) {
 }
 
 TEST_F(CandidatesPageTest, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderOverTheNextTurns) {
-    // Two groups longer than a slice; every cache ticked, so the caches' box must end up on.
+    // Every cache ticked, so the caches' box must end up on.
     CandidateList found;
-    IdentifierSet ticked;
-    for (int i = 0; i < 2'500; ++i) {
-        found.push_back(file("Library/Caches/c" + std::to_string(i), 1'000 + i, CleanupKind::appCaches));
-        ticked.insert(found.back().id);
-    }
-    for (int i = 0; i < 1'200; ++i) {
-        found.push_back(file("Library/Logs/l" + std::to_string(i), 5'000 + i, CleanupKind::logs));
-    }
+    const IdentifierSet ticked = twoLongGroups(found);
     scanned(found);
     model->setSelection(ticked);
     auto shown = page();
@@ -438,14 +444,7 @@ TEST_F(CandidatesPageTest, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderOver
 TEST_F(CandidatesPageTest, SelectAllWhileTheRowsStillComeTicksExactlyTheGroup) {
     engine.removeScript = nullptr; // removals wait for the test
     CandidateList found;
-    IdentifierSet caches;
-    for (int i = 0; i < 2'500; ++i) {
-        found.push_back(file("Library/Caches/c" + std::to_string(i), 1'000 + i, CleanupKind::appCaches));
-        caches.insert(found.back().id);
-    }
-    for (int i = 0; i < 1'200; ++i) {
-        found.push_back(file("Library/Logs/l" + std::to_string(i), 5'000 + i, CleanupKind::logs));
-    }
+    const IdentifierSet caches = twoLongGroups(found);
     const std::string elsewhere = (home / "Movies/m").string();
     scanned(found);
     model->setSelection({elsewhere});
