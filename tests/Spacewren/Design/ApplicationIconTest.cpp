@@ -22,6 +22,7 @@ TEST(ApplicationIcon, DrawsTheSvgPixelForPixelAtEverySize) {
             EXPECT_EQ(icon.actualSize(size, mode), svg.actualSize(size, mode));
             const QImage drawn = icon.pixmap(size, 1.0, mode).toImage();
             const QImage expected = svg.pixmap(size, 1.0, mode).toImage();
+            ASSERT_FALSE(expected.isNull());
             ASSERT_EQ(drawn.size(), expected.size());
             EXPECT_TRUE(drawn == expected);
         }
