@@ -1,7 +1,6 @@
 #include "Spacewren/Shell/MainWindow.h"
 
 #include "Spacewren/Design/Mnemonic.h"
-#include "Spacewren/Design/Theme.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/UpdateCheckAlert.h"
@@ -20,12 +19,6 @@ MainWindow::MainWindow(AppModel& model, const LaunchArguments& arguments, QWidge
     setObjectName(QStringLiteral("main"));
     setWindowTitle(tr("Spacewren"));
     setCentralWidget(view_);
-    // The window fills itself in the view's colour before anything is drawn on it; a view filling its own
-    // place again would paint the whole window twice for the same pixels.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::window());
-    setPalette(palette);
-    view_->setAutoFillBackground(false);
     buildMenus();
     // The default size is the content's; the menu bar comes on top of it.
     resize(defaultWidth, defaultHeight + menuBar()->sizeHint().height());
