@@ -1,5 +1,7 @@
 #include "Spacewren/Design/ApplicationIcon.h"
 
+#include "Spacewren/Design/ApplicationIconEngine.h"
+
 #include <QString>
 
 // The resource's registration function lives in the global namespace.
@@ -11,7 +13,7 @@ namespace Spacewren {
 
 QIcon applicationIcon() {
     registerApplicationIcon();
-    return QIcon(QStringLiteral(":/spacewren/app.spacewren.Spacewren.svg"));
+    return QIcon(new ApplicationIconEngine(QStringLiteral(":/spacewren/app.spacewren.Spacewren.svg")));
 }
 
 } // namespace Spacewren

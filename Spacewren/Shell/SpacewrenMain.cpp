@@ -9,6 +9,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Shell/DeferredIconStyle.h"
 #include "Spacewren/Shell/FirstFrameWatch.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
@@ -34,7 +35,7 @@ namespace Spacewren {
 namespace {
 
 void applyDarkScheme(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new DeferredIconStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QPalette palette;
     palette.setColor(QPalette::Window, Theme::window());
     palette.setColor(QPalette::WindowText, Theme::text());

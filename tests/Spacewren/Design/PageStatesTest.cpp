@@ -24,7 +24,7 @@ using namespace Spacewren;
 
 namespace {
 
-template <typename View> void show(View& view) {
+template <typename View> void showOffScreen(View& view) {
     view.setAttribute(Qt::WA_DontShowOnScreen, true);
     view.show();
 }
@@ -34,7 +34,7 @@ template <typename View> void show(View& view) {
 TEST(SectionScaffold, TitleOrHeadlineDetailAndBar) {
     SectionScaffold plain(AppSection::history, std::nullopt, 0, std::nullopt, false, 0, new QWidget, nullptr);
     plain.resize(800, 500);
-    show(plain);
+    showOffScreen(plain);
     EXPECT_FALSE(plain.smallTitle()->isVisible());
     EXPECT_EQ(plain.bigText()->text(), title(AppSection::history));
     EXPECT_EQ(plain.bigText()->font().pixelSize(), 26);
@@ -49,7 +49,7 @@ TEST(SectionScaffold, TitleOrHeadlineDetailAndBar) {
     SectionScaffold page(AppSection::junk, QStringLiteral("4.2 GB"), 4.2, QStringLiteral("12 items"), false,
                          0, new QWidget, note);
     page.resize(800, 500);
-    show(page);
+    showOffScreen(page);
     EXPECT_TRUE(page.smallTitle()->isVisible());
     EXPECT_EQ(page.smallTitle()->text(), title(AppSection::junk));
     EXPECT_EQ(page.smallTitle()->font().capitalization(), QFont::AllUppercase);
@@ -75,7 +75,7 @@ TEST(SectionScaffold, LongDescriptionWrapsInsideTheColumn) {
     SectionScaffold page(AppSection::systemData, std::nullopt, 0, std::nullopt, false, 0, new QWidget,
                          nullptr);
     page.resize(1400, 500);
-    show(page);
+    showOffScreen(page);
     EXPECT_LE(page.description()->width(), 560);
     EXPECT_TRUE(page.description()->wordWrap());
     EXPECT_LT(page.glyph()->mapTo(&page, QPoint()).x(), page.description()->mapTo(&page, QPoint()).x());
@@ -86,7 +86,7 @@ TEST(SectionScaffold, TheTextColumnStaysBesideTheGlyphAtEveryWidth) {
         SectionScaffold page(AppSection::junk, QStringLiteral("4.2 GB"), 4.2, std::nullopt, false, 0,
                              new QWidget, nullptr);
         page.resize(width, 600);
-        show(page);
+        showOffScreen(page);
         const QRect glyph(page.glyph()->mapTo(&page, QPoint()), page.glyph()->size());
         // Glyph, 26 points, then the titles; the rest of the width stays free on the right.
         EXPECT_EQ(glyph.left(), 32) << width;
@@ -105,7 +105,7 @@ TEST(PageStates, EmptyAccessAndStoppedStates) {
 
     int grants = 0;
     AccessRequiredState access(0x4FB0E8, QStringLiteral("Why"), [&] { ++grants; });
-    show(access);
+    showOffScreen(access);
     EXPECT_EQ(access.grantButton()->text(), QStringLiteral("Turn On Full Disk Access"));
     QTest::mouseClick(access.grantButton(), Qt::LeftButton);
     // Return presses the button as a click does.
@@ -115,7 +115,7 @@ TEST(PageStates, EmptyAccessAndStoppedStates) {
 
     int rescans = 0;
     ScanStoppedState stopped(AppSection::developer, true, [&] { ++rescans; });
-    show(stopped);
+    showOffScreen(stopped);
     EXPECT_EQ(stopped.glyph()->symbol(), std::string(icon(AppSection::developer)));
     EXPECT_EQ(stopped.glyph()->frame().hex, sectionHex(AppSection::developer));
     EXPECT_FALSE(stopped.rescanButton()->isEnabled());
