@@ -155,14 +155,7 @@ TEST_F(SingleInstanceHandover, OnX11TheRunningApplicationEndsTheLaunchersStartup
     const std::map<QString, QString> x11{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}};
     // The first one on the display, the second handing over to it with the launcher's startup id.
     SecondLaunch first(dir, bus.address(), {}, x11);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QProcess windows;
-            windows.start("xwininfo", {"-display", display.name(), "-root", "-tree"});
-            windows.waitForFinished(30'000);
-            return windows.readAllStandardOutput().contains("Spacewren");
-        },
-        120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow("Spacewren"); }, 120'000));
     auto launch = x11;
     launch["DESKTOP_STARTUP_ID"] = "launcher-42_TIME42";
     SecondLaunch second(dir, bus.address(), {}, launch);

@@ -46,6 +46,15 @@ template <typename T> QFuture<T> finished(QFuture<T> future) {
     return future;
 }
 
+// The paths of a duplicate group's files, in the group's order.
+std::vector<std::string> pathsOf(const DuplicateGroup& group) {
+    std::vector<std::string> paths;
+    for (const auto& file : group.files) {
+        paths.push_back(file.url.native());
+    }
+    return paths;
+}
+
 template <typename T> T await(QFuture<T> future) {
     return finished(std::move(future)).result();
 }
@@ -425,10 +434,7 @@ TEST(LiveEngine, DuplicatesAreSearchedInTheLargeFileRootsAndPictures) {
     LiveEngine engine(fixture.settings, fixture.environment);
     auto groups = await(engine.findDuplicates());
     ASSERT_EQ(groups.size(), 1u);
-    std::vector<std::string> files;
-    for (const auto& file : groups[0].files) {
-        files.push_back(file.url.native());
-    }
+    const std::vector<std::string> files = pathsOf(groups[0]);
     EXPECT_THAT(files, testing::UnorderedElementsAre((home / "Pictures/a.jpg").native(),
                                                      (home / "Documents/a copy.jpg").native()));
 
@@ -451,10 +457,7 @@ TEST(LiveEngine, DuplicatesAreSearchedInTheDesktopsPicturesFolder) {
     LiveEngine engine(fixture.settings, fixture.environment);
     auto groups = await(engine.findDuplicates());
     ASSERT_EQ(groups.size(), 1u);
-    std::vector<std::string> files;
-    for (const auto& file : groups[0].files) {
-        files.push_back(file.url.native());
-    }
+    const std::vector<std::string> files = pathsOf(groups[0]);
     EXPECT_THAT(files, testing::UnorderedElementsAre((home / "Bilder/b.png").native(),
                                                      (home / "Documents/b copy.png").native()));
 }

@@ -280,14 +280,7 @@ TEST_F(TrayPresenceTest, OnARealX11DisplayOnlyAWatcherThatWasThereGetsTheIcon) {
         } else {
             // Up once its tray presence has asked the bus who owns the watcher's name: the test's own read
             // comes after, when the watcher appears and again on the next poll.
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    QProcess windows;
-                    windows.start("xwininfo", {"-display", display.name(), "-root", "-tree"});
-                    windows.waitForFinished(30'000);
-                    return windows.readAllStandardOutput().contains("Spacewren");
-                },
-                120'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow("Spacewren"); }, 120'000));
             ASSERT_TRUE(panel.start(true));
             ASSERT_TRUE(QTest::qWaitFor([&panel] { return panel.reads >= 2; }, 60'000));
             QTest::qWait(0);

@@ -30,6 +30,13 @@ class VirtualDisplay {
         server_.waitForFinished(30'000);
     }
     const QString& name() const { return name_; }
+    // Whether a window of that title stands on the display now, as the window tree lists it.
+    bool showsWindow(const QByteArray& title) const {
+        QProcess windows;
+        windows.start("xwininfo", {"-display", name_, "-root", "-tree"});
+        windows.waitForFinished(30'000);
+        return windows.readAllStandardOutput().contains(title);
+    }
 
   private:
     QProcess server_;
