@@ -407,7 +407,8 @@ class AppModel : public QObject, public CandidateRemoving {
     // The monitor period: the first check comes one period after `startMonitors`.
     static constexpr std::chrono::seconds monitorPeriod{300};
 
-    // Monitors: starts the periodic check and the wake watch once.
+    // Monitors: starts the periodic check and the wake watch once; the wake watch waits for the first frame
+    // of a window being shown.
     void startMonitors();
     // One period of the monitor: when idle, reads the volume, evaluates it and starts Autopilot or the purge.
     void monitorCheck();
@@ -509,6 +510,8 @@ class AppModel : public QObject, public CandidateRemoving {
     template <typename T> void assign(T& member, const T& value, void (AppModel::*changed)());
     void regroup();
     bool probeAccess() const;
+    // Makes the wake source and follows it.
+    void startWakeWatch();
     void cancelScanTask();
     void startRemoving(const std::shared_ptr<Removal>& run);
     void removeChunk(const std::shared_ptr<Removal>& run);

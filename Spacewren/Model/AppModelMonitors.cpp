@@ -1,7 +1,9 @@
 #include "Spacewren/Model/AppModel.h"
 
 #include "Spacewren/Desktop/WakeSource.h"
+#include "Spacewren/Services/FirstFrame.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace Spacewren {
@@ -28,6 +30,16 @@ void AppModel::startMonitors() {
     monitor_ = timer;
     emit monitorChanged();
 
+    // logind's wake signal needs the system bus, and connecting to it waits for the bus: a window being shown
+    // is on the screen first.
+    FirstFrame::whenDrawn([model = QPointer<AppModel>(this)] {
+        if (model) {
+            model->startWakeWatch();
+        }
+    });
+}
+
+void AppModel::startWakeWatch() {
     WakeSource* wake = hooks_.makeWakeSource ? hooks_.makeWakeSource(this) : WakeSource::makeDefault(this);
     if (wake != nullptr) {
         connect(wake, &WakeSource::woke, this, &AppModel::wakeCheck);

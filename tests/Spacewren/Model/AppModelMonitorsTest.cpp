@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "Spacewren/Desktop/WakeSource.h"
+#include "Spacewren/Services/FirstFrame.h"
 
 #include <QTimer>
 
@@ -65,6 +66,32 @@ TEST_F(AppModelMonitors, StartingTwiceLeavesOneMonitorAndOneWakeWatch) {
     const int reads = engine.volumeUsageCalls;
     settle();
     EXPECT_EQ(engine.volumeUsageCalls, reads) << "no check before the first period";
+}
+
+// The wake source connects to the system bus, which waits on the bus: a window being shown comes first. The
+// periodic check starts at once all the same.
+TEST_F(AppModelMonitors, TheWakeWatchWaitsForTheFirstFrameOfAWindowBeingShown) {
+    auto& m = makeWithWake();
+    FirstFrame::hold();
+    m.startMonitors();
+    EXPECT_TRUE(m.hasMonitor());
+    EXPECT_EQ(wakeSourcesMade, 0);
+    EXPECT_FALSE(m.hasWakeMonitor());
+    FirstFrame::drawn();
+    EXPECT_EQ(wakeSourcesMade, 1);
+    EXPECT_TRUE(m.hasWakeMonitor());
+    engine.volume = {500'000'000'000, 9'000'000'000};
+    wake->fire();
+    EXPECT_EQ(m.volume().availableBytes, 9'000'000'000);
+
+    // A model gone before the frame leaves nothing to start.
+    model.reset();
+    model = std::make_unique<AppModel>(engine, *settings, nullptr, hooks());
+    FirstFrame::hold();
+    model->startMonitors();
+    model.reset();
+    FirstFrame::drawn();
+    EXPECT_EQ(wakeSourcesMade, 1);
 }
 
 TEST_F(AppModelMonitors, AWakeWhileIdleReadsAndEvaluatesButStartsNothing) {
