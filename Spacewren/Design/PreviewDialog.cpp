@@ -4,6 +4,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Desktop/Workspace.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -112,7 +113,7 @@ void PreviewDialog::present(const QString& path, QWidget* parent, std::function<
         return;
     }
     QPointer<QWidget> host = parent;
-    watchFuture(parent, QtConcurrent::run(&PreviewDialog::load, path),
+    watchFuture(parent, QtConcurrent::run(&taskPool(), &PreviewDialog::load, path),
                 [path, host, onClosed = std::move(onClosed)](const QFuture<Content>& loaded) {
                     const Content content = loaded.resultCount() > 0 ? loaded.result() : Content{};
                     if (content.kind == Content::Kind::application) {

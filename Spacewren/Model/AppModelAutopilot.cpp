@@ -2,6 +2,7 @@
 
 #include "Platform/ClockDate.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 #include "Wrenbase/SaturatingSum.h"
 
 #include "Wrenbase/Scan/IdleCheck.h"
@@ -118,7 +119,7 @@ QFuture<CandidateList> AppModel::autopilotCandidates() {
         }
     }
     const Wrenbase::Date since = before(now(), hours(settings_.autopilotIdleHours()));
-    return QtConcurrent::run([eligible = std::move(eligible), since] {
+    return QtConcurrent::run(&taskPool(), [eligible = std::move(eligible), since] {
         CandidateList idle;
         for (const auto& candidate : eligible) {
             const bool isIdle =

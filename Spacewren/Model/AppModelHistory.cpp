@@ -2,6 +2,7 @@
 
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Wrenbase/Removal/Calendar.h"
 #include "Wrenbase/Removal/FreedTotal.h"
@@ -76,7 +77,8 @@ void AppModel::reloadHistory() {
                                 second.resultCount() > 0 ? second.result() : DeletionLogEntries{};
                             watchFuture(
                                 this,
-                                QtConcurrent::run(freedStatistics, oldTotal, recent, all, now(), isDemo_),
+                                QtConcurrent::run(&taskPool(), freedStatistics, oldTotal, recent, all, now(),
+                                                  isDemo_),
                                 [this, generation, oldTotal, recent](const QFuture<FreedStatistics>& done) {
                                     applyHistory(generation, oldTotal, recent, done.result());
                                 });

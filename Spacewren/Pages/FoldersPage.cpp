@@ -26,6 +26,7 @@
 #include "Spacewren/Pages/PageSymbol.h"
 #include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/SettingsTable.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Wrenbase/Scan/CategoryClassifier.h"
 #include "Wrenbase/Scan/RealHome.h"
@@ -633,7 +634,7 @@ void FoldersPage::trashPending() {
     const std::int64_t bytes = map_ ? map_->sizeOf(entry).value_or(0) : 0;
     // Resolving the item's path and reading its stamp touch the disk: off the main thread.
     QPointer<AppModel> model(&model_);
-    QtConcurrent::run([entry, bytes] {
+    QtConcurrent::run(&taskPool(), [entry, bytes] {
         Wrenbase::CleanupCandidate candidate(entry.url, bytes, Wrenbase::CleanupKind::largeFiles,
                                              Wrenbase::RebuildCost::irreversible, entry.modified);
         if (auto stamp = Wrenbase::FileStamp::read(entry.url)) {

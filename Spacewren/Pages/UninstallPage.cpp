@@ -27,6 +27,7 @@
 #include "Spacewren/Pages/ToolSymbol.h"
 #include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/WatchFuture.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/DesktopEntry.h"
 #include "Platform/FileDescriptor.h"
@@ -92,7 +93,7 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     if (name.startsWith(QLatin1Char('/'))) {
         show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
         const int pixels = static_cast<int>(std::ceil(size * ratio));
-        QtConcurrent::run([name, pixels] {
+        QtConcurrent::run(&taskPool(), [name, pixels] {
             return UninstallPage::programIconFile(name, pixels);
         }).then(label, [show](const QImage& image) {
             if (!image.isNull()) {
@@ -109,7 +110,7 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
     // Not a structured binding: clang cannot capture one.
     const std::pair<QStringList, QStringList> folders = UninstallPage::iconSearchFolders();
-    QtConcurrent::run([name, folders] {
+    QtConcurrent::run(&taskPool(), [name, folders] {
         return UninstallPage::themeIconFilesArePlain(name, folders.first, folders.second);
     }).then(label, [show, name](bool plain) {
         if (plain && QIcon::hasThemeIcon(name)) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Spacewren/Services/WorkPool.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QMetaObject>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <exception>
 #include <memory>
@@ -16,7 +17,7 @@
 
 namespace Spacewren {
 
-// Blocking work handed to the thread pool, its value (or exception) delivered on the main thread.
+// Blocking work handed to the task pool, its value (or exception) delivered on the main thread.
 namespace DetachedTask {
 
 // Queue priorities of the pool: work the user waits for goes first, searches in the background last.
@@ -24,8 +25,8 @@ inline constexpr int userInitiated = 1;
 inline constexpr int noPriority = 0;
 inline constexpr int utility = -1;
 
-// Runs `work(token)` in the thread pool and returns a future that finishes on the main thread with its value
-// or its exception. Cancelling the future stops `token`; a cancelled future carries no value.
+// Runs `work(token)` in the task pool (`taskPool`) and returns a future that finishes on the main thread with
+// its value or its exception. Cancelling the future stops `token`; a cancelled future carries no value.
 template <typename Work> auto runStoppable(Work work, int priority = noPriority) {
     using T = std::invoke_result_t<Work&, std::stop_token>;
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
@@ -40,7 +41,7 @@ template <typename Work> auto runStoppable(Work work, int priority = noPriority)
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(future);
 
-    QThreadPool::globalInstance()->start(
+    taskPool().start(
         [promise, stop, work = std::move(work)]() mutable {
             auto value = std::make_shared<std::optional<Value>>();
             std::exception_ptr error;

@@ -8,7 +8,6 @@
 #include "Spacewren/Services/WatchFuture.h"
 #include "Spacewren/Services/WorkPool.h"
 
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -647,10 +646,9 @@ void FolderMap::saveBaseline() {
         return;
     }
     std::string bytes = baseline_->encode();
-    baselineWrite_ =
-        baselineWrite_.then(QThreadPool::globalInstance(), [url = *baselineURL_, bytes = std::move(bytes)]() {
-            FolderBaseline::write(url, bytes);
-        });
+    baselineWrite_ = baselineWrite_.then(&taskPool(), [url = *baselineURL_, bytes = std::move(bytes)]() {
+        FolderBaseline::write(url, bytes);
+    });
 }
 
 std::optional<std::int64_t> FolderMap::growth(const FolderEntry& entry) const {

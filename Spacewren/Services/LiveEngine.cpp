@@ -3,6 +3,7 @@
 #include "Spacewren/Desktop/UDisksDrive.h"
 #include "Spacewren/Services/DetachedTask.h"
 #include "Spacewren/Services/FirstFrame.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/ApplicationSupport.h"
 #include "Platform/Trash.h"
@@ -291,7 +292,7 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
         }
     };
     // A window being shown is drawn first: the walk would take the cores and the disk from it.
-    FirstFrame::whenDrawn([run = std::move(run)] { QThreadPool::globalInstance()->start(run); });
+    FirstFrame::whenDrawn([run = std::move(run)] { taskPool().start(run); });
     return stream;
 }
 

@@ -14,6 +14,9 @@
 
 namespace Spacewren {
 
+// The threads Qt's global pool keeps for its fills (see `keepGlobalPoolForFills`).
+inline constexpr int fillThreads = 2;
+
 // The threads of the application's own long work: listing and measuring folders, freeing large tables. Not
 // Qt's global pool: Qt's raster engine splits a large fill across the global pool and waits for it on the
 // main thread, so a listing running there would hold up the next paint until it ended. Made on first use on
@@ -28,6 +31,31 @@ inline QThreadPool& workPool() {
         pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
     }
     return *pool;
+}
+
+// The threads of the application's other blocking work: the engine's tasks (`DetachedTask`), the scan's walk,
+// and the short jobs of the model and the pages. Not Qt's global pool, for the reason the work pool is not:
+// a task there holds up every paint with a large fill until it ends. Made on first use on the main thread; it
+// goes with the application, waiting for what still runs.
+inline QThreadPool& taskPool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        // A scan holds a thread for as long as it walks: on two cores the ideal count would queue the rest
+        // behind it.
+        pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    }
+    return *pool;
+}
+
+// Leaves Qt's global pool to the raster engine's fills, with two threads whatever the number of cores. Qt
+// splits every fill of a hundred scanlines or more (a card's rounded rectangle, a large stroke) across the
+// pool and waits on the main thread until all parts are done; with a thread per core the first frame waits
+// while the threads are made, and every such fill while a crowd of threads wakes, longer than the split saves
+// on a window's shapes. Main thread, once the application exists.
+inline void keepGlobalPoolForFills() {
+    QThreadPool* global = QThreadPool::globalInstance();
+    global->setMaxThreadCount(std::min(global->maxThreadCount(), fillThreads));
 }
 
 // `work` as a task of the work pool at background priority: the main thread keeps the cores it needs to draw.

@@ -9,6 +9,7 @@
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DuplicateSearch.h"
 #include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Services/WorkPool.h"
 #include "Spacewren/Shell/DeferredIconStyle.h"
 #include "Spacewren/Shell/FirstFrameWatch.h"
 #include "Spacewren/Shell/MainWindow.h"
@@ -145,6 +146,7 @@ int runSpacewren(int argc, char** argv) {
     // hands over has none, so the running application must get it.
     const QVariantMap launchData = SingleInstance::launchPlatformData();
     QApplication app(argc, argv);
+    keepGlobalPoolForFills();
     prepareFonts();
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
