@@ -228,6 +228,8 @@ BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
+    // Qt's fills get the threads they get in the application.
+    keepGlobalPoolForFills();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -237,6 +239,7 @@ int main(int argc, char** argv) {
         shared->map.stopMeasuring();
         QThreadPool::globalInstance()->waitForDone();
         workPool().waitForDone();
+        taskPool().waitForDone();
         QCoreApplication::processEvents();
         shared.reset();
     }

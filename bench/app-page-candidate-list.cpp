@@ -10,6 +10,7 @@
 #include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Services/AppSettings.h"
 #include "Spacewren/Services/FolderMap.h"
+#include "Spacewren/Services/WorkPool.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -152,6 +153,8 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
+    // Qt's fills get the threads they get in the application.
+    keepGlobalPoolForFills();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
