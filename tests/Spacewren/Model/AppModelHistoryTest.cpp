@@ -1,8 +1,8 @@
 #include "ModelFixture.h"
 
-#include "Platform/Trash.h"
+#include "Spacewren/Services/WorkPool.h"
 
-#include <QThreadPool>
+#include "Platform/Trash.h"
 
 using namespace Spacewren;
 using Wrenbase::DeletionLogEntry;
@@ -15,7 +15,7 @@ class AppModelHistory : public TestSupport::ModelFixture {
     static void drain() {
         for (int round = 0; round < 3; ++round) {
             settle();
-            QThreadPool::globalInstance()->waitForDone();
+            taskPool().waitForDone();
         }
         settle();
     }
