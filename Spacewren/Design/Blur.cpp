@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Spacewren {
 
 namespace {
@@ -34,18 +38,34 @@ std::array<int, 3> boxSizes(double sigma) {
 using Lanes = std::uint32_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
 
+#if defined(__SSE2__)
+Lanes widen(std::uint32_t px) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(px));
+    return (Lanes)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+}
+
+std::uint32_t narrow(Lanes value) {
+    const __m128i words = _mm_packs_epi32((__m128i)value, (__m128i)value);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#else
 Lanes widen(std::uint32_t px) {
     Bytes bytes;
     std::memcpy(&bytes, &px, sizeof px);
     return __builtin_convertvector(bytes, Lanes);
 }
 
-std::uint32_t average(Lanes sum, std::uint32_t scale) {
-    const Lanes value = (sum * scale + (1u << 23)) >> 24;
+std::uint32_t narrow(Lanes value) {
     const Bytes bytes = __builtin_convertvector(value, Bytes);
     std::uint32_t px;
     std::memcpy(&px, &bytes, sizeof px);
     return px;
+}
+#endif
+
+std::uint32_t average(Lanes sum, std::uint32_t scale) {
+    return narrow((sum * scale + (1u << 23)) >> 24);
 }
 
 // The part of the image that may hold anything but transparent pixels, inclusive; empty when x1 < x0.
