@@ -10,8 +10,8 @@ class QSvgRenderer;
 namespace Spacewren {
 
 // Draws the application's SVG icon as Qt's SVG icon engine does, pixel for pixel, but without its plugin and
-// only when a size is asked for: the sizes a window's icon is made of come drawn from the build, so making
-// the first window draws nothing.
+// only when a size is asked for: the sizes a window's icon is made of and the sidebar's brand come drawn from
+// the build, so making the first window draws nothing.
 class ApplicationIconEngine : public QIconEngine {
   public:
     explicit ApplicationIconEngine(QString svgPath);

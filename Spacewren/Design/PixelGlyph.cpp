@@ -41,14 +41,11 @@ double fraction(double x) {
 GlyphMask rasterizeSymbol(std::string_view symbol, int grid) {
     GlyphMask mask(static_cast<std::size_t>(std::max(grid, 0)) * static_cast<std::size_t>(std::max(grid, 0)),
                    0);
-    const auto file = SymbolRegistry::path(symbol);
-    if (grid <= 0 || !file) {
+    QSvgRenderer* svg = grid > 0 ? SymbolRegistry::renderer(symbol) : nullptr;
+    if (svg == nullptr) {
         return mask;
     }
-    QSvgRenderer renderer(*file);
-    if (!renderer.isValid()) {
-        return mask;
-    }
+    QSvgRenderer& renderer = *svg;
     QImage image(grid, grid, QImage::Format_ARGB32);
     if (image.isNull()) {
         return mask;

@@ -16,7 +16,8 @@ struct PrerenderedApplicationIcon {
     const std::uint32_t* pixels = nullptr;
 };
 
-// The sizes drawn at build time (16, 32, 64 and 128), generated from the application's SVG icon.
+// The sizes drawn at build time (16, 32, 64 and 128, and 26 and 52 for the sidebar's brand), generated from
+// the application's SVG icon.
 std::span<const PrerenderedApplicationIcon> prerenderedApplicationIcons();
 
 // The SVG's own size, whose proportions every drawing keeps.

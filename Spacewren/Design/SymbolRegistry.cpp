@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -146,13 +147,29 @@ QByteArray svgText(const QString& file) {
     return found->second;
 }
 
-QImage render(std::string_view name, QSize size, const QColor& color, qreal ratio) {
+} // namespace
+
+QSvgRenderer* renderer(std::string_view name) {
+    // Per thread, as a renderer is a QObject of the thread that made it. Bounded by the registry's size.
+    thread_local std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> parsed;
     const auto file = path(name);
-    if (!file || size.isEmpty()) {
-        return {};
+    if (!file) {
+        return nullptr;
     }
-    QSvgRenderer renderer(svgText(*file));
-    if (!renderer.isValid()) {
+    auto found = parsed.find(*file);
+    if (found == parsed.end()) {
+        auto svg = std::make_unique<QSvgRenderer>(svgText(*file));
+        found = parsed.emplace(*file, svg->isValid() ? std::move(svg) : nullptr).first;
+    }
+    return found->second.get();
+}
+
+namespace {
+
+// The shape of a symbol at a size, before it is coloured.
+QImage renderShape(std::string_view name, QSize size, qreal ratio) {
+    QSvgRenderer* svg = renderer(name);
+    if (svg == nullptr || size.isEmpty()) {
         return {};
     }
     QImage result(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -160,13 +177,22 @@ QImage render(std::string_view name, QSize size, const QColor& color, qreal rati
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QSizeF drawn = QSizeF(renderer.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
+    QSizeF drawn = QSizeF(svg->defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
     QRectF target(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
-    renderer.render(&painter, target);
+    svg->render(&painter, target);
+    return result;
+}
+
+QImage coloured(QImage shape, QSize size, const QColor& color) {
+    if (shape.isNull()) {
+        return shape;
+    }
+    QPainter painter(&shape);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     // Symbolic icons carry their own grey; only their shape counts.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
-    return result;
+    return shape;
 }
 
 // One image per name, size, colour and ratio: controls draw their symbols on every paint, and reading and
@@ -200,18 +226,30 @@ constexpr std::size_t cachedImageLimit = 512;
 QImage image(std::string_view name, QSize size, const QColor& color, qreal ratio) {
     static std::mutex mutex;
     static std::unordered_map<ImageKey, QImage, ImageKeyHash> cache;
+    // The same shape in other colours (a lock in each category's) is coloured anew, not drawn anew.
+    static std::unordered_map<ImageKey, QImage, ImageKeyHash> shapes;
     ImageKey key{std::string(name), size.width(), size.height(), color.rgba(), ratio};
+    ImageKey shapeKey{key.name, key.width, key.height, 0, ratio};
+    QImage shape;
     {
         const std::lock_guard lock(mutex);
         if (auto found = cache.find(key); found != cache.end()) {
             return found->second;
         }
+        if (auto found = shapes.find(shapeKey); found != shapes.end()) {
+            shape = found->second;
+        }
     }
-    QImage result = render(name, size, color, ratio);
+    if (shape.isNull()) {
+        shape = renderShape(name, size, ratio);
+    }
+    QImage result = coloured(shape, size, color);
     const std::lock_guard lock(mutex);
     if (cache.size() >= cachedImageLimit) {
         cache.clear();
+        shapes.clear();
     }
+    shapes.emplace(std::move(shapeKey), std::move(shape));
     cache.emplace(std::move(key), result);
     return result;
 }

@@ -1,6 +1,7 @@
-// Renders the application's SVG icon at the sizes the window system asks for when a window is made, into a
-// C++ source of premultiplied ARGB32 pixels: the first window then shows its icon without parsing and
-// drawing the SVG four times. Drawn as the SVG icon engine draws it, so the pixels are the same.
+// Renders the application's SVG icon at the sizes the window system asks for when a window is made, and at
+// the sidebar's brand (26 points, at one and two pixels per point), into a C++ source of premultiplied ARGB32
+// pixels: the first window then shows its icons without parsing and drawing the SVG. Drawn as the SVG icon
+// engine draws it, so the pixels are the same.
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     out << "// Generated from the application's SVG icon at build time; do not edit.\n"
            "#include \"Spacewren/Design/PrerenderedApplicationIcon.h\"\n\n"
            "namespace Spacewren {\n\nnamespace {\n\n";
-    const int sides[] = {16, 32, 64, 128};
+    const int sides[] = {16, 26, 32, 52, 64, 128};
     for (const int side : sides) {
         QSize size = renderer.defaultSize();
         size.scale(QSize(side, side), Qt::KeepAspectRatio);

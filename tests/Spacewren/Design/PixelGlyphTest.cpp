@@ -2,10 +2,12 @@
 #include "Spacewren/Design/MiniDiskBar.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDots.h"
+#include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,40 @@ int count(const GlyphMask& mask, std::uint8_t value) {
     return static_cast<int>(std::count(mask.begin(), mask.end(), value));
 }
 
+// A mask read the plain way, from the symbol's file parsed for it alone.
+GlyphMask freshMask(std::string_view symbol, int grid) {
+    QSvgRenderer renderer(*SymbolRegistry::path(symbol));
+    QImage image(grid, grid, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QSizeF size = renderer.viewBoxF().size();
+    const double s = std::min((grid - 1) / size.width(), (grid - 1) / size.height());
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        renderer.render(&painter, QRectF((grid - s * size.width()) / 2, (grid - s * size.height()) / 2,
+                                         s * size.width(), s * size.height()));
+    }
+    GlyphMask mask;
+    for (int row = 0; row < grid; ++row) {
+        for (int col = 0; col < grid; ++col) {
+            const double alpha = qAlpha(image.pixel(col, row)) / 255.0;
+            mask.push_back(alpha > 0.55 ? 2 : (alpha > 0.2 ? 1 : 0));
+        }
+    }
+    return mask;
+}
+
 } // namespace
+
+TEST(PixelGlyphMask, SameCellsWhenTheSymbolWasDrawnBefore) {
+    for (const char* symbol : {"trash.fill", "sparkles", "hammer.fill", "doc.text.magnifyingglass"}) {
+        (void)SymbolRegistry::image(symbol, QSize(14, 14), Qt::red, 2);
+        for (int grid : {12, 15, 18}) {
+            EXPECT_EQ(rasterizeSymbol(symbol, grid), freshMask(symbol, grid)) << symbol << " " << grid;
+        }
+    }
+}
 
 TEST(PixelGlyphMask, RasterisesCoreAndEdgeCellsAndCachesPerSymbolAndGrid) {
     const GlyphMask& trash = glyphMask("trash.fill", 15);

@@ -2,11 +2,14 @@
 #include "Spacewren/Services/AppSection.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 using namespace Spacewren;
 
@@ -86,7 +89,53 @@ constexpr std::string_view usedNames[] = {
     "xmark.bin.fill", // the uninstaller section
 };
 
+// A symbol drawn the plain way: its file read and parsed for this one image, drawn, then coloured.
+QImage freshlyDrawn(std::string_view name, QSize size, const QColor& color, qreal ratio) {
+    QSvgRenderer renderer(*SymbolRegistry::path(name));
+    QImage result(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    result.setDevicePixelRatio(ratio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QSizeF drawn = QSizeF(renderer.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
+    renderer.render(
+        &painter,
+        QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    return result;
+}
+
 } // namespace
+
+TEST(SymbolRegistry, KeptDrawingsMatchFreshOnes) {
+    // One file drawn at several sizes, ratios and colours, and again: each image as if drawn on its own.
+    struct Case {
+        std::string_view name;
+        QSize size;
+        QColor color;
+        qreal ratio;
+    };
+    const std::vector<Case> cases = {
+        {"lock.fill", {13, 13}, QColor(0xE5, 0x48, 0x4D), 1},
+        {"lock.fill", {13, 13}, QColor(0x9B, 0x6B, 0xF2), 1},
+        {"lock.fill", {10, 10}, QColor(0x8B, 0x8D, 0x8F), 2},
+        {"lock.fill", {13, 13}, QColor(0x5B, 0xDB, 0x75, 0xD9), 1},
+        {"trash.fill", {15, 15}, QColor(0xE5, 0x48, 0x4D), 2},
+        {"trash.fill", {14, 14}, QColor(0xE5, 0x48, 0x4D, 0xD9), 1},
+        {"sparkles", {14, 9}, QColor(0xF0, 0x88, 0x3E), 1.5},
+        {"chevron.right", {9, 9}, Qt::white, 1},
+        {"lock.fill", {13, 13}, QColor(0xE5, 0x48, 0x4D), 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SymbolRegistry::image(c.name, c.size, c.color, c.ratio),
+                  freshlyDrawn(c.name, c.size, c.color, c.ratio))
+            << c.name << " " << c.size.width() << "x" << c.size.height() << " @" << c.ratio;
+    }
+    EXPECT_NE(SymbolRegistry::renderer("lock.fill"), nullptr);
+    EXPECT_EQ(SymbolRegistry::renderer("lock.fill"), SymbolRegistry::renderer("lock.fill"));
+    EXPECT_EQ(SymbolRegistry::renderer("no.such.symbol"), nullptr);
+}
 
 TEST(SymbolRegistry, EveryUsedNameDraws) {
     for (std::string_view name : usedNames) {
