@@ -55,12 +55,30 @@ void ElidedLabel::setIdealSize(bool ideal) {
 }
 
 QString ElidedLabel::shownText() const {
-    return QFontMetricsF(font()).elidedText(text_, mode_, width() + 0.5);
+    return fitted(text_, QFontMetricsF(font()));
+}
+
+QString ElidedLabel::fitted(const QString& text, const QFontMetricsF& metrics, double* width) const {
+    const double room = this->width() + 0.5;
+    // The label's own text usually fits whole, as its size hint already measured.
+    if (&text == &text_) {
+        if (const double natural = natural_.of(text_, font()); natural <= room) {
+            if (width != nullptr) {
+                *width = natural;
+            }
+            return text_;
+        }
+    }
+    QString shown = metrics.elidedText(text, mode_, room);
+    if (width != nullptr) {
+        *width = metrics.horizontalAdvance(shown);
+    }
+    return shown;
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
+    return {static_cast<int>(std::ceil(natural_.of(text_, font()))) + 1,
             static_cast<int>(std::ceil(metrics.height()))};
 }
 
@@ -69,7 +87,7 @@ QSize ElidedLabel::minimumSizeHint() const {
         return sizeHint();
     }
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))) + 1,
+    return {static_cast<int>(std::ceil(ellipsis_.of(QStringLiteral("…"), font()))) + 1,
             static_cast<int>(std::ceil(metrics.height()))};
 }
 
@@ -87,8 +105,9 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
         QColor color = color_;
         color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
         painter.setPen(color);
-        const QString shown = metrics.elidedText(text, mode_, width() + 0.5);
-        const double x = (align & Qt::AlignRight) ? width() - metrics.horizontalAdvance(shown) : 0;
+        double shownWidth = 0;
+        const QString shown = fitted(text, metrics, (align & Qt::AlignRight) ? &shownWidth : nullptr);
+        const double x = (align & Qt::AlignRight) ? width() - shownWidth : 0;
         painter.drawText(QPointF(x, baseline + shift), shown);
     };
     const double progress = roll_.value();

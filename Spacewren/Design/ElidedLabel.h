@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/MeasuredWidth.h"
 #include "Spacewren/Design/Transition.h"
 
 #include <QColor>
 #include <QWidget>
+
+class QFontMetricsF;
 
 namespace Spacewren {
 
@@ -44,6 +47,9 @@ class ElidedLabel : public QWidget, public PaintedText {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // `text` as drawn at the current width, and how wide that is.
+    QString fitted(const QString& text, const QFontMetricsF& metrics, double* width = nullptr) const;
+
     QString text_;
     QString previous_;
     QColor color_;
@@ -54,6 +60,9 @@ class ElidedLabel : public QWidget, public PaintedText {
     double rollResponse_ = 0.5;
     double rollDamping_ = 0.85;
     Transition roll_{this, 1, [this](double) { update(); }};
+    // The whole text, and the ellipsis alone.
+    MeasuredWidth natural_;
+    MeasuredWidth ellipsis_;
 };
 
 } // namespace Spacewren

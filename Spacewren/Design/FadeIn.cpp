@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace Spacewren {
 
@@ -41,6 +42,11 @@ void fadeIn(QWidget* widget, const Timing& timing) {
 void fadeOut(QWidget* widget, double seconds) {
     QWidget* parent = widget->parentWidget();
     if (Motion::animationsSuppressed(widget) || seconds <= 0 || !widget->isVisible() || parent == nullptr) {
+        return;
+    }
+    // Before the window's first frame nobody has seen the widget: there is nothing to fade.
+    const QWindow* shown = widget->window()->windowHandle();
+    if (shown == nullptr || !shown->isExposed()) {
         return;
     }
     auto* ghost = new QLabel(parent);

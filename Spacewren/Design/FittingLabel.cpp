@@ -91,11 +91,17 @@ void FittingLabel::setText(const QString& text) {
 }
 
 void FittingLabel::setColor(const QColor& color) {
+    if (color == color_) {
+        return;
+    }
     color_ = color;
     update();
 }
 
 void FittingLabel::setLabelFont(const QFont& font) {
+    if (font == font_) {
+        return;
+    }
     font_ = font;
     updateGeometry();
     update();
@@ -103,7 +109,7 @@ void FittingLabel::setLabelFont(const QFont& font) {
 
 QSize FittingLabel::sizeHint() const {
     const QFontMetricsF metrics(font_);
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
+    return {static_cast<int>(std::ceil(natural_.of(text_, font_))) + 1,
             static_cast<int>(std::ceil(metrics.height()))};
 }
 
@@ -112,7 +118,8 @@ QSize FittingLabel::minimumSizeHint() const {
 }
 
 void FittingLabel::paintEvent(QPaintEvent*) {
-    const Layout layout = currentLayout();
+    // Most titles fit on one line at full size, as their size hint already measured.
+    const Layout layout = natural_.of(text_, font_) <= width() ? Layout{1, {text_}} : currentLayout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(font_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/MeasuredWidth.h"
 
 #include <QFont>
 #include <QStringList>
@@ -43,6 +44,8 @@ class FittingLabel : public QWidget, public PaintedText {
     QString text_;
     QFont font_;
     QColor color_;
+    // The text on one line at full size.
+    MeasuredWidth natural_;
 };
 
 } // namespace Spacewren

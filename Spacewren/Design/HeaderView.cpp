@@ -258,12 +258,16 @@ void HeaderView::setStatus(std::optional<Busy> status) {
 }
 
 void HeaderView::setBusyFlags(bool isScanning, bool isWorking) {
-    isScanning_ = isScanning;
-    isWorking_ = isWorking;
-    rebuildButton();
+    setBusy(isScanning, isWorking, onStop_);
 }
 
 void HeaderView::setOnStop(std::function<void()> onStop) {
+    setBusy(isScanning_, isWorking_, std::move(onStop));
+}
+
+void HeaderView::setBusy(bool isScanning, bool isWorking, std::function<void()> onStop) {
+    isScanning_ = isScanning;
+    isWorking_ = isWorking;
     onStop_ = std::move(onStop);
     rebuildButton();
 }

@@ -42,6 +42,8 @@ class HeaderView : public QWidget {
     void setBusyFlags(bool isScanning, bool isWorking);
     // An empty function: nothing can be stopped.
     void setOnStop(std::function<void()> onStop);
+    // Both at once: the button changes at most once.
+    void setBusy(bool isScanning, bool isWorking, std::function<void()> onStop);
     void setNotice(std::optional<QString> notice);
 
     // What the header shows, as text.

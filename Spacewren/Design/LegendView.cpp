@@ -32,10 +32,30 @@ namespace {
 
 const QString dash = QStringLiteral("—");
 
+// A symbol centred in a frame of a fixed size. Its picture is made when it is first shown: a cell shows its
+// lock and its chevron only now and then.
+class SymbolFrame : public QLabel {
+  public:
+    SymbolFrame(const char* symbol, int side, const QColor& color)
+        : symbol_(symbol), side_(side), color_(color) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        if (pixmap().isNull()) {
+            setPixmap(QPixmap::fromImage(SymbolRegistry::image(symbol_, QSize(side_, side_), color_, 2)));
+        }
+        QLabel::showEvent(event);
+    }
+
+  private:
+    const char* symbol_;
+    int side_;
+    QColor color_;
+};
+
 QLabel* symbolLabel(const char* symbol, int side, const QColor& color, int frameWidth) {
-    auto* label = new QLabel;
+    auto* label = new SymbolFrame(symbol, side, color);
     hideFromAccessibility(label);
-    label->setPixmap(QPixmap::fromImage(SymbolRegistry::image(symbol, QSize(side, side), color, 2)));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(frameWidth, side);
     return label;

@@ -102,8 +102,9 @@ QFont ThemedButton::labelFont() const {
 }
 
 QSize ThemedButton::sizeHint() const {
-    const QFontMetricsF metrics(labelFont());
-    double width = metrics.horizontalAdvance(text());
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    double width = label_.of(text(), font);
     if (!symbol_.empty()) {
         width += metrics.height() + (text().isEmpty() ? 0 : symbolSpacing);
     }
@@ -115,7 +116,7 @@ QSize ThemedButton::sizeHint() const {
 void ThemedButton::paintLabel(QPainter& painter, const QRectF& rect, const QColor& color) const {
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const double textWidth = metrics.horizontalAdvance(text());
+    const double textWidth = label_.of(text(), font);
     const double symbolSide = symbol_.empty() ? 0 : std::round(metrics.height() * 0.9);
     const double total =
         textWidth + (symbol_.empty() ? 0 : symbolSide + (text().isEmpty() ? 0 : symbolSpacing));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/MeasuredWidth.h"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
@@ -52,6 +54,7 @@ class ThemedButton : public QAbstractButton {
     void animate(QVariantAnimation& animation, double& value, double target, double seconds);
 
     std::string symbol_;
+    MeasuredWidth label_;
     bool hovering_ = false;
     double hover_ = 0;
     double press_ = 0;

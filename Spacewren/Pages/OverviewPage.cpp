@@ -54,10 +54,10 @@ OverviewHeader::OverviewHeader(AppModel& model, QWidget* parent)
 void OverviewHeader::refresh() {
     header_->setVolume(model_.volume());
     header_->setStatus(busy(model_.status()));
-    header_->setBusyFlags(model_.isScanning(), model_.isWorking());
     // Stop while a stop would still take effect; Rescan otherwise.
-    header_->setOnStop(model_.isBusy() ? std::function<void()>([this] { model_.stopWork(); })
-                                       : std::function<void()>());
+    header_->setBusy(model_.isScanning(), model_.isWorking(),
+                     model_.isBusy() ? std::function<void()>([this] { model_.stopWork(); })
+                                     : std::function<void()>());
     header_->setNotice(model_.lastNotice());
 }
 

@@ -256,6 +256,8 @@ MainView::MainView(AppModel& model, LaunchArguments arguments, QWidget* parent)
     : QWidget(parent), model_(model), arguments_(std::move(arguments)),
       emptyTrash_(new EmptyTrashDialog(model, true, true, this)) {
     setMinimumSize(minimumWidth, minimumHeight);
+    // At the size it is shown at: the content below is laid out as it is built, and then only once.
+    resize(defaultWidth, defaultHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::window());

@@ -30,6 +30,9 @@ class MainView : public QWidget {
   public:
     static constexpr int minimumWidth = 1020;
     static constexpr int minimumHeight = 700;
+    // The size it is made at, the main window's content at its default size.
+    static constexpr int defaultWidth = 1120;
+    static constexpr int defaultHeight = 740;
     static constexpr double pageSeconds = 0.42;
     static constexpr double noticeSeconds = 0.25;
     static constexpr double burnSeconds = 1.0;

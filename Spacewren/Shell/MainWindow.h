@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spacewren/Shell/LaunchArguments.h"
+#include "Spacewren/Shell/MainView.h"
 
 #include <QMainWindow>
 
@@ -10,7 +11,6 @@ class QMenu;
 namespace Spacewren {
 
 class AppModel;
-class MainView;
 
 // The one main window: `MainView` with the application's menus. Closing it only hides it; the application
 // decides whether to go on running.
@@ -18,8 +18,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    static constexpr int defaultWidth = 1120;
-    static constexpr int defaultHeight = 740;
+    static constexpr int defaultWidth = MainView::defaultWidth;
+    static constexpr int defaultHeight = MainView::defaultHeight;
 
     MainWindow(AppModel& model, const LaunchArguments& arguments, QWidget* parent = nullptr);
 

@@ -107,13 +107,24 @@ TEST(HeaderView, BusyLineElidesThePathInTheMiddle) {
 }
 
 TEST(HeaderView, TheLeavingStatusLineFadesOut) {
-    auto view = header(
-        HeaderView::Busy{QStringLiteral("Calculating"), QStringLiteral("/tmp/somewhere")}, true, false, [] {},
-        std::nullopt);
-    auto fading = [&] {
-        QList<QLabel*> ghosts = view->findChildren<QLabel*>(QStringLiteral("fadingOut"));
+    const HeaderView::Busy busy{QStringLiteral("Calculating"), QStringLiteral("/tmp/somewhere")};
+    auto fadingIn = [](const HeaderView& view) {
+        QList<QLabel*> ghosts = view.findChildren<QLabel*>(QStringLiteral("fadingOut"));
         return ghosts.isEmpty() ? nullptr : ghosts.front();
     };
+    // Before its window is on the screen nobody has seen the line: it changes without a picture of it.
+    auto hidden = header(
+        busy, true, false, [] {}, std::nullopt);
+    hidden->setStatus(std::nullopt);
+    EXPECT_FALSE(hidden->showsBusyLine());
+    EXPECT_EQ(fadingIn(*hidden), nullptr);
+
+    auto view = std::make_unique<HeaderView>(
+        Wrenbase::VolumeUsage{1000 * GB, 412 * GB}, busy, true, false, [] {}, [] {}, std::nullopt);
+    view->resize(600, view->sizeHint().height());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto fading = [&] { return fadingIn(*view); };
     ASSERT_EQ(fading(), nullptr);
     view->setStatus(std::nullopt);
     EXPECT_FALSE(view->showsBusyLine());
