@@ -5,10 +5,24 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// As `spacewren` ends the benchmark: one round trip to the X server, which handles requests in order, so the
+// frame is drawn when it answers; no event is handled meanwhile.
+void waitForServer() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        QGuiApplication::sync();
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 
 class BareWindow : public QWidget {
   protected:
@@ -17,7 +31,7 @@ class BareWindow : public QWidget {
         if (!painted_) {
             painted_ = true;
             QTimer::singleShot(0, [] {
-                QGuiApplication::sync();
+                waitForServer();
                 std::fflush(nullptr);
                 std::_Exit(0);
             });

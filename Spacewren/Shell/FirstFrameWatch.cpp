@@ -87,6 +87,16 @@ class ServerAnswer : public QObject {
 
 } // namespace
 
+void waitForWindowSystem() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        QGuiApplication::sync();
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 void watchFirstFrame(QWidget* window, std::function<void()> then) {
     if (window->windowHandle() == nullptr) {
         // Not on a screen yet: nothing to wait for.

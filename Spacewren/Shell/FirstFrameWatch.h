@@ -16,4 +16,8 @@ void watchFirstFrame(QWidget* window, std::function<void()> then);
 // for the answer. Elsewhere it is `watchFirstFrame`.
 void watchFirstFrameTaken(QWidget* window, std::function<void()> then);
 
+// Blocks until the window system has handled every request sent so far: on X11 one round trip, with no
+// event handled meanwhile, so nothing more is drawn before it returns. Elsewhere `QGuiApplication::sync()`.
+void waitForWindowSystem();
+
 } // namespace Spacewren

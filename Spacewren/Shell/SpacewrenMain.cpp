@@ -188,7 +188,7 @@ int runSpacewren(int argc, char** argv) {
     // The start-up benchmark times a launch up to the first frame on the screen, as it times a bare window's.
     if (qEnvironmentVariableIsSet("SPACEWREN_BENCH_FIRST_FRAME") && application.mainWindow()) {
         watchFirstFrame(application.mainWindow(), [] {
-            QGuiApplication::sync();
+            waitForWindowSystem();
             std::fflush(nullptr);
             std::_Exit(0);
         });
