@@ -17,35 +17,35 @@ namespace Spacewren {
 // The threads Qt's global pool keeps for its fills (see `keepGlobalPoolForFills`).
 inline constexpr int fillThreads = 2;
 
-// The threads of the application's own long work: listing and measuring folders, freeing large tables. Not
-// Qt's global pool: Qt's raster engine splits a large fill across the global pool and waits for it on the
-// main thread, so a listing running there would hold up the next paint until it ended. Made on first use on
-// the main thread; it goes with the application, waiting for what still runs. Run work here through
-// `inWorkPool`, which puts its thread in the background.
-inline QThreadPool& workPool() {
-    static QPointer<QThreadPool> pool;
+// A pool of the application kept in `pool`, made on first use with at least four threads: it goes with the
+// application, waiting for what still runs.
+inline QThreadPool& applicationPool(QPointer<QThreadPool>& pool) {
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
-        // Three folder measurings at a time and a listing beside them, whatever the number of cores: on two
-        // cores the ideal count would queue the listing behind the measurings.
         pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
     }
     return *pool;
 }
 
+// The threads of the application's own long work: listing and measuring folders, freeing large tables. Not
+// Qt's global pool: Qt's raster engine splits a large fill across the global pool and waits for it on the
+// main thread, so a listing running there would hold up the next paint until it ended. Made on first use on
+// the main thread. Run work here through `inWorkPool`, which puts its thread in the background.
+inline QThreadPool& workPool() {
+    // Three folder measurings at a time and a listing beside them, whatever the number of cores: on two cores
+    // the ideal count would queue the listing behind the measurings.
+    static QPointer<QThreadPool> pool;
+    return applicationPool(pool);
+}
+
 // The threads of the application's other blocking work: the engine's tasks (`DetachedTask`), the scan's walk,
 // and the short jobs of the model and the pages. Not Qt's global pool, for the reason the work pool is not:
-// a task there holds up every paint with a large fill until it ends. Made on first use on the main thread; it
-// goes with the application, waiting for what still runs.
+// a task there holds up every paint with a large fill until it ends. Made on first use on the main thread.
 inline QThreadPool& taskPool() {
+    // A scan holds a thread for as long as it walks: on two cores the ideal count would queue the rest behind
+    // it.
     static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        // A scan holds a thread for as long as it walks: on two cores the ideal count would queue the rest
-        // behind it.
-        pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-    }
-    return *pool;
+    return applicationPool(pool);
 }
 
 // Leaves Qt's global pool to the raster engine's fills, with two threads whatever the number of cores. Qt
