@@ -4,6 +4,7 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/IOPolicy.h"
+#include "Platform/SHA256.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Rules/LargestFiles.h"
 #include "Wrenbase/Scan/FileIdentity.h"
@@ -20,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <openssl/evp.h>
 #include <span>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -62,40 +62,6 @@ bool hasSize(int fd, std::int64_t size) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && static_cast<std::int64_t>(info.st_size) == size;
 }
-
-const EVP_MD* sha256() {
-    static const EVP_MD* md = [] {
-        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        return fetched != nullptr ? fetched : EVP_sha256();
-    }();
-    return md;
-}
-
-struct DigestContext {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    DigestContext() {
-        if (context == nullptr || EVP_DigestInit_ex(context, sha256(), nullptr) != 1) {
-            throw std::bad_alloc();
-        }
-    }
-    ~DigestContext() { EVP_MD_CTX_free(context); }
-    DigestContext(const DigestContext&) = delete;
-    DigestContext& operator=(const DigestContext&) = delete;
-
-    // Takes over the state of `other`, as if the same bytes had been fed to both.
-    void copyFrom(const DigestContext& other) {
-        if (EVP_MD_CTX_copy_ex(context, other.context) != 1) {
-            throw std::bad_alloc();
-        }
-    }
-    void update(const unsigned char* data, std::size_t length) { EVP_DigestUpdate(context, data, length); }
-    std::array<unsigned char, 32> finish() {
-        std::array<unsigned char, 32> digest{};
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context, digest.data(), &length);
-        return digest;
-    }
-};
 
 std::size_t pageSize() {
     static const std::size_t size = [] {
@@ -666,8 +632,8 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
     for (std::size_t i = 0; i < count; ++i) {
         files[i].descriptor = openForReading(paths[i].c_str(), size);
     }
-    std::vector<std::unique_ptr<DigestContext>> shares;
-    shares.push_back(std::make_unique<DigestContext>());
+    std::vector<std::unique_ptr<Platform::SHA256>> shares;
+    shares.push_back(std::make_unique<Platform::SHA256>());
     unsigned char* buffer = chunkBuffer();
 
     // Reads one range of every file still in the race into its slot, then splits the computations where files
@@ -715,8 +681,7 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
             // this round's bytes go in.
             if (std::any_of(leaders.begin(), leaders.end(),
                             [from](const Leader& l) { return l.from == from; })) {
-                shares.push_back(std::make_unique<DigestContext>());
-                shares.back()->copyFrom(*shares[from]);
+                shares.push_back(std::make_unique<Platform::SHA256>(*shares[from]));
                 file.share = shares.size() - 1;
             }
             leaders.push_back({i, from});
@@ -791,7 +756,7 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
         const File& file = files[i];
         if (file.descriptor) {
             if (!finished[file.share]) {
-                finished[file.share] = shares[file.share]->finish();
+                finished[file.share] = shares[file.share]->finalize();
             }
             digests[i] = finished[file.share];
         }
