@@ -24,7 +24,6 @@
 #include <QPalette>
 #include <QSaveFile>
 #include <QStyleFactory>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,11 +55,11 @@ void applyDarkScheme(QApplication& app) {
     app.setPalette(palette);
 }
 
-// Fills the font database beside the start-up that follows, in the pool, while the main thread builds the
-// model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find the
-// fonts ready. The database is shared by all threads.
+// Fills the font database beside the start-up that follows, in the task pool, while the main thread builds
+// the model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find
+// the fonts ready. The database is shared by all threads.
 void prepareFonts() {
-    QThreadPool::globalInstance()->start([] {
+    taskPool().start([] {
         (void)QFontDatabase::families();
         (void)QFontMetricsF(QGuiApplication::font()).height();
     });
