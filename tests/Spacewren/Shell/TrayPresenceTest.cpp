@@ -271,6 +271,7 @@ TEST_F(TrayPresenceTest, OnARealX11DisplayOnlyAWatcherThatWasThereGetsTheIcon) {
         env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QCoreApplication::applicationDirPath() + "/../Spacewren/spacewren", {"--demo"});
         ASSERT_TRUE(app.waitForStarted(30'000));
         // The application's icon is the only one on the test's bus.
@@ -280,7 +281,10 @@ TEST_F(TrayPresenceTest, OnARealX11DisplayOnlyAWatcherThatWasThereGetsTheIcon) {
         } else {
             // Up once its tray presence has asked the bus who owns the watcher's name: the test's own read
             // comes after, when the watcher appears and again on the next poll.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow("Spacewren"); }, 120'000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return app.state() != QProcess::Running || display.showsWindow("Spacewren"); },
+                120'000));
+            ASSERT_EQ(app.state(), QProcess::Running) << app.readAll().toStdString();
             ASSERT_TRUE(panel.start(true));
             ASSERT_TRUE(QTest::qWaitFor([&panel] { return panel.reads >= 2; }, 60'000));
             QTest::qWait(0);

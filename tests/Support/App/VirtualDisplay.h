@@ -15,7 +15,10 @@ class VirtualDisplay {
         if (xvfb.isEmpty()) {
             return;
         }
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // Without -noreset the server resets when its last client leaves, and a client that connects during
+        // the reset is refused: a test that stops one application and starts the next would race it.
+        server_.start(xvfb,
+                      {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(30'000) ||
             !QTest::qWaitFor([this] { return server_.canReadLine(); }, 30'000)) {
             return;
