@@ -47,5 +47,5 @@ for cores in 0,1 0-7; do
     XDG_RUNTIME_DIR="$home/run" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent SPACEWREN_BENCH_FIRST_FRAME=1 \
     setpriv --reuid="$user" --regid="$user" --clear-groups \
     python3 bench/interleave.py "$rounds" 2 bare="$bin/app-bare-window" demo="$app --demo" live="$app" \
-    --ratio demo/bare:1.2:demo/bare --ratio live/bare:1.5:live/bare
+    --ratio demo/bare:1.2:demo/bare --ratio live/bare:1.5:live/bare --settle 0.3
 done

@@ -3,8 +3,10 @@
 machine's changing load falls on every side alike; prints each command's median wall and CPU time and, for
 each ratio asked for, the median of the per-round ratios.
 
-Usage: interleave.py RUNS WARMUP NAME=COMMAND... [--ratio A/B:GOAL:LABEL]...
+Usage: interleave.py RUNS WARMUP NAME=COMMAND... [--ratio A/B:GOAL:LABEL]... [--settle SECONDS]
 Commands are split on spaces (no quoting). Run it pinned and at raised priority; its children inherit both.
+--settle pauses before each launch, so that what one launch leaves to be cleaned up (the kernel freeing its
+memory, a server its resources) is not timed inside the next.
 """
 import os
 import statistics
@@ -13,7 +15,9 @@ import sys
 import time
 
 
-def run(command):
+def run(command, settle=0.0):
+    if settle:
+        time.sleep(settle)
     start = time.perf_counter()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
@@ -25,11 +29,13 @@ def run(command):
 
 def main():
     runs, warmup = int(sys.argv[1]), int(sys.argv[2])
-    commands, ratios = {}, []
+    commands, ratios, settle = {}, [], 0.0
     args = sys.argv[3:]
     while args:
         arg = args.pop(0)
-        if arg == "--ratio":
+        if arg == "--settle":
+            settle = float(args.pop(0))
+        elif arg == "--ratio":
             spec = args.pop(0).split(":")
             ratios.append((spec[0].split("/"), float(spec[1]) if len(spec) > 1 and spec[1] else None,
                            spec[2] if len(spec) > 2 else spec[0]))
@@ -39,13 +45,13 @@ def main():
     names = list(commands)
     for _ in range(warmup):
         for name in names:
-            run(commands[name])
+            run(commands[name], settle)
     wall = {name: [] for name in names}
     cpu = {name: [] for name in names}
     for round_ in range(runs):
         shift = round_ % len(names)
         for name in names[shift:] + names[:shift]:
-            w, c = run(commands[name])
+            w, c = run(commands[name], settle)
             wall[name].append(w)
             cpu[name].append(c)
     for name in names:
