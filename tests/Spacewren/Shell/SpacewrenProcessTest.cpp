@@ -1,4 +1,5 @@
 // The real `spacewren` executable, started as a user would start it.
+#include "Support/App/VirtualDisplay.h"
 #include "Support/TempDir.h"
 
 #include <QImage>
@@ -54,15 +55,17 @@ TEST(SpacewrenProcess, TheDemoShowsItsWindowFinishesItsScanAndQuitsCleanly) {
 }
 
 TEST(SpacewrenProcess, OnADisplayTheWindowAppearsAndSigtermEndsTheApplicationCleanly) {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     const QString xwininfo = QStandardPaths::findExecutable("xwininfo");
-    if (xvfbRun.isEmpty() || xwininfo.isEmpty()) {
-        GTEST_SKIP() << "needs xvfb-run and xwininfo";
+    // A display of the test's own: xvfb-run -a picks its number by looking, and tests run side by side.
+    TestSupport::VirtualDisplay display;
+    if (display.name().isEmpty() || xwininfo.isEmpty()) {
+        GTEST_SKIP() << "needs Xvfb and xwininfo";
     }
     TestSupport::TempDir config;
     QProcess run;
     QProcessEnvironment env = environment(config);
     env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display.name());
     env.insert("APP", executable);
     run.setProcessEnvironment(env);
     // On the virtual display: wait for the window named "Spacewren", then ask the application to quit and
@@ -79,7 +82,7 @@ TEST(SpacewrenProcess, OnADisplayTheWindowAppearsAndSigtermEndsTheApplicationCle
         kill -TERM $app
         wait $app
     )");
-    run.start(xvfbRun, {"-a", "sh", "-c", script});
+    run.start("sh", {"-c", script});
     ASSERT_TRUE(run.waitForStarted());
     ASSERT_TRUE(run.waitForFinished(deadlineMs));
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
@@ -91,12 +94,12 @@ TEST(SpacewrenProcess, OnADisplayTheWindowAppearsAndSigtermEndsTheApplicationCle
 // onboarding step, its name, role, state and children. Each question has a minute to be answered: the
 // budget only tells a hang from an answer.
 TEST(SpacewrenProcess, AScreenReaderWalksTheFirstOnboardingStepOverTheAccessibilityBus) {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     const QString sessionRun = QStandardPaths::findExecutable("dbus-run-session");
     const QString gdbus = QStandardPaths::findExecutable("gdbus");
-    if (xvfbRun.isEmpty() || sessionRun.isEmpty() || gdbus.isEmpty() ||
+    TestSupport::VirtualDisplay display;
+    if (display.name().isEmpty() || sessionRun.isEmpty() || gdbus.isEmpty() ||
         !std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service")) {
-        GTEST_SKIP() << "needs xvfb-run, dbus-run-session, gdbus and at-spi2-core";
+        GTEST_SKIP() << "needs Xvfb, dbus-run-session, gdbus and at-spi2-core";
     }
     TestSupport::TempDir config;
     const std::filesystem::path runtime = config / "runtime";
@@ -105,6 +108,7 @@ TEST(SpacewrenProcess, AScreenReaderWalksTheFirstOnboardingStepOverTheAccessibil
     QProcess run;
     QProcessEnvironment env = environment(config);
     env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display.name());
     // The bus's socket goes here, not into a folder other sessions share.
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     env.insert("APP", executable);
@@ -164,7 +168,7 @@ TEST(SpacewrenProcess, AScreenReaderWalksTheFirstOnboardingStepOverTheAccessibil
     )script");
     env.insert("HOME_LOG", QString::fromStdString((config / "app.log").string()));
     run.setProcessEnvironment(env);
-    run.start(xvfbRun, {"-a", sessionRun, "--", "bash", "-c", script});
+    run.start(sessionRun, {"--", "bash", "-c", script});
     ASSERT_TRUE(run.waitForStarted());
     ASSERT_TRUE(run.waitForFinished(600'000)) << "the walk never ended";
     const QString tree = QString::fromUtf8(run.readAllStandardOutput());
