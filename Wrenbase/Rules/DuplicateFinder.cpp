@@ -613,11 +613,11 @@ enum class Reading {
 // Absent as a whole after a stop request while whole contents are read. At most `filesSideBySide` paths.
 // With `onlyShared` (the paths are every file that could match), a file whose bytes have parted from all the
 // others is read no further and gets no digest: it can be in no group, and only a digest collision could
-// put it in one.
-std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<const std::string> paths,
-                                                                    std::int64_t size, Reading reading,
-                                                                    const std::stop_token& token,
-                                                                    bool onlyShared = false) {
+// put it in one. With `keysOnly` as well, nothing is hashed: what each file gets is a key that the files
+// whose bytes all agreed share, since the comparison already told what a digest would.
+std::optional<std::vector<std::optional<Digest>>>
+digestsSideBySide(std::span<const std::string> paths, std::int64_t size, Reading reading,
+                  const std::stop_token& token, bool onlyShared = false, bool keysOnly = false) {
     struct File {
         Platform::FileDescriptor descriptor;
         std::size_t share = 0;             // the computation this file's bytes have gone into
@@ -699,7 +699,7 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
         }
         for (const Leader& leader : leaders) {
             const File& file = files[leader.file];
-            if (file.descriptor) {
+            if (file.descriptor && !keysOnly) {
                 shares[file.share]->update(file.at, file.bytes);
             }
         }
@@ -756,7 +756,13 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
         const File& file = files[i];
         if (file.descriptor) {
             if (!finished[file.share]) {
-                finished[file.share] = shares[file.share]->finalize();
+                if (keysOnly) {
+                    Digest key{};
+                    std::memcpy(key.data(), &file.share, sizeof file.share);
+                    finished[file.share] = key;
+                } else {
+                    finished[file.share] = shares[file.share]->finalize();
+                }
             }
             digests[i] = finished[file.share];
         }
@@ -764,8 +770,8 @@ std::optional<std::vector<std::optional<Digest>>> digestsSideBySide(std::span<co
     return digests;
 }
 
-// The digests of the members, sorted by digest (members of one digest in their order): a run of two or more
-// is a group. Empty after a stop request.
+// The digests of the members (or, for samples read all at once, their keys), sorted (members of one digest
+// in their order): a run of two or more is a group. Empty after a stop request.
 template <class PathOf>
 std::vector<std::pair<Digest, std::uint32_t>> digestsOf(std::span<const std::uint32_t> members,
                                                         std::int64_t size, Reading reading,
@@ -781,10 +787,13 @@ std::vector<std::pair<Digest, std::uint32_t>> digestsOf(std::span<const std::uin
         for (std::size_t k = 0; k < batch.size(); ++k) {
             pathOf(batch[k], paths[k]);
         }
-        // Whole contents of a set read all at once: a file that parts from every other needs no digest.
-        const bool onlyShared = reading == Reading::whole && members.size() <= filesSideBySide;
-        auto found =
-            digestsSideBySide(std::span(paths).first(batch.size()), size, reading, token, onlyShared);
+        // A set read all at once: a file that parts from every other needs no digest. Its samples only sort
+        // the set, so where they are not the whole file they are compared, not hashed.
+        const bool together = members.size() <= filesSideBySide;
+        const bool sampled = reading == Reading::samples && size > DuplicateFinder::wholeFileThreshold;
+        const bool onlyShared = together && (reading == Reading::whole || sampled);
+        auto found = digestsSideBySide(std::span(paths).first(batch.size()), size, reading, token, onlyShared,
+                                       together && sampled);
         if (!found) {
             return {};
         }

@@ -181,6 +181,42 @@ TEST(DuplicateFinder, FilesReadSideBySideKeepTheirOwnDigests) {
     EXPECT_EQ(DuplicateFinder::fullDigest(dir / "c"), sha256sum(dir / "c"));
 }
 
+// Files of one size that are read all at once are sorted by comparing their samples: a difference in any one
+// sample parts the files, files that part from all the others drop out, and the copies still come out whole.
+TEST(DuplicateFinder, SamplesOfOneSizeSortTheFilesExactly) {
+    TempDir dir;
+    const std::size_t size = 1048576 + 3;
+    const std::string base = pattern(size, 9);
+    auto changedAt = [&base](std::size_t at) {
+        std::string data = base;
+        data[at] ^= 0x5a;
+        return data;
+    };
+    writeFile(dir / "x1", base);
+    writeFile(dir / "x2", base);
+    writeFile(dir / "head1", changedAt(5));
+    writeFile(dir / "head2", changedAt(5));
+    writeFile(dir / "head-alone", changedAt(6));
+    writeFile(dir / "middle1", changedAt(size / 2));
+    writeFile(dir / "middle2", changedAt(size / 2));
+    writeFile(dir / "middle-alone", changedAt(size / 2 + 1));
+    writeFile(dir / "tail-alone", changedAt(size - 2));
+    writeFile(dir / "tail1", changedAt(size - 1));
+    writeFile(dir / "tail2", changedAt(size - 1));
+
+    std::map<std::string, std::size_t> found; // id -> copies
+    for (const auto& group : DuplicateFinder{{dir.path()}, 1}.findGroups()) {
+        found[group.id] = group.files.size();
+    }
+    const std::map<std::string, std::size_t> expected = {
+        {sha256sum(dir / "x1"), 2},
+        {sha256sum(dir / "head1"), 2},
+        {sha256sum(dir / "middle1"), 2},
+        {sha256sum(dir / "tail1"), 2},
+    };
+    EXPECT_EQ(found, expected);
+}
+
 TEST(DuplicateFinder, SkippedPlacesAreNeverSearched) {
     TempDir dir;
     const std::string data = pattern(5000);
