@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Duplicate search against jdupes, rmlint and fdupes on a generated tree, warm cache. Checks that our groups
 # equal the tree's known duplicate groups; then ours against jdupes paired on two, four and eight cores at raised
-# priority (ratios of each round, medians); then all four side by side; then peak memory.
+# priority (ratios of each round, medians), quiet and beside a load; then all four side by side; then peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,8 @@ bin="${SPACEWREN_BENCH_BIN:-$PWD/build/release/bench}"
 base=/tmp/spacewren-bench/dups
 tree="$base/tree"
 work="$(mktemp -d /tmp/spacewren-dup-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+source bench/busy-load.sh
+trap 'stop_load; rm -rf "$work"' EXIT
 
 python3 bench/make-dup-tree.py "$base"
 echo "tree: $(find "$tree" -type f | wc -l) files, $(du -sh --apparent-size "$tree" | cut -f1)"
@@ -48,8 +49,10 @@ echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores (a 
 # on four, 0.50 on eight): each round runs both (in alternating order) on
 # the same cores, each in a session of its own at raised priority (the autogroup scheduler ranks threads only
 # within a session), warm cache. Wall and CPU come from the runs' own resource use; the ratios are medians of
-# the rounds' ratios.
+# the rounds' ratios. Once on the quiet machine, once beside 12 busy loops on the first two cores.
 rounds="${DUP_BENCH_ROUNDS:-7}"
+paired() {
+echo "-- $1: $(load_now)"
 python3 - "$rounds" "$bin/dup-bench" "$tree" <<'PY'
 import os, statistics, subprocess, sys, time
 rounds, ours_bin, tree = int(sys.argv[1]), sys.argv[2], sys.argv[3]
@@ -92,6 +95,12 @@ for label, _ in settings:
           % (median(row["cpu"]), min(row["cpu"]), max(row["cpu"]), median(row["ours"]), median(row["ours_cpu"]),
              median(row["jdupes"]), median(row["jdupes_cpu"])))
 PY
+echo "   after: $(load_now)"
+}
+paired quiet
+start_load 0,1 12
+paired "beside 12 busy loops on cores 0,1"
+stop_load
 
 # All four tools side by side on every core, at raised priority.
 # rmlint renames an existing output file aside before writing: as root, an output of /dev/null would move the
