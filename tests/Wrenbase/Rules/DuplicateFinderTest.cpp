@@ -33,6 +33,12 @@ std::string pattern(std::size_t size, unsigned seed = 1) {
     return data;
 }
 
+// `base` with the byte at `at` changed.
+std::string changedAt(std::string base, std::size_t at) {
+    base[at] ^= 0x5a;
+    return base;
+}
+
 std::vector<std::set<std::string>> groupPaths(const std::vector<DuplicateGroup>& groups) {
     std::vector<std::set<std::string>> result;
     for (const auto& group : groups) {
@@ -140,19 +146,14 @@ TEST(DuplicateFinder, FilesReadSideBySideKeepTheirOwnDigests) {
     TempDir dir;
     const std::size_t size = 3 * 1048576 + 5;
     const std::string base = pattern(size, 5);
-    auto changedAt = [&base](std::size_t at) {
-        std::string data = base;
-        data[at] ^= 0x5a;
-        return data;
-    };
     // Every difference lies between the samples, so all seven share one partial digest.
     writeFile(dir / "a1", base);
     writeFile(dir / "a2", base);
-    writeFile(dir / "b1", changedAt(size / 4));
-    writeFile(dir / "b2", changedAt(size / 4));
-    writeFile(dir / "c", changedAt(size / 4 + 1));
-    writeFile(dir / "d1", changedAt(size * 3 / 4));
-    writeFile(dir / "d2", changedAt(size * 3 / 4));
+    writeFile(dir / "b1", changedAt(base, size / 4));
+    writeFile(dir / "b2", changedAt(base, size / 4));
+    writeFile(dir / "c", changedAt(base, size / 4 + 1));
+    writeFile(dir / "d1", changedAt(base, size * 3 / 4));
+    writeFile(dir / "d2", changedAt(base, size * 3 / 4));
     for (int i = 0; i < 20; ++i) {
         writeFile(dir / "small" / std::to_string(i), pattern(30000, 6));
     }
@@ -187,22 +188,17 @@ TEST(DuplicateFinder, SamplesOfOneSizeSortTheFilesExactly) {
     TempDir dir;
     const std::size_t size = 1048576 + 3;
     const std::string base = pattern(size, 9);
-    auto changedAt = [&base](std::size_t at) {
-        std::string data = base;
-        data[at] ^= 0x5a;
-        return data;
-    };
     writeFile(dir / "x1", base);
     writeFile(dir / "x2", base);
-    writeFile(dir / "head1", changedAt(5));
-    writeFile(dir / "head2", changedAt(5));
-    writeFile(dir / "head-alone", changedAt(6));
-    writeFile(dir / "middle1", changedAt(size / 2));
-    writeFile(dir / "middle2", changedAt(size / 2));
-    writeFile(dir / "middle-alone", changedAt(size / 2 + 1));
-    writeFile(dir / "tail-alone", changedAt(size - 2));
-    writeFile(dir / "tail1", changedAt(size - 1));
-    writeFile(dir / "tail2", changedAt(size - 1));
+    writeFile(dir / "head1", changedAt(base, 5));
+    writeFile(dir / "head2", changedAt(base, 5));
+    writeFile(dir / "head-alone", changedAt(base, 6));
+    writeFile(dir / "middle1", changedAt(base, size / 2));
+    writeFile(dir / "middle2", changedAt(base, size / 2));
+    writeFile(dir / "middle-alone", changedAt(base, size / 2 + 1));
+    writeFile(dir / "tail-alone", changedAt(base, size - 2));
+    writeFile(dir / "tail1", changedAt(base, size - 1));
+    writeFile(dir / "tail2", changedAt(base, size - 1));
 
     std::map<std::string, std::size_t> found; // id -> copies
     for (const auto& group : DuplicateFinder{{dir.path()}, 1}.findGroups()) {
