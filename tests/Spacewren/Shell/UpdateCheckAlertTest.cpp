@@ -147,7 +147,7 @@ class UpdateCheckAlertFeedTest : public testing::Test {
         options.currentVersion = "0.2";
         options.downloads = dir / "Downloads";
         options.timeLimit = std::chrono::seconds(20);
-        options.downloadTimeLimit = std::chrono::seconds(60);
+        options.silenceLimit = std::chrono::seconds(60);
         options.openURL = [this](const QUrl& url) { opened.push_back(url); };
         return std::make_unique<SoftwareUpdater>(std::make_unique<FeedUpdater>(defaults, options));
     }
