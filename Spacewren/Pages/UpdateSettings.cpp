@@ -80,7 +80,7 @@ void UpdateSettings::refresh() {
     }
     lastCheck_->setText(lastCheckText(last, std::chrono::system_clock::now()));
     const QString found = updater_.isDownloading()
-                              ? progressText(updater_.availableVersion(), *updater_.downloadProgress())
+                              ? progressText(*updater_.downloadProgress(), updater_.lastError())
                               : foundText(updater_.availableVersion(), updater_.downloadedFile(),
                                           updater_.lastError(), updater_.hasAnswered());
     found_->setText(found);
@@ -91,11 +91,13 @@ void UpdateSettings::refresh() {
     foundRow_->setVisible(!found.isEmpty());
 }
 
-QString UpdateSettings::progressText(const QString& version,
-                                     const Spacewren::Updater::DownloadProgress& progress) {
+QString UpdateSettings::progressText(const Spacewren::Updater::DownloadProgress& progress,
+                                     const QString& checkError) {
     //: The update's download: the version, then how many bytes have arrived of how many
-    return tr("Downloading Spacewren %1… %2 of %3")
-        .arg(version, formatBytes(progress.received), formatBytes(progress.total));
+    const QString running = tr("Downloading Spacewren %1… %2 of %3")
+                                .arg(QString::fromStdString(progress.version), formatBytes(progress.received),
+                                     formatBytes(progress.total));
+    return checkError.isEmpty() ? running : checkError + QLatin1Char('\n') + running;
 }
 
 QString UpdateSettings::foundText(const QString& version, const QString& downloadedFile, const QString& error,

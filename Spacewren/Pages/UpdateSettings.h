@@ -30,8 +30,9 @@ class UpdateSettings : public FormSection {
     // empty.
     static QString foundText(const QString& version, const QString& downloadedFile, const QString& error,
                              bool answered = false);
-    // How far the download of `version` has come.
-    static QString progressText(const QString& version, const Spacewren::Updater::DownloadProgress& progress);
+    // How far a download has come, with its version; after why a check failed meanwhile, when one did.
+    static QString progressText(const Spacewren::Updater::DownloadProgress& progress,
+                                const QString& checkError = {});
 
     SwitchToggle* checksSwitch() const { return checks_; }
     SwitchToggle* downloadsSwitch() const { return downloads_; }

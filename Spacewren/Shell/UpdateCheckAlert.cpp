@@ -53,10 +53,12 @@ void UpdateCheckAlert::refresh() {
         setText(tr("Checking for updates…"));
         setInformativeText(QString());
     } else if (updater_.isDownloading()) {
-        setIcon(QMessageBox::Information);
-        setText(tr("A new version of Spacewren is available."));
-        setInformativeText(
-            UpdateSettings::progressText(updater_.availableVersion(), *updater_.downloadProgress()));
+        // A check that fails meanwhile leaves the download running: both are told.
+        const bool checkFailed = !updater_.lastError().isEmpty();
+        setIcon(checkFailed ? QMessageBox::Warning : QMessageBox::Information);
+        setText(checkFailed ? tr("Spacewren could not check for updates.")
+                            : tr("A new version of Spacewren is available."));
+        setInformativeText(UpdateSettings::progressText(*updater_.downloadProgress(), updater_.lastError()));
     } else if (!updater_.lastError().isEmpty()) {
         setIcon(QMessageBox::Warning);
         setText(updater_.lastErrorIsDownload() ? tr("Spacewren could not download the update.")

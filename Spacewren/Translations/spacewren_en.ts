@@ -287,6 +287,13 @@
 </context>
 <context>
     <name>SoftwareUpdater</name>
+    <message numerus="yes">
+        <source>The download stalled: the update server sent nothing for %n seconds, so it was stopped.</source>
+        <translation>
+            <numerusform>The download stalled: the update server sent nothing for %n second, so it was stopped.</numerusform>
+            <numerusform>The download stalled: the update server sent nothing for %n seconds, so it was stopped.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>The update feed is malformed.</source>
         <translation type="unfinished"></translation>

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace Spacewren {
 
@@ -21,10 +22,66 @@ QString text(const char* source) {
     return QCoreApplication::translate("SoftwareUpdater", source);
 }
 
+// The feed as the server meant it: `body` unpacked when it came compressed ("gzip", "deflate"), never to more
+// than `limit` bytes. An error text when it cannot be.
+std::variant<QByteArray, QString> unpacked(const QByteArray& body, QByteArray encoding, qint64 limit) {
+    encoding = encoding.trimmed().toLower();
+    if (encoding.isEmpty() || encoding == "identity") {
+        return body;
+    }
+    if (encoding != "gzip" && encoding != "x-gzip" && encoding != "deflate") {
+        return text(
+                   "The update feed could not be decompressed: it uses a compression Spacewren does not know "
+                   "(%1).")
+            .arg(QString::fromLatin1(encoding.left(32)));
+    }
+    z_stream stream{};
+    // Either header, gzip's or zlib's, is taken.
+    if (inflateInit2(&stream, MAX_WBITS + 32) != Z_OK) {
+        return text("The update feed could not be decompressed: there is not enough memory.");
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    QByteArray out;
+    char chunk[64 * 1024];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            break;
+        }
+        out.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
+        if (out.size() > limit) {
+            inflateEnd(&stream);
+            return text(
+                "The update feed could not be decompressed: it unpacks to far more than an update feed "
+                "may hold.");
+        }
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            status = Z_BUF_ERROR; // ends before its end
+        }
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        return text("The update feed could not be decompressed: its compressed data is damaged.");
+    }
+    return out;
+}
+
 // Why a reply ended badly, or an empty text when it did not. Redirects are followed (and refused) before.
 QString failure(QNetworkReply& reply, const QString& what) {
     if (reply.property("timedOut").toBool()) {
         return text("The update server did not answer in time.");
+    }
+    if (reply.property("stalled").toBool()) {
+        const qint64 silence = reply.property("silence").toLongLong();
+        return QCoreApplication::translate("SoftwareUpdater",
+                                           "The download stalled: the update server sent nothing for %n "
+                                           "seconds, so it was stopped.",
+                                           nullptr,
+                                           static_cast<int>(std::max<qint64>((silence + 500) / 1000, 1)));
     }
     if (reply.property("tooLarge").toBool()) {
         return what;
@@ -33,10 +90,14 @@ QString failure(QNetworkReply& reply, const QString& what) {
     if (status >= 300 || (status > 0 && status < 200)) {
         return text("The update server answered with an error (%1).").arg(status);
     }
-    if (reply.error() != QNetworkReply::NoError) {
-        return text("Cannot reach the update server: %1").arg(reply.errorString());
+    if (reply.error() == QNetworkReply::NoError) {
+        return {};
     }
-    return {};
+    if (status > 0) {
+        // The server was reached and answered, but its answer broke off.
+        return text("The update server's answer broke off: %1").arg(reply.errorString());
+    }
+    return text("Cannot reach the update server: %1").arg(reply.errorString());
 }
 
 // Where a redirect answer points, resolved against the address that gave it; none for any other answer.
@@ -105,10 +166,15 @@ std::optional<FeedUpdater::FileIdentity> FeedUpdater::identityOf(const std::file
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                        static_cast<std::int64_t>(status.st_size),
-                        static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    identity.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    identity.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
+    return identity;
 }
 
 FeedUpdater::FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent)
@@ -183,7 +249,8 @@ std::optional<Spacewren::Updater::DownloadProgress> FeedUpdater::downloadProgres
     if (!isDownloading()) {
         return std::nullopt;
     }
-    return DownloadProgress{std::min(received_, downloading_.length), downloading_.length};
+    return DownloadProgress{std::min(received_, downloading_.length), downloading_.length,
+                            downloading_.version.toStdString()};
 }
 
 void FeedUpdater::lookAtDownloaded() {
@@ -224,24 +291,44 @@ void FeedUpdater::checkIfDue() {
     }
 }
 
-QNetworkReply* FeedUpdater::get(const QUrl& url, QDeadlineTimer deadline, int hops) {
+QNetworkReply* FeedUpdater::get(const QUrl& url, std::optional<QDeadlineTimer> deadline, int hops) {
     QNetworkRequest request(url);
     // Redirects are followed here, one request per hop, so each hop is counted once and checked as the
     // first address was, whatever the server does with its connections.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Spacewren/%1").arg(options_.currentVersion));
+    // Asked for here, so that the network layer leaves the bytes as sent: a compressed feed is unpacked by
+    // the check within its own limit, and a download's digest covers exactly what the server sent.
+    request.setRawHeader("Accept-Encoding", deadline ? "gzip, deflate" : "identity");
     QNetworkReply* reply = network_->get(request);
     reply->setProperty("hops", hops);
-    reply->setProperty("deadline", deadline.deadline());
-    // The whole transfer, every hop included, has its limit, so a server that trickles bytes or redirects
-    // slowly cannot hold the check for ever.
-    QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), reply, [reply] {
+    if (deadline) {
+        reply->setProperty("deadline", deadline->deadline());
+        // The whole check, every hop included, has its limit, so a server that trickles bytes or redirects
+        // slowly cannot hold it for ever.
+        QTimer::singleShot(std::max<qint64>(deadline->remainingTime(), 0), reply, [reply] {
+            if (reply->isRunning()) {
+                reply->setProperty("timedOut", true);
+                reply->abort();
+            }
+        });
+        return reply;
+    }
+    // A download may take as long as the line needs; it ends only when nothing arrives for a while.
+    reply->setProperty("silence", static_cast<qint64>(options_.silenceLimit.count()));
+    auto* silence = new QTimer(reply);
+    silence->setSingleShot(true);
+    silence->setInterval(options_.silenceLimit);
+    connect(silence, &QTimer::timeout, reply, [reply] {
         if (reply->isRunning()) {
-            reply->setProperty("timedOut", true);
+            reply->setProperty("stalled", true);
             reply->abort();
         }
     });
+    connect(reply, &QNetworkReply::metaDataChanged, silence, qOverload<>(&QTimer::start));
+    connect(reply, &QIODevice::readyRead, silence, qOverload<>(&QTimer::start));
+    silence->start();
     return reply;
 }
 
@@ -258,6 +345,9 @@ QNetworkReply* FeedUpdater::follow(const QNetworkReply& reply, const QUrl& targe
     if (hops > options_.maximumRedirects) {
         problem = text("The update server redirects too often.");
         return nullptr;
+    }
+    if (!reply.property("deadline").isValid()) {
+        return get(target, std::nullopt, hops);
     }
     QDeadlineTimer deadline;
     deadline.setDeadline(reply.property("deadline").toLongLong());
@@ -308,6 +398,14 @@ void FeedUpdater::feedFinished() {
     }
     std::vector<Release> releases;
     if (problem.isEmpty()) {
+        auto body = unpacked(feedBody_, reply->rawHeader("Content-Encoding"), options_.maximumFeedBytes);
+        if (auto* message = std::get_if<QString>(&body)) {
+            problem = *message;
+        } else {
+            feedBody_ = std::get<QByteArray>(std::move(body));
+        }
+    }
+    if (problem.isEmpty()) {
         auto parsed = ReleaseFeed::parse(feedBody_);
         if (auto* message = std::get_if<QString>(&parsed)) {
             problem = *message;
@@ -322,8 +420,8 @@ void FeedUpdater::feedFinished() {
     }
     defaults_.set(UpdaterKeys::lastCheck, options_.now());
     const std::optional<Release> found = ReleaseFeed::newest(releases, options_.currentVersion);
-    if (isDownloading() && found != downloading_) {
-        // The feed no longer offers what is being downloaded.
+    if (isDownloading() && !(found && ReleaseFeed::isSameRelease(*found, downloading_))) {
+        // The feed no longer offers what is being downloaded (a release that only moved still is).
         cancelDownload();
     }
     if (found && !ReleaseFeed::isAllowed(found->download)) {
@@ -335,7 +433,10 @@ void FeedUpdater::feedFinished() {
     downloadFailed_ = false;
     available_ = found;
     lookAtDownloaded();
-    if (available_ != downloadedRelease_) {
+    if (downloadedRelease_ && available_ && ReleaseFeed::isSameRelease(*available_, *downloadedRelease_)) {
+        // The verified file is this release, wherever the feed now downloads it from.
+        downloadedRelease_ = available_;
+    } else {
         // A new release replaces whatever was downloaded of an older one.
         downloaded_.reset();
         downloadedRelease_.reset();
@@ -377,15 +478,16 @@ void FeedUpdater::download(const Release& release) {
         fail(text("Cannot save the update in the Downloads folder."), true);
         return;
     }
-    partIdentity_ = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0,
-                     0, 0};
+    partIdentity_ = {};
+    partIdentity_.device = static_cast<std::uint64_t>(status.st_dev);
+    partIdentity_.inode = static_cast<std::uint64_t>(status.st_ino);
     part_->setProperty("name", name);
     digest_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     received_ = 0;
     reportedPercent_ = 0;
     downloadError_.clear();
     downloading_ = release;
-    watchDownload(get(release.download, QDeadlineTimer(options_.downloadTimeLimit), 0));
+    watchDownload(get(release.download, std::nullopt, 0));
 }
 
 void FeedUpdater::removePart() {
@@ -396,7 +498,7 @@ void FeedUpdater::removePart() {
     part_.reset();
     // Only while the name still holds the file created here: whatever was put in its place stays.
     const auto there = identityOf(partPath_);
-    if (there && there->device == partIdentity_.device && there->inode == partIdentity_.inode) {
+    if (there && there->isSameFile(partIdentity_)) {
         ::unlink(partPath_.c_str());
     }
 }
@@ -411,10 +513,14 @@ void FeedUpdater::cancelDownload() {
     removePart();
 }
 
-std::optional<std::filesystem::path> FeedUpdater::publishPart(const QString& name) {
+std::optional<std::pair<std::filesystem::path, FeedUpdater::FileIdentity>>
+FeedUpdater::publishPart(const QString& name) {
     const auto there = identityOf(partPath_);
-    if (!there || there->device != partIdentity_.device || there->inode != partIdentity_.inode) {
+    if (!there || !there->isSameFile(partIdentity_)) {
         return std::nullopt; // not the file that was written and verified
+    }
+    if (options_.beforePublish) {
+        options_.beforePublish(partPath_);
     }
     // Never over a file of that name: one taken between looking and renaming sends it to the next name.
     for (int tries = 0; tries < mostNumberedNames; ++tries) {
@@ -422,19 +528,35 @@ std::optional<std::filesystem::path> FeedUpdater::publishPart(const QString& nam
         if (!target) {
             return std::nullopt;
         }
-        if (::renameat2(AT_FDCWD, partPath_.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
-            return target;
-        }
-        if (errno == EINVAL || errno == ENOSYS) {
+        bool linked = false;
+        bool moved =
+            ::renameat2(AT_FDCWD, partPath_.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0;
+        if (!moved && (errno == EINVAL || errno == ENOSYS)) {
             // A file system that cannot rename without replacing: a link fails the same way on a taken name.
-            if (::link(partPath_.c_str(), target->c_str()) == 0) {
-                ::unlink(partPath_.c_str());
-                return target;
+            linked = moved = ::link(partPath_.c_str(), target->c_str()) == 0;
+        }
+        if (!moved) {
+            if (errno != EEXIST) {
+                return std::nullopt;
             }
+            continue;
         }
-        if (errno != EEXIST) {
-            return std::nullopt;
+        // The part was found by its name once more, and in a folder others may write to another file can
+        // have taken that name since it was looked at: what was published must be the file written here.
+        const auto published = identityOf(*target);
+        if (published && published->isSameFile(partIdentity_)) {
+            if (linked) {
+                ::unlink(partPath_.c_str());
+            }
+            return std::pair{*target, *published};
         }
+        // Not ours: it goes back under the name it was found by, and nothing is published.
+        if (linked) {
+            ::unlink(target->c_str());
+        } else {
+            ::renameat2(AT_FDCWD, target->c_str(), AT_FDCWD, partPath_.c_str(), RENAME_NOREPLACE);
+        }
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -475,7 +597,7 @@ void FeedUpdater::downloadFinished() {
     reply->deleteLater();
     QString problem = downloadError_;
     if (const auto target = redirectTarget(*reply);
-        target && problem.isEmpty() && !reply->property("timedOut").toBool()) {
+        target && problem.isEmpty() && !reply->property("stalled").toBool()) {
         if (QNetworkReply* next = follow(*reply, *target, problem)) {
             watchDownload(next);
             return;
@@ -502,10 +624,10 @@ void FeedUpdater::downloadFinished() {
     if (problem.isEmpty() && !flushed) {
         problem = text("Cannot save the update in the Downloads folder.");
     }
-    std::optional<std::filesystem::path> target;
+    std::optional<std::pair<std::filesystem::path, FileIdentity>> published;
     if (problem.isEmpty()) {
-        target = publishPart(part_->property("name").toString());
-        if (!target) {
+        published = publishPart(part_->property("name").toString());
+        if (!published) {
             problem = text("Cannot save the update in the Downloads folder.");
         }
     }
@@ -515,14 +637,9 @@ void FeedUpdater::downloadFinished() {
         return;
     }
     part_.reset();
-    const auto identity = identityOf(*target);
-    if (!identity) {
-        fail(text("Cannot save the update in the Downloads folder."), true);
-        return;
-    }
-    downloaded_ = target;
+    downloaded_ = published->first;
     downloadedRelease_ = downloading_;
-    downloadedIdentity_ = *identity;
+    downloadedIdentity_ = published->second;
     // Verified against the feed that offered it, even when a later check failed meanwhile.
     available_ = downloading_;
     error_.clear();

@@ -24,13 +24,15 @@ class QNetworkAccessManager;
 namespace Spacewren {
 
 // The updater of a build with a release feed. A check fetches the feed (HTTPS, or HTTP to this computer),
-// within a time limit, a size limit and a few redirects; a newer release than the running version is kept
-// and downloaded into the Downloads folder (at once with automatic downloads on, else when asked for). The
-// download is written to a file the updater creates itself, and kept only when its length and SHA-256
-// digest match the feed's; only that verified file is ever offered, and only while it is still there as it
-// was saved. A release whose download address is not secure is not offered at all. The handler hears of
-// every step. With automatic checks on it checks once a day. The switches and the last check are kept in the
-// user defaults as the feedless updater keeps them. Main thread only.
+// within a time limit, a size limit and a few redirects, and unpacks it when it comes compressed; a newer
+// release than the running version is kept and downloaded into the Downloads folder (at once with automatic
+// downloads on, else when asked for). A download takes as long as it needs and ends only when the server
+// falls silent. It is written to a file the updater creates itself, and kept only when its length and
+// SHA-256 digest match the feed's; only that verified file is ever offered, and only while it is still there
+// as it was saved (its change time included). A release is the same one as long as its version, length and
+// digest are, wherever it is downloaded from. A release whose download address is not secure is not offered
+// at all. The handler hears of every step. With automatic checks on it checks once a day. The switches and
+// the last check are kept in the user defaults as the feedless updater keeps them. Main thread only.
 class FeedUpdater : public QObject, public Spacewren::Updater {
     Q_OBJECT
 
@@ -40,14 +42,19 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
         QString currentVersion;
         std::filesystem::path downloads;
         std::function<Date()> now = [] { return std::chrono::system_clock::now(); };
+        // The whole check: the feed and every redirect to it.
         std::chrono::milliseconds timeLimit{30'000};
-        std::chrono::milliseconds downloadTimeLimit{120'000};
+        // A download ends when nothing has arrived for this long; one that keeps coming, however slowly,
+        // runs until it is complete.
+        std::chrono::milliseconds silenceLimit{60'000};
         int maximumRedirects = 5;
         qint64 maximumFeedBytes = 1 << 20;
         // How often the daily check looks whether it is due.
         std::chrono::milliseconds duePoll{std::chrono::hours(1)};
         // Opens a web page or a folder.
         std::function<void(const QUrl&)> openURL;
+        // Told of the verified part file just before it is given its final name.
+        std::function<void(const std::filesystem::path& part)> beforePublish;
     };
 
     static constexpr std::chrono::hours checkEvery{24};
@@ -89,21 +96,30 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     // browser's "<name>.part" is never taken for it.
     static QString partName(const QString& name);
 
-    // What tells a file apart from one put in its place or changed since.
+    // What tells a file apart from one put in its place or changed since. The change time is set by the
+    // system on every write and cannot be set back, so a change hidden by restoring the size and the
+    // modification time still shows.
     struct FileIdentity {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         std::int64_t size = 0;
         std::int64_t modifiedSeconds = 0;
         std::int64_t modifiedNanoseconds = 0;
+        std::int64_t changedSeconds = 0;
+        std::int64_t changedNanoseconds = 0;
         bool operator==(const FileIdentity&) const = default;
+        // The same file, whatever was done to it.
+        bool isSameFile(const FileIdentity& other) const {
+            return device == other.device && inode == other.inode;
+        }
     };
     // The identity of what is at `path` itself (a link is not followed); none when nothing is there.
     static std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
   private:
-    // Starts one hop of a transfer that must end by `deadline`; `hops` redirects led to `url`.
-    QNetworkReply* get(const QUrl& url, QDeadlineTimer deadline, int hops);
+    // Starts one hop of a transfer; `hops` redirects led to `url`. With a deadline the whole transfer must
+    // end by then (a check); without one, it ends only when the server falls silent (a download).
+    QNetworkReply* get(const QUrl& url, std::optional<QDeadlineTimer> deadline, int hops);
     // The next hop to `target`, or null with `problem` set when the redirect is refused.
     QNetworkReply* follow(const QNetworkReply& reply, const QUrl& target, QString& problem);
     void watchFeed(QNetworkReply* reply);
@@ -115,8 +131,9 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     void cancelDownload();
     // Removes the unverified file this updater created, and nothing else.
     void removePart();
-    // Gives the verified part its final name, one nothing has yet; none when that fails.
-    std::optional<std::filesystem::path> publishPart(const QString& name);
+    // Gives the verified part its final name, one nothing has yet, and tells where and what it is now; none
+    // when that fails.
+    std::optional<std::pair<std::filesystem::path, FileIdentity>> publishPart(const QString& name);
     // Forgets the verified file when it is gone or no longer what was verified.
     void lookAtDownloaded();
     void fail(const QString& message, bool download = false);

@@ -122,7 +122,17 @@ bool isAllowed(const QUrl& url) {
     if (url.scheme() == QLatin1String("https")) {
         return true;
     }
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    if (url.scheme() != QLatin1String("http")) {
+        return false;
+    }
+    // "localhost" is this computer by name: the resolver never sends it elsewhere.
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || host == QLatin1String("localhost.") ||
+           QHostAddress(host).isLoopback();
+}
+
+bool isSameRelease(const Release& a, const Release& b) {
+    return a.version == b.version && a.length == b.length && a.sha256 == b.sha256;
 }
 
 } // namespace Spacewren::ReleaseFeed

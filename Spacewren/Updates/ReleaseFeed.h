@@ -40,8 +40,13 @@ int compareVersions(const QString& a, const QString& b);
 // The newest release that is newer than `current`, if any.
 std::optional<Release> newest(const std::vector<Release>& releases, const QString& current);
 
-// Whether the updater may fetch from `url`: HTTPS, or plain HTTP to this computer only.
+// Whether the updater may fetch from `url`: HTTPS, or plain HTTP to this computer only (a loopback address
+// or "localhost").
 bool isAllowed(const QUrl& url);
+
+// Whether `a` and `b` are one release: the same version, length and digest, wherever it is downloaded from
+// and whatever its date or notes say.
+bool isSameRelease(const Release& a, const Release& b);
 
 } // namespace ReleaseFeed
 

@@ -2,11 +2,13 @@
 
 #include "Spacewren/Updates/FeedUpdater.h"
 
+#include "Platform/UserDatabase.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserFolders.h"
 #include "Spacewren/Updates/FeedlessUpdater.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QStandardPaths>
 
 namespace Spacewren {
 
@@ -14,20 +16,29 @@ QUrl SoftwareUpdater::buildFeed() {
     return QUrl(QStringLiteral(SPACEWREN_UPDATE_FEED), QUrl::StrictMode);
 }
 
+std::filesystem::path SoftwareUpdater::downloadsFolder() {
+    return Platform::desktopFolders(Platform::userHome()).download;
+}
+
 SoftwareUpdater& SoftwareUpdater::shared() {
     static SoftwareUpdater* instance = [] {
         const QUrl feed = buildFeed();
+        SoftwareUpdater* made = nullptr;
         if (feed.isEmpty()) {
-            return new SoftwareUpdater(
+            made = new SoftwareUpdater(
                 std::make_unique<Spacewren::FeedlessUpdater>(Platform::UserDefaults::standard()));
+        } else {
+            FeedUpdater::Options options;
+            options.feed = feed;
+            options.currentVersion = QStringLiteral(SPACEWREN_VERSION);
+            options.downloads = downloadsFolder();
+            options.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+            made = new SoftwareUpdater(
+                std::make_unique<FeedUpdater>(Platform::UserDefaults::standard(), options));
         }
-        FeedUpdater::Options options;
-        options.feed = feed;
-        options.currentVersion = QStringLiteral(SPACEWREN_VERSION);
-        options.downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString();
-        options.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-        return new SoftwareUpdater(
-            std::make_unique<FeedUpdater>(Platform::UserDefaults::standard(), options));
+        // The instance itself stays for whatever still asks for it while the application ends.
+        made->releaseOnQuit();
+        return made;
     }();
     return *instance;
 }
@@ -43,10 +54,38 @@ SoftwareUpdater::SoftwareUpdater(std::unique_ptr<Spacewren::Updater> updater, QO
 }
 
 SoftwareUpdater::~SoftwareUpdater() {
+    if (updater_) {
+        updater_->onCanCheckChange({});
+    }
+}
+
+void SoftwareUpdater::release() {
+    if (!updater_) {
+        return;
+    }
     updater_->onCanCheckChange({});
+    updater_.reset();
+    if (canCheckForUpdates_) {
+        canCheckForUpdates_ = false;
+        emit canCheckForUpdatesChanged();
+    }
+    if (progress_) {
+        progress_.reset();
+        emit findingsChanged();
+    }
+}
+
+void SoftwareUpdater::releaseOnQuit() {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &SoftwareUpdater::release,
+                Qt::UniqueConnection);
+    }
 }
 
 void SoftwareUpdater::updaterChanged() {
+    if (!updater_) {
+        return;
+    }
     bool canCheck = updater_->canCheckForUpdates();
     // A check is running while the updater cannot start one; it has ended when it can again.
     const bool ended = canCheck && !canCheckForUpdates_ && started_;
@@ -94,7 +133,9 @@ void SoftwareUpdater::updaterChanged() {
 }
 
 void SoftwareUpdater::getUpdate() {
-    updater_->getUpdate();
+    if (updater_) {
+        updater_->getUpdate();
+    }
 }
 
 // Stores the switch (telling observers only of a change) and writes it to the updater in any case.
@@ -102,7 +143,9 @@ void SoftwareUpdater::assignSwitch(bool& field, bool value, void (Spacewren::Upd
                                    void (SoftwareUpdater::*changed)()) {
     bool differs = value != field;
     field = value;
-    ((*updater_).*write)(value);
+    if (updater_) {
+        ((*updater_).*write)(value);
+    }
     if (differs) {
         emit(this->*changed)();
     }
@@ -119,7 +162,9 @@ void SoftwareUpdater::setDownloadsAutomatically(bool value) {
 }
 
 void SoftwareUpdater::checkForUpdates() {
-    updater_->checkForUpdates();
+    if (updater_) {
+        updater_->checkForUpdates();
+    }
 }
 
 } // namespace Spacewren

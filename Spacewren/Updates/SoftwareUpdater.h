@@ -30,13 +30,15 @@ class SoftwareUpdater : public QObject {
 
   public:
     // The one instance of the application, over the feedless updater on the standard user defaults; made on
-    // first use and never released.
+    // first use. Its updater is released when the application quits (releaseOnQuit).
     static SoftwareUpdater& shared();
 
     // Copies the updater's switches and last check, then its can-check state.
     explicit SoftwareUpdater(std::unique_ptr<Spacewren::Updater> updater, QObject* parent = nullptr);
     // The release feed this build was made with (SPACEWREN_UPDATE_FEED); empty when none.
     static QUrl buildFeed();
+    // Where updates are saved: the Downloads folder of the home the user database gives.
+    static std::filesystem::path downloadsFolder();
     ~SoftwareUpdater() override;
 
     bool canCheckForUpdates() const { return canCheckForUpdates_; }
@@ -68,6 +70,13 @@ class SoftwareUpdater : public QObject {
     void getUpdate();
     // Copies the updater's findings again: the verified file may have gone since they were copied.
     void lookAgain() { updaterChanged(); }
+
+    // Ends the updater: a running check or download stops, and the unverified file of a download is removed.
+    // Afterwards nothing can be checked; what was copied stays readable.
+    void release();
+    // Releases the updater when the application quits, so that quitting during a download leaves nothing
+    // behind.
+    void releaseOnQuit();
 
   signals:
     void canCheckForUpdatesChanged();

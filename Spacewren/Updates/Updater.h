@@ -38,10 +38,12 @@ class Updater {
     // function removes it.
     virtual void onCanCheckChange(std::function<void()> handler) = 0;
 
-    // How much of a running download has arrived, of how many bytes the feed gives.
+    // How much of a running download has arrived, of how many bytes the feed gives, and the version it is
+    // (told by the download itself: a check that fails meanwhile takes the version off the offer).
     struct DownloadProgress {
         std::int64_t received = 0;
         std::int64_t total = 0;
+        std::string version;
         bool operator==(const DownloadProgress&) const = default;
     };
 

@@ -318,7 +318,7 @@ TEST(SettingsPageTexts, SayWhatClosingTheWindowDoesAndWhatTheUpdaterFound) {
               "update feed.");
     EXPECT_EQ(UpdateSettings::foundText("0.3", "", "The update feed is malformed."),
               "The update feed is malformed.");
-    EXPECT_EQ(UpdateSettings::progressText("0.3", {2'000'000, 5'000'000}),
+    EXPECT_EQ(UpdateSettings::progressText({2'000'000, 5'000'000, "0.3"}),
               "Downloading Spacewren 0.3… " + formatBytes(2'000'000) + " of " + formatBytes(5'000'000));
 }
 

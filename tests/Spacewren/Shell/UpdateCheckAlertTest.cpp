@@ -147,7 +147,7 @@ class UpdateCheckAlertFeedTest : public testing::Test {
         options.currentVersion = "0.2";
         options.downloads = dir / "Downloads";
         options.timeLimit = std::chrono::seconds(20);
-        options.downloadTimeLimit = std::chrono::seconds(60);
+        options.silenceLimit = std::chrono::seconds(60);
         options.openURL = [this](const QUrl& url) { opened.push_back(url); };
         return std::make_unique<SoftwareUpdater>(std::make_unique<FeedUpdater>(defaults, options));
     }
@@ -218,6 +218,33 @@ TEST_F(UpdateCheckAlertFeedTest, AnAutomaticDownloadIsNotOfferedUntilVerifiedAnd
               "The downloaded update does not match the update feed, so it was removed.");
     EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert));
     EXPECT_TRUE(opened.empty());
+    alert->close();
+}
+
+TEST_F(UpdateCheckAlertFeedTest, ACheckThatFailsDuringADownloadSaysSoBesideTheDownloadsVersion) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serve(server.url("/update.tar.gz"), sha256(payload));
+    server.answers["/update.tar.gz"].heldAfter = 1000;
+    auto shared = updater();
+    UpdateCheckAlert* alert = UpdateCheckAlert::check(*shared, &window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->hasAnswered() && server.holding(); }, 30'000));
+
+    server.answers["/feed.xml"] = {500, "broken", {}, false, -1};
+    shared->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared->canCheckForUpdates(); }, 30'000));
+    ASSERT_TRUE(shared->isDownloading());
+    EXPECT_EQ(alert->text(), "Spacewren could not check for updates.");
+    EXPECT_TRUE(alert->informativeText().startsWith("The update server answered with an error (500).\n"
+                                                    "Downloading Spacewren 0.3…"))
+        << alert->informativeText().toStdString();
+    EXPECT_FALSE(alert->getUpdateButton()->isVisibleTo(alert));
+    UpdateSettings section(*shared);
+    EXPECT_EQ(section.foundLabel()->text(), alert->informativeText());
+
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared->isDownloading(); }, 30'000));
+    EXPECT_EQ(alert->informativeText(), "Spacewren 0.3 is in your Downloads folder as “update.tar.gz”, "
+                                        "checked against the update feed.");
     alert->close();
 }
 

@@ -4,15 +4,20 @@
 #include "Support/App/LocalHttpServer.h"
 #include "Support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 using namespace Spacewren;
 
@@ -28,6 +33,22 @@ QByteArray feedOf(const QString& version, const QUrl& download, qint64 length, c
     return TestSupport::releaseFeed(version, download, length, digest);
 }
 
+// `data` compressed by the system's gzip.
+QByteArray gzipped(const QByteArray& data) {
+    QProcess gzip;
+    gzip.start("gzip", {"-9", "-c"});
+    gzip.write(data);
+    gzip.closeWriteChannel();
+    EXPECT_TRUE(gzip.waitForFinished(120'000));
+    return gzip.readAllStandardOutput();
+}
+
+struct timespec changeTimeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0);
+    return status.st_ctim;
+}
+
 class FeedUpdaterTest : public testing::Test {
   protected:
     TestSupport::TempDir dir;
@@ -37,6 +58,8 @@ class FeedUpdaterTest : public testing::Test {
     std::vector<QUrl> opened;
     const QByteArray payload = QByteArray(5000, 'p');
     int maximumRedirects = 3;
+    std::chrono::milliseconds silence{3000};
+    std::function<void(const std::filesystem::path&)> beforePublish;
 
     std::unique_ptr<FeedUpdater> updater(const QByteArray& feedPath = "/feed.xml") {
         FeedUpdater::Options options;
@@ -45,10 +68,11 @@ class FeedUpdaterTest : public testing::Test {
         options.downloads = dir / "Downloads";
         options.now = [this] { return now; };
         options.timeLimit = std::chrono::milliseconds(1500);
-        options.downloadTimeLimit = std::chrono::milliseconds(3000);
+        options.silenceLimit = silence;
         options.maximumRedirects = maximumRedirects;
         options.maximumFeedBytes = 64 * 1024;
         options.openURL = [this](const QUrl& url) { opened.push_back(url); };
+        options.beforePublish = beforePublish;
         return std::make_unique<FeedUpdater>(defaults, options);
     }
 
@@ -449,6 +473,220 @@ TEST_F(FeedUpdaterTest, ASlowDownloadIsOfferedOnlyOnceVerifiedEvenWhenACheckFail
             EXPECT_EQ(downloaded.size(), 0);
             EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeedUpdaterTest, ASlowButSteadyDownloadFinishesAndAStalledOneSaysSo) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    // Nothing limits how long a download takes: only a silence as long as this ends it.
+    silence = std::chrono::milliseconds(1000);
+    struct Case {
+        const char* name;
+        LocalHttpServer::Answer answer;
+        std::optional<std::string> error;
+    };
+    LocalHttpServer::Answer trickle = LocalHttpServer::ok(payload);
+    LocalHttpServer::Answer stalls = LocalHttpServer::ok(payload);
+    stalls.heldAfter = 2000;
+    LocalHttpServer::Answer silent = LocalHttpServer::ok(payload);
+    silent.silent = true;
+    const std::string stalled =
+        "The download stalled: the update server sent nothing for 1 second, so it was "
+        "stopped.";
+    for (const Case& c : std::vector<Case>{{"slow but steady", trickle, std::nullopt},
+                                           {"stalls half way", stalls, stalled},
+                                           {"never answers", silent, stalled}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "Downloads");
+        serveRelease("0.3", sha256(payload));
+        server.answers["/spacewren-0.3.tar.gz"] = c.answer;
+        server.trickles.clear();
+        if (c.error == std::nullopt) {
+            // 50 pieces, twice the silence limit in all, never silent for long.
+            server.trickles["/spacewren-0.3.tar.gz"] = {payload.size() / 50, std::chrono::milliseconds(40)};
+        }
+        auto checker = updater();
+        checkAndWait(*checker);
+        EXPECT_EQ(checker->lastError(), c.error);
+        EXPECT_EQ(checker->lastErrorIsDownload(), c.error.has_value());
+        if (!c.error) {
+            EXPECT_EQ(checker->downloadedFile(), dir / "Downloads" / "spacewren-0.3.tar.gz");
+            EXPECT_EQ(TestSupport::readFile(dir / "Downloads" / "spacewren-0.3.tar.gz"),
+                      payload.toStdString());
+        } else {
+            EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+            EXPECT_EQ(checker->availableVersion(), std::nullopt);
+            EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty()) << "the unverified part is removed";
+        }
+        server.release();
+    }
+}
+
+TEST_F(FeedUpdaterTest, QuittingDuringADownloadLeavesNoPartFile) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serveRelease("0.3", sha256(payload));
+    server.answers["/spacewren-0.3.tar.gz"].heldAfter = 2000;
+    SoftwareUpdater shared(updater());
+    shared.releaseOnQuit();
+    shared.checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shared.downloadProgress() && shared.downloadProgress()->received == 2000; }, 30'000));
+    ASSERT_EQ(TestSupport::namesIn(dir / "Downloads"),
+              std::vector<std::string>{"spacewren-0.3.tar.gz.spacewren-download"});
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+    EXPECT_FALSE(shared.isDownloading());
+    EXPECT_FALSE(shared.canCheckForUpdates());
+    const auto asked = server.requested.size();
+    shared.checkForUpdates();
+    shared.getUpdate();
+    EXPECT_EQ(server.requested.size(), asked) << "nothing starts once released";
+    server.release();
+}
+
+TEST_F(FeedUpdaterTest, AReleaseThatOnlyMovedToAMirrorIsNotDownloadedAgain) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serveRelease("0.3", sha256(payload));
+    auto checker = updater();
+    checkAndWait(*checker);
+    const auto saved = dir / "Downloads" / "spacewren-0.3.tar.gz";
+    ASSERT_EQ(checker->downloadedFile(), saved);
+
+    // The same version, length and digest from elsewhere, also while a download of it runs.
+    const QByteArray mirror = "/mirror/spacewren-0.3.tar.gz";
+    server.answers[mirror] = LocalHttpServer::ok(payload);
+    server.answers["/feed.xml"] =
+        LocalHttpServer::ok(feedOf("0.3", server.url(mirror), payload.size(), sha256(payload)));
+    checkAndWait(*checker);
+    EXPECT_EQ(checker->lastError(), std::nullopt);
+    EXPECT_EQ(checker->availableVersion(), "0.3");
+    EXPECT_EQ(checker->downloadedFile(), saved);
+    EXPECT_EQ(std::count(server.requested.begin(), server.requested.end(), mirror), 0);
+    EXPECT_EQ(TestSupport::namesIn(dir / "Downloads"), std::vector<std::string>{"spacewren-0.3.tar.gz"});
+
+    std::filesystem::remove(saved);
+    server.answers[mirror].heldAfter = 1000;
+    checker->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.holding(); }, 30'000));
+    server.answers["/feed.xml"] = LocalHttpServer::ok(
+        feedOf("0.3", server.url("/spacewren-0.3.tar.gz"), payload.size(), sha256(payload)));
+    checker->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 30'000));
+    EXPECT_TRUE(checker->isDownloading()) << "the running download goes on";
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
+    EXPECT_EQ(checker->downloadedFile(), saved);
+    EXPECT_EQ(std::count(server.requested.begin(), server.requested.end(), "/spacewren-0.3.tar.gz"), 1)
+        << "only the first download came from there";
+    EXPECT_EQ(std::count(server.requested.begin(), server.requested.end(), mirror), 1);
+    EXPECT_EQ(TestSupport::namesIn(dir / "Downloads"), std::vector<std::string>{"spacewren-0.3.tar.gz"});
+}
+
+TEST_F(FeedUpdaterTest, AFileChangedInPlaceIsNotCalledCheckedEvenWithItsSizeAndTimePutBack) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serveRelease("0.3", sha256(payload));
+    auto checker = updater();
+    checkAndWait(*checker);
+    const auto saved = dir / "Downloads" / "spacewren-0.3.tar.gz";
+    ASSERT_EQ(checker->downloadedFile(), saved);
+
+    struct stat before {};
+    ASSERT_EQ(::lstat(saved.c_str(), &before), 0);
+    // Rewritten in place with the same length, its modification time put back, until the system's clock has
+    // moved on far enough for the change time to show it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            TestSupport::writeFile(saved, std::string(static_cast<std::size_t>(payload.size()), 'q'));
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            EXPECT_EQ(::utimensat(AT_FDCWD, saved.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+            const struct timespec changed = changeTimeOf(saved);
+            return changed.tv_sec != before.st_ctim.tv_sec || changed.tv_nsec != before.st_ctim.tv_nsec;
+        },
+        30'000));
+    struct stat after {};
+    ASSERT_EQ(::lstat(saved.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+    EXPECT_EQ(checker->downloadedVersion(), std::nullopt);
+}
+
+TEST_F(FeedUpdaterTest, AFileSwappedInJustBeforePublishingIsPutBackAndNotOffered) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    serveRelease("0.3", sha256(payload));
+    const auto elsewhere = dir / "elsewhere";
+    // Another user of a shared folder takes the verified part away and puts a file of their own in its name.
+    beforePublish = [&](const std::filesystem::path& part) {
+        std::filesystem::rename(part, elsewhere);
+        TestSupport::writeFile(part, "someone else's");
+    };
+    auto checker = updater();
+    checkAndWait(*checker);
+    EXPECT_EQ(checker->lastError(), "Cannot save the update in the Downloads folder.");
+    EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+    EXPECT_EQ(TestSupport::namesIn(dir / "Downloads"),
+              std::vector<std::string>{"spacewren-0.3.tar.gz.spacewren-download"})
+        << "nothing is published under the release's name";
+    EXPECT_EQ(TestSupport::readFile(dir / "Downloads" / "spacewren-0.3.tar.gz.spacewren-download"),
+              "someone else's");
+    EXPECT_EQ(TestSupport::readFile(elsewhere), payload.toStdString());
+}
+
+TEST_F(FeedUpdaterTest, HttpToLocalhostByNameWorks) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    const QByteArray port = QByteArray::number(server.url("/").port());
+    const QUrl download("http://localhost:" + port + "/spacewren-0.3.tar.gz");
+    server.answers["/feed.xml"] =
+        LocalHttpServer::ok(feedOf("0.3", download, payload.size(), sha256(payload)));
+    server.answers["/spacewren-0.3.tar.gz"] = LocalHttpServer::ok(payload);
+    FeedUpdater::Options options;
+    options.feed = QUrl("http://localhost:" + port + "/feed.xml");
+    options.currentVersion = "0.2";
+    options.downloads = dir / "Downloads";
+    FeedUpdater checker(defaults, options);
+    ASSERT_TRUE(checker.canCheckForUpdates());
+    checkAndWait(checker);
+    EXPECT_EQ(checker.lastError(), std::nullopt);
+    EXPECT_EQ(checker.downloadedFile(), dir / "Downloads" / "spacewren-0.3.tar.gz");
+}
+
+TEST_F(FeedUpdaterTest, ACompressedFeedIsReadAndADecompressionBombSaysSo) {
+    const QByteArray feed = feedOf("0.3", server.url("/update.tar.gz"), payload.size(), sha256(payload));
+    const QString unpack = "The update feed could not be decompressed: %1";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray encoding;
+        std::optional<QString> error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a compressed feed", gzipped(feed), "gzip", std::nullopt},
+             // A few kilobytes that unpack to 16 MB, far beyond the feed's 64 KB.
+             {"a bomb", gzipped(QByteArray(16 << 20, '\0')), "gzip",
+              unpack.arg("it unpacks to far more than an update feed may hold.")},
+             {"not compressed at all", feed, "gzip", unpack.arg("its compressed data is damaged.")},
+             {"cut short", gzipped(feed).chopped(20), "deflate",
+              unpack.arg("its compressed data is damaged.")},
+             {"an unknown compression", feed, "br",
+              unpack.arg("it uses a compression Spacewren does not know (br).")},
+         }) {
+        SCOPED_TRACE(c.name);
+        server.answers["/feed.xml"] = LocalHttpServer::ok(c.body);
+        server.headers["/feed.xml"] = "Content-Encoding: " + c.encoding + "\r\n";
+        defaults.remove("updaterLastCheck");
+        auto checker = updater();
+        checkAndWait(*checker);
+        EXPECT_EQ(checker->lastError(), c.error ? std::optional(c.error->toStdString()) : std::nullopt);
+        EXPECT_EQ(checker->availableVersion().has_value(), !c.error.has_value());
+        EXPECT_EQ(checker->lastUpdateCheckDate().has_value(), !c.error.has_value());
     }
 }
 

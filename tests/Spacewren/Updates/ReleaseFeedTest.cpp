@@ -100,7 +100,10 @@ TEST(ReleaseFeedAddresses, OnlyHttpsOrThisComputer) {
                                            {"http://example.org/feed.xml", false},
                                            {"http://127.0.0.1:8080/feed.xml", true},
                                            {"http://[::1]:8080/feed.xml", true},
+                                           {"http://localhost:8080/feed.xml", true},
+                                           {"http://LocalHost/feed.xml", true},
                                            {"http://localhost.example.org/feed.xml", false},
+                                           {"http://mylocalhost/feed.xml", false},
                                            {"ftp://example.org/feed.xml", false},
                                            {"file:///etc/passwd", false},
                                            {"", false}}) {

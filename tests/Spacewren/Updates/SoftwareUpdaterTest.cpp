@@ -1,5 +1,7 @@
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
+#include "Platform/UserDatabase.h"
+#include "Platform/UserFolders.h"
 #include "Spacewren/Updates/FeedlessUpdater.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -107,6 +109,15 @@ TEST(SoftwareUpdater, FeedlessUpdaterCannotCheckAndKeepsItsSwitches) {
     EXPECT_TRUE(reopened.downloadsAutomatically());
     EXPECT_EQ(reopened.lastCheck(), aDate);
     EXPECT_FALSE(reopened.canCheckForUpdates());
+}
+
+TEST(SoftwareUpdater, UpdatesAreSavedInTheDownloadsFolderOfTheHomeTheUserDatabaseGives) {
+    TestSupport::TempDir dir;
+    const std::filesystem::path home = Platform::userHome();
+    TestSupport::ScopedEnvironment elsewhere("HOME", dir.path().c_str());
+    const std::filesystem::path downloads = SoftwareUpdater::downloadsFolder();
+    EXPECT_EQ(downloads, Platform::desktopFolders(home).download);
+    EXPECT_EQ(downloads.parent_path(), home) << "not in $HOME (" << dir.path() << ")";
 }
 
 TEST(SoftwareUpdater, SharedInstanceReadsTheStandardSettings) {

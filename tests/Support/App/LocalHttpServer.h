@@ -7,15 +7,18 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <map>
 #include <vector>
 
 namespace TestSupport {
 
 // A small HTTP server on 127.0.0.1: each path answers with a status, headers and a body, or never answers,
-// or sends part of its body and the rest only when the test releases it.
+// or sends part of its body and the rest only when the test releases it, or sends its body a little at a
+// time.
 class LocalHttpServer : public QObject {
   public:
     struct Answer {
@@ -26,8 +29,17 @@ class LocalHttpServer : public QObject {
         // When not negative: sends only this much of the body until `release` is called.
         qsizetype heldAfter = -1;
     };
+    // A body sent a few bytes at a time, one piece after each pause.
+    struct Trickle {
+        qsizetype bytes = 0;
+        std::chrono::milliseconds pause{0};
+    };
     static Answer ok(QByteArray body) { return {200, std::move(body), {}, false, -1}; }
     std::map<QByteArray, Answer> answers;
+    // Further header lines of a path's answer, each ending in "\r\n".
+    std::map<QByteArray, QByteArray> headers;
+    // The paths whose bodies are sent slowly.
+    std::map<QByteArray, Trickle> trickles;
     std::vector<QByteArray> requested;
     // Answers on one connection for as long as the client keeps it, instead of closing it after each answer.
     bool keepAlive = false;
@@ -82,8 +94,31 @@ class LocalHttpServer : public QObject {
         if (!answer.location.isEmpty()) {
             response += "Location: " + answer.location + "\r\n";
         }
+        if (const auto extra = headers.find(path); extra != headers.end()) {
+            response += extra->second;
+        }
         response += "Content-Length: " + QByteArray::number(answer.body.size()) +
                     "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
+        if (const auto trickle = trickles.find(path);
+            trickle != trickles.end() && trickle->second.bytes > 0) {
+            socket->write(response);
+            auto* pieces = new QTimer(socket);
+            pieces->setInterval(trickle->second.pause);
+            QObject::connect(
+                pieces, &QTimer::timeout, socket,
+                [this, socket, pieces, rest = answer.body, size = trickle->second.bytes]() mutable {
+                    socket->write(rest.left(size));
+                    rest.remove(0, size);
+                    if (rest.isEmpty()) {
+                        pieces->stop();
+                        if (!keepAlive) {
+                            socket->disconnectFromHost();
+                        }
+                    }
+                });
+            pieces->start();
+            return;
+        }
         if (answer.heldAfter >= 0) {
             socket->write(response + answer.body.left(answer.heldAfter));
             held_.emplace_back(socket, answer.body.mid(answer.heldAfter));
