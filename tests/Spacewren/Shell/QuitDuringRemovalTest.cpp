@@ -9,12 +9,17 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace Spacewren;
@@ -36,12 +41,18 @@ class QuitDuringRemoval : public testing::Test {
 
     void SetUp() override {
         ASSERT_FALSE(bus.address().isEmpty()) << "needs dbus-daemon";
+        fs::create_directories(dir / "runtime");
+        fs::permissions(dir / "runtime", fs::perms::owner_all);
+        prepareTheRemoval();
+    }
+
+    // A folder "big" to remove, and nothing of an earlier removal.
+    void prepareTheRemoval() const {
+        fs::remove_all(work);
         fs::create_directories(work / "home/big");
         for (int index = 0; index < 50; ++index) {
             TestSupport::writeFile(work / "home/big" / std::to_string(index), "x");
         }
-        fs::create_directories(dir / "runtime");
-        fs::permissions(dir / "runtime", fs::perms::owner_all);
     }
 
     // Everything on the private bus, in the test's own runtime, settings and data folders.
@@ -93,28 +104,46 @@ class QuitDuringRemoval : public testing::Test {
 };
 
 TEST_F(QuitDuringRemoval, AStartMeanwhileShowsTheWindowOfTheApplicationThatStaysAndFinishesTheRemoval) {
-    auto first = startQuittingDuringARemoval();
+    const QString gdbus = QStandardPaths::findExecutable("gdbus");
+    // From a terminal, and as the desktop's launcher starts an application whose entry is D-Bus activatable.
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QProcess>()>>> starts{
+        {"a terminal", [&] { return start(QStringLiteral(SPACEWREN_EXECUTABLE)); }},
+        {"the launcher",
+         [&] {
+             return start(gdbus, {"call", "--session", "--dest", SingleInstance::busName, "--object-path",
+                                  SingleInstance::objectPath, "--method",
+                                  "org.freedesktop.Application.Activate", "{}"});
+         }},
+    };
+    for (const auto& [from, startAgain] : starts) {
+        SCOPED_TRACE(from);
+        if (gdbus.isEmpty() && std::string_view(from) == "the launcher") {
+            continue;
+        }
+        prepareTheRemoval();
+        auto first = startQuittingDuringARemoval();
 
-    // As a terminal or the menu starts it: the running one answers and shows its window again.
-    auto second = start(QStringLiteral(SPACEWREN_EXECUTABLE));
-    ASSERT_TRUE(ended(*second));
-    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return windowLog().endsWith("shown\n"); })) << windowLog().toStdString();
+        // The running one answers and shows its window again.
+        auto second = startAgain();
+        ASSERT_TRUE(ended(*second));
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        ASSERT_TRUE(waitFor([&] { return windowLog().endsWith("shown\n"); })) << windowLog().toStdString();
 
-    releaseTheRemoval();
-    ASSERT_TRUE(waitFor([&] { return TestSupport::readFile(work / "removed.log") == "big\n"; }))
-        << "the item was removed whole, once";
-    EXPECT_FALSE(fs::exists(work / "home/big"));
+        releaseTheRemoval();
+        ASSERT_TRUE(waitFor([&] { return TestSupport::readFile(work / "removed.log") == "big\n"; }))
+            << "the item was removed whole, once";
+        EXPECT_FALSE(fs::exists(work / "home/big"));
 
-    // The quit was called off: it still answers, and quits when asked again.
-    auto third = start(QStringLiteral(SPACEWREN_EXECUTABLE));
-    ASSERT_TRUE(ended(*third));
-    EXPECT_EQ(third->exitCode(), 0) << third->readAllStandardError().toStdString();
-    EXPECT_EQ(first->state(), QProcess::Running);
-    first->terminate();
-    ASSERT_TRUE(ended(*first));
-    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+        // The quit was called off: it still answers, and quits when asked again.
+        auto third = start(QStringLiteral(SPACEWREN_EXECUTABLE));
+        ASSERT_TRUE(ended(*third));
+        EXPECT_EQ(third->exitCode(), 0) << third->readAllStandardError().toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        first->terminate();
+        ASSERT_TRUE(ended(*first));
+        EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+    }
 }
 
 TEST_F(QuitDuringRemoval, WithNoStartMeanwhileTheApplicationEndsOnceTheRemovalHas) {
