@@ -41,7 +41,7 @@ bool QuitAfterWork::eventFilter(QObject* watched, QEvent* event) {
     }
     setWaiting(true);
     hide_();
-    // A question nobody can see any more is answered no; a removal ends after the item in hand.
+    // A question nobody can see any more is answered no; a removal ends after the items it is removing.
     model_.answerPermanentDeletion(false);
     check();
     return true;

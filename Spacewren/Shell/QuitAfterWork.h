@@ -11,8 +11,8 @@ class AppModel;
 // Holds the application's quit back while the model's work runs (a removal, emptying the Trash, a put back):
 // that work is never cut off in the middle of an item, and while it ends the application keeps answering
 // later launches. A quit asked for meanwhile (a menu, closing the last window, SIGTERM) takes the application
-// off the screen at once, stops a removal after the item in hand, and quits once the work is over; a launch
-// that brings the window back before then keeps the application running.
+// off the screen at once, stops a removal as Stop does (after the items it is removing), and quits once the
+// work is over; a launch that brings the window back before then keeps the application running.
 class QuitAfterWork : public QObject {
     Q_OBJECT
 
