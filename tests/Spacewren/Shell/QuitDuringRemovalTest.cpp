@@ -6,7 +6,6 @@
 #include "Support/TempDir.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -55,13 +54,14 @@ class QuitDuringRemoval : public testing::Test {
         }
     }
 
-    // Everything on the private bus, in the test's own runtime, settings and data folders.
-    QProcessEnvironment environment() const {
+    // Everything on the private bus (or none), in the test's own runtime, settings and data folders.
+    QProcessEnvironment environment(bool onBus = true) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("DESKTOP_STARTUP_ID");
         env.remove("SPACEWREN_SCREENSHOT");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("DBUS_SESSION_BUS_ADDRESS",
+                   onBus ? bus.address() : "unix:path=" + QString::fromStdString((dir / "no-bus").string()));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString((dir / "runtime").string()));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir / "config").string()));
         env.insert("XDG_DATA_HOME", QString::fromStdString((dir / "data").string()));
@@ -71,9 +71,10 @@ class QuitDuringRemoval : public testing::Test {
         return env;
     }
 
-    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments = {}) const {
+    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments = {},
+                                    bool onBus = true) const {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
+        process->setProcessEnvironment(environment(onBus));
         process->start(program, arguments);
         return process;
     }
@@ -160,29 +161,33 @@ TEST_F(QuitDuringRemoval, WithNoStartMeanwhileTheApplicationEndsOnceTheRemovalHa
 // The last moments of an application: its name and socket given up, its lock still held while it finishes.
 TEST_F(QuitDuringRemoval, AStartWhileTheLockIsHeldByAnApplicationThatEndsWaitsAndThenStarts) {
     const QString folder = QString::fromStdString((dir / "runtime").string());
-    auto ending =
-        std::make_unique<SingleInstance>(QDBusConnection::connectToBus(bus.address(), "ending"), folder);
-    ASSERT_EQ(ending->claim(QString()), SingleInstance::Claim::first);
-    ending->release();
+    for (const bool onBus : {true, false}) {
+        SCOPED_TRACE(onBus ? "on the bus" : "without a bus");
+        auto ending = std::make_unique<SingleInstance>(
+            QDBusConnection::connectToBus(onBus ? bus.address() : "unix:path=/nonexistent/spacewren-bus",
+                                          "ending"),
+            folder);
+        ASSERT_EQ(ending->claim(QString()), SingleInstance::Claim::first);
+        ending->release();
 
-    auto second = start(QStringLiteral(SPACEWREN_EXECUTABLE));
-    QByteArray said;
-    ASSERT_TRUE(waitFor([&] {
-        said += second->readAllStandardError();
-        return said.contains("waiting up to");
-    })) << said.toStdString();
-    EXPECT_EQ(second->state(), QProcess::Running);
+        auto second = start(QStringLiteral(SPACEWREN_EXECUTABLE), {}, onBus);
+        QByteArray said;
+        ASSERT_TRUE(waitFor([&] {
+            said += second->readAllStandardError();
+            return said.contains("waiting up to");
+        })) << said.toStdString();
+        EXPECT_EQ(second->state(), QProcess::Running);
 
-    ending.reset();
-    QDBusConnection::disconnectFromBus("ending");
-    QDBusConnection watcher = QDBusConnection::connectToBus(bus.address(), "watcher");
-    ASSERT_TRUE(waitFor([&] {
-        return watcher.interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::busName)).value();
-    })) << "the waiting start became the application";
-    second->terminate();
-    ASSERT_TRUE(ended(*second));
-    EXPECT_EQ(second->exitCode(), 0) << (said + second->readAllStandardError()).toStdString();
-    QDBusConnection::disconnectFromBus("watcher");
+        ending.reset();
+        QDBusConnection::disconnectFromBus("ending");
+        // The waiting start became the application: the next one hands over to it.
+        auto third = start(QStringLiteral(SPACEWREN_EXECUTABLE), {}, onBus);
+        ASSERT_TRUE(ended(*third)) << "a second application";
+        EXPECT_EQ(third->exitCode(), 0) << third->readAllStandardError().toStdString();
+        second->terminate();
+        ASSERT_TRUE(ended(*second));
+        EXPECT_EQ(second->exitCode(), 0) << (said + second->readAllStandardError()).toStdString();
+    }
 }
 
 } // namespace
