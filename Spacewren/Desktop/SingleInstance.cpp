@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Spacewren {
@@ -20,6 +21,7 @@ namespace Spacewren {
 namespace {
 
 constexpr int answerWaitMs = 10'000;
+constexpr std::chrono::milliseconds lockPoll{200};
 // A page name is a section's case name, a token a short printable text; anything longer is not one.
 constexpr qsizetype maximumField = 512;
 constexpr qint64 longestRequest = 3 * maximumField + 3;
@@ -62,24 +64,66 @@ QVariantMap SingleInstance::launchPlatformData() {
     return data;
 }
 
+bool SingleInstance::hasBus() const {
+    return bus_.isConnected() && bus_.interface() != nullptr;
+}
+
 SingleInstance::Claim SingleInstance::claim(const QString& page, const QVariantMap& platformData) {
-    const bool bus = bus_.isConnected() && bus_.interface() != nullptr;
-    switch (takeLock()) {
+    Lock lock = takeLock();
+    if (lock == Lock::takenByAnother) {
+        if (const Claim handed = handOver(page, platformData); handed != Claim::failed) {
+            return handed;
+        }
+        // The holder may be ending: it gives up its name and socket before the work it still finishes, and
+        // its lock after. Meanwhile another launch may have become the application; that one answers.
+        emit waiting();
+        const auto deadline = std::chrono::steady_clock::now() + lockWait;
+        while (lock == Lock::takenByAnother) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return Claim::failed;
+            }
+            std::this_thread::sleep_for(lockPoll);
+            lock = takeLock();
+            if (lock == Lock::takenByAnother) {
+                if (const Claim handed = handOver(page, platformData); handed != Claim::failed) {
+                    return handed;
+                }
+            }
+        }
+    }
+    switch (lock) {
     case Lock::refused:
         return Claim::refused;
-    case Lock::takenByAnother:
-        // The lock's holder owns the bus name too when it has a bus; else only its socket reaches it.
-        if (bus && bus_.interface()->isServiceRegistered(QString::fromLatin1(busName)).value()) {
-            return handOverByBus(page, platformData);
-        }
-        return handOverBySocket(page, platformData);
     case Lock::held:
         listen();
-        return bus ? claimOnBus(page, platformData) : Claim::first;
+        break;
+    case Lock::takenByAnother:
     case Lock::none:
         break;
     }
-    return bus ? claimOnBus(page, platformData) : Claim::first;
+    return hasBus() ? claimOnBus(page, platformData) : Claim::first;
+}
+
+void SingleInstance::release() {
+    if (server_) {
+        server_->close();
+        server_.reset();
+    }
+    if (ownsName_) {
+        ownsName_ = false;
+        if (hasBus()) {
+            bus_.interface()->unregisterService(QString::fromLatin1(busName));
+        }
+        bus_.unregisterObject(QString::fromLatin1(objectPath));
+    }
+}
+
+SingleInstance::Claim SingleInstance::handOver(const QString& page, const QVariantMap& platformData) {
+    // The lock's holder owns the bus name too when it has a bus; else only its socket reaches it.
+    if (hasBus() && bus_.interface()->isServiceRegistered(QString::fromLatin1(busName)).value()) {
+        return handOverByBus(page, platformData);
+    }
+    return handOverBySocket(page, platformData);
 }
 
 SingleInstance::Lock SingleInstance::takeLock() {
@@ -135,19 +179,28 @@ void SingleInstance::listen() {
 }
 
 SingleInstance::Claim SingleInstance::claimOnBus(const QString& page, const QVariantMap& platformData) {
-    // The object is there before the name, so whoever sees the name can already call it.
     new ApplicationBusAdaptor(this);
-    if (!bus_.registerObject(QString::fromLatin1(objectPath), this)) {
-        return Claim::first;
+    for (const bool firstTry : {true, false}) {
+        // The object is there before the name, so whoever sees the name can already call it.
+        if (!bus_.registerObject(QString::fromLatin1(objectPath), this)) {
+            return Claim::first;
+        }
+        const auto reply = bus_.interface()->registerService(QString::fromLatin1(busName),
+                                                             QDBusConnectionInterface::DontQueueService,
+                                                             QDBusConnectionInterface::DontAllowReplacement);
+        if (!reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            ownsName_ = reply.isValid();
+            return Claim::first;
+        }
+        bus_.unregisterObject(QString::fromLatin1(objectPath));
+        if (firstTry) {
+            if (const Claim handed = handOverByBus(page, platformData); handed != Claim::failed) {
+                return handed;
+            }
+            // An owner that did not answer may have ended meanwhile and given the name up.
+        }
     }
-    const auto reply = bus_.interface()->registerService(QString::fromLatin1(busName),
-                                                         QDBusConnectionInterface::DontQueueService,
-                                                         QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        return Claim::first;
-    }
-    bus_.unregisterObject(QString::fromLatin1(objectPath));
-    return handOverByBus(page, platformData);
+    return Claim::failed;
 }
 
 SingleInstance::Claim SingleInstance::handOverByBus(const QString& page, const QVariantMap& platformData) {

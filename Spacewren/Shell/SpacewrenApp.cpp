@@ -16,6 +16,7 @@
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/MenuBarExtra.h"
+#include "Spacewren/Shell/QuitAfterWork.h"
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include "Wrenbase/Removal/KeepList.h"
@@ -123,6 +124,7 @@ SpacewrenApp::SpacewrenApp(LaunchArguments arguments, StartupServices services, 
 
 SpacewrenApp::~SpacewrenApp() {
     // The views go before the model they read, the model before its engine and settings.
+    quitAfterWork_.reset();
     menuBarExtra_.reset();
     trayPresence_.reset();
     delete mainWindow_;
@@ -229,6 +231,17 @@ void SpacewrenApp::makeModel(FolderMap* folderMap) {
                 }
             });
     model_ = std::make_unique<AppModel>(*engine_, *settings_, folderMap, std::move(hooks));
+    quitAfterWork_ = std::make_unique<QuitAfterWork>(
+        *model_,
+        [this] {
+            if (mainWindow_) {
+                mainWindow_->hide();
+            }
+            if (menuBarExtra_) {
+                menuBarExtra_->hidePanel();
+            }
+        },
+        [this] { services_.quit(); });
 }
 
 std::optional<AppSection> SpacewrenApp::sectionForNotification(const QString& identifier) {
@@ -311,6 +324,7 @@ void SpacewrenApp::showScenes() {
 }
 
 void SpacewrenApp::openMainWindow(std::optional<AppSection> section) {
+    quitAfterWork_->cancel();
     if (section) {
         model_->select(*section);
     }

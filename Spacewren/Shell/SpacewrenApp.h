@@ -21,6 +21,7 @@
 namespace Spacewren {
 
 class MenuBarExtra;
+class QuitAfterWork;
 class SoftwareUpdater;
 class TrayPresence;
 
@@ -87,8 +88,11 @@ class SpacewrenApp : public QObject {
     MainWindow* mainWindow() const { return mainWindow_; }
     MenuBarExtra* menuBarExtra() const { return menuBarExtra_.get(); }
     TrayPresence* trayPresence() const { return trayPresence_.get(); }
+    // Holds a quit back while a cleanup runs.
+    QuitAfterWork& quitAfterWork() const { return *quitAfterWork_; }
 
-    // Brings the main window forward, opening it when closed, on `section` when given.
+    // Brings the main window forward, opening it when closed, on `section` when given; a quit that waits for
+    // a cleanup to end is called off.
     void openMainWindow(std::optional<AppSection> section);
     // The same for a page named by another launch or the desktop: a section's case name, else none. The
     // activation's platform data ("activation-token", "desktop-startup-id") go on to the window, so that the
@@ -129,6 +133,7 @@ class SpacewrenApp : public QObject {
     std::unique_ptr<TrayPresence> trayPresence_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
     std::shared_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<QuitAfterWork> quitAfterWork_;
 };
 
 } // namespace Spacewren

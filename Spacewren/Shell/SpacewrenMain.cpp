@@ -140,7 +140,8 @@ void screenshotWhenSettled(SpacewrenApp& application, const QString& path, std::
 
 } // namespace
 
-int runSpacewren(int argc, char** argv) {
+int runSpacewren(int argc, char** argv, StartupServices services,
+                 const std::function<void(SpacewrenApp&)>& started) {
     // Before the toolkit starts: on X11 it takes the startup id for its own first window, and a launch that
     // hands over has none, so the running application must get it.
     const QVariantMap launchData = SingleInstance::launchPlatformData();
@@ -162,6 +163,13 @@ int runSpacewren(int argc, char** argv) {
     // One application per user: a second launch hands its page to the first and stops. The demo and the
     // screenshot runs are showcases that may run side by side.
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultRuntimeFolder());
+    QObject::connect(&instance, &SingleInstance::waiting, [] {
+        std::fprintf(stderr,
+                     "spacewren: another Spacewren holds the lock but does not answer (it may be ending); "
+                     "waiting up to %lld seconds for it to end\n",
+                     static_cast<long long>(SingleInstance::lockWait.count()));
+        std::fflush(stderr);
+    });
     if (!arguments.demo && screenshot.isEmpty()) {
         switch (instance.claim(arguments.page.value_or(QString()), launchData)) {
         case SingleInstance::Claim::first:
@@ -169,7 +177,11 @@ int runSpacewren(int argc, char** argv) {
         case SingleInstance::Claim::handedOver:
             return 0;
         case SingleInstance::Claim::failed:
-            std::fprintf(stderr, "spacewren: another Spacewren is running but does not answer\n");
+            std::fprintf(
+                stderr,
+                "spacewren: another Spacewren is running but does not answer, and did not end within "
+                "%lld seconds\n",
+                static_cast<long long>(SingleInstance::lockWait.count()));
             return 1;
         case SingleInstance::Claim::refused:
             std::fprintf(stderr, "spacewren: the single-instance lock in %s is a link; refusing to use it\n",
@@ -178,24 +190,37 @@ int runSpacewren(int argc, char** argv) {
         }
     }
 
-    SpacewrenApp application(arguments);
-    QObject::connect(&instance, &SingleInstance::activated, &application, &SpacewrenApp::openRequestedWindow);
-    application.showScenes();
-    // The application decides on each close whether to go on (SpacewrenApp::mainWindowClosed).
-    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 0;
+    {
+        SpacewrenApp application(arguments, std::move(services));
+        QObject::connect(&instance, &SingleInstance::activated, &application,
+                         &SpacewrenApp::openRequestedWindow);
+        application.showScenes();
+        // The application decides on each close whether to go on (SpacewrenApp::mainWindowClosed).
+        QApplication::setQuitOnLastWindowClosed(false);
 
-    // The start-up benchmark times a launch up to the first frame on the screen, as it times a bare window's.
-    if (qEnvironmentVariableIsSet("SPACEWREN_BENCH_FIRST_FRAME") && application.mainWindow()) {
-        watchFirstFrame(application.mainWindow(), [] {
-            waitForWindowSystem();
-            std::fflush(nullptr);
-            std::_Exit(0);
-        });
+        // The start-up benchmark times a launch up to the first frame on the screen, as it times a bare
+        // window's.
+        if (qEnvironmentVariableIsSet("SPACEWREN_BENCH_FIRST_FRAME") && application.mainWindow()) {
+            watchFirstFrame(application.mainWindow(), [] {
+                waitForWindowSystem();
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        }
+        if (!screenshot.isEmpty()) {
+            screenshotWhenSettled(application, screenshot, screenshotSize());
+        }
+        if (started) {
+            started(application);
+        }
+        status = QApplication::exec();
+        // From here on a later launch waits for the lock rather than handing over to a process that ends.
+        instance.release();
     }
-    if (!screenshot.isEmpty()) {
-        screenshotWhenSettled(application, screenshot, screenshotSize());
-    }
-    const int status = QApplication::exec();
+    // What still runs in the pools ends before the lock goes with `instance`: a later launch starts after it.
+    taskPool().waitForDone();
+    workPool().waitForDone();
     return status;
 }
 
