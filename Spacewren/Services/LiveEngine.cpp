@@ -250,10 +250,12 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
                     }
                 },
                 sink.stopToken());
-            // A Trash that cannot be measured is unknown rather than a partial figure.
+            // The figure is whole or absent: a Trash that cannot be measured is unknown, never a partial
+            // figure.
             if (*trashFigure) {
                 snapshot.categories[Wrenbase::Category::trash] = **trashFigure;
                 snapshot.unreadable.erase(Wrenbase::Category::trash);
+                snapshot.partial.erase(Wrenbase::Category::trash);
             } else {
                 snapshot.categories.erase(Wrenbase::Category::trash);
                 snapshot.unreadable.insert(Wrenbase::Category::trash);
