@@ -241,7 +241,8 @@ struct TrashTarget {
 };
 
 // Whether `gid` is the user's own private group (named as the user, its primary group, no other member
-// listed), as a umask of 002 leaves the user's folders group-writable: its write bit lets nobody else in.
+// listed and no other user's primary group), as a umask of 002 leaves the user's folders group-writable: its
+// write bit lets nobody else in.
 bool isUsersPrivateGroup(gid_t gid) {
     if (gid != ::getegid()) {
         return false;
@@ -266,7 +267,8 @@ bool isUsersPrivateGroup(gid_t gid) {
             return false;
         }
     }
-    return true;
+    // A group that lists nobody may still be another user's primary group: that user is in it.
+    return isPrimaryGroupOfAnotherUser(gid, ::geteuid()) == false;
 }
 
 // Whether someone other than the user may write in a folder of this mode and group.

@@ -29,10 +29,11 @@ std::string unreadable(const std::filesystem::path& folder, int code) {
 
 } // namespace
 
-TrashOutcome emptyTrash(const std::filesystem::path& home) {
-    TrashOutcome outcome = emptyTrash(allTrashFolders(home));
+TrashOutcome emptyTrash(const std::filesystem::path& home,
+                        const std::vector<std::filesystem::path>& volumes) {
+    TrashOutcome outcome = emptyTrash(allTrashFolders(home, volumes));
     if (!outcome.failure) {
-        outcome.leftAlone = refusedTrashFolders(home);
+        outcome.leftAlone = refusedTrashFolders(home, volumes);
     }
     return outcome;
 }
@@ -76,8 +77,8 @@ TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
     return firstFailure.empty() ? TrashOutcome{emptied, {}, std::nullopt} : failure(firstFailure);
 }
 
-TrashOutcome trashSize(const std::filesystem::path& home) {
-    return trashSize(allTrashFolders(home));
+TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes) {
+    return trashSize(allTrashFolders(home, volumes));
 }
 
 TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {

@@ -11,9 +11,9 @@ namespace Platform {
 // for the Trash.
 namespace TrashEmptying {
 
-// Empties every Trash of the user of `home` (allTrashFolders): the home Trash and the other volumes' ones.
-// On success, each Trash folder left alone adds a text saying why (refusedTrashFolders).
-TrashOutcome emptyTrash(const std::filesystem::path& home);
+// Empties every Trash of the user of `home` (allTrashFolders with `volumes`): the home Trash and the other
+// volumes' ones. On success, each Trash folder left alone adds a text saying why (refusedTrashFolders).
+TrashOutcome emptyTrash(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes);
 // Opens each Trash once (openTrash) and deletes every item of its "files" folder for good relative to that
 // opened folder, never crossing a mount (deletePermanentlyAt), with its .trashinfo; a missing folder is
 // already empty. An item that cannot be deleted stays (with its .trashinfo) and the others still go; a Trash
@@ -21,8 +21,8 @@ TrashOutcome emptyTrash(const std::filesystem::path& home);
 // bytes are the allocated bytes of the files deleted.
 TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
 
-// The size of every Trash of the user of `home` (allTrashFolders).
-TrashOutcome trashSize(const std::filesystem::path& home);
+// The size of every Trash of the user of `home` (allTrashFolders with `volumes`): what emptying deletes.
+TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes);
 // The allocated bytes of everything in the Trash "files" folders, a file with several hard links counted
 // once, never leaving a folder's file system. Each Trash is opened as emptying opens it (openTrash) and
 // walked from there: a Trash it refuses or that is missing counts nothing. A folder that cannot be read fails

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +42,37 @@ std::filesystem::path homeFolder(const std::optional<UserRecord>& record) {
 
 std::filesystem::path userHome() {
     return homeFolder(userRecord(::getuid()));
+}
+
+std::optional<bool> isPrimaryGroupOfAnotherUser(gid_t gid, uid_t uid) {
+    // The enumeration keeps one position for the whole process.
+    static std::mutex enumerating;
+    const std::lock_guard<std::mutex> lock(enumerating);
+    ::setpwent();
+    std::vector<char> buffer(16 * 1024);
+    std::optional<bool> answer = false;
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error == ENOENT || (error == 0 && found == nullptr)) {
+            break;
+        }
+        if (error != 0) {
+            answer.reset();
+            break;
+        }
+        if (entry.pw_gid == gid && entry.pw_uid != uid) {
+            answer = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return answer;
 }
 
 } // namespace Platform

@@ -24,4 +24,8 @@ std::filesystem::path homeFolder(const std::optional<UserRecord>& record);
 // The home folder of the process's real user: homeFolder(userRecord(getuid())). Never $HOME first.
 std::filesystem::path userHome();
 
+// Whether the user database gives `gid` as the primary group of a user other than `uid`: true, false, or
+// absent when the database cannot be read through. Thread-safe.
+std::optional<bool> isPrimaryGroupOfAnotherUser(gid_t gid, uid_t uid);
+
 } // namespace Platform

@@ -141,15 +141,21 @@ std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::fil
     return folders;
 }
 
+std::vector<std::filesystem::path> trashVolumes(const std::filesystem::path& home) {
+    return isOwnHome(home) ? writableVolumes() : std::vector<std::filesystem::path>{};
+}
+
 std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home) {
+    return refusedTrashFolders(home, trashVolumes(home));
+}
+
+std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home,
+                                             const std::vector<std::filesystem::path>& volumes) {
     std::vector<std::string> refusals;
     if (std::optional<std::string> refusal = homeTrashRefusal(home)) {
         refusals.push_back(std::move(*refusal));
     }
-    if (!isOwnHome(home)) {
-        return refusals;
-    }
-    for (auto& folder : examineVolumeTrashFolders(writableVolumes(), ::getuid())) {
+    for (auto& folder : examineVolumeTrashFolders(volumes, ::getuid())) {
         if (folder.refusal) {
             refusals.push_back(std::move(*folder.refusal));
         }
@@ -158,21 +164,26 @@ std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home) 
 }
 
 std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home) {
+    return allTrashFolders(home, trashVolumes(home));
+}
+
+std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home,
+                                                   const std::vector<std::filesystem::path>& volumes) {
     std::vector<std::filesystem::path> folders;
     // A home Trash that another user made, or that others may change, is never counted or emptied.
+    std::optional<std::pair<dev_t, ino_t>> homeTrash;
     if (!homeTrashRefusal(home)) {
         folders.push_back(trashFolder(home));
+        struct stat status {};
+        if (::stat(folders.front().c_str(), &status) == 0) {
+            homeTrash.emplace(status.st_dev, status.st_ino);
+        }
     }
-    if (!isOwnHome(home)) {
-        return folders;
-    }
-    struct stat homeTrash {};
-    const bool hasHomeTrash = !folders.empty() && ::stat(folders.front().c_str(), &homeTrash) == 0;
-    for (auto& folder : volumeTrashFolders(writableVolumes(), ::getuid())) {
+    for (auto& folder : volumeTrashFolders(volumes, ::getuid())) {
         struct stat status {};
         // The home Trash is reached once even when a volume's Trash folder is the same folder.
-        if (hasHomeTrash && ::stat(folder.c_str(), &status) == 0 && status.st_dev == homeTrash.st_dev &&
-            status.st_ino == homeTrash.st_ino) {
+        if (homeTrash && ::stat(folder.c_str(), &status) == 0 &&
+            std::pair<dev_t, ino_t>(status.st_dev, status.st_ino) == *homeTrash) {
             continue;
         }
         folders.push_back(std::move(folder));

@@ -37,13 +37,22 @@ std::vector<VolumeTrashFolder> examineVolumeTrashFolders(const std::vector<std::
 std::vector<std::filesystem::path> volumeTrashFolders(const std::vector<std::filesystem::path>& volumes,
                                                       uid_t uid);
 
-// Why the user's Trash folders that are left alone are: the home Trash of `home` when openTrash refuses it,
-// then, when `home` is the user's own home, the volumes' ones. One text each.
-std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home);
+// The volumes whose Trash folders belong to the user of `home`: every writable volume when `home` is the
+// user's own home; none for another home (a test's).
+std::vector<std::filesystem::path> trashVolumes(const std::filesystem::path& home);
 
-// The "files" folders of every Trash the user of `home` has: the home Trash (trashFolder) unless openTrash
-// refuses it, then, when `home` is the user's own home, those of every writable volume. Another home (a
-// test's) has only its home Trash.
+// Why the user's Trash folders that are left alone are: the home Trash of `home` when openTrash refuses it,
+// then those of `volumes` (trashVolumes when not given). One text each.
+std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home);
+std::vector<std::string> refusedTrashFolders(const std::filesystem::path& home,
+                                             const std::vector<std::filesystem::path>& volumes);
+
+// The "files" folders of every Trash the user of `home` has, the one list that emptying and measuring act on:
+// the home Trash (trashFolder) unless openTrash refuses it, then those of `volumes` (trashVolumes when not
+// given) that examineVolumeTrashFolders accepts, each once. A volume's Trash that is the home Trash itself is
+// not given again.
 std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home);
+std::vector<std::filesystem::path> allTrashFolders(const std::filesystem::path& home,
+                                                   const std::vector<std::filesystem::path>& volumes);
 
 } // namespace Platform

@@ -19,8 +19,12 @@ std::string shown(const std::string& text) {
 
 } // namespace
 
+std::vector<std::filesystem::path> FreedesktopTrash::trashVolumes() const {
+    return volumes ? *volumes : Platform::trashVolumes(home);
+}
+
 FreedesktopTrash::Emptied FreedesktopTrash::emptyTrash() {
-    const Platform::TrashOutcome outcome = Platform::TrashEmptying::emptyTrash(home);
+    const Platform::TrashOutcome outcome = Platform::TrashEmptying::emptyTrash(home, trashVolumes());
     if (outcome.failure) {
         throw Wrenbase::TrashError::scriptFailed(shown(*outcome.failure));
     }
@@ -36,7 +40,7 @@ FreedesktopTrash::Emptied FreedesktopTrash::emptyTrash() {
 
 std::vector<std::string> FreedesktopTrash::foldersLeftAlone() {
     std::vector<std::string> texts;
-    for (const std::string& refusal : Platform::refusedTrashFolders(home)) {
+    for (const std::string& refusal : Platform::refusedTrashFolders(home, trashVolumes())) {
         if (std::string text = shown(refusal); !text.empty()) {
             texts.push_back(std::move(text));
         }
@@ -45,7 +49,7 @@ std::vector<std::string> FreedesktopTrash::foldersLeftAlone() {
 }
 
 std::int64_t FreedesktopTrash::trashSize() {
-    const Platform::TrashOutcome outcome = Platform::TrashEmptying::trashSize(home);
+    const Platform::TrashOutcome outcome = Platform::TrashEmptying::trashSize(home, trashVolumes());
     if (outcome.failure) {
         throw Wrenbase::TrashError::scriptFailed(shown(*outcome.failure));
     }

@@ -30,7 +30,7 @@ QString display(const std::filesystem::path& path) {
 } // namespace
 
 void revealInFinder(const std::filesystem::path& path) {
-    Workspace::shared().revealFile(display(path));
+    Workspace::shared().revealFile(path);
 }
 
 CandidateRow::CandidateRow(Wrenbase::CleanupCandidate candidate, bool isSelected, std::int64_t maxBytes,

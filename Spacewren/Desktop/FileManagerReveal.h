@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDBusConnection>
-#include <QString>
+
+#include <filesystem>
 
 namespace Spacewren {
 
@@ -10,7 +12,12 @@ namespace Spacewren {
 // answers on `bus`, the file's folder is opened with its handler instead.
 namespace FileManagerReveal {
 
-void reveal(const QString& path, const QDBusConnection& bus = QDBusConnection::sessionBus());
+void reveal(const std::filesystem::path& path, const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+// The "file" URI of an absolute path, built from its bytes: every byte outside the unreserved characters and
+// "/" is percent-encoded, whether or not the name is UTF-8, and runs of slashes are one (a path starting with
+// "//" names no host).
+QByteArray fileURI(const std::filesystem::path& path);
 
 } // namespace FileManagerReveal
 

@@ -46,7 +46,7 @@ class DesktopWorkspace : public Workspace {
 
     bool openURL(const QUrl& url) override { return url.isValid() && QDesktopServices::openUrl(url); }
 
-    void revealFile(const QString& path) override { FileManagerReveal::reveal(path); }
+    void revealFile(const std::filesystem::path& path) override { FileManagerReveal::reveal(path); }
 
     QIcon iconForFile(const QString& path, std::optional<FileKind> reported) override {
         const QFileInfo info(path);

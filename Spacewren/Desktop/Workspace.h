@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <filesystem>
 #include <optional>
 
 namespace Spacewren {
@@ -19,8 +20,8 @@ class Workspace {
     // Opens `url` with its handler; false when nothing would open it.
     virtual bool openURL(const QUrl& url) = 0;
     // Shows the file manager with `path` selected (its folder opened where no file manager can select),
-    // without waiting for the file manager to answer.
-    virtual void revealFile(const QString& path) = 0;
+    // without waiting for the file manager to answer. The path keeps its bytes: a name need not be UTF-8.
+    virtual void revealFile(const std::filesystem::path& path) = 0;
     // The icon of the file or folder at `path`, as the file manager draws it. `reported` is what the engine
     // knows the item to be (a folder, an app, a kind of file); it decides where the path cannot be read or
     // its type is unknown.

@@ -397,7 +397,7 @@ void CloudPage::previewFile(const std::filesystem::path& file) {
 }
 
 void CloudPage::revealFile(const std::filesystem::path& file) {
-    Workspace::shared().revealFile(QFile::decodeName(file.c_str()));
+    Workspace::shared().revealFile(file);
 }
 
 // MARK: Frame

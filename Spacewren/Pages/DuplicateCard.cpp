@@ -202,8 +202,7 @@ QString DuplicateCard::folderText(const DuplicateFile& file) {
 std::unique_ptr<QMenu> DuplicateCard::makeContextMenu(int index) const {
     auto menu = std::make_unique<QMenu>();
     const DuplicateFile file = group_.files.at(std::size_t(index));
-    menu->addAction(tr("Reveal in Finder"),
-                    [path = displayPath(file.url)] { Workspace::shared().revealFile(path); });
+    menu->addAction(tr("Reveal in Finder"), [url = file.url] { Workspace::shared().revealFile(url); });
     menu->addAction(tr("Always keep"), [this, file] {
         if (onKeep_) {
             onKeep_(file);

@@ -213,8 +213,7 @@ std::unique_ptr<QMenu> FolderRow::makeContextMenu() const {
     if (isReadableFolder()) {
         menu->addAction(tr("Open"), onOpen_);
     }
-    const QString path = displayPath(item_.url);
-    menu->addAction(tr("Reveal in Finder"), [path] { Workspace::shared().revealFile(path); });
+    menu->addAction(tr("Reveal in Finder"), [url = item_.url] { Workspace::shared().revealFile(url); });
     menu->addSeparator();
     menu->addAction(tr("Always keep"), onKeep_);
     menu->addAction(tr("Move to Trash…"), onTrash_);

@@ -431,7 +431,7 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     auto* showInFinder = new PillButton(tr("Show in Finder"));
     connect(showInFinder, &QAbstractButton::clicked, this, [this] {
         if (map_) {
-            Workspace::shared().revealFile(displayPath(map_->current()));
+            Workspace::shared().revealFile(map_->current());
         }
     });
     showInFinder_ = showInFinder;

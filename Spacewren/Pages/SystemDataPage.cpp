@@ -54,6 +54,12 @@ SystemDataPage::Action action(const char* title, SystemDataPage::Action::Kind ki
     return {systemDataText(title), kind, std::move(target)};
 }
 
+SystemDataPage::Action revealAction(const std::filesystem::path& path) {
+    SystemDataPage::Action shown = action("Show", SystemDataPage::Action::Kind::reveal, fromPath(path));
+    shown.path = path;
+    return shown;
+}
+
 std::string dockerSymbol(DockerUsage::Part part) {
     switch (part) {
     case DockerUsage::Part::buildCache:
@@ -255,7 +261,7 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
                         explanation,
                         false,
                         false,
-                        {action("Show", Kind::reveal, fromPath(disk.url))}});
+                        {revealAction(disk.url)}});
         if (container && docker && !dockerPlaced) {
             dockerPlaced = true;
             for (const auto part : dockerParts(*docker)) {
@@ -276,7 +282,7 @@ std::vector<SystemDataPage::Part> SystemDataPage::parts(const OptionalSystemData
                         systemDataText("Virtual machine disk. Shrink or prune it from inside %1.").arg(name),
                         false,
                         false,
-                        {action("Show", Kind::reveal, fromPath(machine.url))}});
+                        {revealAction(machine.url)}});
     }
     std::int64_t sum = 0;
     for (const auto& part : list) {
@@ -519,7 +525,7 @@ void SystemDataPage::run(const Action& action) {
         break;
     }
     case Action::Kind::reveal:
-        Workspace::shared().revealFile(action.target);
+        Workspace::shared().revealFile(action.path);
         break;
     case Action::Kind::review:
         model_.select(AppSection::simulators);

@@ -39,6 +39,7 @@ class SystemDataPage : public QWidget {
         Kind kind;
         QString target; // the URL to open or the path to reveal
         std::optional<WrenbaseDirect::DockerUsage::Part> dockerPart = std::nullopt;
+        std::filesystem::path path = {}; // the path to reveal, with its bytes as the file system has them
 
         bool operator==(const Action&) const = default;
     };

@@ -7,9 +7,7 @@
 
 #include "Platform/ApplicationSupport.h"
 #include "Platform/Trash.h"
-#include "Platform/TrashEmptying.h"
 #include "Platform/URLPaths.h"
-#include "Platform/VolumeTrash.h"
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Removal/WorkspaceRunningApps.h"
 #include "Wrenbase/Rules/ScanCoordinator.h"
@@ -25,10 +23,8 @@
 #include <QFile>
 #include <QUrl>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <dirent.h>
 #include <memory>
 #include <system_error>
 #include <variant>
@@ -70,7 +66,7 @@ LiveEngine::Environment completed(LiveEngine::Environment env) {
         env.openFiles = std::make_shared<LsofOpenFiles>();
     }
     if (!env.finder) {
-        env.finder = std::make_shared<FreedesktopTrash>(env.home);
+        env.finder = std::make_shared<FreedesktopTrash>(env.home, env.trashVolumes);
     }
     if (!env.registry) {
         env.registry = AppRegistry::live();
@@ -215,22 +211,6 @@ void LiveEngine::markStandingRefusals(std::vector<CleanupCandidate>& candidates,
     }
 }
 
-namespace {
-
-// The size of the user's Trash folders on volumes other than the home's; 0 when there are none or they
-// cannot be measured.
-std::int64_t otherVolumesTrashBytes(const fs::path& home) {
-    std::vector<fs::path> folders = Platform::allTrashFolders(home);
-    folders.erase(folders.begin());
-    if (folders.empty()) {
-        return 0;
-    }
-    const auto outcome = Platform::TrashEmptying::trashSize(folders);
-    return outcome.failure ? 0 : outcome.bytes;
-}
-
-} // namespace
-
 std::unique_ptr<ScanStream> LiveEngine::scan() {
     auto stream = std::make_unique<ScanStream>();
     ScanStream::Sink sink = stream->sink();
@@ -240,16 +220,11 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
     ScanSettings scanSettings(projectRoots, largeFileMinBytes, std::nullopt, env_.home);
     double idleHours = settings_.autopilotIdleHours();
 
-    // Without a listable home Trash the size comes from the script stand-in, which counts every volume's.
-    auto volumesCounted = std::make_shared<std::atomic<bool>>(false);
-    ScanCoordinator::TrashSize trashSize = [trash = trash_, home = env_.home, volumesCounted] {
-        if (DIR* folder = ::opendir(Platform::trashFolder(home).c_str())) {
-            ::closedir(folder);
-        } else {
-            volumesCounted->store(true);
-        }
-        return trash.trashSize();
-    };
+    // The Trash figure is what emptying would delete, measured once per scan before the walk: the Trash
+    // folders emptying acts on, the home's only when it is accepted, each volume's once. A refused home
+    // Trash that the walk of the home measured is not part of it.
+    auto trashFigure = std::make_shared<std::optional<std::int64_t>>();
+    ScanCoordinator::TrashSize trashSize = [trashFigure] { return *trashFigure; };
     ScanCoordinator::ExtraCandidates extras = [uninstaller = uninstaller_, idleHours, projectRoots,
                                                tempRoots = env_.tempRoots, xcodeSelect = env_.xcodeSelect,
                                                token = sink.stopToken()] {
@@ -260,29 +235,30 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
     std::vector<Protection> protections = Protections::active(settings_.disabledProtections());
 
     std::function<void()> run = [coordinator = std::move(coordinator), root = env_.volume, sink,
-                                 home = env_.home, volumesCounted, keep = std::move(keep),
+                                 home = env_.home, trash = trash_, trashFigure, keep = std::move(keep),
                                  protections = std::move(protections)] {
         try {
-            // The Trash of the other volumes is part of the Trash the user empties, not of this volume.
-            const std::int64_t otherVolumes = otherVolumesTrashBytes(home);
-            auto withOtherVolumes = [&](std::int64_t bytes) {
-                return volumesCounted->load() ? bytes : bytes + otherVolumes;
-            };
+            *trashFigure = trash.emptiableSize();
             ScanSnapshot snapshot = coordinator.runScan(
                 root,
                 [&](const ScanEvent& event) {
                     const auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
-                    if (size != nullptr && size->category == Wrenbase::Category::trash) {
-                        sink.send(ScanEvent{
-                            ScanEvent::CategorySize{size->category, withOtherVolumes(size->bytes)}});
-                    } else {
+                    if (size == nullptr || size->category != Wrenbase::Category::trash) {
                         sink.send(event);
+                    } else if (*trashFigure) {
+                        sink.send(ScanEvent{ScanEvent::CategorySize{size->category, **trashFigure}});
                     }
                 },
                 sink.stopToken());
-            if (auto trash = snapshot.categories.find(Wrenbase::Category::trash);
-                trash != snapshot.categories.end()) {
-                trash->second = withOtherVolumes(trash->second);
+            // The figure is whole or absent: a Trash that cannot be measured is unknown, never a partial
+            // figure.
+            if (*trashFigure) {
+                snapshot.categories[Wrenbase::Category::trash] = **trashFigure;
+                snapshot.unreadable.erase(Wrenbase::Category::trash);
+                snapshot.partial.erase(Wrenbase::Category::trash);
+            } else {
+                snapshot.categories.erase(Wrenbase::Category::trash);
+                snapshot.unreadable.insert(Wrenbase::Category::trash);
             }
             markStandingRefusals(snapshot.candidates, SafetyGuard(home, keep, protections, nullptr, nullptr));
             sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});

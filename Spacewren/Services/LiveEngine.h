@@ -60,7 +60,10 @@ class LiveEngine : public DiskEngine {
         std::shared_ptr<const Wrenbase::ProcessNamesProviding> processNames; // default: PsProcessNames
         std::shared_ptr<const Wrenbase::OpenFilesProviding> openFiles;       // default: LsofOpenFiles
         std::shared_ptr<Wrenbase::FinderTrashing> finder;                    // default: FreedesktopTrash
-        std::optional<WrenbaseDirect::AppRegistry> registry;                 // default: AppRegistry::live()
+        // Linux: the volumes whose Trash folders the default finder empties and measures besides the home's;
+        // absent: the mounted writable volumes when the home is the user's own (Platform::trashVolumes).
+        std::optional<std::vector<std::filesystem::path>> trashVolumes;
+        std::optional<WrenbaseDirect::AppRegistry> registry; // default: AppRegistry::live()
         // Absent: the uninstaller's default application roots.
         std::optional<std::vector<std::filesystem::path>> appRoots;
         std::optional<std::vector<std::filesystem::path>> idRoots;

@@ -1,31 +1,19 @@
 #include "Wrenbase/Removal/DeletionLog.h"
 
-#include "Platform/FileRead.h"
-#include "Platform/FileWrite.h"
-
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
+#include "Wrenbase/Removal/RotatingLog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <limits>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace Wrenbase {
 
 namespace {
 
 using namespace std::chrono;
-
-[[noreturn]] void throwErrno(int code, const std::string& what) {
-    throw std::system_error(code != 0 ? code : EIO, std::generic_category(), what);
-}
 
 // ISO 8601 internet date and time in UTC, whole seconds, zone letter Z: 2025-03-14T09:26:53Z.
 std::string formatDate(Date date) {
@@ -181,19 +169,6 @@ void parseInto(std::vector<DeletionLogEntry>& entries, const std::string& bytes)
     }
 }
 
-bool endsWithLineFeed(int fd, off_t size) {
-    char last = '\n';
-    for (;;) {
-        ssize_t n = ::pread(fd, &last, 1, size - 1);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        // An unreadable end counts as ended: an extra empty line would be harmless, but a guess is not
-        // needed.
-        return n != 1 || last == '\n';
-    }
-}
-
 } // namespace
 
 std::string DeletionLog::encodeLine(const DeletionLogEntry& entry) {
@@ -252,113 +227,24 @@ std::string DeletionLog::unescape(std::string_view field) {
     return out;
 }
 
+RotatingLog DeletionLog::file() const {
+    return RotatingLog{fileURL, olderGenerationURL(), rotationSize, 0644, "the deletion log", {}};
+}
+
 int DeletionLog::openLocked() const {
-    const int flags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
-    for (;;) {
-        int fd = ::open(fileURL.c_str(), flags, 0644);
-        if (fd < 0 && errno == ENOENT) {
-            if (!fileURL.parent_path().empty()) {
-                std::filesystem::create_directories(fileURL.parent_path());
-            }
-            fd = ::open(fileURL.c_str(), flags, 0644);
-        }
-        if (fd < 0) {
-            throwErrno(errno, "cannot open the deletion log");
-        }
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int code = errno;
-            ::close(fd);
-            throwErrno(code, "cannot lock the deletion log");
-        }
-        // Another writer may have rotated the file while we waited for its lock: then ours is the old one.
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0) {
-            struct stat atPath {};
-            if (::stat(fileURL.c_str(), &atPath) != 0 || atPath.st_dev != opened.st_dev ||
-                atPath.st_ino != opened.st_ino) {
-                ::close(fd);
-                continue;
-            }
-        }
-        return fd;
-    }
+    return file().openLocked();
 }
 
 void DeletionLog::append(const std::vector<DeletionLogEntry>& entries) const {
-    if (entries.empty()) {
-        return;
-    }
     std::string text;
     for (const auto& entry : entries) {
         text += encodeLine(entry);
     }
-
-    int fd = openLocked();
-    struct stat info {};
-    bool sized = ::fstat(fd, &info) == 0;
-    if (sized && info.st_size > rotationSize) {
-        std::error_code ignored;
-        std::filesystem::remove(olderGenerationURL(), ignored);
-        std::error_code renameError;
-        std::filesystem::rename(fileURL, olderGenerationURL(), renameError);
-        ::close(fd);
-        if (renameError) {
-            throw std::filesystem::filesystem_error("cannot rotate the deletion log", fileURL,
-                                                    olderGenerationURL(), renameError);
-        }
-        fd = openLocked();
-        sized = ::fstat(fd, &info) == 0;
-    }
-
-    // A batch is all or nothing: a failed write is cut back to where the file ended, and a file whose last
-    // line was left unfinished (a crash in the middle of a write) gets its line ended first, so every entry
-    // starts on a line of its own.
-    if (sized && info.st_size > 0 && !endsWithLineFeed(fd, info.st_size)) {
-        text.insert(text.begin(), '\n');
-    }
-    try {
-        if (!Platform::writeAll(fd, text)) {
-            throwErrno(errno, "cannot write the deletion log");
-        }
-    } catch (...) {
-        if (sized) {
-            while (::ftruncate(fd, info.st_size) != 0 && errno == EINTR) {
-            }
-        }
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    file().append(text);
 }
 
 std::string DeletionLog::readTail(const std::filesystem::path& url, std::size_t maxBytes) {
-    int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return {};
-    }
-    off_t end = ::lseek(fd, 0, SEEK_END);
-    if (end <= 0) {
-        ::close(fd);
-        return {};
-    }
-    auto size = static_cast<std::uint64_t>(end);
-    bool longer = size > maxBytes;
-    ::lseek(fd, longer ? static_cast<off_t>(size - maxBytes) : 0, SEEK_SET);
-
-    std::string bytes =
-        Platform::readToEnd(fd, SIZE_MAX, static_cast<std::size_t>(std::min<std::uint64_t>(size, maxBytes)))
-            .value_or(std::string());
-    ::close(fd);
-    if (longer) {
-        auto lineFeed = bytes.find('\n');
-        if (lineFeed != std::string::npos) {
-            bytes.erase(0, lineFeed + 1);
-        }
-    }
-    return bytes;
+    return RotatingLog::readTail(url, maxBytes);
 }
 
 std::vector<DeletionLogEntry> DeletionLog::recent(std::int64_t limit) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Wrenbase/Removal/DeletionLogEntry.h"
+#include "Wrenbase/Removal/RotatingLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@ struct DeletionLog {
     // Touches no file.
     explicit DeletionLog(std::filesystem::path fileURL) : fileURL(std::move(fileURL)) {}
 
-    // Writes the entries in order as one block under an exclusive lock that also covers rotation. An empty
+    // Writes the entries in order as one block under an exclusive lock that also covers rotation
+    // (RotatingLog: never through a link or into anything but a regular file of the user's own). An empty
     // list does nothing. Throws std::system_error (std::filesystem::filesystem_error for folder creation and
     // rotation); a batch that fails to write is taken back out of the file.
     void append(const std::vector<DeletionLogEntry>& entries) const;
@@ -38,7 +40,8 @@ struct DeletionLog {
 
     // One entry as one line, LF included.
     static std::string encodeLine(const DeletionLogEntry& entry);
-    // The last bytes of a file, starting after the first LF when the file is longer than `maxBytes`.
+    // The last bytes of a file, starting after the first LF when the file is longer than `maxBytes`; empty
+    // unless it is a regular file of the user's own.
     static std::string readTail(const std::filesystem::path& url, std::size_t maxBytes);
     // Opens the current file for appending (creating it and its folder) and takes its exclusive lock; the
     // returned descriptor refers to the file that is at the path. Throws std::system_error.
@@ -50,6 +53,8 @@ struct DeletionLog {
 
     // The older generation: "deletions.1.log" in the folder of fileURL.
     std::filesystem::path olderGenerationURL() const { return fileURL.parent_path() / "deletions.1.log"; }
+    // The file as its one writer sees it.
+    RotatingLog file() const;
 
     bool operator==(const DeletionLog&) const = default;
 };

@@ -41,6 +41,17 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     }
 }
 
+std::optional<std::int64_t> TrashService::emptiableSize() const {
+    if (!finder) {
+        return trashSize();
+    }
+    try {
+        return finder->trashSize();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::vector<std::string> TrashService::foldersLeftAlone() const {
     if (!finder) {
         return {};

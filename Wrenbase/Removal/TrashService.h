@@ -34,6 +34,11 @@ struct TrashService {
     // when neither works.
     std::optional<std::int64_t> trashSize() const;
 
+    // What emptying would delete: the Finder automation's own measure of the Trash it empties (on Linux every
+    // Trash folder of the user that emptying acts on, each once), else trashSize() without one. Absent when
+    // it cannot be told. The scan's Trash figure, so that the figure and emptying agree.
+    std::optional<std::int64_t> emptiableSize() const;
+
     struct Emptied {
         bool logged = false;                // false when only writing the log entry failed
         std::int64_t bytes = 0;             // what was emptied, as logged

@@ -1,25 +1,15 @@
 #include "Wrenbase/Removal/TrashedItems.h"
 
-#include "Platform/FileDescriptor.h"
-#include "Platform/FileWrite.h"
-
-#include <cerrno>
 #include <charconv>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
+#include <string_view>
+#include <vector>
 
 namespace Wrenbase {
 
 namespace {
 
 constexpr std::size_t readLimit = 4 * TrashedItems::rotationSize;
-
-[[noreturn]] void throwErrno(int code, const std::string& what) {
-    throw std::system_error(code != 0 ? code : EIO, std::generic_category(), what);
-}
 
 template <typename Number> std::optional<Number> number(std::string_view text) {
     Number value{};
@@ -72,32 +62,41 @@ void readInto(std::map<std::string, TrashedItem>& items, const std::filesystem::
     }
 }
 
-Platform::FileDescriptor openLocked(const std::filesystem::path& url) {
-    for (;;) {
-        Platform::FileDescriptor fd(::open(url.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-        if (!fd && errno == ENOENT && !url.parent_path().empty()) {
-            std::filesystem::create_directories(url.parent_path());
-            fd = Platform::FileDescriptor(
-                ::open(url.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+std::string encodeLine(const TrashedItem& item) {
+    return DeletionLog::escape(item.trashPath) + '\t' + std::to_string(item.device) + '\t' +
+           std::to_string(item.inode) + '\t' + std::to_string(item.kind) + '\t' +
+           (item.bornNanoseconds ? std::to_string(*item.bornNanoseconds) : std::string("-")) + '\n';
+}
+
+// The records among `text` whose items still lie in the Trash as recorded, newest record of a path only, in
+// the order they were written: a rotation must not forget an item that is yet to be purged.
+std::string stillInTheTrash(const std::string& text) {
+    std::vector<TrashedItem> records;
+    std::map<std::string, std::size_t> newest;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            break;
         }
-        if (!fd) {
-            throwErrno(errno, "cannot open the Trash records");
+        if (auto item = parseLine(rest.substr(0, end))) {
+            newest[item->trashPath] = records.size();
+            records.push_back(std::move(*item));
         }
-        while (::flock(fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                throwErrno(errno, "cannot lock the Trash records");
-            }
-        }
-        // Another writer may have rotated the file while we waited for its lock.
-        struct stat opened {
-        }, atPath{};
-        if (::fstat(fd.get(), &opened) == 0 &&
-            (::stat(url.c_str(), &atPath) != 0 || atPath.st_dev != opened.st_dev ||
-             atPath.st_ino != opened.st_ino)) {
+        rest.remove_prefix(end + 1);
+    }
+    std::string kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TrashedItem& record = records[i];
+        if (newest[record.trashPath] != i || !std::filesystem::path(record.trashPath).is_absolute()) {
             continue;
         }
-        return fd;
+        std::optional<TrashedItem> now = TrashedItem::examine(AT_FDCWD, record.trashPath, {});
+        if (now && record.isSameItem(*now)) {
+            kept += encodeLine(record);
+        }
     }
+    return kept;
 }
 
 } // namespace
@@ -106,21 +105,13 @@ TrashedItems TrashedItems::beside(const DeletionLog& log) {
     return TrashedItems{log.fileURL.parent_path() / "trashed-items.log"};
 }
 
+RotatingLog TrashedItems::file() const {
+    return RotatingLog{fileURL, olderGenerationURL(), rotationSize,
+                       0600,    "the Trash records",  stillInTheTrash};
+}
+
 void TrashedItems::append(const TrashedItem& item) const {
-    std::string line = DeletionLog::escape(item.trashPath) + '\t' + std::to_string(item.device) + '\t' +
-                       std::to_string(item.inode) + '\t' + std::to_string(item.kind) + '\t' +
-                       (item.bornNanoseconds ? std::to_string(*item.bornNanoseconds) : std::string("-")) +
-                       '\n';
-    Platform::FileDescriptor fd = openLocked(fileURL);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > rotationSize) {
-        std::error_code ignored;
-        std::filesystem::rename(fileURL, olderGenerationURL(), ignored);
-        fd = openLocked(fileURL);
-    }
-    if (!Platform::writeAll(fd.get(), line)) {
-        throwErrno(errno, "cannot write the Trash records");
-    }
+    file().append(encodeLine(item));
 }
 
 std::map<std::string, TrashedItem> TrashedItems::byTrashPath() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Wrenbase/Removal/DeletionLog.h"
+#include "Wrenbase/Removal/RotatingLog.h"
 #include "Wrenbase/Removal/TrashedItem.h"
 
 #include <cstdint>
@@ -23,7 +24,9 @@ struct TrashedItems {
     // The records that belong to `log`.
     static TrashedItems beside(const DeletionLog& log);
 
-    // Writes one record under an exclusive lock. Throws std::system_error.
+    // Writes one record under an exclusive lock, through the deletion log's writer (RotatingLog). A rotation
+    // keeps the records of the items still in the Trash as recorded. Throws std::system_error
+    // (std::filesystem::filesystem_error for folder creation and rotation).
     void append(const TrashedItem& item) const;
 
     // The newest record of each trash path. Never fails: missing files read as empty, damaged lines are
@@ -31,6 +34,8 @@ struct TrashedItems {
     std::map<std::string, TrashedItem> byTrashPath() const;
 
     std::filesystem::path olderGenerationURL() const { return fileURL.parent_path() / "trashed-items.1.log"; }
+    // The file as its one writer sees it.
+    RotatingLog file() const;
 
     bool operator==(const TrashedItems&) const = default;
 };

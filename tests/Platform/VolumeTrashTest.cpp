@@ -463,3 +463,40 @@ TEST(VolumeTrashOnVolumes, FoldersWritableByTheUsersOwnPrivateGroupAreTheUsers) 
     EXPECT_EQ(emptied.failure, std::nullopt);
     EXPECT_TRUE(namesIn(data / "Trash/files").empty());
 }
+
+TEST(VolumeTrashOnVolumes, AGroupThatIsAnotherUsersPrimaryGroupIsNotPrivate) {
+    // The group named as the user lists nobody, but the user database makes it another user's primary group:
+    // that user may write in a Trash the umask 002 left group-writable.
+    const struct group* own = ::getgrgid(::getegid());
+    const struct passwd* user = ::getpwuid(::geteuid());
+    if (own == nullptr || user == nullptr || std::string(own->gr_name) != user->pw_name ||
+        (own->gr_mem != nullptr && *own->gr_mem != nullptr)) {
+        GTEST_SKIP() << "the user's group is not a private one here";
+    }
+    TempDir dir;
+    const fs::path data = dir / "data";
+    trashed(data / "Trash/files", "mine.bin", 4096);
+    for (const fs::path& folder : {data, data / "Trash", data / "Trash/files", data / "Trash/info"}) {
+        ::chmod(folder.c_str(), 0770);
+    }
+    const fs::path passwd = dir / "passwd";
+    {
+        std::ifstream system("/etc/passwd");
+        std::ofstream out(passwd);
+        out << system.rdbuf() << "sharer:x:4242:" << ::getegid() << "::/nonexistent:/usr/sbin/nologin\n";
+    }
+    auto answer = runInPrivateMountNamespace([&]() -> std::string {
+        if (::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+            return "skip";
+        }
+        const auto measured = Platform::TrashEmptying::trashSize(std::vector<fs::path>{data / "Trash/files"});
+        const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{data / "Trash/files"});
+        return "counted " + std::to_string(measured.bytes) + ", emptying " +
+               (emptied.failure ? "refused" : "went") + ", kept " +
+               std::to_string(namesIn(data / "Trash/files").size());
+    });
+    if (!answer || *answer == "skip") {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+    EXPECT_EQ(*answer, "counted 0, emptying refused, kept 1");
+}

@@ -78,6 +78,14 @@ TEST(CandidateRow, ContextMenuRevealsAndKeepsAlsoWhenLocked) {
     EXPECT_EQ(row.keeps, 1);
     EXPECT_EQ(row.toggles, 0);
 
+    // A name that is not UTF-8 is revealed with its bytes, never as the text shown for it.
+    const std::filesystem::path odd = "/tmp/Caches/\xFF\xFE"
+                                      "cache";
+    Row oddRow(candidate(odd.native(), 5 * MB, RebuildCost::automatic), 10 * MB, false, true);
+    oddRow.view->makeContextMenu()->actions()[0]->trigger();
+    ASSERT_FALSE(workspace.revealedPaths.empty());
+    EXPECT_EQ(workspace.revealedPaths.back(), odd);
+
     Row noKeep(candidate("/tmp/a", 1, RebuildCost::automatic), 1, false, false);
     menu = noKeep.view->makeContextMenu();
     ASSERT_EQ(menu->actions().size(), 1);

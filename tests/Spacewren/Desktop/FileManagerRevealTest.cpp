@@ -73,6 +73,25 @@ TEST_F(FileManagerRevealOnABus, ReturnsBeforeTheFileManagerAnswersAndOpensNothin
     QDBusConnection::disconnectFromBus("reveal-client");
 }
 
+// A name that is not UTF-8 reaches the file manager byte for byte, and a path that starts with "//" names no
+// host.
+TEST_F(FileManagerRevealOnABus, TheURIKeepsThePathsBytes) {
+    QDBusConnection server = QDBusConnection::connectToBus(bus.address(), "file-manager-bytes");
+    SlowFileManager manager;
+    ASSERT_TRUE(server.registerService("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(
+        server.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+    const QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "reveal-bytes");
+
+    FileManagerReveal::reveal(std::filesystem::path("/home/someone/\xFF\xFE caf\xC3\xA9.bin"), client);
+    FileManagerReveal::reveal(std::filesystem::path("//srv/data//report.pdf"), client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() == 2; }, 30'000));
+    EXPECT_EQ(manager.shown,
+              (QStringList{"file:///home/someone/%FF%FE%20caf%C3%A9.bin", "file:///srv/data/report.pdf"}));
+    QDBusConnection::disconnectFromBus("file-manager-bytes");
+    QDBusConnection::disconnectFromBus("reveal-bytes");
+}
+
 TEST_F(FileManagerRevealOnABus, WithoutAFileManagerTheFilesFolderOpens) {
     const QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "reveal-alone");
     FileManagerReveal::reveal("/home/someone/Downloads/big file.iso", client);

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Spacewren;
 using namespace Wrenbase;
@@ -420,6 +421,96 @@ TEST(LiveEngine, EmptyingTheTrashMeasuresItAndLogsTheSize) {
     LiveEngine opening(fixture.settings, fixture.environment);
     EXPECT_TRUE(opening.openTrash());
     EXPECT_THAT(opened, testing::ElementsAre(fixture.trash()));
+}
+
+// The Trash figure of a live scan is what emptying then deletes, however the home Trash stands and however
+// many other volumes keep a Trash of the user's; a home Trash that emptying leaves alone never stops a scan.
+TEST(LiveEngine, TheScansTrashFigureIsWhatEmptyingDeletes) {
+    enum class HomeTrash { privateToTheUser, linkElsewhere, writableByAll, madeByAnotherUser };
+    const std::vector<std::pair<HomeTrash, const char*>> homeTrashes = {
+        {HomeTrash::privateToTheUser, "private"},
+        {HomeTrash::linkElsewhere, "a link elsewhere"},
+        {HomeTrash::writableByAll, "0777"},
+        // Root for a user: the file manager once run with sudo. The tests run as root, so another user stands
+        // in.
+        {HomeTrash::madeByAnotherUser, "made by another user"},
+    };
+    const std::string uid = std::to_string(::getuid());
+    for (const auto& [kind, name] : homeTrashes) {
+        for (int volumeCount = 0; volumeCount <= 2; ++volumeCount) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(volumeCount) + " volume Trash folders");
+            EngineHome fixture;
+            const fs::path data = fixture.home / ".local/share";
+            fs::path homeTrash = data / "Trash";
+            if (kind == HomeTrash::linkElsewhere) {
+                homeTrash = fixture.dir / "other-disk/Trash";
+                fs::create_directories(data);
+                fs::create_directories(homeTrash);
+                fs::create_symlink(homeTrash, data / "Trash");
+            }
+            writeFileOfSize(homeTrash / "files/home.bin", 200'000);
+            writeFile(homeTrash / "info/home.bin.trashinfo", "[Trash Info]\nPath=/x/home.bin\n");
+            const std::int64_t homeBytes = TestSupport::allocated(homeTrash / "files/home.bin");
+            if (kind == HomeTrash::writableByAll) {
+                ASSERT_EQ(::chmod(homeTrash.c_str(), 0777), 0);
+            }
+            if (kind == HomeTrash::madeByAnotherUser) {
+                for (const fs::path& step : {homeTrash, homeTrash / "files", homeTrash / "info"}) {
+                    ASSERT_EQ(::chown(step.c_str(), 65534, 65534), 0);
+                }
+            }
+            const bool homeAccepted = kind == HomeTrash::privateToTheUser;
+
+            std::vector<fs::path> volumes;
+            std::int64_t expected = homeAccepted ? homeBytes : 0;
+            for (int v = 1; v <= volumeCount; ++v) {
+                const fs::path volume = fixture.dir / ("volume" + std::to_string(v));
+                const fs::path trash = volume / (".Trash-" + uid);
+                writeFileOfSize(trash / "files/item.bin", std::size_t(v) * 100'000);
+                writeFile(trash / "info/item.bin.trashinfo", "[Trash Info]\nPath=item.bin\n");
+                for (const fs::path& step : {trash, trash / "files", trash / "info"}) {
+                    ASSERT_EQ(::chmod(step.c_str(), 0700), 0);
+                }
+                expected += TestSupport::allocated(trash / "files/item.bin");
+                volumes.push_back(volume);
+            }
+            fixture.environment.trashVolumes = volumes;
+            LiveEngine engine(fixture.settings, fixture.environment);
+
+            auto stream = engine.scan();
+            std::optional<ScanSnapshot> snapshot;
+            std::optional<std::int64_t> streamed;
+            bool ended = false;
+            QObject::connect(stream.get(), &ScanStream::eventArrived, [&](const ScanEvent& event) {
+                if (auto* done = std::get_if<ScanEvent::Finished>(&event.value)) {
+                    snapshot = done->snapshot;
+                } else if (auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
+                           size != nullptr && size->category == Category::trash) {
+                    streamed = size->bytes;
+                }
+            });
+            QObject::connect(stream.get(), &ScanStream::ended, [&] { ended = true; });
+            QObject::connect(stream.get(), &ScanStream::failed, [&](std::exception_ptr) { ended = true; });
+            QElapsedTimer timer;
+            timer.start();
+            while (!ended && timer.elapsed() < 120'000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            ASSERT_TRUE(snapshot.has_value()) << "the scan did not finish";
+            ASSERT_TRUE(snapshot->categories.contains(Category::trash));
+            const std::int64_t figure = snapshot->categories.at(Category::trash);
+            EXPECT_EQ(figure, expected);
+            EXPECT_EQ(streamed, figure);
+
+            const DiskEngine::Emptied emptied = await(engine.emptyTrash(figure));
+            EXPECT_EQ(emptied.bytes, figure);
+            EXPECT_EQ(emptied.leftAlone.size(), homeAccepted ? 0u : 1u);
+            EXPECT_EQ(fs::exists(homeTrash / "files/home.bin"), !homeAccepted);
+            for (const fs::path& volume : volumes) {
+                EXPECT_TRUE(TestSupport::namesIn(volume / (".Trash-" + uid) / "files").empty());
+            }
+        }
+    }
 }
 
 TEST(LiveEngine, DuplicatesAreSearchedInTheLargeFileRootsAndPictures) {

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Desktop/Workspace.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <vector>
@@ -15,7 +16,8 @@ class RecordingWorkspace : public Spacewren::Workspace {
     ~RecordingWorkspace() override { Spacewren::Workspace::setShared(nullptr); }
 
     std::vector<QUrl> opened;
-    QStringList revealed;
+    QStringList revealed;                             // as shown
+    std::vector<std::filesystem::path> revealedPaths; // as passed, bytes and all
     QStringList iconRequests;
     std::vector<std::optional<Wrenbase::FileKind>> iconKinds; // the reported kind of each request
     // How many openURL calls fail before one succeeds (-1: all fail).
@@ -25,7 +27,10 @@ class RecordingWorkspace : public Spacewren::Workspace {
         opened.push_back(url);
         return failuresBeforeSuccess >= 0 && static_cast<int>(opened.size()) > failuresBeforeSuccess;
     }
-    void revealFile(const QString& path) override { revealed << path; }
+    void revealFile(const std::filesystem::path& path) override {
+        revealed << QFile::decodeName(QByteArray::fromStdString(path.native()));
+        revealedPaths.push_back(path);
+    }
     QIcon iconForFile(const QString& path, std::optional<Wrenbase::FileKind> reported) override {
         iconRequests << path;
         iconKinds.push_back(reported);

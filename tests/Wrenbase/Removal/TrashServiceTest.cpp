@@ -10,7 +10,10 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -85,6 +88,11 @@ class TrashServiceTest : public ::testing::Test {
 
 bool acceptAll(const DeletionLogEntry&) {
     return true;
+}
+
+void appendRaw(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << bytes;
 }
 
 } // namespace
@@ -445,5 +453,114 @@ TEST_F(TrashServiceTest, PurgeDeletesNoneOfAFolderSwappedInForFilesUnderTheSameN
             }
         }
         EXPECT_EQ(kept, std::size_t(count));
+    }
+}
+
+// Whatever became of the records file (or the log) since the last write, the next trashed item is purged when
+// its time comes, or what stood in the file's place is set aside and said so; nothing is written through it.
+TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecordsPlace) {
+    const std::filesystem::path outside = dir.path() / "Documents/letter.txt";
+    const std::string letter = "Dear reader,\n";
+    // Fills the records past their rotation with records of items long gone, then writes one more: a
+    // rotation.
+    auto rotate = [&](const TrashedItems& records) {
+        std::string filler;
+        for (int i = 0; filler.size() <= std::size_t(TrashedItems::rotationSize); ++i) {
+            filler += "/gone/files/f" + std::to_string(i) + "\t1\t2\t32768\t-\n";
+        }
+        appendRaw(records.fileURL, filler);
+        records.append(TrashedItem{"/gone/files/last", 1, 3, 0100000, std::nullopt});
+    };
+    struct Case {
+        const char* name;
+        bool inTheLog; // the deletion log rather than the records
+        std::function<void(const std::filesystem::path&)> before;
+        std::function<void(const TrashedItems&)> after; // what happens to the records after the item
+        bool setAside = false;
+    };
+    const std::vector<Case> cases = {
+        {"a cut last line",
+         false,
+         [](const std::filesystem::path& file) {
+             writeFile(file, "/t/files/x\t1\t2\t32768\t-\n/t/files/y\t1\t2\t3");
+         },
+         {}},
+        {"garbage without a line feed",
+         false,
+         [](const std::filesystem::path& file) {
+             writeFile(file, "\x01\xFF"
+                             "garbage\tand more");
+         },
+         {}},
+        {"two rotations", false, [](const std::filesystem::path&) {},
+         [&](const TrashedItems& records) {
+             rotate(records);
+             rotate(records);
+         }},
+        {"a link to a document",
+         false,
+         [&](const std::filesystem::path& file) { std::filesystem::create_symlink(outside, file); },
+         {},
+         true},
+        {"a FIFO",
+         false,
+         [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         {},
+         true},
+        {"another user's file",
+         false,
+         [](const std::filesystem::path& file) {
+             writeFile(file, "/t/files/x\t1\t2\t32768\t-\n");
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         },
+         {},
+         true},
+        {"the log a link to a document",
+         true,
+         [&](const std::filesystem::path& file) { std::filesystem::create_symlink(outside, file); },
+         {},
+         true},
+        {"the log a FIFO",
+         true,
+         [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         {},
+         true},
+        {"the log another user's file",
+         true,
+         [](const std::filesystem::path& file) {
+             writeFile(file, "");
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         },
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "app");
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(dir.path() / "app");
+        writeFile(outside, letter);
+        const TrashedItems records = TrashedItems::beside(log);
+        c.before(c.inTheLog ? log.fileURL : records.fileURL);
+
+        testing::internal::CaptureStderr();
+        const DeletionLogEntry trashed = entry("item", putInTrash("item", entryDate));
+        log.append({trashed});
+        if (c.after) {
+            c.after(records);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 20'000), (TrashService::Purged{1, 1000}));
+        EXPECT_FALSE(std::filesystem::exists(*trashed.trashPath));
+        EXPECT_EQ(readFile(outside), letter);
+        EXPECT_EQ(said.find("set aside") != std::string::npos, c.setAside) << said;
+        if (c.setAside) {
+            const std::filesystem::path file = c.inTheLog ? log.fileURL : records.fileURL;
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+            std::filesystem::path aside = file;
+            aside += ".set-aside";
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(aside)));
+        }
     }
 }
