@@ -62,7 +62,7 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
         snapshot.selection.push_back(&item);
         snapshot.selectedBytes += item.bytes;
         // The same split the model's removal makes.
-        if (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item)) {
+        if (!AppModel::goesOnlyToTrash(item) && (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item))) {
             ++deletedCount;
             snapshot.deletedBytes += item.bytes;
         }
@@ -208,6 +208,9 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
         if (candidate.refusal) {
             return standingRefusalText(*candidate.refusal);
+        }
+        if (candidate.movedBy) {
+            return movedFolderText(*candidate.movedBy);
         }
         return std::nullopt;
     });
