@@ -89,6 +89,16 @@ std::vector<std::string> homeExpansions(const std::string& text, const fs::path&
             return both(folder(home), standard(home), *rest);
         }
     }
+    // The folder that holds the default data and state folders stands for moved ones too.
+    if (text == "~/.local" || text == "~/.local/") {
+        std::vector<std::string> texts = {home.native() + "/.local"};
+        for (const fs::path& moved : {Platform::dataFolderInUse(home).path, Platform::stateFolderInUse(home).path}) {
+            if (!below(moved.native(), home.native() + "/.local")) {
+                texts.push_back(moved.native());
+            }
+        }
+        return texts;
+    }
     if (text == "~") {
         return {home.native()};
     }
