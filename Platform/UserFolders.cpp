@@ -361,10 +361,12 @@ std::optional<UserFolder> temporaryFolderInUse() {
     }
     places.push_back(standardizedComponents(fs::path("/run/user") / std::to_string(::getuid())));
     const std::vector<Components> names = spellings(*folder);
-    const bool usual = std::all_of(names.begin(), names.end(), [&](const Components& name) {
-        return std::any_of(places.begin(), places.end(),
-                           [&](const Components& place) { return liesIn(name, place); });
-    });
+    // A folder in the home is the user's own, never one of the system's, wherever the home lies.
+    const bool usual = !anySpellingLiesIn(names, spellings(home)) &&
+                       std::all_of(names.begin(), names.end(), [&](const Components& name) {
+                           return std::any_of(places.begin(), places.end(),
+                                              [&](const Components& place) { return liesIn(name, place); });
+                       });
     if (usual) {
         return UserFolder{*folder, {}};
     }

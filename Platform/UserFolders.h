@@ -87,7 +87,7 @@ std::vector<std::filesystem::path> dataDirectories();
 std::optional<std::filesystem::path> temporaryFolder();
 // The same with where it came from: its default places are the shared temporary folders, a folder in one of
 // them (as pam and login managers make /tmp/user/<uid>) and the user's own /run/user/<uid> or a folder in it,
-// as written and once its links are resolved. Any other is moved by "TMPDIR".
+// as written and once its links are resolved, never a folder in the home. Any other is moved by "TMPDIR".
 std::optional<UserFolder> temporaryFolderInUse();
 
 // The user's runtime folder: $XDG_RUNTIME_DIR (standardised) when it passes the checks and exists, else
