@@ -92,7 +92,8 @@ TEST(UserFolders, TemporaryFolders) {
 }
 
 // The cache, data and state folders hold what Spacewren deletes or trashes, and the settings folder its own
-// settings: each must be the user's own and writable by no one else, as must a folder still to be made in one.
+// settings: each must be the user's own and writable by no one else, as must a folder still to be made in
+// one.
 TEST(UserFolders, TheBaseFoldersMustBeTheUsersOwn) {
     TestSupport::TempDir dir;
     const fs::path own = Platform::userHome();
@@ -121,6 +122,47 @@ TEST(UserFolders, TheBaseFoldersMustBeTheUsersOwn) {
         ScopedEnvironment set(variable, (dir / "missing/cache").c_str());
         EXPECT_EQ(folder(own), dir / "missing/cache") << variable;
     }
+}
+
+// A value the system would read cut short at a NUL, or a folder that leads out of the home by a link, is not
+// the desktop's folder.
+TEST(UserFolders, DesktopFoldersStayInTheHome) {
+    TestSupport::TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    fs::create_directory_symlink("/usr/share", home / "share-link");
+    fs::create_directory_symlink(home / "Media", home / "media-link");
+    const std::string contents = std::string("XDG_PICTURES_DIR=\"$HOME/..") + std::string(1, '\0') +
+                                 "x\"\nXDG_MUSIC_DIR=\"$HOME/share-link\"\nXDG_VIDEOS_DIR=\"$HOME/Vi\x01" +
+                                 "deos\"\nXDG_DOCUMENTS_DIR=\"$HOME/media-link/Docs\"\n";
+    EXPECT_EQ(Platform::desktopFolders(contents, home),
+              (Platform::DesktopFolders{home / "Desktop", home / "media-link/Docs", home / "Downloads",
+                                        home / "Music", home / "Pictures", home / "Videos"}));
+}
+
+// The temporary folder never names a system folder, the home or above it; the runtime folder must be private.
+TEST(UserFolders, TemporaryAndRuntimeFoldersAreChecked) {
+    const fs::path own = Platform::userHome();
+    for (const fs::path& refused : {fs::path("/var"), fs::path("/opt"), fs::path("/dev"), fs::path("/run"),
+                                    fs::path("/"), own, own / "..", own / "Documents"}) {
+        ScopedEnvironment set("TMPDIR", refused.c_str());
+        EXPECT_EQ(Platform::temporaryFolder(), std::nullopt) << refused;
+    }
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", (dir / "run").c_str());
+        EXPECT_EQ(Platform::runtimeFolder(), dir / "run");
+    }
+    fs::permissions(dir / "run", fs::perms::all);
+    for (const fs::path& refused : {dir / "run", dir / "missing", fs::path("/run"), fs::path("relative")}) {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", refused.c_str());
+        EXPECT_EQ(Platform::runtimeFolder(), std::nullopt) << refused;
+    }
+    EXPECT_TRUE(Platform::isSystemFolder("/var/lib", own));
+    EXPECT_FALSE(Platform::isSystemFolder("/var/tmp/me", own));
+    EXPECT_FALSE(Platform::isSystemFolder(own / ".cache", own));
 }
 
 // A variable may move where Spacewren looks; the reader says which variable moved a folder, so that what is
@@ -155,8 +197,9 @@ TEST(UserFolders, SaysWhichVariableMovedAFolder) {
     }
 
     const std::string uid = std::to_string(::getuid());
-    for (const std::string& usual : std::vector<std::string>{"/tmp", "/var/tmp/", "/tmp/user/" + uid, "/var/tmp/me/tmp",
-                                     "/run/user/" + uid, "/run/user/" + uid + "/tmp"}) {
+    for (const std::string& usual :
+         std::vector<std::string>{"/tmp", "/var/tmp/", "/tmp/user/" + uid, "/var/tmp/me/tmp",
+                                  "/run/user/" + uid, "/run/user/" + uid + "/tmp"}) {
         ScopedEnvironment set("TMPDIR", usual.c_str());
         const auto folder = Platform::temporaryFolderInUse();
         ASSERT_TRUE(folder) << usual;
@@ -185,11 +228,12 @@ TEST(UserFolders, EachRefusedOrMovedVariableIsReportedOnce) {
     }
     TestSupport::TempDir dir;
     fs::create_directory(dir / "moved");
-    const std::string command = "env SPACEWREN_REPORT_ONCE=1 XDG_CACHE_HOME=" + (dir / "moved").native() +
-                                " XDG_STATE_HOME=relative TMPDIR=" + (Platform::userHome() / "Projects").native() +
-                                " /proc/" + std::to_string(::getpid()) +
-                                "/exe --gtest_filter=UserFolders.EachRefusedOrMovedVariableIsReportedOnce 2>&1 "
-                                ">/dev/null";
+    const std::string command =
+        "env SPACEWREN_REPORT_ONCE=1 XDG_CACHE_HOME=" + (dir / "moved").native() +
+        " XDG_STATE_HOME=relative TMPDIR=" + (Platform::userHome() / "Projects").native() + " /proc/" +
+        std::to_string(::getpid()) +
+        "/exe --gtest_filter=UserFolders.EachRefusedOrMovedVariableIsReportedOnce 2>&1 "
+        ">/dev/null";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -205,7 +249,8 @@ TEST(UserFolders, EachRefusedOrMovedVariableIsReportedOnce) {
         }
         return found;
     };
-    EXPECT_EQ(count("spacewren: XDG_CACHE_HOME=\"" + (dir / "moved").native() + "\" is searched"), 1U) << output;
+    EXPECT_EQ(count("spacewren: XDG_CACHE_HOME=\"" + (dir / "moved").native() + "\" is searched"), 1U)
+        << output;
     EXPECT_EQ(count("spacewren: XDG_STATE_HOME=\"relative\" is not used"), 1U) << output;
     EXPECT_EQ(count("spacewren: TMPDIR=\""), 1U) << output;
     EXPECT_EQ(count("spacewren: "), 3U) << output;
