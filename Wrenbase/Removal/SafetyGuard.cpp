@@ -63,13 +63,13 @@ std::optional<std::string> below(const std::string& text, std::string_view prefi
 
 // "~" is the home folder, "~/x" lies in it; any other text stays. The user's Trash, named in the tables by
 // its macOS place, is the freedesktop Trash of the home here, and the desktop's base folders are where the
-// user's variables put them and, when those moved them, their default places as well: a variable adds a
-// place to protect and never takes one away.
+// user's variables put them as well as at their default places: a variable adds a place to protect and never
+// takes one away. The default place comes first.
 std::vector<std::string> homeExpansions(const std::string& text, const fs::path& home) {
     auto both = [](const fs::path& named, const fs::path& standard, const std::string& rest) {
-        std::vector<std::string> texts = {named.native() + rest};
+        std::vector<std::string> texts = {standard.native() + rest};
         if (Platform::standardizedPath(standard) != Platform::standardizedPath(named)) {
-            texts.push_back(standard.native() + rest);
+            texts.push_back(named.native() + rest);
         }
         return texts;
     };
@@ -92,7 +92,8 @@ std::vector<std::string> homeExpansions(const std::string& text, const fs::path&
     // The folder that holds the default data and state folders stands for moved ones too.
     if (text == "~/.local" || text == "~/.local/") {
         std::vector<std::string> texts = {home.native() + "/.local"};
-        for (const fs::path& moved : {Platform::dataFolderInUse(home).path, Platform::stateFolderInUse(home).path}) {
+        for (const fs::path& moved :
+             {Platform::dataFolderInUse(home).path, Platform::stateFolderInUse(home).path}) {
             if (!below(moved.native(), home.native() + "/.local")) {
                 texts.push_back(moved.native());
             }
@@ -108,7 +109,7 @@ std::vector<std::string> homeExpansions(const std::string& text, const fs::path&
     return {text};
 }
 
-// The one place a text names that holds no base folder.
+// The default place a text names.
 std::string homeExpanded(const std::string& text, const fs::path& home) {
     return homeExpansions(text, home).front();
 }
@@ -263,10 +264,9 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
             }
         }
     }
+    // An exemption from the protections stays at its default place: a moved folder never lifts one.
     for (std::string_view text : allowPaths) {
-        for (Components& components : canonicalPlaces(text, homeFolder)) {
-            allow.push_back(std::move(components));
-        }
+        allow.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
     }
 
     rootFolders.push_back(Platform::standardizedPath(homeFolder));

@@ -424,14 +424,16 @@ TEST(SafetyGuardLinuxHome, MovedFoldersAddProtectionsAndTakeNoneAway) {
         TempDir dir;
         ::chmod(dir.path().c_str(), 0755);
         const fs::path home = dir / "home";
-        for (const char* file : {".config/autostart/editor.desktop", "conf/autostart/editor.desktop",
-                                 ".local/share/applications/editor.desktop", "data/applications/editor.desktop",
-                                 ".local/share/Trash/files/old.txt", "data/Trash/files/old.txt",
-                                 ".thunderbird/profile/mail.log", ".local/state/editor/logs/today",
-                                 "cache/editor/blob", ".cache/editor/blob"}) {
+        for (const char* file :
+             {".config/autostart/editor.desktop", "conf/autostart/editor.desktop",
+              ".local/share/applications/editor.desktop", "data/applications/editor.desktop",
+              ".local/share/Trash/files/old.txt", "data/Trash/files/old.txt", ".thunderbird/profile/mail.log",
+              ".local/state/editor/logs/today", "cache/editor/blob", ".cache/editor/blob",
+              ".ssh/huggingface/hub/model", ".cache/huggingface/hub/model"}) {
             writeFile(home / file, "x");
         }
-        for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator();
+             ++it) {
             ::lchown(it->path().c_str(), uid, uid);
         }
         ::chown(home.c_str(), uid, uid);
@@ -459,6 +461,14 @@ TEST(SafetyGuardLinuxHome, MovedFoldersAddProtectionsAndTakeNoneAway) {
                     guard.standingRefusal(CleanupCandidate(home / path, 1, kind, RebuildCost::automatic));
                 verdicts += path + " " + (refusal ? refusal->code() : "allowed") + "\n";
             }
+            // A moved cache folder never lifts a protection: the model hub's exemption stays in ~/.cache.
+            ScopedEnvironment keys("XDG_CACHE_HOME", (home / ".ssh").c_str());
+            const SafetyGuard moved(home, {}, Protections::active({}), nullptr, nullptr, nullptr);
+            for (const char* path : {".ssh/huggingface/hub/model", ".cache/huggingface/hub/model"}) {
+                const auto refusal = moved.standingRefusal(
+                    CleanupCandidate(home / path, 1, CleanupKind::aiModels, RebuildCost::redownload));
+                verdicts += std::string(path) + " " + (refusal ? refusal->code() : "allowed") + "\n";
+            }
             return verdicts;
         });
         if (!answer) {
@@ -473,7 +483,9 @@ TEST(SafetyGuardLinuxHome, MovedFoldersAddProtectionsAndTakeNoneAway) {
                            ".thunderbird/profile/mail.log denylisted\n"
                            ".local/state/editor/logs allowed\n"
                            "cache/editor kept\n"
-                           ".cache/editor kept\n")
+                           ".cache/editor kept\n"
+                           ".ssh/huggingface/hub/model denylisted\n"
+                           ".cache/huggingface/hub/model allowed\n")
             << "as user " << uid;
     }
 }
