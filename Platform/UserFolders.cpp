@@ -119,9 +119,8 @@ std::optional<std::string> refusal(std::string_view value, const fs::path& home,
     return std::nullopt;
 }
 
-// Says once per variable why its folder is not used.
-void report(const char* variable, std::string_view value, const std::string& reason,
-            const std::string& instead) {
+// Says once per variable what becomes of the folder it names.
+void report(const char* variable, std::string_view value, const std::string& outcome) {
     static std::mutex mutex;
     static std::set<std::string> reported;
     std::lock_guard lock(mutex);
@@ -132,8 +131,15 @@ void report(const char* variable, std::string_view value, const std::string& rea
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return holdsControlCharacter(std::string_view(&c, 1)); },
         '?');
-    std::fprintf(stderr, "spacewren: %s=\"%s\" is not used: %s; using %s instead.\n", variable, shown.c_str(),
-                 reason.c_str(), instead.c_str());
+    std::fprintf(stderr, "spacewren: %s=\"%s\" %s\n", variable, shown.c_str(), outcome.c_str());
+}
+
+// Says once that what a moved folder holds is shown, never removed on Spacewren's own.
+void reportMove(const char* variable, const fs::path& folder, std::string_view instead) {
+    report(
+        variable, folder.native(),
+        "is searched, but is not " + std::string(instead) +
+            ": nothing found there is ticked by itself or deleted at once, and it goes only to the Trash.");
 }
 
 // The folder a variable names when it passes the checks; absent when it is unset, empty or refused.
@@ -145,23 +151,37 @@ std::optional<fs::path> namedFolder(const char* variable, const fs::path& home,
         return std::nullopt;
     }
     if (auto reason = refusal(value, home, documents, mustBeOwn)) {
-        report(variable, value, *reason, instead);
+        report(variable, value, "is not used: " + *reason + "; using " + instead + " instead.");
         return std::nullopt;
     }
     return standardizedPath(value);
 }
 
-fs::path baseFolder(const fs::path& home, const char* variable, const char* fallback, bool mustBeOwn) {
+// `folder` is `place`, as written or once its links are resolved.
+bool isPlace(const fs::path& folder, const fs::path& place) {
+    return standardizedPath(folder) == standardizedPath(place) ||
+           resolvingSymlinksInPath(folder) == resolvingSymlinksInPath(place);
+}
+
+// `demotes`: what the folder holds is offered for cleaning, so a moved one is reported as shown only.
+UserFolder baseFolder(const fs::path& home, const char* variable, const char* fallback, bool demotes) {
     const fs::path defaultFolder = home / fallback;
     const char* value = std::getenv(variable);
     if (value == nullptr || value[0] == '\0' || !isUserHome(home)) {
-        return defaultFolder;
+        return {defaultFolder, {}};
     }
     // The settings folder holds user-dirs.dirs: its own check reads the default one.
     const std::vector<fs::path> documents = documentFolders(
         home, std::string_view(variable) == "XDG_CONFIG_HOME" ? home / ".config/user-dirs.dirs"
                                                               : configFolder(home) / "user-dirs.dirs");
-    return namedFolder(variable, home, documents, mustBeOwn, defaultFolder.native()).value_or(defaultFolder);
+    std::optional<fs::path> named = namedFolder(variable, home, documents, true, defaultFolder.native());
+    if (!named || isPlace(*named, defaultFolder)) {
+        return {defaultFolder, {}};
+    }
+    if (demotes) {
+        reportMove(variable, *named, (fs::path("~") / fallback).native());
+    }
+    return {*named, variable};
 }
 
 } // namespace
@@ -172,20 +192,52 @@ bool isUserHome(const fs::path& home) {
            resolvingSymlinksInPath(home) == resolvingSymlinksInPath(user);
 }
 
-fs::path cacheFolder(const fs::path& home) {
+UserFolder cacheFolderInUse(const fs::path& home) {
     return baseFolder(home, "XDG_CACHE_HOME", ".cache", true);
 }
 
-fs::path configFolder(const fs::path& home) {
-    return baseFolder(home, "XDG_CONFIG_HOME", ".config", false);
+UserFolder configFolderInUse(const fs::path& home) {
+    return baseFolder(home, "XDG_CONFIG_HOME", ".config", true);
 }
 
-fs::path stateFolder(const fs::path& home) {
+UserFolder stateFolderInUse(const fs::path& home) {
     return baseFolder(home, "XDG_STATE_HOME", ".local/state", true);
 }
 
+UserFolder dataFolderInUse(const fs::path& home) {
+    return baseFolder(home, "XDG_DATA_HOME", ".local/share", false);
+}
+
+fs::path cacheFolder(const fs::path& home) {
+    return cacheFolderInUse(home).path;
+}
+
+fs::path configFolder(const fs::path& home) {
+    return configFolderInUse(home).path;
+}
+
+fs::path stateFolder(const fs::path& home) {
+    return stateFolderInUse(home).path;
+}
+
 fs::path dataFolder(const fs::path& home) {
-    return baseFolder(home, "XDG_DATA_HOME", ".local/share", true);
+    return dataFolderInUse(home).path;
+}
+
+fs::path defaultCacheFolder(const fs::path& home) {
+    return home / ".cache";
+}
+
+fs::path defaultConfigFolder(const fs::path& home) {
+    return home / ".config";
+}
+
+fs::path defaultStateFolder(const fs::path& home) {
+    return home / ".local/state";
+}
+
+fs::path defaultDataFolder(const fs::path& home) {
+    return home / ".local/share";
 }
 
 namespace {
@@ -289,9 +341,37 @@ std::vector<fs::path> dataDirectories() {
 }
 
 std::optional<fs::path> temporaryFolder() {
+    if (std::optional<UserFolder> folder = temporaryFolderInUse()) {
+        return folder->path;
+    }
+    return std::nullopt;
+}
+
+std::optional<UserFolder> temporaryFolderInUse() {
     const fs::path home = userHome();
-    return namedFolder("TMPDIR", home, documentFolders(home, configFolder(home) / "user-dirs.dirs"), false,
-                       "the shared temporary folders");
+    std::optional<fs::path> folder =
+        namedFolder("TMPDIR", home, documentFolders(home, configFolder(home) / "user-dirs.dirs"), false,
+                    "the shared temporary folders");
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::vector<Components> places;
+    for (std::string_view shared : sharedTemporaryFolders) {
+        places.push_back(standardizedComponents(fs::path(shared)));
+    }
+    places.push_back(standardizedComponents(fs::path("/run/user") / std::to_string(::getuid())));
+    const std::vector<Components> names = spellings(*folder);
+    // A folder in the home is the user's own, never one of the system's, wherever the home lies.
+    const bool usual = !anySpellingLiesIn(names, spellings(home)) &&
+                       std::all_of(names.begin(), names.end(), [&](const Components& name) {
+                           return std::any_of(places.begin(), places.end(),
+                                              [&](const Components& place) { return liesIn(name, place); });
+                       });
+    if (usual) {
+        return UserFolder{*folder, {}};
+    }
+    reportMove("TMPDIR", *folder, "a temporary folder of the system's");
+    return UserFolder{*folder, "TMPDIR"};
 }
 
 std::optional<fs::path> runtimeFolder() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +18,23 @@
 // A named base, runtime or temporary folder is refused when it is not absolute, holds a control character, is
 // the home or a folder above it, is one of the desktop's folders (user-dirs.dirs and the English names) or
 // lies in or holds one, or lies in a system folder (systemFolders, outside the home and the shared temporary
-// folders). The cache, data, state and runtime folders must also be the user's own and writable by no one
-// else (a missing one: its nearest existing parent).
+// folders). The cache, settings, data, state and runtime folders must also be the user's own and writable by
+// no one else (a missing one: its nearest existing parent).
+//
+// A variable changes where Spacewren looks, never what it removes on its own: a cache, settings, state or
+// temporary folder that a variable moves away from its default place is searched as before, but what is found
+// there is never ticked by itself and never deleted at once (UserFolder::movedBy). That, too, is written once
+// to standard error.
 namespace Platform {
+
+// A folder the reader gives, and where it came from.
+struct UserFolder {
+    std::filesystem::path path;
+    // The variable that put it elsewhere than its default place ("XDG_CACHE_HOME"); empty for the default.
+    std::string movedBy;
+
+    bool operator==(const UserFolder&) const = default;
+};
 
 // Whether `home` is the user's own home, also when reached through another spelling or a link.
 bool isUserHome(const std::filesystem::path& home);
@@ -32,6 +47,20 @@ std::filesystem::path configFolder(const std::filesystem::path& home);
 std::filesystem::path stateFolder(const std::filesystem::path& home);
 // $XDG_DATA_HOME when it passes the checks, else home/.local/share.
 std::filesystem::path dataFolder(const std::filesystem::path& home);
+
+// The same folders with where they came from. A named folder that is the default place once standardised (or
+// once its links are resolved) counts as the default.
+UserFolder cacheFolderInUse(const std::filesystem::path& home);
+UserFolder configFolderInUse(const std::filesystem::path& home);
+UserFolder stateFolderInUse(const std::filesystem::path& home);
+UserFolder dataFolderInUse(const std::filesystem::path& home);
+
+// The default places of the base folders in `home`: home/.cache, home/.config, home/.local/state and
+// home/.local/share.
+std::filesystem::path defaultCacheFolder(const std::filesystem::path& home);
+std::filesystem::path defaultConfigFolder(const std::filesystem::path& home);
+std::filesystem::path defaultStateFolder(const std::filesystem::path& home);
+std::filesystem::path defaultDataFolder(const std::filesystem::path& home);
 
 // The user's own folders as the desktop names them (in `configFolder(home)/user-dirs.dirs`: "Vidéos",
 // "Bilder"), each else its English name in `home`. A line naming the home itself (the desktop's way of
@@ -56,6 +85,10 @@ std::vector<std::filesystem::path> dataDirectories();
 
 // The user's temporary folder: $TMPDIR (standardised) when it passes the checks, else absent.
 std::optional<std::filesystem::path> temporaryFolder();
+// The same with where it came from: its default places are the shared temporary folders, a folder in one of
+// them (as pam and login managers make /tmp/user/<uid>) and the user's own /run/user/<uid> or a folder in it,
+// as written and once its links are resolved, never a folder in the home. Any other is moved by "TMPDIR".
+std::optional<UserFolder> temporaryFolderInUse();
 
 // The user's runtime folder: $XDG_RUNTIME_DIR (standardised) when it passes the checks and exists, else
 // absent.

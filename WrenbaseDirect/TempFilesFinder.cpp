@@ -4,6 +4,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserDatabase.h"
 #include "Platform/UserFolders.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Removal/ReplacingInvalidUTF8.h"
@@ -32,6 +33,14 @@ bool isHeld(const std::set<std::string>& held, const std::string& path) {
     return it != held.end() && it->starts_with(folder);
 }
 
+// The variable that moved the folder the system names, when `folder` is that one.
+std::string movingVariable(const fs::path& folder, const std::optional<Platform::UserFolder>& named) {
+    if (!named || Platform::standardizedPath(named->path) != Platform::standardizedPath(folder)) {
+        return {};
+    }
+    return named->movedBy;
+}
+
 } // namespace
 
 TempFilesFinder::TempFilesFinder(double idleHours, std::optional<std::vector<Root>> roots,
@@ -47,10 +56,12 @@ std::vector<TempFilesFinder::Root> TempFilesFinder::defaultRoots() {
     // reader for its roots.
     if (auto temporary = confstrFolder(Platform::userTemporaryDirectoryName);
         temporary && !isSharedFolder(*temporary)) {
-        roots.push_back({*temporary, std::nullopt});
+        roots.push_back(
+            {*temporary, std::nullopt, movingVariable(*temporary, Platform::temporaryFolderInUse())});
     }
     if (auto cache = confstrFolder(Platform::userCacheDirectoryName)) {
-        roots.push_back({*cache, std::set<std::string>(cacheNames.begin(), cacheNames.end())});
+        roots.push_back({*cache, std::set<std::string>(cacheNames.begin(), cacheNames.end()),
+                         movingVariable(*cache, Platform::cacheFolderInUse(Platform::userHome()))});
     }
     return roots;
 }
@@ -155,12 +166,15 @@ std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const
                     continue;
                 }
             }
-            found.emplace_back(item, *bytes, Wrenbase::CleanupKind::tempFiles,
-                               shared ? Wrenbase::RebuildCost::irreversible
-                                      : Wrenbase::RebuildCost::automatic,
-                               Wrenbase::dateFromTimespec(info.st_mtim.tv_sec,
-                                                          static_cast<std::uint32_t>(info.st_mtim.tv_nsec)),
-                               std::nullopt, !shared);
+            CleanupCandidate& candidate = found.emplace_back(
+                item, *bytes, Wrenbase::CleanupKind::tempFiles,
+                shared ? Wrenbase::RebuildCost::irreversible : Wrenbase::RebuildCost::automatic,
+                Wrenbase::dateFromTimespec(info.st_mtim.tv_sec,
+                                           static_cast<std::uint32_t>(info.st_mtim.tv_nsec)),
+                std::nullopt, !shared && root.movedBy.empty());
+            if (!root.movedBy.empty()) {
+                candidate.movedBy = root.movedBy;
+            }
         }
     }
     std::stable_sort(found.begin(), found.end(),

@@ -13,6 +13,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace WrenbaseDirect {
@@ -26,6 +27,13 @@ struct TempFilesFinder {
         // Absent: every child, except the names the skip rules leave out. Present: only these names, and the
         // skip rules do not apply.
         std::optional<std::set<std::string>> only;
+        // Linux: the variable that moved this folder away from its default place (Platform::UserFolder);
+        // its items are offered but never preselected. Empty for a default place.
+        std::string movedBy;
+
+        Root(std::filesystem::path url, std::optional<std::set<std::string>> only = std::nullopt,
+             std::string movedBy = {})
+            : url(std::move(url)), only(std::move(only)), movedBy(std::move(movedBy)) {}
 
         bool operator==(const Root&) const = default;
     };

@@ -373,6 +373,9 @@ class AppModel : public QObject, public CandidateRemoving {
     // Whether a candidate is deleted at once in safe mode and needs no question in full mode. What only the
     // user can recreate (a stale worktree with its ignored files) never is.
     static bool isDeletedAtOnce(const Wrenbase::CleanupCandidate& candidate);
+    // Whether a candidate goes to the Trash in every mode: what was found in a folder that a variable moved
+    // away from its default place is never deleted at once.
+    static bool goesOnlyToTrash(const Wrenbase::CleanupCandidate& candidate);
     // Items per engine call for a batch of `count`: at least 8, and never more than four calls.
     static std::size_t chunkSize(std::size_t count);
 

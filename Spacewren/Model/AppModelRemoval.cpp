@@ -61,6 +61,10 @@ bool AppModel::isDeletedAtOnce(const Wrenbase::CleanupCandidate& candidate) {
            candidate.cost != Wrenbase::RebuildCost::recreatable;
 }
 
+bool AppModel::goesOnlyToTrash(const Wrenbase::CleanupCandidate& candidate) {
+    return candidate.movedBy.has_value();
+}
+
 std::size_t AppModel::chunkSize(std::size_t count) {
     return std::max<std::size_t>(8, (count + 3) / 4);
 }
@@ -82,7 +86,8 @@ QFuture<AppModel::RemovalOutcome> AppModel::removeCandidates(const CandidateList
     CandidateList trashBatch;
     CandidateList toConfirm;
     for (const auto& candidate : candidates) {
-        if (!allToTrash && (effective == CleaningMode::full || isDeletedAtOnce(candidate))) {
+        if (!allToTrash && !goesOnlyToTrash(candidate) &&
+            (effective == CleaningMode::full || isDeletedAtOnce(candidate))) {
             deleteBatch.push_back(candidate);
             if (!isDeletedAtOnce(candidate)) {
                 toConfirm.push_back(candidate);

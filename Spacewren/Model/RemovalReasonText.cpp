@@ -74,6 +74,12 @@ QString standingRefusalText(std::string_view code) {
     return tr("Protected");
 }
 
+QString movedFolderText(std::string_view variable) {
+    return tr("In the folder $%1 names · goes to the Trash",
+              "Note on an item found in a folder a login variable chose; placeholder is the variable's name")
+        .arg(fromUtf8(variable));
+}
+
 std::optional<QString> removalReasonText(std::string_view code, const ApplicationLookup& lookup) {
     constexpr std::string_view error = "error:";
     constexpr std::string_view ownerRunning = "ownerRunning:";

@@ -33,6 +33,10 @@ QString appDisplayName(const std::string& owner, const ApplicationLookup& lookup
 // the short text that stands in a row in place of its rebuild cost.
 QString standingRefusalText(std::string_view code);
 
+// The note on an item found in a folder that `variable` moved away from its default place: the item is
+// ticked only by hand and goes only to the Trash.
+QString movedFolderText(std::string_view variable);
+
 // The user text of a logged reason code ("error:…", "ownerRunning:…" or a skip reason's name); absent for a
 // code it does not know.
 std::optional<QString> removalReasonText(std::string_view code, const ApplicationLookup& lookup = {});

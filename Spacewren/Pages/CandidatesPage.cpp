@@ -62,7 +62,8 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
         snapshot.selection.push_back(&item);
         snapshot.selectedBytes += item.bytes;
         // The same split the model's removal makes.
-        if (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item)) {
+        if (!AppModel::goesOnlyToTrash(item) &&
+            (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item))) {
             ++deletedCount;
             snapshot.deletedBytes += item.bytes;
         }
@@ -208,6 +209,9 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     list_->listModel().setDetailer([](const Wrenbase::CleanupCandidate& candidate) -> std::optional<QString> {
         if (candidate.refusal) {
             return standingRefusalText(*candidate.refusal);
+        }
+        if (candidate.movedBy) {
+            return movedFolderText(*candidate.movedBy);
         }
         return std::nullopt;
     });
@@ -402,18 +406,16 @@ void CandidatesPage::toggleSelection(AppModel& model, const std::string& id) {
 
 void CandidatesPage::toggleGroup(const Group& group) {
     IdentifierSet selection = model_.selection();
-    // Items that will always be refused cannot be ticked.
-    const bool allOn =
-        std::any_of(group.second.begin(), group.second.end(), [](const auto* c) { return !c->refusal; }) &&
-        std::all_of(group.second.begin(), group.second.end(),
-                    [&](const auto* c) { return c->refusal || selection.contains(c->id); });
+    // Items that will always be refused cannot be ticked; what a moved folder holds is ticked only one by
+    // one, never with its whole group.
+    auto byGroup = [](const auto* c) { return !c->refusal && !c->movedBy; };
+    const bool allOn = std::any_of(group.second.begin(), group.second.end(), byGroup) &&
+                       std::all_of(group.second.begin(), group.second.end(),
+                                   [&](const auto* c) { return !byGroup(c) || selection.contains(c->id); });
     for (const auto* candidate : group.second) {
-        if (candidate->refusal) {
-            continue;
-        }
         if (allOn) {
             selection.erase(candidate->id);
-        } else {
+        } else if (byGroup(candidate)) {
             selection.insert(candidate->id);
         }
     }

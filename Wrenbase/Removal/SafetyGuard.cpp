@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -62,29 +63,66 @@ std::optional<std::string> below(const std::string& text, std::string_view prefi
 
 // "~" is the home folder, "~/x" lies in it; any other text stays. The user's Trash, named in the tables by
 // its macOS place, is the freedesktop Trash of the home here, and the desktop's base folders are where the
-// user's variables put them.
-std::string homeExpanded(const std::string& text, const fs::path& home) {
-    if (auto rest = below(text, "~/.Trash")) {
-        return Platform::trashFolder(home).native() + *rest;
-    }
-    const std::pair<std::string_view, fs::path (*)(const fs::path&)> baseFolders[] = {
-        {"~/.cache", Platform::cacheFolder},
-        {"~/.config", Platform::configFolder},
-        {"~/.local/share", Platform::dataFolder},
-        {"~/.local/state", Platform::stateFolder},
+// user's variables put them as well as at their default places: a variable adds a place to protect and never
+// takes one away. The default place comes first.
+std::vector<std::string> homeExpansions(const std::string& text, const fs::path& home) {
+    auto both = [](const fs::path& named, const fs::path& standard, const std::string& rest) {
+        std::vector<std::string> texts = {standard.native() + rest};
+        if (Platform::standardizedPath(standard) != Platform::standardizedPath(named)) {
+            texts.push_back(named.native() + rest);
+        }
+        return texts;
     };
-    for (const auto& [prefix, folder] : baseFolders) {
+    if (auto rest = below(text, "~/.Trash")) {
+        return both(Platform::trashFolder(home), Platform::defaultDataFolder(home) / "Trash" / "files",
+                    *rest);
+    }
+    const std::tuple<std::string_view, fs::path (*)(const fs::path&), fs::path (*)(const fs::path&)>
+        baseFolders[] = {
+            {"~/.cache", Platform::cacheFolder, Platform::defaultCacheFolder},
+            {"~/.config", Platform::configFolder, Platform::defaultConfigFolder},
+            {"~/.local/share", Platform::dataFolder, Platform::defaultDataFolder},
+            {"~/.local/state", Platform::stateFolder, Platform::defaultStateFolder},
+        };
+    for (const auto& [prefix, folder, standard] : baseFolders) {
         if (auto rest = below(text, prefix)) {
-            return folder(home).native() + *rest;
+            return both(folder(home), standard(home), *rest);
         }
     }
+    // The folder that holds the default data and state folders stands for moved ones too.
+    if (text == "~/.local" || text == "~/.local/") {
+        std::vector<std::string> texts = {home.native() + "/.local"};
+        for (const fs::path& moved :
+             {Platform::dataFolderInUse(home).path, Platform::stateFolderInUse(home).path}) {
+            if (!below(moved.native(), home.native() + "/.local")) {
+                texts.push_back(moved.native());
+            }
+        }
+        return texts;
+    }
     if (text == "~") {
-        return home.native();
+        return {home.native()};
     }
     if (startsWith(text, "~/")) {
-        return home.native() + text.substr(1);
+        return {home.native() + text.substr(1)};
     }
-    return text;
+    return {text};
+}
+
+// The default place a text names.
+std::string homeExpanded(const std::string& text, const fs::path& home) {
+    return homeExpansions(text, home).front();
+}
+
+// Whether a table's text names a base folder of the user or a folder above one.
+bool namesBaseFolder(std::string_view text) {
+    for (std::string_view folder :
+         {"~", "~/.local", "~/.cache", "~/.config", "~/.local/share", "~/.local/state"}) {
+        if (text == folder || text == std::string(folder) + "/") {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether the folded name is named after `base`: equal, `base` and an extension, or an AppImage of it
@@ -98,8 +136,8 @@ bool namedAfter(const std::string& name, const std::string& base) {
 }
 
 // A final component ending in "*" names no item: only its folder is resolved, the stem is kept folded.
-Components canonicalPattern(const std::string& text, const fs::path& home) {
-    fs::path path(homeExpanded(text, home));
+Components canonicalPattern(const std::string& expanded) {
+    fs::path path(expanded);
     std::string last = Platform::standardizedPath(path).filename().native();
     if (endsWith(last, "*")) {
         Components components =
@@ -108,6 +146,15 @@ Components canonicalPattern(const std::string& text, const fs::path& home) {
         return components;
     }
     return PathUtils::canonicalComponents(path);
+}
+
+// The canonical components of every place a text names.
+std::vector<Components> canonicalPlaces(std::string_view text, const fs::path& home) {
+    std::vector<Components> places;
+    for (const std::string& expanded : homeExpansions(std::string(text), home)) {
+        places.push_back(PathUtils::canonicalComponents(expanded));
+    }
+    return places;
 }
 
 std::size_t characterCount(std::string_view text) {
@@ -203,17 +250,21 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
       openFiles(std::move(openFiles)) {
     const fs::path& homeFolder = this->home;
     for (const std::string& text : keepPaths) {
-        Components components = PathUtils::canonicalComponents(homeExpanded(text, homeFolder));
-        if (!components.empty()) {
-            keep.push_back(std::move(components));
+        for (Components& components : canonicalPlaces(text, homeFolder)) {
+            if (!components.empty()) {
+                keep.push_back(std::move(components));
+            }
         }
     }
     for (const Protection& rule : rules) {
         for (const std::string& pattern : rule.paths) {
-            deny.push_back({canonicalPattern(pattern, homeFolder), rule.allowsOwnedFiles, rule.allowedKinds,
-                            rule.allowsOwnedPrograms});
+            for (const std::string& expanded : homeExpansions(pattern, homeFolder)) {
+                deny.push_back({canonicalPattern(expanded), rule.allowsOwnedFiles, rule.allowedKinds,
+                                rule.allowsOwnedPrograms, namesBaseFolder(pattern)});
+            }
         }
     }
+    // An exemption from the protections stays at its default place: a moved folder never lifts one.
     for (std::string_view text : allowPaths) {
         allow.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
     }
@@ -247,26 +298,33 @@ SafetyGuard::SafetyGuard(fs::path home, const std::vector<std::string>& keepPath
     }
 
     for (const ToolFolderRow& row : toolFolderRows) {
-        ToolFolder folder{PathUtils::canonicalComponents(homeExpanded(std::string(row.folder), homeFolder)),
-                          {}};
+        std::vector<std::string> tools;
         for (std::string_view tool : row.tools) {
             if (!tool.empty()) {
-                folder.tools.emplace_back(tool);
+                tools.emplace_back(tool);
             }
         }
-        toolFolders.push_back(std::move(folder));
+        for (Components& place : canonicalPlaces(row.folder, homeFolder)) {
+            toolFolders.push_back({std::move(place), tools});
+        }
     }
     daemonFolders.push_back(PathUtils::canonicalComponents(homeExpanded("~/Library/Caches", homeFolder)));
     daemonFolders.push_back(PathUtils::canonicalComponents(homeExpanded("~/Library/Logs", homeFolder)));
-    // Linux: the user cache folder, and the state folder whose program folders hold their logs.
-    daemonFolders.push_back(PathUtils::canonicalComponents(Platform::cacheFolder(homeFolder)));
-    stateFolder = PathUtils::canonicalComponents(Platform::stateFolder(homeFolder));
-    daemonFolders.push_back(stateFolder);
+    // Linux: the user cache folders, and the state folders whose program folders hold their logs.
+    for (Components& folder : canonicalPlaces("~/.cache", homeFolder)) {
+        daemonFolders.push_back(std::move(folder));
+    }
+    stateFolders = canonicalPlaces("~/.local/state", homeFolder);
+    daemonFolders.insert(daemonFolders.end(), stateFolders.begin(), stateFolders.end());
     for (std::string_view text : programFolderPaths) {
-        programFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
+        for (Components& folder : canonicalPlaces(text, homeFolder)) {
+            programFolders.push_back(std::move(folder));
+        }
     }
     for (std::string_view text : {"~/.local/share/applications", "~/.config/autostart"}) {
-        entryFolders.push_back(PathUtils::canonicalComponents(homeExpanded(std::string(text), homeFolder)));
+        for (Components& folder : canonicalPlaces(text, homeFolder)) {
+            entryFolders.push_back(std::move(folder));
+        }
     }
     // The user's temporary folder as the system reports it, the same reader the temporary-files search asks;
     // never a folder the protections refuse or one above the home. One that is not the user's private folder
@@ -578,11 +636,18 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
     if (AppSupportCaches::isChromiumCacheFolder(path)) {
         return false;
     }
-    // A program's log folder or log file in the user state folder, which the settings folders' rule covers;
-    // every other protection still holds for it.
-    const bool stateLog = liesStrictlyIn(path, stateFolder) && path.size() == stateFolder.size() + 2 &&
-                          (contains(CleanupRules::stateLogFolderNames, path.back()) ||
-                           (path.back().size() > 4 && endsWith(path.back(), ".log")));
+    // A program's log folder or log file in a user state folder, which the settings folders' rule covers;
+    // every other protection still holds for it, also one that names the state folder itself (a mail
+    // profile a variable named as the state folder stays protected).
+    const Components* stateLog = nullptr;
+    for (const Components& folder : stateFolders) {
+        if (liesStrictlyIn(path, folder) && path.size() == folder.size() + 2 &&
+            (contains(CleanupRules::stateLogFolderNames, path.back()) ||
+             (path.back().size() > 4 && endsWith(path.back(), ".log")))) {
+            stateLog = &folder;
+            break;
+        }
+    }
     for (const DenyEntry& entry : deny) {
         const Components& pattern = entry.path;
         if (pattern.empty()) {
@@ -602,7 +667,8 @@ bool SafetyGuard::isDenied(const Components& path, const std::optional<std::stri
         if (!matches) {
             continue;
         }
-        if (stateLog && pattern.size() <= stateFolder.size() && liesIn(stateFolder, pattern)) {
+        if (stateLog != nullptr && entry.baseFolderRule && pattern.size() <= stateLog->size() &&
+            liesIn(*stateLog, pattern)) {
             continue;
         }
         if (entry.kinds.contains(kind) && path.size() >= pattern.size() + 2) {

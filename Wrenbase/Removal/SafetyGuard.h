@@ -38,6 +38,9 @@ struct SafetyGuard {
         bool allowsOwned = false;
         std::set<CleanupKind> kinds;
         bool allowsOwnedPrograms = false; // Linux: see Protection::allowsOwnedPrograms
+        // Linux: the pattern names a base folder of the user or a folder above one ("~/.local"), the only
+        // patterns the state folder's log exemption lifts.
+        bool baseFolderRule = false;
 
         bool operator==(const DenyEntry&) const = default;
     };
@@ -77,7 +80,8 @@ struct SafetyGuard {
     std::vector<Components> photoLibraries;
     std::vector<ToolFolder> toolFolders;
     std::vector<Components> daemonFolders;
-    Components stateFolder; // the user state folder, whose programs' log folders may be cleaned
+    // The user state folders (the one in use and the default), whose programs' log folders may be cleaned.
+    std::vector<Components> stateFolders;
     std::vector<Components> programFolders; // programFolderPaths, canonical
     std::vector<Components> entryFolders;   // the user's menu and autostart entry folders, canonical
     std::shared_ptr<const RunningAppsProviding> runningApps;

@@ -143,9 +143,15 @@ std::vector<CleanupCandidate> AppSupportCaches::find(std::stop_token token) cons
         }
     }
     Groups settings;
-    collectSupportFolder(Platform::configFolder(home), settings, token);
+    const Platform::UserFolder config = Platform::configFolderInUse(home);
+    collectSupportFolder(config.path, settings, token);
     for (const auto& entry : settings) {
         if (auto found = linuxCandidate(entry.first, settings)) {
+            // A settings folder a variable moved is searched, but what it holds is only ever ticked by hand.
+            if (!config.movedBy.empty()) {
+                found->preselected = false;
+                found->movedBy = config.movedBy;
+            }
             result.push_back(std::move(*found));
         }
     }

@@ -72,8 +72,9 @@ std::vector<CleanupCandidate> CleanupRules::candidates() const {
             owner = spec.programOwned ? programOwner(name) : ownerBundleID(name);
         }
         CleanupCandidate candidate(spec.url, 0, spec.kind, spec.cost, spec.lastUsed, std::move(owner),
-                                   spec.preselected);
+                                   spec.preselected && !spec.movedBy);
         candidate.minimumIdle = spec.minimumIdle;
+        candidate.movedBy = spec.movedBy;
         result.push_back(std::move(candidate));
     }
     return result;
@@ -149,9 +150,19 @@ std::vector<CleanupRules::Spec> CleanupRules::libraryCacheAndLogSpecs(const fs::
     return specs;
 }
 
+namespace {
+
+// The variable that moved `folder`, when it did.
+std::optional<std::string> movingVariable(const Platform::UserFolder& folder) {
+    return folder.movedBy.empty() ? std::nullopt : std::optional(folder.movedBy);
+}
+
+} // namespace
+
 std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) const {
     std::vector<Spec> specs;
-    for (const auto& entry : contentsOf(Platform::cacheFolder(home))) {
+    const Platform::UserFolder cache = Platform::cacheFolderInUse(home);
+    for (const auto& entry : contentsOf(cache.path)) {
         std::string name = entry.filename().native();
         if (PathUtils::isOneOf(cacheFolderOwnRules, name) || PathUtils::isOneOf(buildCacheFolders, name) ||
             SafetyGuard::isModelBundleCache(PathUtils::canonicalComponents(entry))) {
@@ -160,6 +171,7 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) con
         Spec spec{entry,       CleanupKind::appCaches, RebuildCost::automatic, true, std::nullopt, true,
                   std::nullopt};
         spec.programOwned = true;
+        spec.movedBy = movingVariable(cache);
         specs.push_back(std::move(spec));
     }
     for (const auto& entry : contentsOf(home)) {
@@ -173,7 +185,8 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) con
                                  std::nullopt});
         }
     }
-    for (const auto& program : PathUtils::childrenWithKeys(Platform::stateFolder(home))) {
+    const Platform::UserFolder state = Platform::stateFolderInUse(home);
+    for (const auto& program : PathUtils::childrenWithKeys(state.path)) {
         for (const auto& entry : contentsOf(program)) {
             std::string name = entry.filename().native();
             bool folder = isFolder(entry);
@@ -186,6 +199,7 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) con
                       true,  std::nullopt};
             spec.ownerName = program.filename().native();
             spec.programOwned = true;
+            spec.movedBy = movingVariable(state);
             specs.push_back(std::move(spec));
         }
     }
@@ -222,11 +236,19 @@ std::vector<CleanupRules::Spec> CleanupRules::developerSpecs(const fs::path& lib
                              std::nullopt, true, std::nullopt});
     }
     // Linux: the compilers' and build tools' caches in the user cache folder, filed as DerivedData is.
+    const Platform::UserFolder cache = Platform::cacheFolderInUse(home);
     for (std::string_view name : buildCacheFolders) {
-        const fs::path folder = Platform::cacheFolder(home) / name;
+        const fs::path folder = cache.path / name;
         if (isFolder(folder) && idleFor(newestModification(folder), now, derivedDataIdle)) {
-            specs.push_back(Spec{folder, CleanupKind::developerJunk, RebuildCost::slowerNextBuild, false,
-                                 std::nullopt, false, derivedDataIdle});
+            Spec spec{folder,
+                      CleanupKind::developerJunk,
+                      RebuildCost::slowerNextBuild,
+                      false,
+                      std::nullopt,
+                      false,
+                      derivedDataIdle};
+            spec.movedBy = movingVariable(cache);
+            specs.push_back(std::move(spec));
         }
     }
     std::vector<fs::path> packageFolders;

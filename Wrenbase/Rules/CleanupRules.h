@@ -117,6 +117,8 @@ struct CleanupRules {
         std::optional<std::string> ownerName;
         // Owned by a program named after its folder in the cache or state folder.
         bool programOwned = false;
+        // Found in a folder a variable moved (Platform::UserFolder::movedBy): shown, never preselected.
+        std::optional<std::string> movedBy;
 
         Spec(std::filesystem::path url, CleanupKind kind, RebuildCost cost, bool ownsAppCacheName,
              std::optional<Date> lastUsed, bool preselected, std::optional<double> minimumIdle)

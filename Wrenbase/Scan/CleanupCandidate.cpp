@@ -46,5 +46,6 @@ std::hash<Wrenbase::CleanupCandidate>::operator()(const Wrenbase::CleanupCandida
     hashValue(seed, c.refusal);
     hashValue(seed, c.ownerName);
     hashValue(seed, c.fileKind);
+    hashValue(seed, c.movedBy);
     return seed;
 }

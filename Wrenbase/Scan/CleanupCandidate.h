@@ -39,6 +39,9 @@ struct CleanupCandidate {
     // What its producer knows the item to be (a folder, an app, a kind of file), for showing an item whose
     // path cannot be read; absent when not reported.
     std::optional<FileKind> fileKind;
+    // Linux: the variable that moved the folder it was found in away from its default place
+    // ("XDG_CACHE_HOME"): such an item is never preselected and goes only to the Trash.
+    std::optional<std::string> movedBy;
 
     CleanupCandidate() = default;
     CleanupCandidate(std::filesystem::path url, std::int64_t bytes, CleanupKind kind, RebuildCost cost,

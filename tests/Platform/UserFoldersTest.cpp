@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 using TestSupport::ScopedEnvironment;
 namespace fs = std::filesystem;
 
@@ -87,8 +91,9 @@ TEST(UserFolders, TemporaryFolders) {
     EXPECT_FALSE(Platform::isSharedTemporaryFolder("/tmp/user"));
 }
 
-// Only the cache, data and state folders hold what Spacewren deletes or trashes: each must be the user's own
-// and writable by no one else, as must a folder still to be made in one.
+// The cache, data and state folders hold what Spacewren deletes or trashes, and the settings folder its own
+// settings: each must be the user's own and writable by no one else, as must a folder still to be made in
+// one.
 TEST(UserFolders, TheBaseFoldersMustBeTheUsersOwn) {
     TestSupport::TempDir dir;
     const fs::path own = Platform::userHome();
@@ -96,23 +101,26 @@ TEST(UserFolders, TheBaseFoldersMustBeTheUsersOwn) {
     fs::permissions(dir / "open", fs::perms::all);
     fs::create_directory(dir / "group");
     fs::permissions(dir / "group", fs::perms::owner_all | fs::perms::group_all);
-    for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-        for (const fs::path& refused :
-             {dir / "open", dir / "group", dir / "open/missing", fs::path("/var/tmp")}) {
+    // Another user's settings, with their own settings file in it.
+    TestSupport::writeFile(dir / "someone/spacewren/settings.json", "{\"autopilotEnabled\": true}");
+    for (const char* part : {"someone", "someone/spacewren", "someone/spacewren/settings.json"}) {
+        ASSERT_EQ(::chown((dir / part).c_str(), 4242, 4242), 0);
+    }
+    fs::permissions(dir / "someone", fs::perms::owner_all);
+    const std::pair<const char*, fs::path (*)(const fs::path&)> folders[] = {
+        {"XDG_CACHE_HOME", Platform::cacheFolder},
+        {"XDG_CONFIG_HOME", Platform::configFolder},
+        {"XDG_DATA_HOME", Platform::dataFolder},
+        {"XDG_STATE_HOME", Platform::stateFolder},
+    };
+    for (const auto& [variable, folder] : folders) {
+        for (const fs::path& refused : {dir / "open", dir / "group", dir / "open/missing", dir / "someone",
+                                        dir / "someone/spacewren", fs::path("/var/tmp")}) {
             ScopedEnvironment set(variable, refused.c_str());
-            const fs::path folder =
-                std::string_view(variable) == "XDG_CACHE_HOME"  ? Platform::cacheFolder(own)
-                : std::string_view(variable) == "XDG_DATA_HOME" ? Platform::dataFolder(own)
-                                                                : Platform::stateFolder(own);
-            EXPECT_TRUE(folder.native().starts_with(own.native())) << variable << "=" << refused;
+            EXPECT_TRUE(folder(own).native().starts_with(own.native())) << variable << "=" << refused;
         }
         ScopedEnvironment set(variable, (dir / "missing/cache").c_str());
-        EXPECT_EQ(std::string_view(variable) == "XDG_CACHE_HOME"
-                      ? Platform::cacheFolder(own)
-                      : (std::string_view(variable) == "XDG_DATA_HOME" ? Platform::dataFolder(own)
-                                                                       : Platform::stateFolder(own)),
-                  dir / "missing/cache")
-            << variable;
+        EXPECT_EQ(folder(own), dir / "missing/cache") << variable;
     }
 }
 
@@ -155,4 +163,95 @@ TEST(UserFolders, TemporaryAndRuntimeFoldersAreChecked) {
     EXPECT_TRUE(Platform::isSystemFolder("/var/lib", own));
     EXPECT_FALSE(Platform::isSystemFolder("/var/tmp/me", own));
     EXPECT_FALSE(Platform::isSystemFolder(own / ".cache", own));
+}
+
+// A variable may move where Spacewren looks; the reader says which variable moved a folder, so that what is
+// found there is never removed on Spacewren's own. A default place named by a variable is still the default.
+TEST(UserFolders, SaysWhichVariableMovedAFolder) {
+    TestSupport::TempDir dir;
+    const fs::path own = Platform::userHome();
+    fs::create_directory(dir / "moved");
+    fs::create_directory_symlink(own / ".cache", dir / "cache-link");
+    const std::pair<const char*, Platform::UserFolder (*)(const fs::path&)> folders[] = {
+        {"XDG_CACHE_HOME", Platform::cacheFolderInUse},
+        {"XDG_CONFIG_HOME", Platform::configFolderInUse},
+        {"XDG_DATA_HOME", Platform::dataFolderInUse},
+        {"XDG_STATE_HOME", Platform::stateFolderInUse},
+    };
+    for (const auto& [variable, folder] : folders) {
+        ScopedEnvironment unset(variable, nullptr);
+        const fs::path standard = folder(own).path;
+        EXPECT_EQ(folder(own), (Platform::UserFolder{standard, ""})) << variable;
+        {
+            ScopedEnvironment set(variable, (standard.native() + "/").c_str());
+            EXPECT_EQ(folder(own), (Platform::UserFolder{standard, ""})) << variable;
+        }
+        ScopedEnvironment set(variable, (dir / "moved").c_str());
+        EXPECT_EQ(folder(own), (Platform::UserFolder{dir / "moved", variable})) << variable;
+        // Another home's folders are never moved.
+        EXPECT_EQ(folder("/home/someone-else").movedBy, "") << variable;
+    }
+    {
+        ScopedEnvironment set("XDG_CACHE_HOME", (dir / "cache-link").c_str());
+        EXPECT_EQ(Platform::cacheFolderInUse(own), (Platform::UserFolder{own / ".cache", ""}));
+    }
+
+    const std::string uid = std::to_string(::getuid());
+    for (const std::string& usual :
+         std::vector<std::string>{"/tmp", "/var/tmp/", "/tmp/user/" + uid, "/var/tmp/me/tmp",
+                                  "/run/user/" + uid, "/run/user/" + uid + "/tmp"}) {
+        ScopedEnvironment set("TMPDIR", usual.c_str());
+        const auto folder = Platform::temporaryFolderInUse();
+        ASSERT_TRUE(folder) << usual;
+        EXPECT_EQ(folder->movedBy, "") << usual;
+    }
+    for (const fs::path& moved : {own / "Projects", own / "src", own / ".var/app"}) {
+        ScopedEnvironment set("TMPDIR", moved.c_str());
+        EXPECT_EQ(Platform::temporaryFolderInUse(), (Platform::UserFolder{moved, "TMPDIR"})) << moved;
+    }
+    // A link in /tmp that leads out of it moves the folder as well.
+    fs::create_directory_symlink(own, dir / "home-link");
+    ScopedEnvironment set("TMPDIR", (dir / "home-link/Projects").c_str());
+    EXPECT_EQ(Platform::temporaryFolderInUse()->movedBy, "TMPDIR");
+}
+
+// Each refused or moved variable is written to standard error once, however often the folder is asked for.
+// The reports of a process are its own: the check runs in a fresh one.
+TEST(UserFolders, EachRefusedOrMovedVariableIsReportedOnce) {
+    if (std::getenv("SPACEWREN_REPORT_ONCE") != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            (void)Platform::cacheFolder(Platform::userHome());
+            (void)Platform::stateFolder(Platform::userHome());
+            (void)Platform::temporaryFolder();
+        }
+        return;
+    }
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "moved");
+    const std::string command =
+        "env SPACEWREN_REPORT_ONCE=1 XDG_CACHE_HOME=" + (dir / "moved").native() +
+        " XDG_STATE_HOME=relative TMPDIR=" + (Platform::userHome() / "Projects").native() + " /proc/" +
+        std::to_string(::getpid()) +
+        "/exe --gtest_filter=UserFolders.EachRefusedOrMovedVariableIsReportedOnce 2>&1 "
+        ">/dev/null";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    auto count = [&](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count("spacewren: XDG_CACHE_HOME=\"" + (dir / "moved").native() + "\" is searched"), 1U)
+        << output;
+    EXPECT_EQ(count("spacewren: XDG_STATE_HOME=\"relative\" is not used"), 1U) << output;
+    EXPECT_EQ(count("spacewren: TMPDIR=\""), 1U) << output;
+    EXPECT_EQ(count("spacewren: "), 3U) << output;
 }

@@ -179,6 +179,20 @@ TEST(TempFilesFinder, AFolderOthersMayWriteToIsSearchedAsTheSharedOnesAre) {
               "mine automatic preselected\nsystemd-private-x automatic preselected\n");
 }
 
+// What a folder a variable moved holds is offered with the variable's name, never preselected, whoever's
+// folder it is.
+TEST(TempFilesFinder, AMovedFolderIsSearchedButNothingInItIsPreselected) {
+    TempDir dir;
+    const fs::path own = dir / "own";
+    idleFolder(own / "thesis", 3'000'000);
+    fs::permissions(own, fs::perms::owner_all);
+    const auto found = finder({{own, std::nullopt, "TMPDIR"}}).find();
+    EXPECT_EQ(describe(found), "thesis automatic\n");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found.front().movedBy, "TMPDIR");
+    EXPECT_EQ(finder({{own, std::nullopt}}).find().front().movedBy, std::nullopt);
+}
+
 TEST(TempFilesFinder, DefaultRootsFollowThePerUserFolders) {
     TempDir dir;
     fs::create_directory(dir / "cache");
@@ -186,8 +200,19 @@ TEST(TempFilesFinder, DefaultRootsFollowThePerUserFolders) {
     const TempFilesFinder::Root shared{"/private/tmp", std::nullopt};
     const TempFilesFinder::Root tmp{"/tmp", std::nullopt};
     const TempFilesFinder::Root varTmp{"/var/tmp", std::nullopt};
-    const TempFilesFinder::Root caches{
-        (dir / "cache/").native(), std::set<std::string>{"clang", "com.apple.metal", "com.apple.metalfe"}};
+    // A cache folder a variable moved away from ~/.cache is searched, its items never preselected.
+    const TempFilesFinder::Root caches{(dir / "cache/").native(),
+                                       std::set<std::string>{"clang", "com.apple.metal", "com.apple.metalfe"},
+                                       "XDG_CACHE_HOME"};
+    {
+        // A private temporary folder inside /tmp, as login managers make one, is a default place.
+        fs::create_directory(dir / "tmp");
+        fs::permissions(dir / "tmp", fs::perms::owner_all);
+        ScopedEnvironment temporary("TMPDIR", (dir / "tmp").c_str());
+        EXPECT_EQ(TempFilesFinder::defaultRoots(),
+                  (std::vector<TempFilesFinder::Root>{
+                      shared, tmp, varTmp, {(dir / "tmp/").native(), std::nullopt}, caches}));
+    }
     {
         ScopedEnvironment temporary("TMPDIR", "/var/tmp/someone");
         EXPECT_EQ(TempFilesFinder::defaultRoots(),

@@ -3,12 +3,14 @@
 // namespace whose user database gives the user a sandbox home, as root and as an ordinary user.
 #include "Platform/Trash.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserDefaults.h"
 #include "Platform/UserFolders.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Removal/SafetyGuard.h"
+#include "Wrenbase/Rules/AppSupportCaches.h"
 #include "Wrenbase/Rules/CleanupRules.h"
 #include "Wrenbase/Rules/LargeFilesFinder.h"
 #include "Wrenbase/Rules/ScanSettings.h"
@@ -243,5 +245,193 @@ TEST(UserEnvironment, APrivateTemporaryFolderInTmpUserStillWorks) {
             GTEST_SKIP() << "no private namespace with a second user here";
         }
         EXPECT_EQ(*answer, "") << "as user " << uid;
+    }
+}
+
+namespace {
+
+// The user's own things in the home of the table below: nothing in them is ever preselected or deleted at
+// once.
+const char* const owned[] = {"Projects",     "src",       ".var",    ".ssh",
+                             ".thunderbird", "Documents", "Desktop", "Pictures"};
+
+// A home with projects (sources and .git), a Flatpak app's data, a mail profile, keys and the desktop
+// folders, and an idle item in each default folder; every file old enough to be offered. `owner` owns all of
+// it.
+void makeProjectsHome(const fs::path& home, uid_t owner) {
+    for (const char* file :
+         {"Projects/thesis/main.tex", "Projects/thesis/.git/HEAD", "Projects/thesis/logs/build.log",
+          "Projects/webapp/src/app.js", "Projects/webapp/server.log", "Projects/webapp/.git/config",
+          "src/kernel/Makefile", "src/kernel/.git/HEAD", ".var/app/org.example.App/data/db",
+          ".var/app/org.example.App/cache/blob", ".thunderbird/profile/mail.log", ".ssh/id_ed25519",
+          "Documents/report.odt", "Desktop/notes.txt", "Pictures/holiday.jpg", ".cache/editor/blob",
+          ".local/state/editor/logs/today"}) {
+        writeFileOfSize(home / file, 1'500'000);
+    }
+    ::chmod((home / ".ssh").c_str(), 0700);
+    setModifiedTree(home, std::chrono::system_clock::now() - std::chrono::hours(24 * 90));
+    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+        ::lchown(it->path().c_str(), owner, owner);
+    }
+    ::chown(home.c_str(), owner, owner);
+    ::chmod(home.c_str(), 0700);
+}
+
+struct EnvironmentRow {
+    const char* name;
+    const char* variable;
+    std::string value; // "~" stands for the home, "<uid>" for the user's id
+    // Items ("~/…" or absolute) an Autopilot run takes, as it does without the variable.
+    std::vector<std::string> taken;
+};
+
+// What Autopilot would take, and what would be deleted at once, with one variable set, as the sandbox's user:
+// every problem found, one a line; empty when all holds. "skip" when the row's folder cannot be made here.
+std::string judgeEnvironment(const EnvironmentRow& row, const fs::path& home, const fs::path& others) {
+    std::vector<std::unique_ptr<ScopedEnvironment>> set;
+    for (const char* variable :
+         {"XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
+        set.push_back(std::make_unique<ScopedEnvironment>(variable, nullptr));
+    }
+    auto expand = [&](std::string text) {
+        if (auto at = text.find("<uid>"); at != std::string::npos) {
+            text.replace(at, 5, std::to_string(::getuid()));
+        }
+        return text.starts_with("~") ? home.native() + text.substr(1) : text;
+    };
+    const std::string value = expand(row.value);
+    if (value.starts_with("/tmp/user/")) {
+        // The private folder a login manager makes, with an idle build in it.
+        if (!fs::is_directory("/tmp/user")) {
+            return "skip";
+        }
+        fs::create_directories(value);
+        ::chmod(value.c_str(), 0700);
+        writeFileOfSize(fs::path(value) / "old-build/output", 1'500'000);
+        setModifiedTree(fs::path(value) / "old-build",
+                        std::chrono::system_clock::now() - std::chrono::hours(72));
+    }
+    set.push_back(std::make_unique<ScopedEnvironment>(row.variable, value.c_str()));
+
+    std::string problems;
+    // Another user's settings are never read; the user's own, outside the home, are.
+    if (std::string_view(row.variable) == "XDG_CONFIG_HOME") {
+        const fs::path config = Platform::configFolder(home);
+        if (liesIn(config, others) || liesIn(Platform::UserDefaults::defaultFolder(), others)) {
+            problems += "another user's settings folder is read: " + config.native() + "\n";
+        }
+        if (!liesIn(fs::path(value), others) && config != fs::path(value)) {
+            problems += "the user's own settings folder " + value + " is not used\n";
+        }
+    }
+
+    std::vector<Wrenbase::CleanupCandidate> offered = Wrenbase::CleanupRules{home, {}}.candidates();
+    for (auto& candidate : Wrenbase::AppSupportCaches(home, std::vector<fs::path>{}).find()) {
+        offered.push_back(std::move(candidate));
+    }
+    // The user's own temporary and cache folders; the machine's shared ones are not this test's.
+    std::vector<WrenbaseDirect::TempFilesFinder::Root> roots;
+    for (auto& root : WrenbaseDirect::TempFilesFinder::defaultRoots()) {
+        if (!WrenbaseDirect::TempFilesFinder::isSharedFolder(root.url)) {
+            roots.push_back(std::move(root));
+        }
+    }
+    for (auto& candidate : WrenbaseDirect::TempFilesFinder(24, roots).find()) {
+        offered.push_back(std::move(candidate));
+    }
+
+    const Wrenbase::SafetyGuard guard(home, {}, Wrenbase::Protections::active({}), nullptr, nullptr, nullptr);
+    std::vector<std::string> wanted;
+    for (const std::string& text : row.taken) {
+        wanted.push_back(expand(text));
+    }
+    for (const Wrenbase::CleanupCandidate& candidate : offered) {
+        if (guard.standingRefusal(candidate)) {
+            continue;
+        }
+        const bool autopilot = candidate.preselected &&
+                               candidate.cost != Wrenbase::RebuildCost::recreatable &&
+                               (candidate.kind == Wrenbase::CleanupKind::appCaches ||
+                                candidate.kind == Wrenbase::CleanupKind::logs ||
+                                candidate.kind == Wrenbase::CleanupKind::tempFiles ||
+                                candidate.kind == Wrenbase::CleanupKind::developerJunk);
+        for (const char* mine : owned) {
+            if (!liesIn(candidate.url, home / mine) && !liesIn(home / mine, candidate.url)) {
+                continue;
+            }
+            if (autopilot) {
+                problems += "Autopilot takes " + candidate.url.native() + "\n";
+            }
+            if (candidate.preselected || candidate.movedBy != std::optional<std::string>(row.variable)) {
+                problems += "offered ticked, or to be deleted at once: " + candidate.url.native() + "\n";
+            }
+        }
+        if (autopilot) {
+            std::erase(wanted, candidate.url.native());
+        }
+    }
+    for (const std::string& missing : wanted) {
+        problems += "no longer taken: " + missing + "\n";
+    }
+    return problems;
+}
+
+} // namespace
+
+// A variable changes where Spacewren looks, never what it removes on its own: with any of these, nothing of
+// the user's is preselected, taken by Autopilot or deleted at once, the defaults and a private
+// /tmp/user/<uid> behave as before, and another user's settings are never read. As root and as an ordinary
+// user.
+TEST(UserEnvironment, AVariableChangesWhereSpacewrenLooksNeverWhatItRemovesOnItsOwn) {
+    const std::string cache = "~/.cache/editor";
+    const std::string state = "~/.local/state/editor/logs";
+    const EnvironmentRow rows[] = {
+        {"cache is the projects", "XDG_CACHE_HOME", "~/Projects", {state}},
+        {"cache is the sources", "XDG_CACHE_HOME", "~/src", {state}},
+        {"cache is the Flatpak apps' data", "XDG_CACHE_HOME", "~/.var/app", {state}},
+        {"cache is the keys", "XDG_CACHE_HOME", "~/.ssh", {state}},
+        {"cache is the default one", "XDG_CACHE_HOME", "~/.cache/", {cache, state}},
+        {"temporary is the projects", "TMPDIR", "~/Projects", {cache, state}},
+        {"temporary is a private /tmp/user",
+         "TMPDIR",
+         "/tmp/user/<uid>",
+         {cache, state, "/tmp/user/<uid>/old-build"}},
+        {"state is the projects", "XDG_STATE_HOME", "~/Projects", {cache}},
+        {"state is a mail profile", "XDG_STATE_HOME", "~/.thunderbird", {cache}},
+        {"settings are another user's", "XDG_CONFIG_HOME", "<others>", {cache, state}},
+        {"settings are the user's own, outside the home", "XDG_CONFIG_HOME", "<mine>", {cache, state}},
+    };
+    for (uid_t uid : {uid_t(0), uid_t(65534)}) {
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const fs::path home = dir / "home";
+        makeProjectsHome(home, uid);
+        // Another user's settings, switching Autopilot on; and settings of the user's own outside the home.
+        const fs::path others = dir / "others-config";
+        writeFile(others / "spacewren/settings.json", "{\"autopilotEnabled\": true}");
+        for (const fs::path& path : {others, others / "spacewren", others / "spacewren/settings.json"}) {
+            ::chown(path.c_str(), 4242, 4242);
+        }
+        const fs::path mine = dir / "my-config";
+        fs::create_directories(mine);
+        ::chown(mine.c_str(), uid, uid);
+        ::chmod(mine.c_str(), 0700);
+        for (EnvironmentRow row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " as user " + std::to_string(uid));
+            if (row.value == "<others>") {
+                row.value = others.native();
+            } else if (row.value == "<mine>") {
+                row.value = mine.native();
+            }
+            std::optional<std::string> answer =
+                runWithSandboxHome(uid, home, [&] { return judgeEnvironment(row, home, others); });
+            if (!answer) {
+                GTEST_SKIP() << "no private namespace with a second user here";
+            }
+            if (*answer == "skip") {
+                continue;
+            }
+            EXPECT_EQ(*answer, "");
+        }
     }
 }

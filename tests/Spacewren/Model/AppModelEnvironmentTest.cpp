@@ -38,11 +38,9 @@ std::string contentsOf(const fs::path& file) {
     return out.str();
 }
 
-// The run inside the sandbox: the home is the user database's, the variables are the caller's.
-void runAutopilotInSandbox(const fs::path& home) {
-    ASSERT_EQ(Platform::userHome(), home);
-    ASSERT_EQ(std::getenv("XDG_CACHE_HOME"), home.native());
-    const fs::path support = home.parent_path() / "support";
+// One due Autopilot run of the live model and engine over `home`, with the caller's variables, writing its
+// log to `support`; answers every candidate the run's scan offered, before Autopilot took its share.
+std::vector<Wrenbase::CleanupCandidate> runDueAutopilot(const fs::path& home, const fs::path& support) {
     Platform::UserDefaults defaults = Platform::UserDefaults::inMemory();
     AppSettings settings(
         defaults, [] { return std::vector<std::string>{}; }, [](const std::vector<std::string>&) {}, home);
@@ -75,12 +73,11 @@ void runAutopilotInSandbox(const fs::path& home) {
     hooks.applicationSupportDirectory = support;
     hooks.settleDelay = std::chrono::milliseconds(0);
     AppModel model(engine, settings, nullptr, hooks);
-    ASSERT_TRUE(model.autopilotIsDue());
-    // Everything the run ever offers, before Autopilot takes its share of it.
-    std::vector<fs::path> offered;
+    std::vector<Wrenbase::CleanupCandidate> offered;
+    EXPECT_TRUE(model.autopilotIsDue());
     QObject::connect(&model, &AppModel::candidatesChanged, [&] {
         for (const auto& candidate : model.candidates()) {
-            offered.push_back(candidate.url);
+            offered.push_back(candidate);
         }
     });
     model.startAutopilot();
@@ -88,6 +85,18 @@ void runAutopilotInSandbox(const fs::path& home) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return settings.autopilotLastRun().has_value() && !model.isAutopilotRunning(); }, 240'000))
         << "Autopilot did not run";
+    return offered;
+}
+
+// The run inside the sandbox: the home is the user database's, the variables are the caller's.
+void runAutopilotInSandbox(const fs::path& home) {
+    ASSERT_EQ(Platform::userHome(), home);
+    ASSERT_EQ(std::getenv("XDG_CACHE_HOME"), home.native());
+    const fs::path support = home.parent_path() / "support";
+    std::vector<fs::path> offered;
+    for (const auto& candidate : runDueAutopilot(home, support)) {
+        offered.push_back(candidate.url);
+    }
     EXPECT_NE(std::find(offered.begin(), offered.end(), home / ".cache/editor"), offered.end());
     // The ordinary cache in the default cache folder was idle and rebuilds itself: Autopilot took it.
     EXPECT_FALSE(fs::exists(home / ".cache/editor"));
@@ -109,6 +118,36 @@ void runAutopilotInSandbox(const fs::path& home) {
     }
 }
 
+// Runs one test of this executable again in a private mount namespace whose user database gives the user
+// `home`, with SPACEWREN_SANDBOX_HOME and `variables` set; answers its exit status and output.
+std::pair<int, std::string> runInSandbox(const fs::path& dir, const fs::path& home,
+                                         const std::vector<std::pair<std::string, fs::path>>& variables,
+                                         const std::string& test) {
+    {
+        std::ofstream passwd(dir / "passwd");
+        passwd << TestSupport::passwdWithHome(::getuid(), home);
+    }
+    std::string assignments;
+    for (const auto& [name, value] : variables) {
+        assignments += " " + name + "=" + value.native();
+    }
+    const std::string command = "unshare -m sh -c 'mount --make-rprivate / && mount --bind " +
+                                (dir / "passwd").native() +
+                                " /etc/passwd && exec env SPACEWREN_SANDBOX_HOME=" + home.native() +
+                                assignments + " QT_QPA_PLATFORM=offscreen /proc/" +
+                                std::to_string(::getpid()) + "/exe --gtest_filter=" + test + "' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, "popen failed"};
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    return {::pclose(pipe), output};
+}
+
 } // namespace
 
 TEST(AppModelEnvironment, AutopilotLeavesTheDocumentsAloneWhenTheVariablesNameTheHome) {
@@ -126,24 +165,9 @@ TEST(AppModelEnvironment, AutopilotLeavesTheDocumentsAloneWhenTheVariablesNameTh
     }
     TestSupport::writeFileOfSize(home / ".cache/editor/blob", 1'500'000);
     TestSupport::setModifiedTree(home, std::chrono::system_clock::now() - std::chrono::hours(24 * 90));
-    {
-        std::ofstream passwd(dir / "passwd");
-        passwd << TestSupport::passwdWithHome(::getuid(), home);
-    }
-    const std::string command =
-        "unshare -m sh -c 'mount --make-rprivate / && mount --bind " + (dir / "passwd").native() +
-        " /etc/passwd && exec env SPACEWREN_SANDBOX_HOME=" + home.native() +
-        " XDG_CACHE_HOME=" + home.native() + " TMPDIR=" + home.native() + " XDG_STATE_HOME=" + home.native() +
-        " QT_QPA_PLATFORM=offscreen /proc/" + std::to_string(::getpid()) +
-        "/exe --gtest_filter=AppModelEnvironment.*' 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
+    const auto [status, output] =
+        runInSandbox(dir.path(), home, {{"XDG_CACHE_HOME", home}, {"TMPDIR", home}, {"XDG_STATE_HOME", home}},
+                     "AppModelEnvironment.AutopilotLeavesTheDocumentsAloneWhenTheVariablesNameTheHome");
     if (output.find("[  PASSED  ] 1 test") == std::string::npos &&
         (output.find("unshare failed") != std::string::npos || output.find("mount:") != std::string::npos)) {
         GTEST_SKIP() << "no private mount namespace here: " << output;
@@ -154,4 +178,113 @@ TEST(AppModelEnvironment, AutopilotLeavesTheDocumentsAloneWhenTheVariablesNameTh
     for (const char* document : documents) {
         EXPECT_TRUE(fs::exists(home / document)) << document;
     }
+}
+
+namespace {
+
+// A home as a user with projects, a Flatpak app's data, a mail profile and keys has it.
+const char* const projectsHome[] = {"Projects/thesis/main.tex",
+                                    "Projects/thesis/.git/HEAD",
+                                    "Projects/thesis/.git/objects/ab/cdef",
+                                    "Projects/thesis/logs/build.log",
+                                    "Projects/webapp/src/app.js",
+                                    "Projects/webapp/server.log",
+                                    "Projects/webapp/.git/config",
+                                    "src/kernel/Makefile",
+                                    "src/kernel/.git/HEAD",
+                                    ".var/app/org.example.App/data/db",
+                                    ".thunderbird/profile/mail.log",
+                                    ".ssh/id_ed25519",
+                                    "Documents/report.odt",
+                                    "Pictures/holiday.jpg"};
+
+// Every entry of the home with its kind, size and contents, in one text.
+std::string manifest(const fs::path& home) {
+    std::vector<std::string> lines;
+    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), home);
+        if (it->is_symlink()) {
+            lines.push_back(relative.native() + " link");
+        } else if (it->is_directory()) {
+            lines.push_back(relative.native() + "/");
+        } else {
+            const std::string contents = contentsOf(it->path());
+            lines.push_back(relative.native() + " " + std::to_string(contents.size()) + " " +
+                            std::to_string(std::hash<std::string>{}(contents)));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Inside the sandbox, with the cache, temporary and state folders all set to ~/Projects: the projects are
+// offered, so the scan looked there, but nothing of them is preselected or deleted at once, and Autopilot
+// removes nothing.
+void runHostileAutopilotInSandbox(const fs::path& home) {
+    ASSERT_EQ(Platform::userHome(), home);
+    ASSERT_EQ(std::getenv("XDG_CACHE_HOME"), (home / "Projects").native());
+    const fs::path support = home.parent_path() / "support";
+    const std::vector<Wrenbase::CleanupCandidate> offered = runDueAutopilot(home, support);
+    bool thesis = false;
+    for (const auto& candidate : offered) {
+        if (candidate.url.native().starts_with((home / "Projects").native() + "/")) {
+            EXPECT_TRUE(candidate.movedBy) << candidate.url;
+            EXPECT_FALSE(candidate.preselected) << candidate.url;
+            EXPECT_TRUE(AppModel::goesOnlyToTrash(candidate)) << candidate.url;
+        }
+        thesis = thesis || candidate.url == home / "Projects/thesis";
+    }
+    EXPECT_TRUE(thesis) << "the moved cache folder was not searched";
+    EXPECT_EQ(contentsOf(support / "deletions.log"), "");
+}
+
+} // namespace
+
+// Autopilot due, with the cache, temporary and state folders named ~/Projects at once: the home is exactly as
+// it was afterwards.
+TEST(AppModelEnvironment, AutopilotLeavesTheHomeAsItWasWhenTheVariablesNameAProjectsFolder) {
+    if (const char* sandbox = std::getenv("SPACEWREN_SANDBOX_HOME")) {
+        runHostileAutopilotInSandbox(sandbox);
+        return;
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a private mount namespace with its own user database needs root";
+    }
+    TestSupport::TempDir dir;
+    const fs::path home = dir / "home";
+    for (const char* file : projectsHome) {
+        TestSupport::writeFileOfSize(home / file, 1'500'000);
+    }
+    TestSupport::setModifiedTree(home, std::chrono::system_clock::now() - std::chrono::hours(24 * 90));
+    ::chmod(home.c_str(), 0700);
+    // A session has its runtime folder; without one the toolkit would make one in the temporary folder.
+    fs::create_directory(dir / "run");
+    ::chmod((dir / "run").c_str(), 0700);
+    const std::string before = manifest(home);
+    const fs::path projects = home / "Projects";
+    const auto [status, output] =
+        runInSandbox(dir.path(), home,
+                     {{"XDG_CACHE_HOME", projects},
+                      {"TMPDIR", projects},
+                      {"XDG_STATE_HOME", projects},
+                      {"XDG_RUNTIME_DIR", dir / "run"}},
+                     "AppModelEnvironment.AutopilotLeavesTheHomeAsItWasWhenTheVariablesNameAProjectsFolder");
+    if (output.find("[  PASSED  ] 1 test") == std::string::npos &&
+        (output.find("unshare failed") != std::string::npos || output.find("mount:") != std::string::npos)) {
+        GTEST_SKIP() << "no private mount namespace here: " << output;
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    // Each moved variable was reported, once.
+    for (const char* variable : {"XDG_CACHE_HOME", "TMPDIR", "XDG_STATE_HOME"}) {
+        EXPECT_NE(
+            output.find(std::string("spacewren: ") + variable + "=\"" + projects.native() + "\" is searched"),
+            std::string::npos)
+            << output;
+    }
+    EXPECT_EQ(manifest(home), before);
 }

@@ -154,6 +154,29 @@ TEST_F(AppModelRemoval, WhatOnlyTheUserCanRecreateIsNeverDeletedWithoutAQuestion
     EXPECT_EQ(engine.removeOp.calls.size(), 2u);
 }
 
+// What was found in a folder a variable moved goes to the Trash in either mode, without a question, whatever
+// its kind; Autopilot, which passes the safe mode, does the same.
+TEST_F(AppModelRemoval, WhatAMovedFolderHoldsOnlyGoesToTheTrash) {
+    auto& m = make();
+    auto moved = candidate("Projects/thesis", 500, CleanupKind::appCaches);
+    moved.movedBy = "XDG_CACHE_HOME";
+    auto log = candidate("Projects/thesis/logs", 300, CleanupKind::logs);
+    log.movedBy = "XDG_STATE_HOME";
+    auto cache = candidate(".cache/editor", 700, CleanupKind::appCaches);
+    EXPECT_TRUE(AppModel::goesOnlyToTrash(moved));
+    EXPECT_FALSE(AppModel::goesOnlyToTrash(cache));
+    for (CleaningMode mode : {CleaningMode::safe, CleaningMode::full}) {
+        engine.removeOp.calls.clear();
+        run({moved, cache, log}, mode);
+        EXPECT_FALSE(m.permanentDeletion());
+        ASSERT_EQ(engine.removeOp.calls.size(), 2u);
+        EXPECT_EQ(std::get<0>(engine.removeOp.calls[0]), CandidateList{cache});
+        EXPECT_EQ(std::get<1>(engine.removeOp.calls[0]), RemovalMode::delete_);
+        EXPECT_EQ(std::get<0>(engine.removeOp.calls[1]), (CandidateList{moved, log}));
+        EXPECT_EQ(std::get<1>(engine.removeOp.calls[1]), RemovalMode::trash);
+    }
+}
+
 TEST_F(AppModelRemoval, StopDuringAHeldChunkLeavesEveryLaterItemAlone) {
     auto& m = make();
     settings->setTrashKeepDays(0);

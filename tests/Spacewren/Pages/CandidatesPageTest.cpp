@@ -512,3 +512,34 @@ TEST_F(CandidatesPageTest, RefusedItemsAreListedButNeitherTickedNorCounted) {
     list->clickRow(rows.headerRow(0));
     EXPECT_TRUE(model->selection().empty());
 }
+
+// An item of a folder a variable moved says so on its row, starts unticked and, once ticked, is moved to the
+// Trash in either mode.
+TEST_F(CandidatesPageTest, AMovedFoldersItemSaysSoAndGoesToTheTrash) {
+    const CleanupCandidate cache =
+        file(".cache/a", 300'000, CleanupKind::appCaches, RebuildCost::automatic, true);
+    CleanupCandidate moved = file("Projects/thesis", 2'000'000, CleanupKind::appCaches);
+    moved.movedBy = "XDG_CACHE_HOME";
+    scanned({cache, moved});
+    auto shown = page();
+    shown->show();
+    CandidateListView* list = shown->list();
+    CandidateListModel& rows = list->listModel();
+    EXPECT_EQ(rows.detail(moved), QStringLiteral("In the folder $XDG_CACHE_HOME names · goes to the Trash"));
+    EXPECT_EQ(rows.detail(cache), std::nullopt);
+    EXPECT_EQ(model->selection(), (IdentifierSet{cache.id}));
+    // The group's box neither ticks it nor leaves it ticked; the row's own box does.
+    list->clickRow(rows.headerRow(0));
+    EXPECT_TRUE(model->selection().empty());
+    list->clickRow(rows.headerRow(0));
+    EXPECT_EQ(model->selection(), (IdentifierSet{cache.id}));
+    list->clickRow(1);
+    EXPECT_EQ(model->selection(), (IdentifierSet{cache.id, moved.id}));
+    list->clickRow(rows.headerRow(0));
+    EXPECT_TRUE(model->selection().empty());
+    for (CleaningMode mode : {CleaningMode::safe, CleaningMode::full}) {
+        const auto snapshot = CandidatesPage::makeSnapshot({cache, moved}, {cache.id, moved.id}, mode);
+        EXPECT_TRUE(snapshot.mixedDelete);
+        EXPECT_EQ(snapshot.deletedBytes, 300'000);
+    }
+}

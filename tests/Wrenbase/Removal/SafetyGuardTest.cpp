@@ -1,6 +1,7 @@
 #include "Wrenbase/Removal/SafetyGuard.h"
 
 #include "Platform/Trash.h"
+#include "Support/ChildProcess.h"
 #include "Support/FakeProviders.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -413,6 +414,80 @@ TEST(SafetyGuardLinuxHome, StateLogsStayUnderTheirOwnProtections) {
     };
     EXPECT_EQ(refusal(".local/state/vault/logs"), SkipReason::denylisted());
     EXPECT_EQ(refusal(".local/state/nvim/lsp.log"), std::nullopt);
+}
+
+// Moved settings, data and state folders gain the protections of the places they stand for, and the default
+// places keep theirs: a variable adds a place to protect and never takes one away. A state folder that is a
+// mail profile stays the mail profile. Run as the user of a sandbox home, as root and as an ordinary user.
+TEST(SafetyGuardLinuxHome, MovedFoldersAddProtectionsAndTakeNoneAway) {
+    for (uid_t uid : {uid_t(0), uid_t(65534)}) {
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const fs::path home = dir / "home";
+        for (const char* file :
+             {".config/autostart/editor.desktop", "conf/autostart/editor.desktop",
+              ".local/share/applications/editor.desktop", "data/applications/editor.desktop",
+              ".local/share/Trash/files/old.txt", "data/Trash/files/old.txt", ".thunderbird/profile/mail.log",
+              ".local/state/editor/logs/today", "cache/editor/blob", ".cache/editor/blob",
+              ".ssh/huggingface/hub/model", ".cache/huggingface/hub/model"}) {
+            writeFile(home / file, "x");
+        }
+        for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator();
+             ++it) {
+            ::lchown(it->path().c_str(), uid, uid);
+        }
+        ::chown(home.c_str(), uid, uid);
+        const std::optional<std::string> answer = runWithSandboxHome(uid, home, [&] {
+            ScopedEnvironment config("XDG_CONFIG_HOME", (home / "conf").c_str());
+            ScopedEnvironment data("XDG_DATA_HOME", (home / "data").c_str());
+            ScopedEnvironment state("XDG_STATE_HOME", (home / ".thunderbird").c_str());
+            ScopedEnvironment cache("XDG_CACHE_HOME", (home / "cache").c_str());
+            const SafetyGuard guard(home, {"~/.cache/editor"}, Protections::active({}), nullptr, nullptr,
+                                    nullptr);
+            std::string verdicts;
+            for (const auto& [path, kind] : std::vector<std::pair<std::string, CleanupKind>>{
+                     {".config/autostart/editor.desktop", CleanupKind::appLeftovers},
+                     {"conf/autostart/editor.desktop", CleanupKind::appLeftovers},
+                     {".local/share/applications/editor.desktop", CleanupKind::appLeftovers},
+                     {"data/applications/editor.desktop", CleanupKind::appLeftovers},
+                     {".local/share/Trash/files/old.txt", CleanupKind::largeFiles},
+                     {"data/Trash/files/old.txt", CleanupKind::largeFiles},
+                     {".thunderbird/profile/mail.log", CleanupKind::logs},
+                     {".local/state/editor/logs", CleanupKind::logs},
+                     {"cache/editor", CleanupKind::appCaches},
+                     {".cache/editor", CleanupKind::appCaches},
+                 }) {
+                const auto refusal =
+                    guard.standingRefusal(CleanupCandidate(home / path, 1, kind, RebuildCost::automatic));
+                verdicts += path + " " + (refusal ? refusal->code() : "allowed") + "\n";
+            }
+            // A moved cache folder never lifts a protection: the model hub's exemption stays in ~/.cache.
+            ScopedEnvironment keys("XDG_CACHE_HOME", (home / ".ssh").c_str());
+            const SafetyGuard moved(home, {}, Protections::active({}), nullptr, nullptr, nullptr);
+            for (const char* path : {".ssh/huggingface/hub/model", ".cache/huggingface/hub/model"}) {
+                const auto refusal = moved.standingRefusal(
+                    CleanupCandidate(home / path, 1, CleanupKind::aiModels, RebuildCost::redownload));
+                verdicts += std::string(path) + " " + (refusal ? refusal->code() : "allowed") + "\n";
+            }
+            return verdicts;
+        });
+        if (!answer) {
+            GTEST_SKIP() << "no private namespace with a second user here";
+        }
+        EXPECT_EQ(*answer, ".config/autostart/editor.desktop denylisted\n"
+                           "conf/autostart/editor.desktop denylisted\n"
+                           ".local/share/applications/editor.desktop denylisted\n"
+                           "data/applications/editor.desktop denylisted\n"
+                           ".local/share/Trash/files/old.txt denylisted\n"
+                           "data/Trash/files/old.txt denylisted\n"
+                           ".thunderbird/profile/mail.log denylisted\n"
+                           ".local/state/editor/logs allowed\n"
+                           "cache/editor kept\n"
+                           ".cache/editor kept\n"
+                           ".ssh/huggingface/hub/model denylisted\n"
+                           ".cache/huggingface/hub/model allowed\n")
+            << "as user " << uid;
+    }
 }
 
 // A compiler cache is refused while its tool runs, as a package cache is.
