@@ -134,6 +134,10 @@ QString QuickTile::valueText() const {
     if (!bytes_) {
         return QStringLiteral("—");
     }
+    // A scan that found nothing for the section says so, as the section's own page does, not "0 KB".
+    if (*bytes_ <= 0) {
+        return tr("Nothing found", "Overview tile: the scan found nothing for this section");
+    }
     return QString::fromStdString(Wrenbase::ByteFormat::format(*bytes_, Wrenbase::Locale::current()));
 }
 
