@@ -33,7 +33,10 @@ QWidget* content() {
                               : ReadyStep::tr("This desktop shows no tray icons, so Spacewren lives in its "
                                               "window. Quit it and it is fully closed: no helpers keep "
                                               "running."));
-        text->fitHeight();
+        // Once laid out; before that its first width sets its height.
+        if (text->isVisible()) {
+            text->fitHeight();
+        }
     });
     row->addWidget(text, 1, Qt::AlignVCenter);
     layout->addLayout(row);

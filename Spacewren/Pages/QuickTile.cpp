@@ -117,6 +117,11 @@ void QuickTile::setValues(std::optional<std::int64_t> bytes, bool measuring, boo
     } else if (locked_) {
         value_->setCurrentIndex(1);
     } else {
+        // Words, where a size would stand, in the smaller type of "Allow access": whole even at the
+        // window's minimum width.
+        const bool words = bytes_ && *bytes_ <= 0;
+        size_->setFont(systemFont(words ? 14 : 18, QFont::DemiBold));
+        size_->setColor(words ? Theme::textSecondary() : Theme::text());
         size_->setText(valueText());
         value_->setCurrentIndex(2);
     }
