@@ -39,7 +39,7 @@ namespace {
 // The spring the whole column moves with when the section changes.
 constexpr double sidebarResponse = 0.28;
 constexpr double sidebarDamping = 0.85;
-// The space above a group heading, and its compact form.
+// The space above a group heading, its compact form and its tight one.
 constexpr int headingTop = 16;
 constexpr int compactHeadingTop = 10;
 constexpr int tightHeadingTop = 8;
