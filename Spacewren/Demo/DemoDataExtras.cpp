@@ -1,5 +1,6 @@
 #include "Spacewren/Demo/DemoDataExtras.h"
 
+#include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Services/ExpandHome.h"
 
 #include <array>
@@ -100,15 +101,19 @@ std::vector<CleanupCandidate> demoUninstallCandidates(const InstalledApp& app,
         candidate.fileKind = kind;
         return candidate;
     };
-    const std::string library = "~/Library/";
+    // Each item at the size the rest of the demo home gives it (Spotify's cache is the one System junk
+    // lists); an item the home does not hold at a fixed share of 90 MB.
+    auto related = [&](const std::string& relative, std::int64_t share, FileKind kind) {
+        return leftover(expandHome("~/" + relative, home),
+                        DemoFolderSource::demoSize(relative).value_or(90'000'000 / share), kind);
+    };
+    const std::string library = "Library/";
     return {
         leftover(app.url, app.bytes, FileKind::app),
-        leftover(expandHome(library + "Application Support/" + app.name, home), 90'000'000, FileKind::folder),
-        leftover(expandHome(library + "Caches/" + app.bundleID, home), 45'000'000, FileKind::folder),
-        leftover(expandHome(library + "Preferences/" + app.bundleID + ".plist", home), 30'000'000,
-                 FileKind::document),
-        leftover(expandHome(library + "Saved Application State/" + app.bundleID + ".savedState", home),
-                 22'500'000, FileKind::folder),
+        related(library + "Application Support/" + app.name, 1, FileKind::folder),
+        related(library + "Caches/" + app.bundleID, 2, FileKind::folder),
+        related(library + "Preferences/" + app.bundleID + ".plist", 3, FileKind::document),
+        related(library + "Saved Application State/" + app.bundleID + ".savedState", 4, FileKind::folder),
     };
 }
 

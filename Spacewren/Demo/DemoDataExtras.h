@@ -30,7 +30,8 @@ const std::vector<std::string>& demoSnapshots();
 const std::set<std::string>& demoSDKVersions();
 
 std::vector<WrenbaseDirect::InstalledApp> demoApps(Wrenbase::Date now);
-// The app itself, then its four Library items (Application Support, Caches, Preferences, saved state).
+// The app itself, then its four Library items (Application Support, Caches, Preferences, saved state), each
+// at its size in the demo home.
 std::vector<Wrenbase::CleanupCandidate> demoUninstallCandidates(const WrenbaseDirect::InstalledApp& app,
                                                                 const std::filesystem::path& home);
 

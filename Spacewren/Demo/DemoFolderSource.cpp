@@ -107,11 +107,12 @@ std::optional<std::int64_t> DemoFolderSource::changedSize(const std::string& rel
     return std::max<std::int64_t>(0, size + (delta == changes_->deltas.end() ? 0 : delta->second));
 }
 
-// One demo home for every page: the cleanup candidates, the duplicates and the scan's paths name these same
-// folders and files with these same sizes, and every folder listed with children is the sum of its rows.
+// One demo home for every page: the cleanup candidates, the apps' leftovers, the duplicates and the scan's
+// paths name these same folders and files with these same sizes, and every folder listed with children is the
+// sum of its rows.
 const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
     static const std::vector<Row> rows{
-        {"Library", 70'700'000'000},
+        {"Library", 70'962'500'000},
         {"Pictures", 58'600'000'000},
         {"Movies", 44'100'000'000},
         {"Documents", 25'472'000'000},
@@ -126,6 +127,8 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
         {"Library/Logs", 1'500'000'000},
         {"Library/Containers", 1'100'000'000},
         {"Library/Mail", 200'000'000},
+        {"Library/Preferences", 150'000'000},
+        {"Library/Saved Application State", 112'500'000},
         {"Library/Caches/com.spotify.client", 12'400'000'000},
         {"Library/Caches/Google", 9'800'000'000},
         {"Library/Caches/com.apple.Music", 6'100'000'000},
@@ -133,7 +136,22 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
         {"Library/Caches/com.figma.Desktop", 4'700'000'000},
         {"Library/Caches/pip", 3'300'000'000},
         {"Library/Caches/com.microsoft.VSCode.ShipIt", 2'600'000'000},
-        {"Library/Caches/com.apple.Safari", 1'900'000'000},
+        {"Library/Caches/com.apple.Safari", 1'765'000'000},
+        {"Library/Caches/com.tinyspeck.slackmacgap", 45'000'000},
+        {"Library/Caches/org.videolan.vlc", 45'000'000},
+        {"Library/Caches/com.raycast.macos", 45'000'000},
+        {"Library/Application Support/Google", 5'250'000'000},
+        {"Library/Application Support/Code", 3'900'000'000},
+        {"Library/Application Support/Figma", 90'000'000},
+        {"Library/Application Support/Spotify", 90'000'000},
+        {"Library/Application Support/Slack", 90'000'000},
+        {"Library/Application Support/VLC", 90'000'000},
+        {"Library/Application Support/Raycast", 90'000'000},
+        {"Library/Saved Application State/com.figma.Desktop.savedState", 22'500'000},
+        {"Library/Saved Application State/com.spotify.client.savedState", 22'500'000},
+        {"Library/Saved Application State/com.tinyspeck.slackmacgap.savedState", 22'500'000},
+        {"Library/Saved Application State/org.videolan.vlc.savedState", 22'500'000},
+        {"Library/Saved Application State/com.raycast.macos.savedState", 22'500'000},
         {"Library/Developer/Xcode", 12'300'000'000},
         {"Library/Developer/Xcode/DerivedData", 7'900'000'000},
         {"Library/Developer/Xcode/DerivedData/Tidepool-fkdjw", 7'900'000'000},
@@ -180,8 +198,20 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFiles() {
         {"Documents/Design/Brand kit.zip", 1'400'000'000},
         {"Music/Podcast 41.mp3", 120'000'000},
         {"Pictures/Exports/IMG_2041.heic", 4'000'000},
+        {"Library/Preferences/com.figma.Desktop.plist", 30'000'000},
+        {"Library/Preferences/com.spotify.client.plist", 30'000'000},
+        {"Library/Preferences/com.tinyspeck.slackmacgap.plist", 30'000'000},
+        {"Library/Preferences/org.videolan.vlc.plist", 30'000'000},
+        {"Library/Preferences/com.raycast.macos.plist", 30'000'000},
     };
     return rows;
+}
+
+std::optional<std::int64_t> DemoFolderSource::demoSize(std::string_view relative) {
+    if (auto folder = lookUp(demoFolderSizes(), relative)) {
+        return folder;
+    }
+    return lookUp(demoFiles(), relative);
 }
 
 const std::set<std::string, std::less<>>& DemoFolderSource::demoUnreadableFolders() {
@@ -193,9 +223,9 @@ FolderBaseline DemoFolderSource::demoBaseline(const std::filesystem::path& home)
     static const Wrenbase::Date date = std::chrono::system_clock::now() - std::chrono::seconds(2'246'400);
     static const std::vector<Row> rows{
         {"Movies", 37'800'000'000},
-        {"Library", 59'900'000'000},
+        {"Library", 69'062'500'000},
         {"Library/Caches", 41'200'000'000},
-        {"Library/Caches/com.spotify.client", 5'100'000'000},
+        {"Library/Caches/com.spotify.client", 7'700'000'000},
     };
     FolderBaseline baseline{date, {}};
     for (const auto& [path, bytes] : rows) {

@@ -51,8 +51,11 @@ class DemoFolderSource : public FolderSource {
     // Folder sizes and file sizes by path relative to the home folder, and the folders that cannot be read.
     static const std::vector<Row>& demoFolderSizes();
     static const std::vector<Row>& demoFiles();
+    // The size of a folder or file of the tables, by relative path; absent for a path they do not hold.
+    static std::optional<std::int64_t> demoSize(std::string_view relative);
     static const std::set<std::string, std::less<>>& demoUnreadableFolders();
-    // The growth baseline of demo mode, 26 days old (not yet due for renewal) from its first use on.
+    // The growth baseline of demo mode, 26 days old (not yet due for renewal) from its first use on: Movies,
+    // Library, its Caches and Spotify's cache have grown by 6.3, 1.9, 4.8 and 4.7 GB since.
     static FolderBaseline demoBaseline(const std::filesystem::path& home);
 
     // One measuring pause, unscaled: 300 ms plus a whole number of milliseconds drawn uniformly from 0 to

@@ -6,13 +6,32 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <vector>
 
 namespace Spacewren {
 
 namespace {
 
 const TrayPresence* latest = nullptr;
+
+// The views that follow the tray, whichever presence is the current one.
+struct Follower {
+    QPointer<QObject> context;
+    std::function<void(bool)> shown;
+};
+
+std::vector<Follower>& followers() {
+    static std::vector<Follower> list;
+    return list;
+}
+
+void forgetGoneFollowers() {
+    std::erase_if(followers(), [](const Follower& follower) { return follower.context.isNull(); });
+}
 
 constexpr const char* watcherInterface = "org.kde.StatusNotifierWatcher";
 // A watcher that does not answer by then has no host the toolkit would use.
@@ -58,6 +77,13 @@ TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTra
     poll_.start();
     refresh();
     latest = this;
+    forgetGoneFollowers();
+    // Copied: a follower may start following another view.
+    const std::vector<Follower> following = followers();
+    for (const Follower& follower : following) {
+        connect(this, &TrayPresence::availabilityChanged, follower.context.data(), follower.shown);
+        follower.shown(available_);
+    }
 }
 
 TrayPresence::~TrayPresence() {
@@ -68,6 +94,15 @@ TrayPresence::~TrayPresence() {
 
 const TrayPresence* TrayPresence::current() {
     return latest;
+}
+
+void TrayPresence::follow(QObject* context, std::function<void(bool)> shown) {
+    forgetGoneFollowers();
+    followers().push_back({context, shown});
+    if (latest != nullptr) {
+        connect(latest, &TrayPresence::availabilityChanged, context, shown);
+    }
+    shown(latest != nullptr && latest->isAvailable());
 }
 
 std::function<bool()> TrayPresence::defaultToolkitTray() {

@@ -36,6 +36,10 @@ class TrayPresence : public QObject {
     // The one made last and still there (the application's); null when there is none. Views ask it rather
     // than the toolkit, whose first answer would fix the kind of tray icon.
     static const TrayPresence* current();
+    // Calls `shown` now with whether the tray icon is shown (false while there is no presence), then on every
+    // change for as long as `context` lives, also of a presence made later: the application makes its own
+    // after its first window, whose views are built by then. Main thread only.
+    static void follow(QObject* context, std::function<void(bool)> shown);
 
     // The toolkit's tray where the platform has one that works without the bus (X11); empty elsewhere.
     static std::function<bool()> defaultToolkitTray();

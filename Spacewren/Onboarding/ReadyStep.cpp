@@ -23,15 +23,21 @@ QWidget* content() {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(symbolLabel("menubar.rectangle", 15, Theme::textTertiary(), 34), 0, Qt::AlignVCenter);
-    // Only a desktop that shows the icon has it to glance at.
-    const TrayPresence* tray = TrayPresence::current();
-    const QString said =
-        tray != nullptr && tray->isAvailable()
-            ? ReadyStep::tr("Spacewren also sits in the menu bar, so free space is one glance away. Quit it "
-                            "there and it is fully closed: no helpers keep running.")
-            : ReadyStep::tr("This desktop shows no tray icons, so Spacewren lives in its window. Quit it and "
-                            "it is fully closed: no helpers keep running.");
-    auto* text = new WrappingLabel(said, systemFont(13), Theme::textTertiary());
+    auto* text = new WrappingLabel(QString(), systemFont(13), Theme::textTertiary());
+    // Only a desktop that shows the icon has it to glance at; a tray that comes or goes while the step shows
+    // changes what it says.
+    TrayPresence::follow(text, [text](bool hasTray) {
+        text->setText(hasTray ? ReadyStep::tr("Spacewren also sits in the menu bar, so free space is one "
+                                              "glance away. Quit it there and it is fully closed: no helpers "
+                                              "keep running.")
+                              : ReadyStep::tr("This desktop shows no tray icons, so Spacewren lives in its "
+                                              "window. Quit it and it is fully closed: no helpers keep "
+                                              "running."));
+        // Once laid out; before that its first width sets its height.
+        if (text->isVisible()) {
+            text->fitHeight();
+        }
+    });
     row->addWidget(text, 1, Qt::AlignVCenter);
     layout->addLayout(row);
     return column;

@@ -117,6 +117,11 @@ void QuickTile::setValues(std::optional<std::int64_t> bytes, bool measuring, boo
     } else if (locked_) {
         value_->setCurrentIndex(1);
     } else {
+        // Words, where a size would stand, in the smaller type of "Allow access": whole even at the
+        // window's minimum width.
+        const bool words = bytes_ && *bytes_ <= 0;
+        size_->setFont(systemFont(words ? 14 : 18, QFont::DemiBold));
+        size_->setColor(words ? Theme::textSecondary() : Theme::text());
         size_->setText(valueText());
         value_->setCurrentIndex(2);
     }
@@ -133,6 +138,10 @@ QString QuickTile::valueText() const {
     }
     if (!bytes_) {
         return QStringLiteral("—");
+    }
+    // A scan that found nothing for the section says so, as the section's own page does, not "0 KB".
+    if (*bytes_ <= 0) {
+        return tr("Nothing found", "Overview tile: the scan found nothing for this section");
     }
     return QString::fromStdString(Wrenbase::ByteFormat::format(*bytes_, Wrenbase::Locale::current()));
 }

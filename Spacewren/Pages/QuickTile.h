@@ -36,7 +36,8 @@ class QuickTile : public QAbstractButton {
     bool isHovering() const { return hovering_; }
     bool isLocked() const { return locked_; }
     bool isMeasuring() const { return measuring_; }
-    // The size text shown ("—" before the section has a figure); empty while measuring or locked.
+    // The size text shown ("—" before the section has a figure, "Nothing found" once it has none); empty
+    // while measuring or locked.
     QString valueText() const;
     // The corner symbol and whether it shows now.
     const char* cornerSymbol() const { return locked_ ? "lock.fill" : "arrow.up.right"; }

@@ -166,11 +166,11 @@ SettingsPage::SettingsPage(AppSettings& settings, std::function<void()> onShowSe
         connect(&settings_, shown->changed, this, &SettingsPage::refresh);
     }
     connect(&settings_, Settings::projectRoots.changed, this, &SettingsPage::rebuildProjects);
-    // So does a tray that comes or goes.
-    if (const TrayPresence* tray = TrayPresence::current()) {
-        connect(tray, &TrayPresence::availabilityChanged, this, &SettingsPage::refresh);
-    }
-    refresh();
+    // So does a tray that comes or goes, also one the desktop shows only after this page was built.
+    TrayPresence::follow(this, [this](bool hasTray) {
+        hasTray_ = hasTray;
+        refresh();
+    });
 }
 
 void SettingsPage::showUpdates() {
@@ -231,8 +231,7 @@ void SettingsPage::refresh() {
     keepDays_->setCurrentIndex(keepDays_->findData(settings_.trashKeepDays()));
     animations_->setOn(settings_.animationsEnabled());
     cleaning_->setFooter(cleaningFooter(settings_.cleaningMode()));
-    const TrayPresence* tray = TrayPresence::current();
-    alerts_->setFooter(closingText(tray != nullptr && tray->isAvailable(), hasBackgroundDuty(settings_)));
+    alerts_->setFooter(closingText(hasTray_, hasBackgroundDuty(settings_)));
 }
 
 QString SettingsPage::closingText(bool hasTray, bool hasDuty) {

@@ -82,6 +82,8 @@ class SettingsPage : public QWidget {
     UpdateSettings* updates_;
     AdvancedSettings* advanced_;
     QAbstractButton* showSetup_;
+    // Whether the desktop shows the tray icon, as the tray presence last said.
+    bool hasTray_ = false;
 };
 
 } // namespace Spacewren

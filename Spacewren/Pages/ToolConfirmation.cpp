@@ -1,25 +1,30 @@
 #include "Spacewren/Pages/ToolConfirmation.h"
 
+#include "Spacewren/Design/EmptyTrashPrompt.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
 namespace Spacewren {
 
 QMessageBox* openToolConfirmation(QWidget* parent, const QString& title, const QString& message,
                                   const QString& actionTitle, std::function<void()> action) {
-    auto* box = new QMessageBox(parent);
+    // The application's own question, drawn as its other confirmations are.
+    auto act = [owner = QPointer<QWidget>(parent), action = std::move(action)] {
+        // Queued: the action may rebuild the page that owns the dialog.
+        if (owner) {
+            QMetaObject::invokeMethod(owner.data(), action, Qt::QueuedConnection);
+        }
+    };
+    QMessageBox* box =
+        confirmationDialog(title, message,
+                           {{actionTitle, DialogButton::Role::destructive, std::move(act)},
+                            {QCoreApplication::translate("Spacewren::ToolConfirmation", "Cancel"),
+                             DialogButton::Role::cancel, [] {}}},
+                           parent)
+            .release();
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(title);
-    box->setInformativeText(message);
-    QPushButton* act = box->addButton(actionTitle, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QCoreApplication::translate("Spacewren::ToolConfirmation", "Cancel"),
-                                         QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    // Queued: the action may rebuild the page that owns the dialog.
-    QObject::connect(act, &QPushButton::clicked, parent, std::move(action), Qt::QueuedConnection);
     box->open();
     return box;
 }

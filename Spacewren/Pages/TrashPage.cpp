@@ -168,8 +168,8 @@ void TrashPage::refresh() {
     }
     const QStringList& leftAlone = model_.trashLeftAlone();
     if (!leftAlone.isEmpty()) {
-        leftAloneNote_->setText(tr("Left alone when you empty the Trash:") + QLatin1Char('\n') +
-                                leftAlone.join(QLatin1Char('\n')));
+        // Each text names its Trash folder and says it is left alone and why: nothing to add above them.
+        leftAloneNote_->setText(leftAlone.join(QLatin1Char('\n')));
         leftAloneNote_->fitHeight();
     }
     leftAloneNote_->setVisible(!leftAlone.isEmpty());

@@ -760,8 +760,11 @@ bool UninstallPage::eventFilter(QObject* watched, QEvent* event) {
 bool UninstallPage::rebuildDetail() {
     const std::pair<std::string, CandidateList> key{chosen_ ? chosen_->url.string() : std::string(),
                                                     candidates_};
-    const bool sameKey =
-        detailBuilt_ && detailKey_ && *detailKey_ == key && (chosen_.has_value() == !key.first.empty());
+    const OptionalInstalledApps apps = apps_.get();
+    const bool nothingInstalled = apps && ownApps(apps).empty();
+    const bool sameKey = detailBuilt_ && detailKey_ && *detailKey_ == key &&
+                         (chosen_.has_value() == !key.first.empty()) &&
+                         nothingInstalled == detailNothingInstalled_;
     if (sameKey) {
         for (CandidateRow* row : candidateRows_) {
             row->checkBox()->setState(excluded_.contains(row->candidate().id) ? CheckBox::State::off
@@ -771,12 +774,21 @@ bool UninstallPage::rebuildDetail() {
     }
     detailBuilt_ = true;
     detailKey_ = key;
+    detailNothingInstalled_ = nothingInstalled;
     if (detail_) {
         detail_->hide();
         detail_->deleteLater();
     }
     candidateRows_.clear();
     detailHeader_ = nullptr;
+    if (!chosen_ && nothingInstalled) {
+        // No app of the user's is left to choose (the last one was uninstalled, or there never was one).
+        detail_ = new SectionEmptyState("checkmark.seal.fill", 0x5BDB75,
+                                        text("No apps installed by you on this computer."), false);
+        detail_->setContentsMargins(28, 0, 28, 0);
+        detailLayout_->addWidget(detail_);
+        return true;
+    }
     if (!chosen_) {
         detail_ = new SectionEmptyState("cursorarrow.click.2", sectionHex(AppSection::uninstaller),
                                         text("Choose an app to see everything it keeps on your Mac."), false);

@@ -116,6 +116,8 @@ class UninstallPage : public QWidget {
     QLineEdit* searchField() const { return search_; }
     QLabel* failureLine() const { return failureLine_; }
     QMessageBox* confirmation() const { return confirmation_; }
+    // The detail pane: the chosen app's files, or the empty state that stands in for them.
+    QWidget* detail() const { return detail_; }
     // The app rows shown now, top to bottom, and the candidate rows.
     std::vector<QWidget*> visibleAppRows() const;
     std::vector<CandidateRow*> candidateRows() const { return candidateRows_; }
@@ -184,6 +186,8 @@ class UninstallPage : public QWidget {
     // What the detail pane was built from: the chosen app's path and the candidates.
     std::optional<std::pair<std::string, CandidateList>> detailKey_;
     bool detailBuilt_ = false;
+    // Whether it was built for a list with none of the user's apps in it.
+    bool detailNothingInstalled_ = false;
 };
 
 } // namespace Spacewren

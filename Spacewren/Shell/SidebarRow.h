@@ -44,9 +44,11 @@ class SidebarRow : public QAbstractButton {
     static Trailing trailingFor(std::optional<std::int64_t> bytes, bool measuring);
 
     // The row's height: the full one, or the compact one the sidebar takes when the window is too short
-    // for every row at full height.
+    // for every row at full height, or the tight one when it is too short even for those (the window's
+    // minimum height).
     static constexpr int fullHeight = 32;
     static constexpr int compactHeight = 26;
+    static constexpr int tightHeight = 24;
     void setRowHeight(int height);
     int rowHeight() const { return rowHeight_; }
 

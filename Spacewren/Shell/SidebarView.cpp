@@ -39,9 +39,10 @@ namespace {
 // The spring the whole column moves with when the section changes.
 constexpr double sidebarResponse = 0.28;
 constexpr double sidebarDamping = 0.85;
-// The space above a group heading, and its compact form.
+// The space above a group heading, its compact form and its tight one.
 constexpr int headingTop = 16;
 constexpr int compactHeadingTop = 10;
+constexpr int tightHeadingTop = 8;
 
 } // namespace
 
@@ -214,23 +215,36 @@ void SidebarView::resizeEvent(QResizeEvent* event) {
 }
 
 // The list at full height, as the sidebar's metrics give it, does not fit the default window; the rows and
-// the space above the headings then tighten so every row shows. Shorter still, the list scrolls.
+// the space above the headings then tighten so every row shows, once more at the window's minimum height, so
+// that no row sits under the bottom rows' divider. Shorter still, the list scrolls.
 void SidebarView::fitRows() {
     const int listed = static_cast<int>(rows_.size() - sidebarBottomRows().size());
     const int headings = static_cast<int>(headingBoxes_.size());
     const int headingText = headingBoxes_.empty() ? 0 : headingBoxes_.front()->itemAt(0)->sizeHint().height();
     const int spacing = 2 * std::max(0, listed + headings - 1);
-    const int full = listed * SidebarRow::fullHeight + headings * (headingTop + 5 + headingText) + spacing;
-    const bool compact = full > scroll_->viewport()->height();
-    if (compact == compact_) {
+    auto height = [&](int row, int headingSpace) {
+        return listed * row + headings * (headingSpace + 5 + headingText) + spacing;
+    };
+    // The list's own rows and headings only: the viewport's height does not depend on the choice.
+    const int room = scroll_->viewport()->height();
+    const Fit fit = height(SidebarRow::fullHeight, headingTop) <= room             ? Fit::full
+                    : height(SidebarRow::compactHeight, compactHeadingTop) <= room ? Fit::compact
+                                                                                   : Fit::tight;
+    if (fit == fit_) {
         return;
     }
-    compact_ = compact;
+    fit_ = fit;
+    const int rowHeight = fit == Fit::full      ? SidebarRow::fullHeight
+                          : fit == Fit::compact ? SidebarRow::compactHeight
+                                                : SidebarRow::tightHeight;
+    const int headingSpace = fit == Fit::full      ? headingTop
+                             : fit == Fit::compact ? compactHeadingTop
+                                                   : tightHeadingTop;
     for (auto& [section, row] : rows_) {
-        row->setRowHeight(compact ? SidebarRow::compactHeight : SidebarRow::fullHeight);
+        row->setRowHeight(rowHeight);
     }
     for (QBoxLayout* box : headingBoxes_) {
-        box->setContentsMargins(10, compact ? compactHeadingTop : headingTop, 10, 5);
+        box->setContentsMargins(10, headingSpace, 10, 5);
     }
     update();
 }

@@ -68,7 +68,7 @@ class SidebarView : public QWidget {
     QString freeSpaceText() const;
 
     // Whether the rows are compact: the window is too short for the list at full height.
-    bool isCompact() const { return compact_; }
+    bool isCompact() const { return fit_ != Fit::full; }
 
     // The rows in the order they are shown, top to bottom.
     const std::vector<SidebarRow*>& rowsInOrder() const { return order_; }
@@ -95,7 +95,9 @@ class SidebarView : public QWidget {
     std::vector<SidebarRow*> order_;
     QStringList headings_;
     std::vector<QBoxLayout*> headingBoxes_;
-    bool compact_ = false;
+    // How tightly the list's rows and headings are set to fit the column's height.
+    enum class Fit { full, compact, tight };
+    Fit fit_ = Fit::full;
     QScrollArea* scroll_ = nullptr;
     QWidget* bottom_ = nullptr;
     QWidget* reminderBox_ = nullptr;

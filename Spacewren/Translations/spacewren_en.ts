@@ -2186,6 +2186,11 @@
         <source>Allow access</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Nothing found</source>
+        <comment>Overview tile: the scan found nothing for this section</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::ReadyStep</name>
@@ -2735,10 +2740,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Left alone when you empty the Trash:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Show older</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2790,6 +2791,14 @@
         <translation>
             <numerusform>Uninstall %1 and move %n leftover to the Trash?</numerusform>
             <numerusform>Uninstall %1 and move %n leftovers to the Trash?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n related files</source>
+        <comment>Uninstaller app row, read aloud: the app&apos;s leftovers</comment>
+        <translation>
+            <numerusform>%n related file</numerusform>
+            <numerusform>%n related files</numerusform>
         </translation>
     </message>
 </context>

@@ -1085,8 +1085,13 @@ DuplicateFinder::baseReclaimable(const std::vector<Entry>& entries,
             values.push_back(0); // removing one of several hard links frees nothing
         } else if (i < clones.size() && clones[i]) {
             values.push_back(clones[i]->privateBytes);
+        } else if (auto own = PrivateSize::read(entries[i].url.c_str())) {
+            values.push_back(*own);
         } else {
-            values.push_back(PrivateSize::read(entries[i].url.c_str()).value_or(size));
+            // A file system without clones reports no private size: every block is the file's own, so its
+            // allocated size is what removing it frees, as for every other item removed and logged.
+            const std::optional<LargestFiles::Values> read = LargestFiles::readValues(entries[i].url);
+            values.push_back(read ? read->totalFileAllocatedSize.value_or(size) : size);
         }
     }
     return values;

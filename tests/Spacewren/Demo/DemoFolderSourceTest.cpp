@@ -51,8 +51,10 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
         std::size_t folders;
         std::size_t files;
     };
-    for (const Case& c : std::vector<Case>{{"Library", 6, 0},
-                                           {"Library/Caches", 8, 0},
+    for (const Case& c : std::vector<Case>{{"Library", 8, 0},
+                                           {"Library/Caches", 11, 0},
+                                           {"Library/Application Support", 7, 0},
+                                           {"Library/Preferences", 0, 5},
                                            {"Documents", 4, 0},
                                            {"Movies", 1, 2},
                                            {"Downloads", 0, 7},
@@ -175,9 +177,9 @@ TEST(DemoFolderSource, BaselineShowsGrowthOfFourFolders) {
         std::int64_t growth;
     };
     const std::vector<Case> cases{{"Movies", 6'300'000'000},
-                                  {"Library", 10'800'000'000},
+                                  {"Library", 1'900'000'000},
                                   {"Library/Caches", 4'800'000'000},
-                                  {"Library/Caches/com.spotify.client", 7'300'000'000}};
+                                  {"Library/Caches/com.spotify.client", 4'700'000'000}};
     ASSERT_EQ(baseline.sizes.size(), cases.size());
     const auto& sizes = DemoFolderSource::demoFolderSizes();
     for (const Case& c : cases) {
@@ -196,7 +198,7 @@ TEST(DemoFolderSource, FolderMapOverTheDemoSourceMeasuresEveryChild) {
     map.openFolder(demoFolderHome / "Library");
     // The children's demo sizes add up to the folder's own.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return map.totalOf(demoFolderHome / "Library").has_value(); }));
-    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 70'700'000'000);
+    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 70'962'500'000);
     EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Caches"), 46'000'000'000);
     EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Mail"), 200'000'000);
     EXPECT_TRUE(map.unmeasurable().empty());
@@ -226,13 +228,14 @@ TEST(DemoFolderSource, WhatTheDemoRemovedStaysGoneWhenMeasuredAgainAndComesBackW
     // "Measure again" finds the same: the demo's tables remember what went.
     map.invalidateSubtree(library);
     ASSERT_TRUE(measured(caches, 33'600'000'000));
-    ASSERT_TRUE(measured(library, 70'700'000'000 - 12'400'000'000));
+    ASSERT_TRUE(measured(library, 70'962'500'000 - 12'400'000'000));
     map.setCurrent(caches);
     map.openFolder(caches);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return map.sortedChildren(caches).has_value(); }));
     EXPECT_THAT(names(*map.sortedChildren(caches)),
                 UnorderedElementsAre("Google", "com.apple.Music", "Homebrew", "com.figma.Desktop", "pip",
-                                     "com.microsoft.VSCode.ShipIt", "com.apple.Safari"));
+                                     "com.microsoft.VSCode.ShipIt", "com.apple.Safari",
+                                     "com.tinyspeck.slackmacgap", "org.videolan.vlc", "com.raycast.macos"));
     EXPECT_EQ(names(*source->listFolder(demoFolderHome / "Downloads")),
               (std::vector<std::string>{"ubuntu-22.04.iso", "Trip to Lisbon.mov", "Brand kit (1).zip",
                                         "Figma.dmg", "Podcast 41.mp3", "IMG_2041 2.heic"}));
@@ -241,7 +244,7 @@ TEST(DemoFolderSource, WhatTheDemoRemovedStaysGoneWhenMeasuredAgainAndComesBackW
     map.applyPutBack({{spotify, 12'400'000'000}});
     map.invalidateSubtree(caches);
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return map.sortedChildren(caches) && map.sortedChildren(caches)->size() == 8; }));
+        [&] { return map.sortedChildren(caches) && map.sortedChildren(caches)->size() == 11; }));
     EXPECT_EQ(source->measureChildren(caches, {}), (FolderSizes{{caches.native(), 46'000'000'000}}));
     EXPECT_EQ(source->measureChildren(spotify, {}), (FolderSizes{{spotify.native(), 12'400'000'000}}));
 

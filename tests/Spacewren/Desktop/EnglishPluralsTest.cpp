@@ -106,6 +106,8 @@ const CountedText countedTexts[] = {
     {"Spacewren::SystemDataPage", "Delete %n Time Machine snapshots?", nullptr,
      "Delete %n Time Machine snapshot?"},
     {"Spacewren::UninstallPage", "%n apps", "Plural variants by app count", "%n app"},
+    {"Spacewren::UninstallPage", "%n related files", "Uninstaller app row, read aloud: the app's leftovers",
+     "%n related file"},
     {"Spacewren::UninstallPage", "Move app and %n items (%1) to Trash",
      "Button; plural variants by item count, then a byte size", "Move app and %n item (%1) to Trash"},
     {"Spacewren::UninstallPage", "Move %1 and %n leftovers to the Trash?",

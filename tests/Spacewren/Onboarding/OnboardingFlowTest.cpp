@@ -217,6 +217,38 @@ TEST_F(OnboardingFlowTest, TheLastStepSpeaksOfTheTrayOnlyWhereTheDesktopShowsOne
     }
 }
 
+// The application makes its tray presence after its first window, and a panel may start later still: the
+// step already shown follows both.
+TEST_F(OnboardingFlowTest, TheLastStepFollowsATrayThatComesAfterIt) {
+    ASSERT_EQ(TrayPresence::current(), nullptr);
+    make(full, Step::ready);
+    auto says = [&](const char* words) {
+        for (const QLabel* label : flow->findChildren<QLabel*>()) {
+            if (label->text().contains(QString::fromUtf8(words))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(says("This desktop shows no tray icons"));
+
+    auto shown = std::make_shared<bool>(true);
+    {
+        TrayPresence tray(
+            QDBusConnection(QStringLiteral("no bus")), [shown] { return *shown; }, nullptr,
+            std::chrono::milliseconds(10));
+        EXPECT_TRUE(says("also sits in the tray")) << "a presence made after the step";
+        EXPECT_FALSE(says("This desktop shows no tray icons"));
+        *shown = false;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return says("This desktop shows no tray icons"); }, 60'000))
+            << "the tray went";
+        *shown = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return says("also sits in the tray"); }, 60'000)) << "it came back";
+    }
+    EXPECT_TRUE(says("also sits in the tray"))
+        << "a presence that goes at quitting leaves the text as it was";
+}
+
 TEST(OnboardingStepArgument, NamesTheFirstMatchingArgument) {
     struct Case {
         QStringList arguments;

@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 #include "PageTesting.h"
 
+#include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/LegendView.h"
 #include "Spacewren/Design/PixelBarView.h"
 #include "Spacewren/Pages/HealthRow.h"
@@ -70,5 +71,14 @@ TEST_F(OverviewLayoutTest, TheBarHasItsRowsAndEverythingElseItsHeight) {
         for (AppSection section : OverviewPage::quickTileSections) {
             expectWhole(page->tile(section), previousBottom);
         }
+        // A section the scan found nothing for says so in full, even at the minimum width.
+        const QuickTile* installers = page->tile(AppSection::installers);
+        ASSERT_EQ(installers->valueText(), QStringLiteral("Nothing found"));
+        bool whole = false;
+        for (const ElidedLabel* label : installers->findChildren<ElidedLabel*>()) {
+            whole =
+                whole || (label->isVisibleTo(page.get()) && label->shownText() == installers->valueText());
+        }
+        EXPECT_TRUE(whole);
     }
 }

@@ -171,12 +171,12 @@ TEST_F(OverviewPageTest, QuickTiles) {
     EXPECT_TRUE(trash->isMeasuring());
     EXPECT_TRUE(shown->tile(AppSection::developer)->isMeasuring());
 
-    // After a scan that could not measure the Trash: locked again; an empty section shows 0 B.
+    // After a scan that could not measure the Trash: locked again; an empty section says it found nothing.
     model->setIsScanning(false);
     model->setHasScanned(true);
     EXPECT_TRUE(trash->isLocked());
     EXPECT_EQ(trash->valueText(), QString());
-    EXPECT_EQ(shown->tile(AppSection::installers)->valueText(), QStringLiteral("0 KB"));
+    EXPECT_EQ(shown->tile(AppSection::installers)->valueText(), QStringLiteral("Nothing found"));
     model->setCategories({{Category::trash, 2'000'000'000}});
     EXPECT_FALSE(trash->isLocked());
     EXPECT_EQ(trash->valueText(), QStringLiteral("2.0 GB"));

@@ -3,6 +3,7 @@
 #include "Spacewren/Design/SegmentedPicker.h"
 #include "Spacewren/Design/SwitchToggle.h"
 #include "Spacewren/Design/ValueStepper.h"
+#include "Spacewren/Desktop/TrayPresence.h"
 #include "Spacewren/Pages/FormSection.h"
 #include "Spacewren/Pages/UpdateSettings.h"
 #include "Spacewren/Services/AppSettings.h"
@@ -16,6 +17,7 @@
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QLabel>
 #include <QTest>
 
@@ -303,6 +305,30 @@ TEST_F(SettingsPageTest, UpdateSectionFollowsTheUpdater) {
     updates.checkNowButton()->click();
     EXPECT_EQ(fake->checksRun, 1);
     EXPECT_TRUE(updates.footerLabel()->text().contains("cannot check for updates"));
+}
+
+// The application makes its tray presence after its first window has built its page, and a panel may start
+// later still: the page says what closing does with the tray as it is now.
+TEST_F(SettingsPageTest, TheClosingTextFollowsATrayThatComesAfterThePage) {
+    ASSERT_EQ(TrayPresence::current(), nullptr);
+    make();
+    settings->setAutopilotEnabled(false);
+    settings->setFillRateAlertGB(0);
+    settings->setTrashKeepDays(0);
+    const QLabel* footer = page->alertsSection()->footerLabel();
+    EXPECT_EQ(footer->text(), SettingsPage::closingText(false, false));
+
+    auto shown = std::make_shared<bool>(true);
+    TrayPresence tray(
+        QDBusConnection(QStringLiteral("no bus")), [shown] { return *shown; }, nullptr,
+        std::chrono::milliseconds(10));
+    EXPECT_EQ(footer->text(), SettingsPage::closingText(true, false)) << "a presence made after the page";
+    *shown = false;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return footer->text() == SettingsPage::closingText(false, false); }, 60'000))
+        << "the tray went";
+    settings->setAutopilotEnabled(true);
+    EXPECT_EQ(footer->text(), SettingsPage::closingText(false, true));
 }
 
 TEST(SettingsPageTexts, SayWhatClosingTheWindowDoesAndWhatTheUpdaterFound) {

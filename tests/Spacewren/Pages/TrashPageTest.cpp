@@ -362,8 +362,8 @@ TEST_F(TrashPageTest, SaysWhichTrashFoldersEmptyingLeavesAloneBeforeEmptying) {
                                 "folder that holds it, which has no sticky bit.";
     engine.trashFoldersLeftAloneOp.finish({refusal});
     ASSERT_TRUE(waitFor([&] { return p.leftAloneNote()->isVisible(); }));
-    EXPECT_EQ(p.leftAloneNote()->text(),
-              QStringLiteral("Left alone when you empty the Trash:\n") + QString::fromStdString(refusal));
+    // Said once: the text names the folder and why, with no heading saying "left alone" again above it.
+    EXPECT_EQ(p.leftAloneNote()->text(), QString::fromStdString(refusal));
     EXPECT_TRUE(p.emptyButton()->isEnabled()) << "the others can still be emptied";
 
     // Emptying tells again what it left alone; the page follows.

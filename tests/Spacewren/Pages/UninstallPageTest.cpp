@@ -146,6 +146,8 @@ class UninstallPageTest : public ModelFixture {
         page().moveButton()->click();
         ASSERT_TRUE(waitFor([&] { return page().confirmation() != nullptr; }));
         EXPECT_EQ(page().confirmation()->text(), QStringLiteral("Move Figma and 1 leftover to the Trash?"));
+        // The application's own question, as its other confirmations are, not a stock warning box.
+        EXPECT_EQ(page().confirmation()->icon(), QMessageBox::NoIcon);
         acceptToolConfirmation(page().confirmation());
     }
 };
@@ -241,6 +243,50 @@ TEST_F(UninstallPageTest, ABundleLeftAloneMovesNothingAndSaysSo) {
     EXPECT_EQ(names(UninstallPage::ownApps(model->installedAppsList())), std::vector<std::string>{"Slack"});
     EXPECT_EQ(engine.removeOp.calls.size(), 3u); // the bundle, then the ticked leftover
     EXPECT_TRUE(page().candidateRows().empty());
+}
+
+namespace {
+
+QStringList shownTexts(const QWidget* within) {
+    QStringList texts;
+    for (const QLabel* label : within->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(within)) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// Once none of the user's apps is left, the page says so rather than asking to choose one.
+TEST_F(UninstallPageTest, WithNoAppOfTheUsersLeftThePageSaysSo) {
+    engine.installedAppsOp.answer = UninstallPage::AppList{figma, safari};
+    page();
+    ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
+    settle();
+    const QString choose = QStringLiteral("Choose an app to see everything it keeps on your computer.");
+    const QString none = QStringLiteral("No apps installed by you on this computer.");
+    EXPECT_TRUE(shownTexts(page().detail()).contains(choose));
+
+    chooseFigma();
+    engine.removeScript = TestSupport::ScriptedEngine::removingAll();
+    confirmMove();
+    ASSERT_TRUE(waitFor([&] { return !page().chosen().has_value(); }));
+    settle();
+    EXPECT_EQ(page().scaffold()->bigText()->text(), QStringLiteral("0 apps"));
+    EXPECT_TRUE(shownTexts(page().detail()).contains(none))
+        << shownTexts(page().detail()).join(" | ").toStdString();
+    EXPECT_FALSE(shownTexts(page().detail()).contains(choose));
+    EXPECT_FALSE(page().moveButton()->isEnabled());
+
+    // An app that comes back (the list loaded again after a scan) can be chosen again.
+    engine.installedAppsOp.answer = UninstallPage::AppList{figma, safari};
+    model->startScan();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return UninstallPage::ownApps(model->installedAppsList()).size() == 1; }));
+    settle();
+    EXPECT_TRUE(shownTexts(page().detail()).contains(choose));
 }
 
 TEST_F(UninstallPageTest, AScanClearsTheListAndThePageLoadsItAgain) {

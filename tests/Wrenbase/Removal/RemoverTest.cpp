@@ -10,10 +10,14 @@
 #include "Wrenbase/Removal/Protections.h"
 #include "Wrenbase/Removal/PutBack.h"
 #include "Wrenbase/Removal/TrashService.h"
+#include "Wrenbase/Rules/DuplicateFinder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Wrenbase;
 using namespace TestSupport;
@@ -306,6 +310,46 @@ TEST(Remover, FailedMoveLeavesCompanionsAlone) {
     expectEntries(f.entries(), {{"failed", candidate.url, 10, "error:The volume is read only."}}, "trash");
     EXPECT_TRUE(fs::exists(f.caches / "main/x"));
     EXPECT_TRUE(fs::exists(f.caches / "companion"));
+}
+
+// A duplicate copy frees its allocated blocks, not its length: it is logged at them, as every other item is.
+// Two copies of the same 3,000,001 bytes, one written out, one with a hole where the other holds zeros.
+TEST(Remover, ADuplicateCopyIsLoggedAtItsAllocatedSize) {
+    Fixture f;
+    const std::int64_t length = 3'000'001;
+    std::string contents(static_cast<std::size_t>(length), '\0');
+    contents.front() = 'a';
+    contents.back() = 'z';
+    writeFile(f.home / "Documents/film.mov", contents);
+    const fs::path copy = f.home / "Downloads/film.mov";
+    fs::create_directories(copy.parent_path());
+    {
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "a", 1, 0), 1);
+        ASSERT_EQ(::pwrite(fd, "z", 1, length - 1), 1);
+        ASSERT_EQ(::fsync(fd), 0);
+        ::close(fd);
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(copy.c_str(), &info), 0);
+    const std::int64_t allocated = static_cast<std::int64_t>(info.st_blocks) * 512;
+    ASSERT_LT(allocated, length) << "the copy has a hole";
+
+    const auto groups = DuplicateFinder{{f.home}, 1'000'000}.findGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].files.size(), 2u);
+    EXPECT_EQ(groups[0].files[0].url, f.home / "Documents/film.mov") << "the copy in Downloads goes";
+    const auto candidates = groups[0].removalCandidates(groups[0].files[0].url, {copy});
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].bytes, allocated);
+
+    const RemovalResult result = f.remover().remove(candidates, RemovalMode::trash);
+    ASSERT_EQ(result.trashed.size(), 1u);
+    const auto entries = f.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, copy.native());
+    EXPECT_EQ(entries[0].bytes, allocated);
 }
 
 TEST(Remover, UnwritableLogStillRemovesEverything) {
