@@ -37,6 +37,22 @@ void trashed(const fs::path& files, const std::string& name, std::size_t size) {
         << "[Trash Info]\nPath=/somewhere/" << name << "\nDeletionDate=2024-01-01T00:00:00\n";
 }
 
+// Whether the process's group is named as its user and lists no member: a private group by its listing.
+bool groupIsNamedAsTheUserAndListsNobody() {
+    const struct group* own = ::getgrgid(::getegid());
+    const struct passwd* user = ::getpwuid(::geteuid());
+    return own != nullptr && user != nullptr && std::string(own->gr_name) == user->pw_name &&
+           (own->gr_mem == nullptr || *own->gr_mem == nullptr);
+}
+
+// A Trash in `data` holding one item, its folders left group-writable as a umask of 002 makes them.
+void groupWritableTrash(const fs::path& data) {
+    trashed(data / "Trash/files", "mine.bin", 4096);
+    for (const fs::path& folder : {data, data / "Trash", data / "Trash/files", data / "Trash/info"}) {
+        ::chmod(folder.c_str(), 0770);
+    }
+}
+
 } // namespace
 
 TEST(VolumeTrashTable, WritableVolumesOfAMountTable) {
@@ -445,18 +461,12 @@ TEST(VolumeTrashOnVolumes, ALinkSwappedInWhileMeasuringCountsNothingBehindIt) {
 TEST(VolumeTrashOnVolumes, FoldersWritableByTheUsersOwnPrivateGroupAreTheUsers) {
     // A umask of 002 leaves the user's folders writable by the group named as the user, which holds nobody
     // else: such a Trash is still the user's.
-    const struct group* own = ::getgrgid(::getegid());
-    const struct passwd* user = ::getpwuid(::geteuid());
-    if (own == nullptr || user == nullptr || std::string(own->gr_name) != user->pw_name ||
-        (own->gr_mem != nullptr && *own->gr_mem != nullptr)) {
+    if (!groupIsNamedAsTheUserAndListsNobody()) {
         GTEST_SKIP() << "the user's group is not a private one here";
     }
     TempDir dir;
     const fs::path data = dir / "data";
-    trashed(data / "Trash/files", "mine.bin", 4096);
-    for (const fs::path& folder : {data, data / "Trash", data / "Trash/files", data / "Trash/info"}) {
-        ::chmod(folder.c_str(), 0770);
-    }
+    groupWritableTrash(data);
     const auto measured = Platform::TrashEmptying::trashSize(std::vector<fs::path>{data / "Trash/files"});
     EXPECT_GT(measured.bytes, 0);
     const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{data / "Trash/files"});
@@ -467,18 +477,12 @@ TEST(VolumeTrashOnVolumes, FoldersWritableByTheUsersOwnPrivateGroupAreTheUsers) 
 TEST(VolumeTrashOnVolumes, AGroupThatIsAnotherUsersPrimaryGroupIsNotPrivate) {
     // The group named as the user lists nobody, but the user database makes it another user's primary group:
     // that user may write in a Trash the umask 002 left group-writable.
-    const struct group* own = ::getgrgid(::getegid());
-    const struct passwd* user = ::getpwuid(::geteuid());
-    if (own == nullptr || user == nullptr || std::string(own->gr_name) != user->pw_name ||
-        (own->gr_mem != nullptr && *own->gr_mem != nullptr)) {
+    if (!groupIsNamedAsTheUserAndListsNobody()) {
         GTEST_SKIP() << "the user's group is not a private one here";
     }
     TempDir dir;
     const fs::path data = dir / "data";
-    trashed(data / "Trash/files", "mine.bin", 4096);
-    for (const fs::path& folder : {data, data / "Trash", data / "Trash/files", data / "Trash/info"}) {
-        ::chmod(folder.c_str(), 0770);
-    }
+    groupWritableTrash(data);
     const fs::path passwd = dir / "passwd";
     {
         std::ifstream system("/etc/passwd");

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,29 @@ std::string runWithHome(const fs::path& home, const std::string& command) {
 }
 
 // The original paths the freedesktop Trash of the home lists, as another implementation reads them.
+// Runs a scan of `engine` until it ends, handing each event to `each` on the way; the snapshot it finished
+// with, none when it failed or did not end within the budget.
+std::optional<ScanSnapshot> scanToTheEnd(LiveEngine& engine,
+                                         const std::function<void(const ScanEvent&)>& each) {
+    auto stream = engine.scan();
+    std::optional<ScanSnapshot> snapshot;
+    bool ended = false;
+    QObject::connect(stream.get(), &ScanStream::eventArrived, [&](const ScanEvent& event) {
+        each(event);
+        if (auto* done = std::get_if<ScanEvent::Finished>(&event.value)) {
+            snapshot = done->snapshot;
+        }
+    });
+    QObject::connect(stream.get(), &ScanStream::ended, [&] { ended = true; });
+    QObject::connect(stream.get(), &ScanStream::failed, [&](std::exception_ptr) { ended = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 120'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return snapshot;
+}
+
 std::vector<std::string> listedInTrash(const fs::path& home) {
     std::vector<std::string> paths;
     std::string output = runWithHome(home, "trash-list");
@@ -190,22 +214,9 @@ TEST(LiveEngine, ScanTrashRemovalHistoryPutBackAndPurgeOnATemporaryHome) {
     LiveEngine engine(fixture.settings, fixture.environment);
 
     // The scan of the home: the Trash category holds what gio put there.
-    auto stream = engine.scan();
-    std::optional<ScanSnapshot> snapshot;
-    bool ended = false;
-    QObject::connect(stream.get(), &ScanStream::eventArrived, [&](const ScanEvent& event) {
+    const std::optional<ScanSnapshot> snapshot = scanToTheEnd(engine, [](const ScanEvent&) {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-        if (auto* done = std::get_if<ScanEvent::Finished>(&event.value)) {
-            snapshot = done->snapshot;
-        }
     });
-    QObject::connect(stream.get(), &ScanStream::ended, [&] { ended = true; });
-    QObject::connect(stream.get(), &ScanStream::failed, [&](std::exception_ptr) { ended = true; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!ended && timer.elapsed() < 120'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
     ASSERT_TRUE(snapshot.has_value()) << "the scan did not finish";
     EXPECT_GE(snapshot->categories.at(Category::trash), 200'000);
     // They are listed unticked with the reason; the editor's cache is not marked.
@@ -477,25 +488,13 @@ TEST(LiveEngine, TheScansTrashFigureIsWhatEmptyingDeletes) {
             fixture.environment.trashVolumes = volumes;
             LiveEngine engine(fixture.settings, fixture.environment);
 
-            auto stream = engine.scan();
-            std::optional<ScanSnapshot> snapshot;
             std::optional<std::int64_t> streamed;
-            bool ended = false;
-            QObject::connect(stream.get(), &ScanStream::eventArrived, [&](const ScanEvent& event) {
-                if (auto* done = std::get_if<ScanEvent::Finished>(&event.value)) {
-                    snapshot = done->snapshot;
-                } else if (auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
-                           size != nullptr && size->category == Category::trash) {
+            const std::optional<ScanSnapshot> snapshot = scanToTheEnd(engine, [&](const ScanEvent& event) {
+                if (auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
+                    size != nullptr && size->category == Category::trash) {
                     streamed = size->bytes;
                 }
             });
-            QObject::connect(stream.get(), &ScanStream::ended, [&] { ended = true; });
-            QObject::connect(stream.get(), &ScanStream::failed, [&](std::exception_ptr) { ended = true; });
-            QElapsedTimer timer;
-            timer.start();
-            while (!ended && timer.elapsed() < 120'000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            }
             ASSERT_TRUE(snapshot.has_value()) << "the scan did not finish";
             ASSERT_TRUE(snapshot->categories.contains(Category::trash));
             const std::int64_t figure = snapshot->categories.at(Category::trash);

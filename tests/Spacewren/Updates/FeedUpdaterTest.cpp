@@ -82,6 +82,15 @@ class FeedUpdaterTest : public testing::Test {
         server.answers["/spacewren-" + version.toLatin1() + ".tar.gz"] = LocalHttpServer::ok(payload);
     }
 
+    // An updater that found release 0.3, downloaded it by itself and verified it.
+    void downloadRelease(std::unique_ptr<FeedUpdater>& checker) {
+        defaults.set("updaterDownloadsAutomatically", true);
+        serveRelease("0.3", sha256(payload));
+        checker = updater();
+        checkAndWait(*checker);
+        ASSERT_EQ(checker->downloadedFile(), dir / "Downloads" / "spacewren-0.3.tar.gz");
+    }
+
     // Checks and waits for the check (and a download it starts) to end.
     static void checkAndWait(FeedUpdater& updater) {
         updater.checkForUpdates();
@@ -404,12 +413,9 @@ TEST_F(FeedUpdaterTest, FilesOfTheSameNameInTheDownloadsFolderStayAsTheyWere) {
 }
 
 TEST_F(FeedUpdaterTest, AVerifiedFileThatWentOrChangedIsDownloadedAgain) {
-    defaults.set("updaterDownloadsAutomatically", true);
-    serveRelease("0.3", sha256(payload));
-    auto checker = updater();
-    checkAndWait(*checker);
+    std::unique_ptr<FeedUpdater> checker;
+    ASSERT_NO_FATAL_FAILURE(downloadRelease(checker));
     const auto saved = dir / "Downloads" / "spacewren-0.3.tar.gz";
-    ASSERT_EQ(checker->downloadedFile(), saved);
 
     std::filesystem::remove(saved);
     EXPECT_EQ(checker->downloadedFile(), std::nullopt) << "looked at, not remembered";
@@ -551,12 +557,9 @@ TEST_F(FeedUpdaterTest, QuittingDuringADownloadLeavesNoPartFile) {
 }
 
 TEST_F(FeedUpdaterTest, AReleaseThatOnlyMovedToAMirrorIsNotDownloadedAgain) {
-    defaults.set("updaterDownloadsAutomatically", true);
-    serveRelease("0.3", sha256(payload));
-    auto checker = updater();
-    checkAndWait(*checker);
+    std::unique_ptr<FeedUpdater> checker;
+    ASSERT_NO_FATAL_FAILURE(downloadRelease(checker));
     const auto saved = dir / "Downloads" / "spacewren-0.3.tar.gz";
-    ASSERT_EQ(checker->downloadedFile(), saved);
 
     // The same version, length and digest from elsewhere, also while a download of it runs.
     const QByteArray mirror = "/mirror/spacewren-0.3.tar.gz";
@@ -589,12 +592,9 @@ TEST_F(FeedUpdaterTest, AReleaseThatOnlyMovedToAMirrorIsNotDownloadedAgain) {
 }
 
 TEST_F(FeedUpdaterTest, AFileChangedInPlaceIsNotCalledCheckedEvenWithItsSizeAndTimePutBack) {
-    defaults.set("updaterDownloadsAutomatically", true);
-    serveRelease("0.3", sha256(payload));
-    auto checker = updater();
-    checkAndWait(*checker);
+    std::unique_ptr<FeedUpdater> checker;
+    ASSERT_NO_FATAL_FAILURE(downloadRelease(checker));
     const auto saved = dir / "Downloads" / "spacewren-0.3.tar.gz";
-    ASSERT_EQ(checker->downloadedFile(), saved);
 
     struct stat before {};
     ASSERT_EQ(::lstat(saved.c_str(), &before), 0);
