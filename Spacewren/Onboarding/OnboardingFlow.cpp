@@ -1,6 +1,7 @@
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 
 #include "Spacewren/Design/FadeEffect.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Transition.h"
 
 #include "Spacewren/Design/MotionPreference.h"
@@ -57,9 +58,16 @@ OnboardingFlow::OnboardingFlow(AppSettings& settings, std::vector<Step> steps, s
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &OnboardingFlow::pressBack);
-    setFocusPolicy(Qt::StrongFocus);
+    // The flow itself is no stop of the Tab order: the keyboard starts on the page's default button.
     page_ = makePage();
     page_->setGeometry(rect());
+    focusDefault();
+}
+
+void OnboardingFlow::focusDefault() {
+    if (QAbstractButton* button = page_->footer()->defaultButton()) {
+        button->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 std::vector<OnboardingFlow::Step> OnboardingFlow::stepsFor(Onboarding variant) {
@@ -179,6 +187,7 @@ void OnboardingFlow::setStep(Step step) {
     }
     page_->setGeometry(rect());
     page_->show();
+    focusDefault();
 
     if (Motion::animationsSuppressed(this)) {
         retire(leaving_);
@@ -218,6 +227,13 @@ void OnboardingFlow::resizeEvent(QResizeEvent* event) {
 }
 
 void OnboardingFlow::pressDefault() {
+    // A button the keyboard has moved to ("Back", "Skip intro") is the one Return presses.
+    auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    if (focused != nullptr && page_->isAncestorOf(focused) && focused->isEnabled() &&
+        focused->isVisibleTo(page_) && FocusRing::isShown(this)) {
+        focused->click();
+        return;
+    }
     if (QAbstractButton* button = page_->footer()->defaultButton()) {
         button->click();
     }

@@ -56,6 +56,8 @@ class OnboardingFlow : public QWidget {
     static void retire(QWidget*& page);
     StepLayout* makePage();
     void pressDefault();
+    // Puts the keyboard on the page's default button.
+    void focusDefault();
     void pressBack();
 
     AppSettings& settings_;
