@@ -18,6 +18,7 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -214,6 +215,14 @@ void OnboardingFlow::setStep(Step step) {
     setOpacity(page_, 0);
     // A critically damped spring, measured over the width the pages slide.
     transition_->animate(1, Timing::spring(0.35, 1, std::max(distance, 100.0)));
+}
+
+void OnboardingFlow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A focus given before the card was shown does not hold: the window then starts at its first control.
+    if (!event->spontaneous()) {
+        focusDefault();
+    }
 }
 
 void OnboardingFlow::resizeEvent(QResizeEvent* event) {

@@ -50,6 +50,7 @@ class OnboardingFlow : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void setStep(Step step);

@@ -199,9 +199,8 @@ void RecommendationCard::refresh() {
                 }
             });
             slotRow_->insertWidget(0, button_, 0, Qt::AlignVCenter);
-            // Made after the page: Tab reaches it where it sits, before the tiles below the card.
-            QWidget::setTabOrder(this, button_);
         }
+        emit buttonChanged();
     }
     if (next.accent != look_.accent && shown) {
         washFrom_ = look_.accent;
