@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -205,7 +206,18 @@ class OnboardingCard : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override { paintPanel(this, 14); }
+    void paintEvent(QPaintEvent* event) override {
+        // A small part well inside the rounded edge (a glyph's frame) is plain fill: no path to flatten.
+        if (rect().adjusted(inner, inner, -inner, -inner).contains(event->rect())) {
+            QPainter(this).fillRect(event->rect(), Theme::raised());
+            return;
+        }
+        paintPanel(this, radius);
+    }
+
+  private:
+    static constexpr double radius = 14;
+    static constexpr int inner = 16;
 };
 
 // The page's place: the page fills it, the toast floats at its top.

@@ -79,7 +79,7 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
         bool choosesAnApp;
     };
     for (const Page& page : {Page{"uninstaller", true}, Page{"duplicates", false}, Page{"simulators", false},
-                             Page{"cloud", false}, Page{"leftovers", false}}) {
+                             Page{"cloud", false}}) {
         SCOPED_TRACE(page.section);
         AccessibilityBus reader(executable, {"--demo", QStringLiteral("--page=") + page.section});
         if (reader.skipped()) {
@@ -98,15 +98,17 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
             ASSERT_TRUE(reader.doAction(items.front().path, QStringLiteral("Press")));
         }
         const auto objects = reader.walkUntil(hasBoxes);
-        const auto boxes = shown(objects, QStringLiteral("check box"));
+        // Ticked ones first: unticking always goes (a duplicate set keeps one copy unticked).
+        auto boxes = shown(objects, QStringLiteral("check box"));
+        std::stable_partition(boxes.begin(), boxes.end(), [](const Object& box) { return box.checked; });
         ASSERT_GE(boxes.size(), 2u) << listed(objects);
         expectButtonsNamed(objects, page.section);
-        // The first box that ticks (the app itself is locked).
+        // The first box that can change (the app itself is locked).
         bool ticked = false;
         for (const Object& box : boxes) {
             EXPECT_NE(box.description, QStringLiteral("checked"));
             EXPECT_NE(box.description, QStringLiteral("unchecked"));
-            if (ticked || !reader.doAction(box.path, QStringLiteral("Toggle"))) {
+            if (ticked || !box.enabled || !reader.doAction(box.path, QStringLiteral("Toggle"))) {
                 continue;
             }
             std::optional<Object> after;

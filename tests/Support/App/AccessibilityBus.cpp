@@ -60,6 +60,7 @@ bool hasState(const QDBusMessage& reply, int bit) {
 }
 
 constexpr int checkedState = 4;
+constexpr int enabledState = 8;
 constexpr int focusedState = 12;
 constexpr int showingState = 25;
 
@@ -200,7 +201,8 @@ std::optional<AccessibilityBus::Object> AccessibilityBus::object(const QString& 
                   description->toString(),
                   hasState(*state, checkedState),
                   hasState(*state, showingState),
-                  hasState(*state, focusedState)};
+                  hasState(*state, focusedState),
+                  hasState(*state, enabledState)};
 }
 
 void AccessibilityBus::walkFrom(const QString& path, std::vector<Object>& into) {

@@ -29,6 +29,7 @@ class AccessibilityBus {
         bool checked = false;
         bool showing = false;
         bool focused = false;
+        bool enabled = false;
     };
 
     // `demoSettings`: the demo's settings file (JSON as the settings store writes it), when given.
