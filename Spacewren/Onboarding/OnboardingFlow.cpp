@@ -51,13 +51,15 @@ OnboardingFlow::OnboardingFlow(AppSettings& settings, std::vector<Step> steps, s
                                Step start, QWidget* parent)
     : QWidget(parent), settings_(settings), steps_(std::move(steps)), onFinish_(std::move(onFinish)),
       step_(start) {
+    // The card is all the window shows while it is there: its keys hold in the whole window, also when a
+    // page's footer was made anew under the focus (the access step's, once access is seen).
     for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &OnboardingFlow::pressDefault);
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &OnboardingFlow::pressBack);
     // The flow itself is no stop of the Tab order: the keyboard starts on the page's default button.
     page_ = makePage();

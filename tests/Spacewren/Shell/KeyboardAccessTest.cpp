@@ -10,6 +10,7 @@
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Pages/RecommendationCard.h"
 #include "Spacewren/Pages/UninstallPage.h"
@@ -387,4 +388,43 @@ TEST_F(KeyboardAccess, InTheOnboardingReturnPressesTheFocusedButtonAndAfterItThe
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(view.page()->isAncestorOf(focus)) << describe(focus).toStdString();
+}
+
+TEST_F(KeyboardAccess, AfterInstallersMoveTheKeyboardStaysInThePageRatherThanTheSidebar) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    open(*app, AppSection::installers);
+    MainView& view = window->mainView();
+    auto* page = view.page()->findChild<CandidatesPage*>();
+    page = page != nullptr ? page : qobject_cast<CandidatesPage*>(view.page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled() && page->items().size() >= 2; }));
+    // One installer stays: the keyboard has a row to go on at.
+    const auto kept = page->items().front().id;
+    if (app->model().selection().contains(kept)) {
+        page->toggle(kept);
+    }
+    ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled(); }));
+    const int before = page->list()->model()->rowCount();
+    page->actionButton()->setFocus(Qt::TabFocusReason);
+    page->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        if (view.permanentDeletionAlert() != nullptr) {
+            app->model().answerPermanentDeletion(true);
+        }
+        if (view.cleanupReportSheet() != nullptr) {
+            app->model().setCleanupSummary(std::nullopt);
+        }
+        return !app->model().isWorking() && view.cleanupReportSheet() == nullptr &&
+               page->list()->model()->rowCount() < before;
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && page->isAncestorOf(focus);
+    })) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(qobject_cast<SidebarRow*>(QApplication::focusWidget()), nullptr);
 }
