@@ -56,7 +56,7 @@ side() {
       sleep "$WINDOW"
       after=$(ticks)
       echo "cpu $(awk -v t=$((after - before)) -v s="$WINDOW" -v hz="$TICK" "BEGIN { printf \"%.2f\", 100 * t / hz / s }")"
-      "$WALK" "$bus" 2
+      "$WALK" "$bus" 5
       kill -TERM $app
       wait $app || true
     ' side "$@" | sed "s/^/$name /"
