@@ -22,6 +22,7 @@ constexpr const char* tabProperty = "spacewrenAccessibleTab";
 constexpr const char* groupProperty = "spacewrenAccessibleGroup";
 
 constexpr const char* popUpProperty = "spacewrenAccessiblePopUp";
+constexpr const char* statusProperty = "spacewrenAccessibleStatus";
 
 QHash<const QObject*, AccessibleRowSource>& sources() {
     static QHash<const QObject*, AccessibleRowSource> all;
@@ -441,6 +442,12 @@ class PopUpItem : public QAccessibleWidget {
         if (kind == QAccessible::Value) {
             return picker()->currentText();
         }
+        // Qt 6.4's AT-SPI bridge sends no value text for a combo box: the choice reaches the reader as the
+        // description, unless the pop-up has one of its own.
+        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty() &&
+            !widget()->accessibleName().isEmpty()) {
+            return picker()->currentText();
+        }
         return QAccessibleWidget::text(kind);
     }
     int childCount() const override { return 1; }
@@ -509,6 +516,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     }
     if (widgetRows().contains(object)) {
         return new WidgetRowItem(widget);
+    }
+    if (object->property(statusProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
     }
     // A view being destroyed is only a QWidget by now: qobject_cast tells, a plain cast would not.
     if (auto* view = qobject_cast<QAbstractItemView*>(object);
@@ -642,6 +652,13 @@ void makePopUpAccessible(QComboBox* picker) {
     picker->setProperty(popUpProperty, true);
     dropGenericInterface(picker,
                          [](QAccessibleInterface* i) { return dynamic_cast<PopUpItem*>(i) != nullptr; });
+    QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [picker] {
+        if (!QAccessible::isActive() || !picker->accessibleDescription().isEmpty()) {
+            return;
+        }
+        QAccessibleEvent event(picker, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 PaintedText::PaintedText() {
@@ -655,6 +672,13 @@ void announceTextChange(QWidget* widget) {
     }
     QAccessibleEvent event(widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void makeStatusAccessible(QWidget* widget) {
+    installFactory();
+    widget->setProperty(statusProperty, true);
+    dropGenericInterface(widget,
+                         [](QAccessibleInterface* i) { return i->role() == QAccessible::StaticText; });
 }
 
 void makeCheckBoxesAccessible() {

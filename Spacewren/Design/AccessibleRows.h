@@ -61,7 +61,8 @@ void announceCheckState(QAbstractButton* button);
 // setting its choices are for).
 void makeGroupAccessible(QWidget* widget);
 // Lets assistive technology read the pop-up picker `picker` named by its accessible name (the setting),
-// with the current choice as its value.
+// with the current choice as its value and, unless it has a description of its own, as its description:
+// the one text of the two that a reader on the AT-SPI bus is sent.
 void makePopUpAccessible(QComboBox* picker);
 
 // A view that paints its own text: assistive technology reads it as static text named by its whole text,
@@ -83,6 +84,10 @@ void announceTextChange(QWidget* widget);
 
 // Lets assistive technology read the shared check box as a check box with its state and toggle action.
 void makeCheckBoxesAccessible();
+
+// Lets assistive technology read `widget` (a button-like view with nothing to do, such as a status chip) as
+// static text named by its accessible name and described by its description.
+void makeStatusAccessible(QWidget* widget);
 
 // Takes a purely decorative view (a meter, a glyph, a bar of cells) out of what assistive technology reads.
 void hideFromAccessibility(QWidget* widget);

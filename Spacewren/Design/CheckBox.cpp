@@ -28,8 +28,8 @@ CheckBox::CheckBox(State state, const QString& label, std::function<void()> acti
     setFocusPolicy(Qt::TabFocus);
     FocusRing::setRadius(this, 6);
     makeCheckBoxesAccessible();
+    // The state is read as a state; the description stays what the row tells of its item.
     setAccessibleName(label);
-    setAccessibleDescription(accessibilityValue());
     animation_.setEasingCurve(QEasingCurve::OutQuad);
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         fill_ = value.toDouble();
@@ -47,7 +47,6 @@ void CheckBox::setState(State state) {
         return;
     }
     state_ = state;
-    setAccessibleDescription(accessibilityValue());
     const double target = state == State::off ? 0 : 1;
     animation_.stop();
     const int duration = Motion::duration(this, 0.12);

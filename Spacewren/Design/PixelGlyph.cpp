@@ -181,6 +181,73 @@ GlyphCell glyphCell(const GlyphFrame& frame, std::uint8_t mask, int col, int row
     return out;
 }
 
+namespace {
+
+// The empty cells of the grid: the same at every frame of a scan, filled once per place within a pixel and
+// drawn again as an image (a path this tall would be rasterised anew, and split across threads, each frame).
+void drawGrid(QPainter& painter, const GlyphFrame& frame, const GlyphMask& mask) {
+    const int grid = frame.grid;
+    const double pitch = frame.cell + frame.gap;
+    QPainterPath empty;
+    for (int index = 0; index < grid * grid; ++index) {
+        if (mask[static_cast<std::size_t>(index)] == 0) {
+            empty.addRect(index % grid * pitch, index / grid * pitch, frame.cell, frame.cell);
+        }
+    }
+    const QColor color = QColor::fromRgbF(1, 1, 1, 0.045f);
+    const QTransform world = painter.worldTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (world.type() > QTransform::TxTranslate) {
+        painter.fillPath(empty, color);
+        return;
+    }
+    const QPointF at = QPointF(world.dx(), world.dy()) * ratio;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    // A 64th of a pixel tells the places apart.
+    const QPoint phase(static_cast<int>(std::lround((at.x() - whole.x()) * 64)),
+                       static_cast<int>(std::lround((at.y() - whole.y()) * 64)));
+    struct Layer {
+        GlyphMask mask;
+        int grid = 0;
+        double cell = 0;
+        double gap = 0;
+        qreal ratio = 1;
+        QPoint phase;
+        QImage image;
+    };
+    static std::vector<Layer> recent;
+    auto found = std::find_if(recent.begin(), recent.end(), [&](const Layer& layer) {
+        return layer.grid == grid && layer.cell == frame.cell && layer.gap == frame.gap &&
+               layer.ratio == ratio && layer.phase == phase && layer.mask == mask;
+    });
+    if (found == recent.end()) {
+        const double side = grid * pitch * ratio + 2;
+        QImage image(QSize(static_cast<int>(std::ceil(side)), static_cast<int>(std::ceil(side))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&image);
+            layerPainter.setRenderHint(QPainter::Antialiasing, true);
+            layerPainter.translate(QPointF(phase) / 64);
+            layerPainter.scale(ratio, ratio);
+            layerPainter.fillPath(empty, color);
+        }
+        image.setDevicePixelRatio(ratio);
+        constexpr std::size_t kept = 16;
+        if (recent.size() >= kept) {
+            recent.erase(recent.begin());
+        }
+        recent.push_back({mask, grid, frame.cell, frame.gap, ratio, phase, std::move(image)});
+        found = std::prev(recent.end());
+    }
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.drawImage(whole / ratio, found->image);
+    painter.restore();
+}
+
+} // namespace
+
 void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const GlyphMask& mask) {
     const int grid = frame.grid;
     if (grid <= 0 || mask.size() < static_cast<std::size_t>(grid * grid)) {
@@ -191,13 +258,7 @@ void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const Glyph
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     if (frame.showsGrid) {
-        QPainterPath empty;
-        for (int index = 0; index < grid * grid; ++index) {
-            if (mask[static_cast<std::size_t>(index)] == 0) {
-                empty.addRect(index % grid * pitch, index / grid * pitch, frame.cell, frame.cell);
-            }
-        }
-        painter.fillPath(empty, QColor::fromRgbF(1, 1, 1, 0.045f));
+        drawGrid(painter, frame, mask);
     }
     QPainterPath glow;
     const double radius = 0.18 * frame.cell;

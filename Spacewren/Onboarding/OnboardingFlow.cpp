@@ -1,6 +1,7 @@
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 
 #include "Spacewren/Design/FadeEffect.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Transition.h"
 
 #include "Spacewren/Design/MotionPreference.h"
@@ -17,6 +18,7 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -49,17 +51,26 @@ OnboardingFlow::OnboardingFlow(AppSettings& settings, std::vector<Step> steps, s
                                Step start, QWidget* parent)
     : QWidget(parent), settings_(settings), steps_(std::move(steps)), onFinish_(std::move(onFinish)),
       step_(start) {
+    // The card is all the window shows while it is there: its keys hold in the whole window, also when a
+    // page's footer was made anew under the focus (the access step's, once access is seen).
     for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &OnboardingFlow::pressDefault);
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &OnboardingFlow::pressBack);
-    setFocusPolicy(Qt::StrongFocus);
+    // The flow itself is no stop of the Tab order: the keyboard starts on the page's default button.
     page_ = makePage();
     page_->setGeometry(rect());
+    focusDefault();
+}
+
+void OnboardingFlow::focusDefault() {
+    if (QAbstractButton* button = page_->footer()->defaultButton()) {
+        button->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 std::vector<OnboardingFlow::Step> OnboardingFlow::stepsFor(Onboarding variant) {
@@ -179,6 +190,7 @@ void OnboardingFlow::setStep(Step step) {
     }
     page_->setGeometry(rect());
     page_->show();
+    focusDefault();
 
     if (Motion::animationsSuppressed(this)) {
         retire(leaving_);
@@ -207,6 +219,14 @@ void OnboardingFlow::setStep(Step step) {
     transition_->animate(1, Timing::spring(0.35, 1, std::max(distance, 100.0)));
 }
 
+void OnboardingFlow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A focus given before the card was shown does not hold: the window then starts at its first control.
+    if (!event->spontaneous()) {
+        focusDefault();
+    }
+}
+
 void OnboardingFlow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (page_ != nullptr) {
@@ -218,6 +238,13 @@ void OnboardingFlow::resizeEvent(QResizeEvent* event) {
 }
 
 void OnboardingFlow::pressDefault() {
+    // A button the keyboard has moved to ("Back", "Skip intro") is the one Return presses.
+    auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    if (focused != nullptr && page_->isAncestorOf(focused) && focused->isEnabled() &&
+        focused->isVisibleTo(page_) && FocusRing::isShown(this)) {
+        focused->click();
+        return;
+    }
     if (QAbstractButton* button = page_->footer()->defaultButton()) {
         button->click();
     }

@@ -50,12 +50,15 @@ class OnboardingFlow : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void setStep(Step step);
     static void retire(QWidget*& page);
     StepLayout* makePage();
     void pressDefault();
+    // Puts the keyboard on the page's default button.
+    void focusDefault();
     void pressBack();
 
     AppSettings& settings_;

@@ -6,6 +6,7 @@
 #include "Spacewren/Design/PixelGlyph.h"
 #include "Spacewren/Onboarding/FeatureRow.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QResizeEvent>
@@ -35,18 +36,32 @@ class Glow : public QWidget {
     using QWidget::QWidget;
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    // The glyph above it repaints at every frame of its scan: the gradient is drawn once per size.
+    void paintEvent(QPaintEvent* event) override {
+        const qreal ratio = devicePixelRatioF();
+        if (picture_.size() != size() * ratio) {
+            picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            QPainter painter(&picture_);
+            const QPointF centre = rect().center() + QPointF(0.5, 0.5);
+            QRadialGradient gradient(centre, 95, centre, 4);
+            QColor blue(0x4F, 0x8F, 0xE8);
+            blue.setAlphaF(0.28);
+            gradient.setColorAt(0, blue);
+            gradient.setColorAt(4.0 / 95.0, blue);
+            blue.setAlphaF(0);
+            gradient.setColorAt(1, blue);
+            painter.fillRect(rect(), gradient);
+        }
         QPainter painter(this);
-        const QPointF centre = rect().center() + QPointF(0.5, 0.5);
-        QRadialGradient gradient(centre, 95, centre, 4);
-        QColor blue(0x4F, 0x8F, 0xE8);
-        blue.setAlphaF(0.28);
-        gradient.setColorAt(0, blue);
-        gradient.setColorAt(4.0 / 95.0, blue);
-        blue.setAlphaF(0);
-        gradient.setColorAt(1, blue);
-        painter.fillRect(rect(), gradient);
+        const QRect part = event->rect();
+        painter.drawImage(part, picture_,
+                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
+
+  private:
+    QImage picture_;
 };
 
 } // namespace

@@ -427,4 +427,13 @@ void CandidatesPage::removeSelection(const Snapshot& snapshot) {
     (void)removeSelectionAction(model_, snapshot.selectedItems());
 }
 
+bool CandidatesPage::focusAfterAction() {
+    if (list_ == nullptr || !list_->isVisibleTo(this) || list_->model() == nullptr ||
+        list_->model()->rowCount() == 0) {
+        return false;
+    }
+    list_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 } // namespace Spacewren

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spacewren/Design/ActionFocus.h"
+
 #include "Spacewren/Services/AppSection.h"
 #include "Spacewren/Services/CleaningMode.h"
 
@@ -31,7 +33,7 @@ class PageBar;
 // The page of a cleaning section (system junk, installers, developer files, leftovers): the section's
 // candidates grouped by kind and sorted by size, ticked one by one or a group at a time, and removed through
 // the model. The ticks are the model's, shared with the other candidate pages and the large-files page.
-class CandidatesPage : public QWidget {
+class CandidatesPage : public QWidget, public ActionFocus {
     Q_OBJECT
 
   public:
@@ -98,6 +100,8 @@ class CandidatesPage : public QWidget {
     AccentButton* actionButton() const { return actionButton_; }
     // The state view shown in place of the list; null while the list shows.
     QWidget* contentView() const;
+    // After a removal: the list, on the row that took the removed ones' place.
+    bool focusAfterAction() override;
 
   private:
     // The section's candidates as the model holds them; valid until the model's candidates change.

@@ -1,5 +1,7 @@
 #include "Spacewren/Pages/HealthRow.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 
@@ -23,10 +25,16 @@ HealthItem::HealthItem(HealthCheck check, QWidget* parent)
     setToolTip(check_.detail);
     setAccessibleName(check_.title);
     setAccessibleDescription(check_.detail);
-    setFocusPolicy(Qt::NoFocus);
     setEnabled(static_cast<bool>(check_.action));
     if (check_.action) {
+        // A check that acts (access to grant) is a button the keyboard reaches.
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        FocusRing::setRadius(this, sizeHint().height() / 2.0);
+    } else {
+        // The others only tell a state: read as text, not as a button that does nothing.
+        setFocusPolicy(Qt::NoFocus);
+        makeStatusAccessible(this);
     }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (check_.action) {

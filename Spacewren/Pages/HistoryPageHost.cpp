@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/HistoryPageHost.h"
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Pages/HistoryPage.h"
 #include "Spacewren/Pages/OpenTrashInFinder.h"
@@ -9,6 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace Spacewren {
 
@@ -68,11 +72,24 @@ HistoryPage* HistoryPageHost::makeHistoryPage(AppModel& model) {
 void HistoryPageHost::rebuild() {
     rebuildQueued_ = false;
     const int scroll = page_->scrollValue();
+    // A keyboard user (on the "Put back" just pressed) stays at the same place of the Tab order.
+    std::optional<std::size_t> focusAt;
+    if (holdsFocus(page_)) {
+        const std::vector<QWidget*> stops = tabStops(page_);
+        const auto found = std::find(stops.begin(), stops.end(), window()->focusWidget());
+        focusAt = static_cast<std::size_t>(found == stops.end() ? 0 : found - stops.begin());
+    }
     HistoryPage* next = makeHistoryPage(model_);
     layout()->replaceWidget(page_, next);
     delete page_;
     page_ = next;
     page_->setScrollValue(scroll);
+    if (focusAt) {
+        const std::vector<QWidget*> stops = tabStops(page_);
+        if (!stops.empty()) {
+            stops[std::min(*focusAt, stops.size() - 1)]->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 } // namespace Spacewren

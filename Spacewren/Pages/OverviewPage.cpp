@@ -131,6 +131,9 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
         tiles->addWidget(tiles_[i], 1);
     }
     stack->addLayout(tiles);
+    // A button made after the tiles would come after them in the Tab order; it sits above them.
+    connect(card_, &RecommendationCard::buttonChanged, this, &OverviewPage::chainCardBeforeTiles);
+    chainCardBeforeTiles();
 
     for (auto signal : {&AppModel::categoriesChanged, &AppModel::unreadableChanged, &AppModel::partialChanged,
                         &AppModel::leadingEdgeChanged, &AppModel::volumeChanged, &AppModel::hasScannedChanged,
@@ -140,6 +143,17 @@ OverviewPage::OverviewPage(AppModel& model, QWidget* parent) : QWidget(parent), 
     }
     connect(&model_.settings(), &AppSettings::lowSpaceGBChanged, this, &OverviewPage::refresh);
     refresh();
+}
+
+void OverviewPage::chainCardBeforeTiles() {
+    QWidget* previous = card_->button();
+    if (previous == nullptr) {
+        return;
+    }
+    for (QuickTile* tile : tiles_) {
+        QWidget::setTabOrder(previous, tile);
+        previous = tile;
+    }
 }
 
 bool OverviewPage::eventFilter(QObject* watched, QEvent* event) {

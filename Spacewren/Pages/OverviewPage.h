@@ -75,6 +75,8 @@ class OverviewPage : public QWidget {
   private:
     void refresh();
     void placeBar();
+    // Puts the card's button before the tiles in the Tab order.
+    void chainCardBeforeTiles();
 
     AppModel& model_;
     std::optional<Wrenbase::Category> focus_;

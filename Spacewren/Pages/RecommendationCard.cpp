@@ -200,6 +200,7 @@ void RecommendationCard::refresh() {
             });
             slotRow_->insertWidget(0, button_, 0, Qt::AlignVCenter);
         }
+        emit buttonChanged();
     }
     if (next.accent != look_.accent && shown) {
         washFrom_ = look_.accent;

@@ -59,6 +59,10 @@ class RecommendationCard : public QWidget {
     // The button now shown; null without one.
     AccentButton* button() const { return button_; }
 
+  signals:
+    // Another button took the trailing end (or none did).
+    void buttonChanged();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/SettingsPage.h"
 
+#include "Spacewren/Design/AbbreviatedPath.h"
 #include "Spacewren/Design/OptionPicker.h"
 #include "Spacewren/Design/PathListEditor.h"
 #include "Spacewren/Design/SegmentedPicker.h"
@@ -258,8 +259,13 @@ void SettingsPage::rebuildProjects() {
         projects_->deleteLater();
     }
     projects_ = new PathListEditor(
-        settings_.projectRoots(), tr("Remove"), {}, tr("Add folder…"), false,
-        tr("Add", "Open panel confirm button: add the chosen folders"), std::nullopt,
+        settings_.projectRoots(), tr("Remove"),
+        [](const std::string& path) {
+            return tr("Remove %1", "Button; placeholder is a project folder's path")
+                .arg(QString::fromStdString(abbreviatedPath(path)));
+        },
+        tr("Add folder…"), false, tr("Add", "Open panel confirm button: add the chosen folders"),
+        std::nullopt,
         [this](const std::string& path) {
             auto roots = settings_.projectRoots();
             std::erase(roots, path);

@@ -629,7 +629,13 @@ void UninstallPage::removeUninstalled(const InstalledApp& app) {
     // The app's row and the detail header leave through their dissolves.
     QPixmap rowSnapshot;
     int rowIndex = -1;
+    // The keyboard goes on at the row that takes the app's place (the one above at the end of the list).
+    const std::vector<QWidget*> shownBefore = visibleAppRows();
     auto row = appRows_.find(app.url.string());
+    const auto shownAt = row == appRows_.end()
+                             ? shownBefore.end()
+                             : std::find(shownBefore.begin(), shownBefore.end(), row->second);
+    const std::size_t nextIndex = static_cast<std::size_t>(shownAt - shownBefore.begin());
     if (row != appRows_.end() && row->second->isVisible()) {
         rowSnapshot = row->second->grab();
         rowIndex = appListLayout_->indexOf(row->second);
@@ -648,6 +654,13 @@ void UninstallPage::removeUninstalled(const InstalledApp& app) {
     chosen_.reset();
     candidates_.clear();
     refresh();
+    const std::vector<QWidget*> shownAfter = visibleAppRows();
+    if (!shownAfter.empty()) {
+        rowKeys_->setCurrent(shownAfter[std::min(nextIndex, shownAfter.size() - 1)]);
+    }
+    if (!rowKeys_->focusCurrent()) {
+        search_->setFocus(Qt::OtherFocusReason);
+    }
     const Timing timing = Timing::easeIn(0.6);
     if (rowIndex >= 0) {
         LeavingRow::leave(appListLayout_, rowIndex, rowSnapshot, 4, sectionHex(AppSection::uninstaller),

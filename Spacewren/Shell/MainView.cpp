@@ -2,8 +2,10 @@
 #include "Spacewren/Design/EmptyTrashPrompt.h"
 #include "Spacewren/Services/ByteText.h"
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/CleanupSummarySheet.h"
 #include "Spacewren/Design/DividerLine.h"
+#include "Spacewren/Design/DropShadow.h"
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PixelDissolve.h"
@@ -30,11 +32,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -192,16 +196,28 @@ class NoticeToast : public QWidget {
     std::function<void()> onResized;
 };
 
-// The raised, rounded panel the onboarding flow sits on.
+// The raised, rounded panel the onboarding flow sits on. Its shadow is a view of its own beneath it: the
+// welcome step's glyph animates inside the card, and a shadow effect on the card would draw the whole card
+// anew and blur it again at every frame.
 class OnboardingCard : public QWidget {
   public:
     explicit OnboardingCard(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("onboardingCard"));
-        setGraphicsEffect(shadow(0.4, 30, 10, this));
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override { paintPanel(this, 14); }
+    void paintEvent(QPaintEvent* event) override {
+        // A small part well inside the rounded edge (a glyph's frame) is plain fill: no path to flatten.
+        if (rect().adjusted(inner, inner, -inner, -inner).contains(event->rect())) {
+            QPainter(this).fillRect(event->rect(), Theme::raised());
+            return;
+        }
+        paintPanel(this, radius);
+    }
+
+  private:
+    static constexpr double radius = 14;
+    static constexpr int inner = 16;
 };
 
 // The page's place: the page fills it, the toast floats at its top.
@@ -270,6 +286,16 @@ MainView::MainView(AppModel& model, LaunchArguments arguments, QWidget* parent)
     connect(&model_, &AppModel::lastNoticeChanged, this, &MainView::refreshToast);
     connect(&model_, &AppModel::permanentDeletionChanged, this, &MainView::refreshAlert);
     connect(&model_, &AppModel::cleanupSummaryChanged, this, &MainView::refreshSheet);
+    connect(&model_, &AppModel::isWorkingChanged, this, [this] {
+        if (model_.isWorking()) {
+            // An action of the page's: its button may be disabled or its rows go while it runs, and Qt then
+            // hands the focus on to whatever comes next in the window, the sidebar.
+            settleFocus_ = settleFocus_ || holdsFocus(page_);
+        } else {
+            // Once the page has taken the outcome in.
+            QTimer::singleShot(0, this, &MainView::settleFocus);
+        }
+    });
     connect(&model_.settings(), &AppSettings::animationsEnabledChanged, this, &MainView::applyMotion);
     connect(&DesktopReduceMotion::shared(), &DesktopReduceMotion::reduceMotionChanged, this,
             &MainView::applyMotion);
@@ -515,10 +541,26 @@ void MainView::onboardingChanged() {
         burn_ = 0;
         shownOnboarding_ = onboarding;
         buildCard(*onboarding);
-    } else if (!onboarding && shownOnboarding_) {
+    }
+    const bool ended = !onboarding && shownOnboarding_;
+    if (ended) {
         burnCard();
     }
     rebuildContent();
+    if (ended && showsPages() && !content_->isAncestorOf(window()->focusWidget())) {
+        // The card that held the focus is gone: the keyboard goes on in the page.
+        focusIntoPage(page_);
+    }
+}
+
+void MainView::settleFocus() {
+    if (!settleFocus_ || model_.isWorking() || sheet_ || alert_) {
+        return;
+    }
+    settleFocus_ = false;
+    if (page_ && !holdsFocus(page_)) {
+        focusIntoPage(page_);
+    }
 }
 
 void MainView::buildCard(Onboarding onboarding) {
@@ -530,6 +572,7 @@ void MainView::buildCard(Onboarding onboarding) {
                                   : std::vector<Step>{Step::welcome, Step::safety, Step::access, Step::ready};
     const Step start = arguments_.onboardingStep.value_or(steps.front());
     auto* card = new OnboardingCard(this);
+    auto* cast = new DropShadow(card, QColor(0, 0, 0, static_cast<int>(0.4 * 255)), 30, 14, QPointF(0, 10));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     AppModel* model = &model_;
@@ -539,11 +582,16 @@ void MainView::buildCard(Onboarding onboarding) {
     layoutOverlays();
     card->show();
     card->raise();
-    // Faded through its own shadow effect, which a plain fade would replace.
-    auto* effect = static_cast<FadingShadow*>(card->graphicsEffect());
-    auto* fade = new Transition(card, 0, [effect](double shown) { effect->setOpacity(shown); });
-    effect->setOpacity(0);
-    fade->animate(1, Timing::spring(0.32, 1));
+    // The card fades in through an opacity effect that goes once it is opaque; its shadow fades beside it.
+    const Timing timing = Timing::spring(0.32, 1);
+    fadeIn(card, timing);
+    if (card->graphicsEffect() == nullptr) {
+        return;
+    }
+    auto* fade = new Transition(cast, 0, [cast](double shown) { cast->setOpacity(shown); });
+    cast->setOpacity(0);
+    connect(fade, &Transition::finished, fade, &QObject::deleteLater);
+    fade->animate(1, timing);
 }
 
 void MainView::burnCard() {
@@ -653,6 +701,8 @@ void MainView::refreshSheet() {
     if (!summary) {
         if (QDialog* sheet = release(sheet_, this)) {
             sheet->close();
+            // Once the window has its focus back from the report.
+            QTimer::singleShot(0, this, &MainView::settleFocus);
         }
         return;
     }

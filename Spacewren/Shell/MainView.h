@@ -84,6 +84,8 @@ class MainView : public QWidget {
     void alertClosed();
     void refreshSheet();
     void applyMotion();
+    // After an action of the page (and its report): a focus that left the page comes back into it.
+    void settleFocus();
 
     AppModel& model_;
     LaunchArguments arguments_;
@@ -100,6 +102,7 @@ class MainView : public QWidget {
     QPointer<QMessageBox> alert_;
     QPointer<QDialog> sheet_;
     EmptyTrashDialog* emptyTrash_;
+    bool settleFocus_ = false;
 };
 
 } // namespace Spacewren

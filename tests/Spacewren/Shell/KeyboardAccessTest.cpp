@@ -8,8 +8,12 @@
 #include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/CandidateListView.h"
+#include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/QuickTile.h"
+#include "Spacewren/Pages/RecommendationCard.h"
+#include "Spacewren/Pages/UninstallPage.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/SidebarRow.h"
@@ -278,4 +282,149 @@ TEST_F(KeyboardAccess, TheFocusFollowsCtrlAndADigitAndTabReadsTheOverviewFromThe
     auto* row = qobject_cast<SidebarRow*>(QApplication::focusWidget());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->section(), model.section());
+}
+
+TEST_F(KeyboardAccess, TabReachesTheRecommendationsButtonBeforeTheTilesBelowIt) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    open(*app, AppSection::overview);
+    auto* card = window->findChild<RecommendationCard*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !card->findChildren<AccentButton*>().isEmpty(); }));
+    ASSERT_TRUE(
+        tabUntil(*window, [](QWidget* focus) { return qobject_cast<SidebarRow*>(focus) != nullptr; }));
+    QStringList visited;
+    ASSERT_TRUE(tabUntil(*window, [&](QWidget* focus) {
+        visited << describe(focus) + QLatin1Char(' ') + focus->accessibleName();
+        return qobject_cast<QuickTile*>(focus) != nullptr || card->isAncestorOf(focus);
+    })) << visited.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget()))
+        << visited.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(KeyboardAccess, AfterAnUninstallAndItsReportTheKeyboardGoesOnAtTheNextApp) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    open(*app, AppSection::uninstaller);
+    MainView& view = window->mainView();
+    auto* page = view.page()->findChild<UninstallPage*>();
+    page = page != nullptr ? page : qobject_cast<UninstallPage*>(view.page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->visibleAppRows().size() >= 3; }));
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* item = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        return item ? item->text(QAccessible::Name) : QString();
+    };
+    // An app that can go (not running), chosen as a reader chooses it.
+    const std::vector<QWidget*> rows = page->visibleAppRows();
+    QString next;
+    QString gone;
+    for (std::size_t i = 0; i + 1 < rows.size() && next.isEmpty(); ++i) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows[i]);
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (waitUntil([&] { return page->moveButton()->isEnabled(); }, 20000)) {
+            gone = nameOf(rows[i]);
+            next = nameOf(rows[i + 1]);
+        }
+    }
+    ASSERT_FALSE(next.isEmpty());
+    page->moveButton()->setFocus(Qt::TabFocusReason);
+    page->uninstall();
+    const auto listed = [&](const QString& name) {
+        const auto shown = page->visibleAppRows();
+        return std::any_of(shown.begin(), shown.end(), [&](QWidget* row) { return nameOf(row) == name; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !app->model().isWorking() && !listed(gone); }));
+    // The report, when one is shown, is read and closed first.
+    if (view.cleanupReportSheet() != nullptr) {
+        app->model().setCleanupSummary(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return view.cleanupReportSheet() == nullptr; }));
+    }
+    EXPECT_TRUE(waitUntil([&] { return nameOf(QApplication::focusWidget()) == next; }))
+        << describe(QApplication::focusWidget()).toStdString() << " "
+        << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(KeyboardAccess, InTheOnboardingReturnPressesTheFocusedButtonAndAfterItTheKeyboardIsOnThePage) {
+    FocusRing::install();
+    auto app = std::make_unique<SpacewrenApp>(arguments({"--demo", "--onboarding-step=ready"}), services());
+    app->showScenes();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    MainView& view = window->mainView();
+    ASSERT_NE(view.onboardingCard(), nullptr);
+    auto* flow = view.onboardingCard()->findChild<OnboardingFlow*>();
+    ASSERT_NE(flow, nullptr);
+    // The keyboard starts on the page's own button; the card is no stop of its own.
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(focused->text(), QStringLiteral("Scan my computer"));
+    QStringList visited;
+    ASSERT_TRUE(tabUntil(*window, [&](QWidget* focus) {
+        visited << describe(focus);
+        EXPECT_NE(focus, flow);
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        return button != nullptr && button->text() == QStringLiteral("Back");
+    })) << visited.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ringAround(*window, QApplication::focusWidget()));
+    // Return on "Back" goes back, not forward.
+    press(*window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return flow->step() == OnboardingFlow::Step::access; }));
+    EXPECT_FALSE(app->model().onboarding() == std::nullopt);
+
+    app->model().finishOnboarding();
+    ASSERT_TRUE(waitUntil([&] { return view.onboardingCard() == nullptr && view.page() != nullptr; }));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(view.page()->isAncestorOf(focus)) << describe(focus).toStdString();
+}
+
+TEST_F(KeyboardAccess, AfterInstallersMoveTheKeyboardStaysInThePageRatherThanTheSidebar) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    open(*app, AppSection::installers);
+    MainView& view = window->mainView();
+    auto* page = view.page()->findChild<CandidatesPage*>();
+    page = page != nullptr ? page : qobject_cast<CandidatesPage*>(view.page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled() && page->items().size() >= 2; }));
+    // One installer stays: the keyboard has a row to go on at.
+    const auto kept = page->items().front().id;
+    if (app->model().selection().contains(kept)) {
+        page->toggle(kept);
+    }
+    ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled(); }));
+    const int before = page->list()->model()->rowCount();
+    page->actionButton()->setFocus(Qt::TabFocusReason);
+    page->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        if (view.permanentDeletionAlert() != nullptr) {
+            app->model().answerPermanentDeletion(true);
+        }
+        if (view.cleanupReportSheet() != nullptr) {
+            app->model().setCleanupSummary(std::nullopt);
+        }
+        return !app->model().isWorking() && view.cleanupReportSheet() == nullptr &&
+               page->list()->model()->rowCount() < before;
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && page->isAncestorOf(focus);
+    })) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(qobject_cast<SidebarRow*>(QApplication::focusWidget()), nullptr);
 }

@@ -1,0 +1,149 @@
+// The demo's controls as a screen reader reads them: over the real accessibility bus (at-spi2-core) of a
+// private session on a virtual display, from outside the process. What Qt's bridge sends, not what the
+// interfaces hold: a pop-up's choice, a check box's description before and after a tick, every button's name.
+#include "Support/App/AccessibilityBus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using TestSupport::AccessibilityBus;
+using Object = AccessibilityBus::Object;
+
+namespace {
+
+const QString executable = QStringLiteral(SPACEWREN_EXECUTABLE);
+
+std::string listed(const std::vector<Object>& objects) {
+    std::string text;
+    for (const Object& object : objects) {
+        text += (object.role + "|" + object.name + "|" + object.description + "\n").toStdString();
+    }
+    return text;
+}
+
+std::vector<Object> shown(const std::vector<Object>& objects, const QString& role) {
+    std::vector<Object> found;
+    std::copy_if(objects.begin(), objects.end(), std::back_inserter(found),
+                 [&](const Object& object) { return object.showing && object.role == role; });
+    return found;
+}
+
+// Every shown button says what it does.
+void expectButtonsNamed(const std::vector<Object>& objects, const char* page) {
+    for (const Object& button : shown(objects, QStringLiteral("push button"))) {
+        EXPECT_FALSE(button.name.trimmed().isEmpty()) << page << ": a nameless button\n" << listed(objects);
+    }
+}
+
+} // namespace
+
+TEST(ScreenReaderBus, PopUpsTellTheirChoiceAndEveryButtonOfTheSettingsIsNamed) {
+    // A project folder listed, so that its remove button is there to be read.
+    AccessibilityBus reader(executable, {"--demo", "--page=settings"},
+                            R"({"projectRoots": {"list": [{"text": "/srv/projects/wren"}]},
+                                "largeFileMinGB": {"double": 5}, "trashKeepDays": {"double": 30}})");
+    if (reader.skipped()) {
+        GTEST_SKIP() << reader.unavailable().toStdString();
+    }
+    ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+    const auto objects = reader.walkUntil([](const std::vector<Object>& all) {
+        return std::any_of(all.begin(), all.end(),
+                           [](const Object& o) { return o.name == QStringLiteral("Empty from the Trash"); });
+    });
+    struct PopUp {
+        const char* setting;
+        const char* choice;
+    };
+    for (const PopUp& popUp :
+         {PopUp{"Show files larger than", "5 GB"}, PopUp{"Empty from the Trash", "After 30 days"}}) {
+        const auto found = std::find_if(objects.begin(), objects.end(), [&](const Object& o) {
+            return o.role == QStringLiteral("combo box") && o.name == QLatin1String(popUp.setting);
+        });
+        ASSERT_NE(found, objects.end()) << popUp.setting << "\n" << listed(objects);
+        EXPECT_EQ(found->description.toStdString(), popUp.choice) << popUp.setting;
+    }
+    const auto remove = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
+        return o.role == QStringLiteral("push button") &&
+               o.name == QStringLiteral("Remove /srv/projects/wren");
+    });
+    EXPECT_NE(remove, objects.end()) << listed(objects);
+    expectButtonsNamed(objects, "settings");
+}
+
+// Each page's check boxes keep what they tell of their item when ticked: the state changes, the description
+// stays. The uninstaller first has an app chosen, as a reader chooses it.
+TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHasThem) {
+    struct Page {
+        const char* section;
+        bool choosesAnApp;
+    };
+    for (const Page& page : {Page{"uninstaller", true}, Page{"duplicates", false}, Page{"simulators", false},
+                             Page{"cloud", false}}) {
+        SCOPED_TRACE(page.section);
+        AccessibilityBus reader(executable, {"--demo", QStringLiteral("--page=") + page.section});
+        if (reader.skipped()) {
+            GTEST_SKIP() << reader.unavailable().toStdString();
+        }
+        ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+        const auto hasBoxes = [](const std::vector<Object>& all) {
+            return shown(all, QStringLiteral("check box")).size() >= 2;
+        };
+        if (page.choosesAnApp) {
+            const auto apps = reader.walkUntil([](const std::vector<Object>& all) {
+                return !shown(all, QStringLiteral("list item")).empty();
+            });
+            const auto items = shown(apps, QStringLiteral("list item"));
+            ASSERT_FALSE(items.empty()) << listed(apps);
+            ASSERT_TRUE(reader.doAction(items.front().path, QStringLiteral("Press")));
+        }
+        const auto objects = reader.walkUntil(hasBoxes);
+        // Ticked ones first: unticking always goes (a duplicate set keeps one copy unticked).
+        auto boxes = shown(objects, QStringLiteral("check box"));
+        std::stable_partition(boxes.begin(), boxes.end(), [](const Object& box) { return box.checked; });
+        ASSERT_GE(boxes.size(), 2u) << listed(objects);
+        expectButtonsNamed(objects, page.section);
+        // The first box that can change (the app itself is locked).
+        bool ticked = false;
+        for (const Object& box : boxes) {
+            EXPECT_NE(box.description, QStringLiteral("checked"));
+            EXPECT_NE(box.description, QStringLiteral("unchecked"));
+            if (ticked || !box.enabled || !reader.doAction(box.path, QStringLiteral("Toggle"))) {
+                continue;
+            }
+            std::optional<Object> after;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    after = reader.object(box.path);
+                    return after && after->checked != box.checked;
+                },
+                60'000))
+                << "the tick never showed: " << box.name.toStdString();
+            EXPECT_EQ(after->description.toStdString(), box.description.toStdString())
+                << box.name.toStdString();
+            EXPECT_EQ(after->name.toStdString(), box.name.toStdString());
+            ticked = true;
+        }
+        EXPECT_TRUE(ticked) << listed(objects);
+    }
+}
+
+// The overview's health checks that only tell a state are read as text, not as buttons that do nothing.
+TEST(ScreenReaderBus, TheOverviewsHealthChecksAreStatusTextAndItsButtonsAreNamed) {
+    AccessibilityBus reader(executable, {"--demo", "--page=overview"});
+    if (reader.skipped()) {
+        GTEST_SKIP() << reader.unavailable().toStdString();
+    }
+    ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+    const auto objects = reader.walkUntil([](const std::vector<Object>& all) {
+        return std::any_of(all.begin(), all.end(), [](const Object& o) {
+            return o.name == QStringLiteral("Free space") && o.showing;
+        });
+    });
+    const auto chip = std::find_if(objects.begin(), objects.end(),
+                                   [](const Object& o) { return o.name == QStringLiteral("Free space"); });
+    ASSERT_NE(chip, objects.end()) << listed(objects);
+    EXPECT_EQ(chip->role.toStdString(), "label");
+    EXPECT_FALSE(chip->description.isEmpty());
+    expectButtonsNamed(objects, "overview");
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Support/App/VirtualDisplay.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace TestSupport {
+
+// A screen reader on the desktop: the application started on a display of its own, in a D-Bus session of its
+// own whose accessibility bus (at-spi2-core's) is switched on, and a client on that bus that asks it what a
+// reader asks, one question at a time. Each question has a minute to be answered: the budget only tells a
+// hang from an answer.
+class AccessibilityBus {
+  public:
+    // One object as the bus tells it.
+    struct Object {
+        QString path;
+        QString role; // the role's name ("push button", "check box", "combo box")
+        QString name;
+        QString description;
+        bool checked = false;
+        bool showing = false;
+        bool focused = false;
+        bool enabled = false;
+    };
+
+    // `demoSettings`: the demo's settings file (JSON as the settings store writes it), when given.
+    AccessibilityBus(const QString& executable, const QStringList& arguments,
+                     const QByteArray& demoSettings = {});
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    // Why the session could not start (a missing tool skips the test); empty once the window is on the bus.
+    const QString& unavailable() const { return unavailable_; }
+    bool skipped() const { return skipped_; }
+
+    // Every object of the application, depth first from its root.
+    std::vector<Object> walk();
+    // The object at `path`, asked again now.
+    std::optional<Object> object(const QString& path);
+    // Runs the object's action named `action` ("Toggle", "Press"); false when it has none of that name.
+    bool doAction(const QString& path, const QString& action);
+    // Waits until `holds` is true of a fresh walk; the last walk.
+    std::vector<Object> walkUntil(const std::function<bool(const std::vector<Object>&)>& holds);
+
+  private:
+    std::optional<QDBusMessage> ask(const QString& path, const QString& interface, const QString& method,
+                                    const QVariantList& arguments = {});
+    std::optional<QVariant> property(const QString& path, const QString& interface, const QString& name);
+    void walkFrom(const QString& path, std::vector<Object>& into);
+
+    VirtualDisplay display_;
+    QProcess session_;
+    QString connectionName_;
+    std::optional<QDBusConnection> bus_;
+    QString app_;
+    QString unavailable_;
+    bool skipped_ = false;
+};
+
+} // namespace TestSupport
