@@ -287,16 +287,17 @@
 </context>
 <context>
     <name>SoftwareUpdater</name>
+    <message>
+        <source>The update feed is malformed.</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message numerus="yes">
         <source>The download stalled: the update server sent nothing for %n seconds, so it was stopped.</source>
+        <comment>Update download error; the count is the seconds of silence</comment>
         <translation>
             <numerusform>The download stalled: the update server sent nothing for %n second, so it was stopped.</numerusform>
             <numerusform>The download stalled: the update server sent nothing for %n seconds, so it was stopped.</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>The update feed is malformed.</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -455,6 +456,11 @@
     </message>
     <message>
         <source>Belongs to another user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the folder $%1 names · goes to the Trash</source>
+        <comment>Note on an item found in a folder a login variable chose; placeholder is the variable&apos;s name</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1819,6 +1825,11 @@
         <comment>History status: a deletion cut short</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Put back %1</source>
+        <comment>Trash row button, accessibility; the item&apos;s name</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::LargeFilesPage</name>
@@ -2210,6 +2221,10 @@
         <source>It takes a minute or two. Nothing is removed until you choose it.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This desktop shows no tray icons, so Spacewren lives in its window. Quit it and it is fully closed: no helpers keep running.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::RecommendationCard</name>
@@ -2498,6 +2513,11 @@
         <source>This desktop has no tray: with Autopilot, fill-rate alerts and emptying the Trash off, closing the window quits Spacewren.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Remove %1</source>
+        <comment>Button; placeholder is a project folder&apos;s path</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::SidebarView</name>
@@ -2609,10 +2629,11 @@
     </message>
     <message>
         <source>Spacewren %1 is downloaded</source>
+        <extracomment>The body of the notification of a verified update; the placeholder is the name it was saved as</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>It is in your Downloads folder, checked against the update feed.</source>
+        <source>It is in your Downloads folder as “%1”, checked against the update feed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2832,6 +2853,10 @@
         <source>No newer version is available.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Spacewren could not download the update.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Spacewren::UpdateSettings</name>
@@ -2841,10 +2866,6 @@
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Download and install updates automatically</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2876,11 +2897,21 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Spacewren %1 is in your Downloads folder, checked against the update feed.</source>
+        <source>Spacewren %1 is available.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Spacewren %1 is available.</source>
+        <source>Download updates automatically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloading Spacewren %1… %2 of %3</source>
+        <extracomment>The update&apos;s download: the version, then how many bytes have arrived of how many</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacewren %1 is in your Downloads folder as “%2”, checked against the update feed.</source>
+        <extracomment>The verified update: its version, then the name of the file it was saved as</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2892,6 +2923,16 @@
     </message>
     <message>
         <source>Increment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decrement %1</source>
+        <comment>Stepper button, accessibility; the setting&apos;s label</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Increment %1</source>
+        <comment>Stepper button, accessibility; the setting&apos;s label</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -77,11 +77,12 @@ QString failure(QNetworkReply& reply, const QString& what) {
     }
     if (reply.property("stalled").toBool()) {
         const qint64 silence = reply.property("silence").toLongLong();
+        const int seconds = static_cast<int>(std::max<qint64>((silence + 500) / 1000, 1));
         return QCoreApplication::translate("SoftwareUpdater",
                                            "The download stalled: the update server sent nothing for %n "
                                            "seconds, so it was stopped.",
-                                           nullptr,
-                                           static_cast<int>(std::max<qint64>((silence + 500) / 1000, 1)));
+                                           "Update download error; the count is the seconds of silence",
+                                           seconds);
     }
     if (reply.property("tooLarge").toBool()) {
         return what;

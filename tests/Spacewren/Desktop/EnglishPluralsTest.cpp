@@ -97,6 +97,10 @@ const CountedText countedTexts[] = {
      "Plural variants by count; ends with a space before the next sentence", "%n of them is still in use. "},
     {"Spacewren::SystemDataPage", "%n local snapshots. macOS deletes them on its own when space runs low.",
      nullptr, "%n local snapshot. macOS deletes it on its own when space runs low."},
+    {"SoftwareUpdater",
+     "The download stalled: the update server sent nothing for %n seconds, so it was stopped.",
+     "Update download error; the count is the seconds of silence",
+     "The download stalled: the update server sent nothing for %n second, so it was stopped."},
     {"Spacewren::SystemDataPage", "Deleted %n snapshots, %1 freed.", nullptr,
      "Deleted %n snapshot, %1 freed."},
     {"Spacewren::SystemDataPage", "%n snapshots couldn't be deleted.", nullptr,
@@ -146,7 +150,7 @@ TEST(EnglishPlurals, OneNeverReadsAsAPlural) {
         for (const char* plural :
              {"1 items", "1 days", "1 files", "1 copies", "1 apps", "1 entries", "1 sets", "1 bytes",
               "1 snapshots", "1 devices", "1 runtimes", "1 leftovers", "1 protections", "1 backups",
-              "1 attachments", "1 simulators"}) {
+              "1 attachments", "1 simulators", "1 seconds"}) {
             EXPECT_FALSE(one.contains(QLatin1String(plural))) << one.toStdString();
         }
     }
