@@ -37,6 +37,22 @@ class KeyboardAccess : public DemoSession {
             .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
     }
 
+    // `app`'s window, made the active one as a keyboard user has it; none when it never becomes active.
+    static MainWindow* activeWindow(SpacewrenApp& app) {
+        MainWindow* window = app.mainWindow();
+        if (window == nullptr) {
+            return nullptr;
+        }
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) ? window : nullptr;
+    }
+
+    // The page of type `Page` that `view` shows, itself or inside it.
+    template <typename Page> static Page* shownPage(MainView& view) {
+        auto* page = view.page()->findChild<Page*>();
+        return page != nullptr ? page : qobject_cast<Page*>(view.page());
+    }
+
     // What a screen reader would find wrong on the window: focusable controls without a name or a role,
     // images without a name, candidate rows that are not named check boxes.
     static QStringList problems(QWidget& window) {
@@ -162,10 +178,8 @@ TEST_F(KeyboardAccess, EveryPageNamesItsControlsAndEveryCandidateRowIsACheckBoxT
 TEST_F(KeyboardAccess, WithKeysAloneAUserOpensHistoryAndSettingsTicksAnItemReachesItsButtonAndTheMenus) {
     FocusRing::install();
     auto app = start();
-    MainWindow* window = app->mainWindow();
+    MainWindow* window = activeWindow(*app);
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     AppModel& model = app->model();
 
     // Tab reaches the sidebar at the selected section, with the ring around it.
@@ -254,10 +268,8 @@ TEST_F(KeyboardAccess, WithKeysAloneAUserOpensHistoryAndSettingsTicksAnItemReach
 TEST_F(KeyboardAccess, TheFocusFollowsCtrlAndADigitAndTabReadsTheOverviewFromTheTop) {
     FocusRing::install();
     auto app = start();
-    MainWindow* window = app->mainWindow();
+    MainWindow* window = activeWindow(*app);
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     AppModel& model = app->model();
     open(*app, AppSection::overview);
 
@@ -287,10 +299,8 @@ TEST_F(KeyboardAccess, TheFocusFollowsCtrlAndADigitAndTabReadsTheOverviewFromThe
 TEST_F(KeyboardAccess, TabReachesTheRecommendationsButtonBeforeTheTilesBelowIt) {
     FocusRing::install();
     auto app = start();
-    MainWindow* window = app->mainWindow();
+    MainWindow* window = activeWindow(*app);
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     open(*app, AppSection::overview);
     auto* card = window->findChild<RecommendationCard*>();
     ASSERT_NE(card, nullptr);
@@ -309,14 +319,11 @@ TEST_F(KeyboardAccess, TabReachesTheRecommendationsButtonBeforeTheTilesBelowIt) 
 TEST_F(KeyboardAccess, AfterAnUninstallAndItsReportTheKeyboardGoesOnAtTheNextApp) {
     FocusRing::install();
     auto app = start();
-    MainWindow* window = app->mainWindow();
+    MainWindow* window = activeWindow(*app);
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     open(*app, AppSection::uninstaller);
     MainView& view = window->mainView();
-    auto* page = view.page()->findChild<UninstallPage*>();
-    page = page != nullptr ? page : qobject_cast<UninstallPage*>(view.page());
+    auto* page = shownPage<UninstallPage>(view);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->visibleAppRows().size() >= 3; }));
     const auto nameOf = [](QWidget* widget) {
@@ -358,10 +365,8 @@ TEST_F(KeyboardAccess, InTheOnboardingReturnPressesTheFocusedButtonAndAfterItThe
     FocusRing::install();
     auto app = std::make_unique<SpacewrenApp>(arguments({"--demo", "--onboarding-step=ready"}), services());
     app->showScenes();
-    MainWindow* window = app->mainWindow();
+    MainWindow* window = activeWindow(*app);
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     MainView& view = window->mainView();
     ASSERT_NE(view.onboardingCard(), nullptr);
     auto* flow = view.onboardingCard()->findChild<OnboardingFlow*>();
@@ -393,14 +398,11 @@ TEST_F(KeyboardAccess, InTheOnboardingReturnPressesTheFocusedButtonAndAfterItThe
 TEST_F(KeyboardAccess, AfterInstallersMoveTheKeyboardStaysInThePageRatherThanTheSidebar) {
     FocusRing::install();
     auto app = start();
-    MainWindow* window = app->mainWindow();
+    MainWindow* window = activeWindow(*app);
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     open(*app, AppSection::installers);
     MainView& view = window->mainView();
-    auto* page = view.page()->findChild<CandidatesPage*>();
-    page = page != nullptr ? page : qobject_cast<CandidatesPage*>(view.page());
+    auto* page = shownPage<CandidatesPage>(view);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled() && page->items().size() >= 2; }));
     // One installer stays: the keyboard has a row to go on at.
