@@ -78,9 +78,9 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::function<void(std::optional<App
 }
 
 void MenuBarExtra::followTray() {
+    // The window's menu offers the panel with a tray too: a tray icon is often out of the keyboard's reach.
+    offerPanelInMainWindow();
     if (tray_.isAvailable()) {
-        delete panelAction_;
-        panelAction_ = nullptr;
         makeIcon();
         icon_->show();
     } else {
@@ -88,7 +88,6 @@ void MenuBarExtra::followTray() {
             icon_->hide();
         }
         hidePanel();
-        offerPanelInMainWindow();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Support/TempDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QLabel>
 #include <QPainter>
@@ -126,8 +127,23 @@ class TrayPresenceTest : public testing::Test {
         MenuBarExtra& extra = *app.menuBarExtra();
         EXPECT_EQ(app.trayPresence()->isAvailable(), tray);
         EXPECT_EQ(extra.trayIcon() != nullptr && extra.trayIcon()->isVisible(), tray);
-        EXPECT_EQ(extra.panelAction() != nullptr, !tray)
-            << "without a tray the window's menu offers the panel";
+        EXPECT_NE(extra.panelAction(), nullptr)
+            << "the window's menu offers the panel, with a tray or without";
+        // The keyboard's way to the panel: the menu's item opens it, and Tab moves among its controls.
+        ASSERT_NE(extra.panelAction(), nullptr);
+        extra.panelAction()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return extra.panel() != nullptr && QApplication::activeWindow() == extra.panel(); },
+            30'000));
+        QTest::keyClick(extra.panel(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && extra.panel() != nullptr && extra.panel()->isAncestorOf(focus);
+            },
+            30'000));
+        extra.hidePanel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return extra.panel() == nullptr; }, 30'000));
         SettingsPage page(app.settings(), {});
         EXPECT_EQ(page.alertsSection()->footerLabel()->text(), SettingsPage::closingText(tray, false));
         const int before = quits;
