@@ -164,22 +164,22 @@ bool isPlace(const fs::path& folder, const fs::path& place) {
 }
 
 // `demotes`: what the folder holds is offered for cleaning, so a moved one is reported as shown only.
-UserFolder baseFolder(const fs::path& home, const char* variable, const char* fallback, bool demotes) {
-    const fs::path defaultFolder = home / fallback;
+UserFolder baseFolder(const fs::path& home, const char* variable, const fs::path& defaultFolder,
+                      bool demotes) {
     const char* value = std::getenv(variable);
     if (value == nullptr || value[0] == '\0' || !isUserHome(home)) {
         return {defaultFolder, {}};
     }
     // The settings folder holds user-dirs.dirs: its own check reads the default one.
     const std::vector<fs::path> documents = documentFolders(
-        home, std::string_view(variable) == "XDG_CONFIG_HOME" ? home / ".config/user-dirs.dirs"
+        home, std::string_view(variable) == "XDG_CONFIG_HOME" ? defaultConfigFolder(home) / "user-dirs.dirs"
                                                               : configFolder(home) / "user-dirs.dirs");
     std::optional<fs::path> named = namedFolder(variable, home, documents, true, defaultFolder.native());
     if (!named || isPlace(*named, defaultFolder)) {
         return {defaultFolder, {}};
     }
     if (demotes) {
-        reportMove(variable, *named, (fs::path("~") / fallback).native());
+        reportMove(variable, *named, (fs::path("~") / defaultFolder.lexically_relative(home)).native());
     }
     return {*named, variable};
 }
@@ -193,19 +193,19 @@ bool isUserHome(const fs::path& home) {
 }
 
 UserFolder cacheFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_CACHE_HOME", ".cache", true);
+    return baseFolder(home, "XDG_CACHE_HOME", defaultCacheFolder(home), true);
 }
 
 UserFolder configFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_CONFIG_HOME", ".config", true);
+    return baseFolder(home, "XDG_CONFIG_HOME", defaultConfigFolder(home), true);
 }
 
 UserFolder stateFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_STATE_HOME", ".local/state", true);
+    return baseFolder(home, "XDG_STATE_HOME", defaultStateFolder(home), true);
 }
 
 UserFolder dataFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_DATA_HOME", ".local/share", false);
+    return baseFolder(home, "XDG_DATA_HOME", defaultDataFolder(home), false);
 }
 
 fs::path cacheFolder(const fs::path& home) {
