@@ -544,10 +544,16 @@ FeedUpdater::publishPart(const QString& name) {
         }
         // The part was found by its name once more, and in a folder others may write to another file can
         // have taken that name since it was looked at: what was published must be the file written here.
-        const auto published = identityOf(*target);
+        auto published = identityOf(*target);
         if (published && published->isSameFile(partIdentity_)) {
             if (linked) {
+                // Dropping the part's name changes the file's change time: what was published is read after
+                // it.
                 ::unlink(partPath_.c_str());
+                published = identityOf(*target);
+                if (!published || !published->isSameFile(partIdentity_)) {
+                    return std::nullopt;
+                }
             }
             return std::pair{*target, *published};
         }

@@ -228,7 +228,7 @@ std::string DeletionLog::unescape(std::string_view field) {
 }
 
 RotatingLog DeletionLog::file() const {
-    return RotatingLog{fileURL, olderGenerationURL(), rotationSize, 0644, "the deletion log", {}};
+    return RotatingLog{fileURL, olderGenerationURL(), rotationSize, 0600, "the deletion log", {}};
 }
 
 int DeletionLog::openLocked() const {

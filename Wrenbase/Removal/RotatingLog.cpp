@@ -130,6 +130,11 @@ int RotatingLog::openLocked() const {
             }
             continue;
         }
+        // Whoever may open the file may hold its lock and stall every writer: it keeps only the bits given
+        // to a new one.
+        if ((opened.st_mode & 0777 & ~mode) != 0) {
+            ::fchmod(fd.get(), opened.st_mode & 0777 & mode);
+        }
         if (int status = ::fcntl(fd.get(), F_GETFL); status >= 0) {
             ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
         }

@@ -178,8 +178,13 @@ TEST_F(QuitDuringRemoval, AStartWhileTheLockIsHeldByAnApplicationThatEndsWaitsAn
         })) << said.toStdString();
         EXPECT_EQ(second->state(), QProcess::Running);
 
+        // Until the waiting start takes the lock, a start now could as well become the application.
+        const fs::path socket = dir / "runtime/app.spacewren.Spacewren.socket";
+        EXPECT_FALSE(fs::exists(socket)) << "given up with the name";
         ending.reset();
         QDBusConnection::disconnectFromBus("ending");
+        ASSERT_TRUE(waitFor([&] { return fs::exists(socket); }))
+            << "the waiting start listens once it holds the lock";
         // The waiting start became the application: the next one hands over to it.
         auto third = start(QStringLiteral(SPACEWREN_EXECUTABLE), {}, onBus);
         ASSERT_TRUE(ended(*third)) << "a second application";

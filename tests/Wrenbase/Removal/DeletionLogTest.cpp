@@ -230,6 +230,23 @@ TEST(DeletionLog, OpenFailuresAreThrown) {
     EXPECT_TRUE(DeletionLog(dir / "folder/deletions.log").recent(10).empty());
 }
 
+TEST(DeletionLog, OnlyItsUserMayOpenIt) {
+    // Anyone who can open the log can hold its lock and stall every removal.
+    TempDir dir;
+    DeletionLog fresh(dir / "fresh/deletions.log");
+    fresh.append({entry("/a")});
+    writeFile(dir / "older.log", "");
+    ::chmod((dir / "older.log").c_str(), 0666);
+    DeletionLog older(dir / "older.log");
+    older.append({entry("/a")});
+    for (const fs::path& path : {dir / "fresh/deletions.log", dir / "older.log"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+    }
+    EXPECT_EQ(older.recent(5).size(), 1u);
+}
+
 TEST(DeletionLog, RotatesOnlyAboveTwoMebibytes) {
     TempDir dir;
     DeletionLog log(dir / "deletions.log");
