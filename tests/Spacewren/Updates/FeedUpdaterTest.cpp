@@ -488,8 +488,9 @@ namespace {
 
 TEST_F(FeedUpdaterTest, ASlowButSteadyDownloadFinishesAndAStalledOneSaysSo) {
     defaults.set("updaterDownloadsAutomatically", true);
-    // Nothing limits how long a download takes: only a silence as long as this ends it.
-    silence = std::chrono::milliseconds(1000);
+    // Nothing limits how long a download takes: only a silence as long as this ends it. Long beside the
+    // pieces' pauses, so that a busy machine's hiccup is not a silence.
+    silence = std::chrono::milliseconds(3000);
     struct Case {
         const char* name;
         LocalHttpServer::Answer answer;
@@ -501,7 +502,7 @@ TEST_F(FeedUpdaterTest, ASlowButSteadyDownloadFinishesAndAStalledOneSaysSo) {
     LocalHttpServer::Answer silent = LocalHttpServer::ok(payload);
     silent.silent = true;
     const std::string stalled =
-        "The download stalled: the update server sent nothing for 1 second, so it was "
+        "The download stalled: the update server sent nothing for 3 seconds, so it was "
         "stopped.";
     for (const Case& c : std::vector<Case>{{"slow but steady", trickle, std::nullopt},
                                            {"stalls half way", stalls, stalled},
@@ -513,7 +514,7 @@ TEST_F(FeedUpdaterTest, ASlowButSteadyDownloadFinishesAndAStalledOneSaysSo) {
         server.trickles.clear();
         if (c.error == std::nullopt) {
             // 50 pieces, twice the silence limit in all, never silent for long.
-            server.trickles["/spacewren-0.3.tar.gz"] = {payload.size() / 50, std::chrono::milliseconds(40)};
+            server.trickles["/spacewren-0.3.tar.gz"] = {payload.size() / 50, std::chrono::milliseconds(120)};
         }
         auto checker = updater();
         checkAndWait(*checker);
