@@ -76,7 +76,6 @@ std::string runWithHome(const fs::path& home, const std::string& command) {
     return output;
 }
 
-// The original paths the freedesktop Trash of the home lists, as another implementation reads them.
 // Runs a scan of `engine` until it ends, handing each event to `each` on the way; the snapshot it finished
 // with, none when it failed or did not end within the budget.
 std::optional<ScanSnapshot> scanToTheEnd(LiveEngine& engine,
@@ -100,6 +99,7 @@ std::optional<ScanSnapshot> scanToTheEnd(LiveEngine& engine,
     return snapshot;
 }
 
+// The original paths the freedesktop Trash of the home lists, as another implementation reads them.
 std::vector<std::string> listedInTrash(const fs::path& home) {
     std::vector<std::string> paths;
     std::string output = runWithHome(home, "trash-list");
