@@ -108,11 +108,12 @@ std::optional<std::int64_t> DemoFolderSource::changedSize(const std::string& rel
 }
 
 // One demo home for every page: the cleanup candidates, the apps' leftovers, the duplicates, the scan's paths
-// and the tools' data (device backups, iCloud Drive, attachments, virtual-machine disks) name these same
-// folders and files with these same sizes, and every folder listed with children is the sum of its rows.
+// and the virtual machines' disks name these same folders and files with these same sizes, and every folder
+// listed with children is the sum of its rows. The device backups, iCloud Drive files and Messages
+// attachments are left out: beside the categories' figures they would not fit in the disk's used space.
 const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
     static const std::vector<Row> rows{
-        {"Library", 255'462'500'000},
+        {"Library", 106'962'500'000},
         {"Pictures", 58'600'000'000},
         {"Movies", 44'100'000'000},
         {"Documents", 25'472'000'000},
@@ -123,11 +124,9 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
         {".npm", 2'900'000'000},
         {"Library/Caches", 46'000'000'000},
         {"Library/Developer", 12'300'000'000},
-        {"Library/Application Support", 124'100'000'000},
-        {"Library/Mobile Documents", 31'300'000'000},
+        {"Library/Application Support", 9'600'000'000},
         {"Library/Group Containers", 21'700'000'000},
         {"Library/Containers", 15'400'000'000},
-        {"Library/Messages", 2'700'000'000},
         {"Library/Logs", 1'500'000'000},
         {"Library/Mail", 200'000'000},
         {"Library/Preferences", 150'000'000},
@@ -150,16 +149,9 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
         {"Library/Application Support/Slack", 90'000'000},
         {"Library/Application Support/VLC", 90'000'000},
         {"Library/Application Support/Raycast", 90'000'000},
-        {"Library/Application Support/MobileSync", 114'500'000'000},
-        {"Library/Application Support/MobileSync/Backup", 114'500'000'000},
-        {"Library/Application Support/MobileSync/Backup/00008140-A1", 61'200'000'000},
-        {"Library/Application Support/MobileSync/Backup/00008027-B2", 38'400'000'000},
-        {"Library/Application Support/MobileSync/Backup/00008103-C3", 14'900'000'000},
-        {"Library/Mobile Documents/com~apple~CloudDocs", 31'300'000'000},
         {"Library/Group Containers/HUAQ24HBR6.dev.orbstack", 21'700'000'000},
         {"Library/Containers/com.docker.docker", 14'300'000'000},
         {"Library/Containers/com.apple.mail", 1'100'000'000},
-        {"Library/Messages/Attachments", 2'700'000'000},
         {"Library/Saved Application State/com.figma.Desktop.savedState", 22'500'000},
         {"Library/Saved Application State/com.spotify.client.savedState", 22'500'000},
         {"Library/Saved Application State/com.tinyspeck.slackmacgap.savedState", 22'500'000},
@@ -236,7 +228,7 @@ FolderBaseline DemoFolderSource::demoBaseline(const std::filesystem::path& home)
     static const Wrenbase::Date date = std::chrono::system_clock::now() - std::chrono::seconds(2'246'400);
     static const std::vector<Row> rows{
         {"Movies", 37'800'000'000},
-        {"Library", 253'562'500'000},
+        {"Library", 105'062'500'000},
         {"Library/Caches", 41'200'000'000},
         {"Library/Caches/com.spotify.client", 7'700'000'000},
     };

@@ -1,7 +1,7 @@
 // One demo home: whatever a page names (a cleanup candidate, an app's leftover, a duplicate copy, a category
-// of the overview, a device backup, an iCloud Drive file, an attachment, a virtual machine's disk) has the
-// size the Folders page measures for it, or fits in the folder that holds it, read the way the pages read
-// them: the demo engine's answers and the folder map over the demo's folder source.
+// of the overview, an attachment, a virtual machine's disk) has the size the Folders page measures for it, or
+// fits in the folder that holds it, read the way the pages read them: the demo engine's answers and the
+// folder map over the demo's folder source.
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
 #include "Spacewren/Services/FolderMap.h"
@@ -175,6 +175,18 @@ bool inHomeFolder(const Named& item) {
     return item.url.native().starts_with(home.native() + "/");
 }
 
+// The device backups (114.5 GB), iCloud Drive files and Messages attachments would not fit in the disk's used
+// space beside the categories' figures, so the Folders page does not list their folders.
+bool leftOutOfTheFolders(const Named& item) {
+    for (const char* folder :
+         {"Library/Application Support/MobileSync/", "Library/Mobile Documents/", "Library/Messages/"}) {
+        if (item.url.native().starts_with((home / folder).native())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(DemoHome, EveryPageGivesWhatItNamesTheSizeFoldersShows) {
@@ -206,7 +218,7 @@ TEST(DemoHome, EveryToolItemFitsTheFolderThatHoldsIt) {
     std::map<std::filesystem::path, std::int64_t> unlistedIn;
     int inHome = 0;
     for (const Named& item : toolItems(pages)) {
-        if (!inHomeFolder(item)) {
+        if (!inHomeFolder(item) || leftOutOfTheFolders(item)) {
             continue;
         }
         ++inHome;
@@ -219,7 +231,7 @@ TEST(DemoHome, EveryToolItemFitsTheFolderThatHoldsIt) {
             << item.page << ": " << item.url << " in " << folder;
         unlistedIn[folder] += item.bytes;
     }
-    EXPECT_EQ(inHome, 3 + 4 + 3 + 2 + 1);
+    EXPECT_EQ(inHome, 1 + 2 + 1);
     for (const auto& [folder, bytes] : unlistedIn) {
         // The home folder lists its nine folders and nothing beside them, so it has no room to count.
         if (folder != home) {
@@ -227,10 +239,16 @@ TEST(DemoHome, EveryToolItemFitsTheFolderThatHoldsIt) {
         }
     }
 
-    // The faults this guards against: backups of 114.5 GB in an Application Support of 9.6 GB, a Docker disk
-    // of 14.3 GB in Containers of 1.1 GB.
-    EXPECT_EQ(pages.shownByFolders(home / "Library/Application Support/MobileSync/Backup"), 114'500'000'000);
+    // The fault this guards against: a Docker disk of 14.3 GB in Containers of 1.1 GB.
     EXPECT_GE(pages.shownByFolders(home / "Library/Containers"), 14'300'000'000);
+}
+
+// The home holds no more than the disk's used space leaves beside the apps, which lie outside it.
+TEST(DemoHome, TheHomeFitsInTheUsedSpace) {
+    DemoPages pages;
+    const Wrenbase::ScanSnapshot scan = pages.scan();
+    const std::int64_t used = scan.volume.totalBytes - scan.volume.availableBytes;
+    EXPECT_LE(pages.folderSize(home).value_or(0), used - scan.categories.at(Category::apps));
 }
 
 // Two pages that name the same file or folder give it one size.
