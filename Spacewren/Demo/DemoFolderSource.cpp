@@ -107,12 +107,13 @@ std::optional<std::int64_t> DemoFolderSource::changedSize(const std::string& rel
     return std::max<std::int64_t>(0, size + (delta == changes_->deltas.end() ? 0 : delta->second));
 }
 
-// One demo home for every page: the cleanup candidates, the apps' leftovers, the duplicates and the scan's
-// paths name these same folders and files with these same sizes, and every folder listed with children is the
-// sum of its rows.
+// One demo home for every page: the cleanup candidates, the apps' leftovers, the duplicates, the scan's paths
+// and the virtual machines' disks name these same folders and files with these same sizes, and every folder
+// listed with children is the sum of its rows. The device backups, iCloud Drive files and Messages
+// attachments are left out: beside the categories' figures they would not fit in the disk's used space.
 const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
     static const std::vector<Row> rows{
-        {"Library", 70'962'500'000},
+        {"Library", 106'962'500'000},
         {"Pictures", 58'600'000'000},
         {"Movies", 44'100'000'000},
         {"Documents", 25'472'000'000},
@@ -124,8 +125,9 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
         {"Library/Caches", 46'000'000'000},
         {"Library/Developer", 12'300'000'000},
         {"Library/Application Support", 9'600'000'000},
+        {"Library/Group Containers", 21'700'000'000},
+        {"Library/Containers", 15'400'000'000},
         {"Library/Logs", 1'500'000'000},
-        {"Library/Containers", 1'100'000'000},
         {"Library/Mail", 200'000'000},
         {"Library/Preferences", 150'000'000},
         {"Library/Saved Application State", 112'500'000},
@@ -147,6 +149,9 @@ const std::vector<DemoFolderSource::Row>& DemoFolderSource::demoFolderSizes() {
         {"Library/Application Support/Slack", 90'000'000},
         {"Library/Application Support/VLC", 90'000'000},
         {"Library/Application Support/Raycast", 90'000'000},
+        {"Library/Group Containers/HUAQ24HBR6.dev.orbstack", 21'700'000'000},
+        {"Library/Containers/com.docker.docker", 14'300'000'000},
+        {"Library/Containers/com.apple.mail", 1'100'000'000},
         {"Library/Saved Application State/com.figma.Desktop.savedState", 22'500'000},
         {"Library/Saved Application State/com.spotify.client.savedState", 22'500'000},
         {"Library/Saved Application State/com.tinyspeck.slackmacgap.savedState", 22'500'000},
@@ -223,7 +228,7 @@ FolderBaseline DemoFolderSource::demoBaseline(const std::filesystem::path& home)
     static const Wrenbase::Date date = std::chrono::system_clock::now() - std::chrono::seconds(2'246'400);
     static const std::vector<Row> rows{
         {"Movies", 37'800'000'000},
-        {"Library", 69'062'500'000},
+        {"Library", 105'062'500'000},
         {"Library/Caches", 41'200'000'000},
         {"Library/Caches/com.spotify.client", 7'700'000'000},
     };

@@ -51,9 +51,10 @@ TEST(DemoFolderSource, ListsTheFabricatedTree) {
         std::size_t folders;
         std::size_t files;
     };
-    for (const Case& c : std::vector<Case>{{"Library", 8, 0},
+    for (const Case& c : std::vector<Case>{{"Library", 9, 0},
                                            {"Library/Caches", 11, 0},
                                            {"Library/Application Support", 7, 0},
+                                           {"Library/Containers", 2, 0},
                                            {"Library/Preferences", 0, 5},
                                            {"Documents", 4, 0},
                                            {"Movies", 1, 2},
@@ -198,7 +199,7 @@ TEST(DemoFolderSource, FolderMapOverTheDemoSourceMeasuresEveryChild) {
     map.openFolder(demoFolderHome / "Library");
     // The children's demo sizes add up to the folder's own.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return map.totalOf(demoFolderHome / "Library").has_value(); }));
-    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 70'962'500'000);
+    EXPECT_EQ(map.totalOf(demoFolderHome / "Library"), 106'962'500'000);
     EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Caches"), 46'000'000'000);
     EXPECT_EQ(map.totalOf(demoFolderHome / "Library/Mail"), 200'000'000);
     EXPECT_TRUE(map.unmeasurable().empty());
@@ -228,7 +229,7 @@ TEST(DemoFolderSource, WhatTheDemoRemovedStaysGoneWhenMeasuredAgainAndComesBackW
     // "Measure again" finds the same: the demo's tables remember what went.
     map.invalidateSubtree(library);
     ASSERT_TRUE(measured(caches, 33'600'000'000));
-    ASSERT_TRUE(measured(library, 70'962'500'000 - 12'400'000'000));
+    ASSERT_TRUE(measured(library, 106'962'500'000 - 12'400'000'000));
     map.setCurrent(caches);
     map.openFolder(caches);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return map.sortedChildren(caches).has_value(); }));
