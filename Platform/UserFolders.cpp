@@ -163,9 +163,8 @@ bool isPlace(const fs::path& folder, const fs::path& place) {
            resolvingSymlinksInPath(folder) == resolvingSymlinksInPath(place);
 }
 
-// `demotes`: what the folder holds is offered for cleaning, so a moved one is reported as shown only.
-UserFolder baseFolder(const fs::path& home, const char* variable, const fs::path& defaultFolder,
-                      bool demotes) {
+// A moved one is reported as shown only: what every base folder holds may be offered for cleaning.
+UserFolder baseFolder(const fs::path& home, const char* variable, const fs::path& defaultFolder) {
     const char* value = std::getenv(variable);
     if (value == nullptr || value[0] == '\0' || !isUserHome(home)) {
         return {defaultFolder, {}};
@@ -178,9 +177,7 @@ UserFolder baseFolder(const fs::path& home, const char* variable, const fs::path
     if (!named || isPlace(*named, defaultFolder)) {
         return {defaultFolder, {}};
     }
-    if (demotes) {
-        reportMove(variable, *named, (fs::path("~") / defaultFolder.lexically_relative(home)).native());
-    }
+    reportMove(variable, *named, (fs::path("~") / defaultFolder.lexically_relative(home)).native());
     return {*named, variable};
 }
 
@@ -193,19 +190,19 @@ bool isUserHome(const fs::path& home) {
 }
 
 UserFolder cacheFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_CACHE_HOME", defaultCacheFolder(home), true);
+    return baseFolder(home, "XDG_CACHE_HOME", defaultCacheFolder(home));
 }
 
 UserFolder configFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_CONFIG_HOME", defaultConfigFolder(home), true);
+    return baseFolder(home, "XDG_CONFIG_HOME", defaultConfigFolder(home));
 }
 
 UserFolder stateFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_STATE_HOME", defaultStateFolder(home), true);
+    return baseFolder(home, "XDG_STATE_HOME", defaultStateFolder(home));
 }
 
 UserFolder dataFolderInUse(const fs::path& home) {
-    return baseFolder(home, "XDG_DATA_HOME", defaultDataFolder(home), false);
+    return baseFolder(home, "XDG_DATA_HOME", defaultDataFolder(home));
 }
 
 fs::path cacheFolder(const fs::path& home) {

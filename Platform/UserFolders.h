@@ -21,10 +21,10 @@
 // folders). The cache, settings, data, state and runtime folders must also be the user's own and writable by
 // no one else (a missing one: its nearest existing parent).
 //
-// A variable changes where Spacewren looks, never what it removes on its own: a cache, settings, state or
-// temporary folder that a variable moves away from its default place is searched as before, but what is found
-// there is never ticked by itself and never deleted at once (UserFolder::movedBy). That, too, is written once
-// to standard error.
+// A variable changes where Spacewren looks, never what it removes on its own: a cache, settings, data, state
+// or temporary folder that a variable moves away from its default place is searched as before, but what is
+// found there is never ticked by itself and never deleted at once (UserFolder::movedBy). That, too, is
+// written once to standard error. The user's Trash stays in the data folder in use.
 namespace Platform {
 
 // A folder the reader gives, and where it came from.

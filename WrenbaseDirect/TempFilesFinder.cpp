@@ -171,9 +171,9 @@ std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const
                 shared ? Wrenbase::RebuildCost::irreversible : Wrenbase::RebuildCost::automatic,
                 Wrenbase::dateFromTimespec(info.st_mtim.tv_sec,
                                            static_cast<std::uint32_t>(info.st_mtim.tv_nsec)),
-                std::nullopt, !shared && root.movedBy.empty());
+                std::nullopt, !shared);
             if (!root.movedBy.empty()) {
-                candidate.movedBy = root.movedBy;
+                candidate.setMovedBy(root.movedBy);
             }
         }
     }

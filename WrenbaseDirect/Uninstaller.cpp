@@ -4,6 +4,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/PropertyList.h"
 #include "Platform/URLPaths.h"
+#include "Platform/UserFolders.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/FileStamp.h"
 #include "Wrenbase/Scan/IdleCheck.h"
@@ -156,6 +157,7 @@ Uninstaller::Uninstaller(fs::path home, std::optional<std::vector<fs::path>> app
             : std::vector<fs::path>{"/System/Applications", "/opt/homebrew/Caskroom", "/usr/local/Caskroom",
                                     this->home / "Library/Application Support/Setapp/Applications"};
     desktop.dataFolders = Platform::applicationDataFolders(this->home);
+    desktop.dataMovedBy = Platform::dataFolderInUse(this->home).movedBy;
     desktop.appImageFolders = {this->home / "Applications", this->home / ".local/bin",
                                this->home / "Downloads"};
     desktop.pathFolders = Platform::executableSearchFolders();
@@ -321,6 +323,9 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
             result.emplace_back(url, size != sizes.end() ? size->second : 0, CleanupKind::appLeftovers,
                                 RebuildCost::irreversible, std::nullopt, app.bundleID, preselected);
         item.ownerName = ownerName;
+        if (auto variable = desktop.movedBy(url)) {
+            item.setMovedBy(std::move(*variable));
+        }
     }
     return result;
 }
@@ -526,6 +531,9 @@ std::vector<CleanupCandidate> Uninstaller::orphans(const std::set<std::string>& 
             result.emplace_back(entry.url, size->second, CleanupKind::appLeftovers, RebuildCost::irreversible,
                                 std::nullopt, entry.name, false);
         candidate.stamp = Wrenbase::FileStamp::read(entry.url);
+        if (auto variable = desktop.movedBy(entry.url)) {
+            candidate.setMovedBy(std::move(*variable));
+        }
     }
     return result;
 }
@@ -548,6 +556,15 @@ Uninstaller::sources(bool withBundles, const std::optional<std::vector<Flatpak>>
 
 fs::path Uninstaller::Desktop::userFlatpak() const {
     return dataFolders.empty() ? fs::path() : dataFolders.front() / "flatpak";
+}
+
+std::optional<std::string> Uninstaller::Desktop::movedBy(const fs::path& url) const {
+    if (dataMovedBy.empty() || dataFolders.empty() ||
+        !PathUtils::isInside(PathUtils::canonicalComponents(url),
+                             PathUtils::canonicalComponents(dataFolders.front()), true)) {
+        return std::nullopt;
+    }
+    return dataMovedBy;
 }
 
 std::optional<std::vector<Uninstaller::Flatpak>> Uninstaller::flatpaks() const {

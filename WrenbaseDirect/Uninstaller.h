@@ -57,6 +57,9 @@ struct Uninstaller {
     struct Desktop {
         // Data folders whose "applications" folder lists programs, the user's own first.
         std::vector<std::filesystem::path> dataFolders;
+        // The variable that moved the user's own data folder away from its default place
+        // (Platform::UserFolder::movedBy); empty when it is there.
+        std::string dataMovedBy;
         // Folders searched for AppImage files (not their subfolders).
         std::vector<std::filesystem::path> appImageFolders;
         // Where bare program names are looked for ($PATH).
@@ -70,6 +73,9 @@ struct Uninstaller {
 
         // The user's Flatpak folder: the first data folder + "flatpak".
         std::filesystem::path userFlatpak() const;
+        // dataMovedBy when `url` lies in the user's own data folder (once links are resolved) and a variable
+        // moved it; what is found there is offered, never preselected, and goes only to the Trash.
+        std::optional<std::string> movedBy(const std::filesystem::path& url) const;
     };
 
     // One Flatpak application as the tool lists it.
@@ -87,8 +93,9 @@ struct Uninstaller {
     Wrenbase::FileScanner scanner;
     AppRegistry registry;
     double orphanMinAge = 2'592'000; // seconds a leftover must have gone untouched
-    // Defaults: the data folders of `home` (Platform::applicationDataFolders), AppImages in home +
-    // "Applications", ".local/bin" and "Downloads", $PATH and the user's languages.
+    // Defaults: the data folders of `home` (Platform::applicationDataFolders) and the variable that moved the
+    // first, AppImages in home + "Applications", ".local/bin" and "Downloads", $PATH and the user's
+    // languages.
     Desktop desktop;
 
     // Absent roots take the defaults: "/Applications" and home + "Applications"; "/System/Applications",
@@ -173,7 +180,7 @@ struct Uninstaller {
     static bool isSafePathComponent(std::string_view text);
 
     // The bundle, then (unless another copy shares them) its Library entries and launch agents. None for an
-    // Apple application. Never fails.
+    // Apple application. Never fails. A related file in a moved data folder is demoted (Desktop::movedBy).
     std::vector<Wrenbase::CleanupCandidate> candidates(const InstalledApp& app,
                                                        std::stop_token token = {}) const;
     // The first other copy or edition of `app` in `apps`.
@@ -188,7 +195,8 @@ struct Uninstaller {
     static bool isPreselectedLeftover(const std::filesystem::path& url, const std::filesystem::path& library);
 
     // Idle Library entries of applications that are neither installed, nor running, nor known to the
-    // system. None when what is installed cannot be told, or when the sizing fails or is stopped.
+    // system. None when what is installed cannot be told, or when the sizing fails or is stopped. One in a
+    // moved data folder is demoted (Desktop::movedBy).
     std::vector<Wrenbase::CleanupCandidate> orphans(const std::set<std::string>& alsoInstalled,
                                                     std::stop_token token = {}) const;
     std::vector<OrphanEntry> orphanEntries() const;

@@ -195,9 +195,6 @@ class AppModel : public QObject, public CandidateRemoving {
 
     using Hooks = AppModelHooks;
 
-    // Kinds deleted at once even in safe mode.
-    static constexpr std::array<Wrenbase::CleanupKind, 3> deleteAtOnceKinds = {
-        Wrenbase::CleanupKind::appCaches, Wrenbase::CleanupKind::logs, Wrenbase::CleanupKind::developerJunk};
     // History reads for the weekly and lifetime figures.
     static constexpr int fullHistoryLimit = 200'000;
     static constexpr int historyWeeks = 16;
@@ -370,11 +367,8 @@ class AppModel : public QObject, public CandidateRemoving {
     // The home folder's Trash grew or shrank by `delta`: the folder map re-measures it and its folders.
     void resizeTrashFolder(std::int64_t delta);
 
-    // Whether a candidate is deleted at once in safe mode and needs no question in full mode. What only the
-    // user can recreate (a stale worktree with its ignored files) never is.
+    // Wrenbase::RemovalChoice's answers, for the pages.
     static bool isDeletedAtOnce(const Wrenbase::CleanupCandidate& candidate);
-    // Whether a candidate goes to the Trash in every mode: what was found in a folder that a variable moved
-    // away from its default place is never deleted at once.
     static bool goesOnlyToTrash(const Wrenbase::CleanupCandidate& candidate);
     // Items per engine call for a batch of `count`: at least 8, and never more than four calls.
     static std::size_t chunkSize(std::size_t count);

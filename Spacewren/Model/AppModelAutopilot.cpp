@@ -3,6 +3,7 @@
 #include "Platform/ClockDate.h"
 #include "Spacewren/Services/WatchFuture.h"
 #include "Spacewren/Services/WorkPool.h"
+#include "Wrenbase/Removal/RemovalChoice.h"
 #include "Wrenbase/SaturatingSum.h"
 
 #include "Wrenbase/Scan/IdleCheck.h"
@@ -113,8 +114,7 @@ QFuture<CandidateList> AppModel::autopilotCandidates() {
     }
     CandidateList eligible;
     for (const auto& candidate : candidates_) {
-        if (allowed.contains(candidate.kind) && candidate.preselected &&
-            candidate.cost != Wrenbase::RebuildCost::recreatable) {
+        if (Wrenbase::RemovalChoice::autopilotTakes(candidate, allowed)) {
             eligible.push_back(candidate);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "Spacewren/Services/WatchFuture.h"
 
+#include "Wrenbase/Removal/RemovalChoice.h"
+
 namespace Spacewren {
 
 CandidateList AppModel::quickCleanCandidates() const {
@@ -11,8 +13,7 @@ CandidateList AppModel::quickCleanCandidates() const {
         return chosen;
     }
     for (const auto& candidate : junk->second) {
-        if (candidate.preselected && (candidate.kind == Wrenbase::CleanupKind::appCaches ||
-                                      candidate.kind == Wrenbase::CleanupKind::logs)) {
+        if (Wrenbase::RemovalChoice::quickCleanTakes(candidate)) {
             chosen.push_back(candidate);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "Spacewren/Model/RemovalReasonText.h"
 
+#include "Wrenbase/Removal/RemovalChoice.h"
 #include "Wrenbase/Scan/ByteFormat.h"
 
 #include <QCoreApplication>
@@ -56,13 +57,11 @@ struct AppModel::Removal {
 };
 
 bool AppModel::isDeletedAtOnce(const Wrenbase::CleanupCandidate& candidate) {
-    return std::find(deleteAtOnceKinds.begin(), deleteAtOnceKinds.end(), candidate.kind) !=
-               deleteAtOnceKinds.end() &&
-           candidate.cost != Wrenbase::RebuildCost::recreatable;
+    return Wrenbase::RemovalChoice::isDeletedAtOnce(candidate);
 }
 
 bool AppModel::goesOnlyToTrash(const Wrenbase::CleanupCandidate& candidate) {
-    return candidate.movedBy.has_value();
+    return Wrenbase::RemovalChoice::goesOnlyToTrash(candidate);
 }
 
 std::size_t AppModel::chunkSize(std::size_t count) {
@@ -86,8 +85,7 @@ QFuture<AppModel::RemovalOutcome> AppModel::removeCandidates(const CandidateList
     CandidateList trashBatch;
     CandidateList toConfirm;
     for (const auto& candidate : candidates) {
-        if (!allToTrash && !goesOnlyToTrash(candidate) &&
-            (effective == CleaningMode::full || isDeletedAtOnce(candidate))) {
+        if (Wrenbase::RemovalChoice::deletesForGood(candidate, effective == CleaningMode::full, allToTrash)) {
             deleteBatch.push_back(candidate);
             if (!isDeletedAtOnce(candidate)) {
                 toConfirm.push_back(candidate);

@@ -17,6 +17,7 @@
 #include "Spacewren/Pages/RemoveSelectionAction.h"
 
 #include "Wrenbase/HashCombine.h"
+#include "Wrenbase/Removal/RemovalChoice.h"
 
 #include <QStackedLayout>
 #include <QTimer>
@@ -62,8 +63,7 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
         snapshot.selection.push_back(&item);
         snapshot.selectedBytes += item.bytes;
         // The same split the model's removal makes.
-        if (!AppModel::goesOnlyToTrash(item) &&
-            (mode == CleaningMode::full || AppModel::isDeletedAtOnce(item))) {
+        if (Wrenbase::RemovalChoice::deletesForGood(item, mode == CleaningMode::full, false)) {
             ++deletedCount;
             snapshot.deletedBytes += item.bytes;
         }
@@ -408,7 +408,7 @@ void CandidatesPage::toggleGroup(const Group& group) {
     IdentifierSet selection = model_.selection();
     // Items that will always be refused cannot be ticked; what a moved folder holds is ticked only one by
     // one, never with its whole group.
-    auto byGroup = [](const auto* c) { return !c->refusal && !c->movedBy; };
+    auto byGroup = [](const auto* c) { return Wrenbase::RemovalChoice::groupTickTakes(*c); };
     const bool allOn = std::any_of(group.second.begin(), group.second.end(), byGroup) &&
                        std::all_of(group.second.begin(), group.second.end(),
                                    [&](const auto* c) { return !byGroup(c) || selection.contains(c->id); });

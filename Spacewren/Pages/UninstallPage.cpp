@@ -22,6 +22,7 @@
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/ThemedButton.h"
+#include "Spacewren/Model/RemovalReasonText.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Pages/ToolPageParts.h"
 #include "Spacewren/Pages/ToolSymbol.h"
@@ -840,11 +841,13 @@ bool UninstallPage::rebuildDetail() {
         const auto& candidate = candidates_[index];
         const bool bundle = index == 0;
         const std::string id = candidate.id;
-        auto* candidateRow = new CandidateRow(
-            candidate, !excluded_.contains(id), largest, hexColor(sectionHex(AppSection::uninstaller)),
-            bundle ? text("App", "Row tag: the application bundle itself")
-                   : text("Leftover", "Row tag: a file the app left behind"),
-            bundle, [this, id] { toggle(id); });
+        // A file found in a folder a variable moved says which one, as in the sections' lists.
+        const QString tag = candidate.movedBy ? movedFolderText(*candidate.movedBy)
+                            : bundle          ? text("App", "Row tag: the application bundle itself")
+                                              : text("Leftover", "Row tag: a file the app left behind");
+        auto* candidateRow = new CandidateRow(candidate, !excluded_.contains(id), largest,
+                                              hexColor(sectionHex(AppSection::uninstaller)), tag, bundle,
+                                              [this, id] { toggle(id); });
         rows->addWidget(candidateRow);
         candidateRows_.push_back(candidateRow);
     }

@@ -149,8 +149,7 @@ std::vector<CleanupCandidate> AppSupportCaches::find(std::stop_token token) cons
         if (auto found = linuxCandidate(entry.first, settings)) {
             // A settings folder a variable moved is searched, but what it holds is only ever ticked by hand.
             if (!config.movedBy.empty()) {
-                found->preselected = false;
-                found->movedBy = config.movedBy;
+                found->setMovedBy(config.movedBy);
             }
             result.push_back(std::move(*found));
         }

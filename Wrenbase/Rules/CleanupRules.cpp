@@ -72,9 +72,11 @@ std::vector<CleanupCandidate> CleanupRules::candidates() const {
             owner = spec.programOwned ? programOwner(name) : ownerBundleID(name);
         }
         CleanupCandidate candidate(spec.url, 0, spec.kind, spec.cost, spec.lastUsed, std::move(owner),
-                                   spec.preselected && !spec.movedBy);
+                                   spec.preselected);
         candidate.minimumIdle = spec.minimumIdle;
-        candidate.movedBy = spec.movedBy;
+        if (spec.movedBy) {
+            candidate.setMovedBy(*spec.movedBy);
+        }
         result.push_back(std::move(candidate));
     }
     return result;

@@ -13,6 +13,11 @@ CleanupCandidate::CleanupCandidate(std::filesystem::path url, std::int64_t bytes
       cost(cost), lastUsed(lastUsed), ownerBundleID(std::move(ownerBundleID)), preselected(preselected),
       title(std::move(title)), companions(std::move(companions)) {}
 
+void CleanupCandidate::setMovedBy(std::string variable) {
+    preselected = false;
+    movedBy = std::move(variable);
+}
+
 } // namespace Wrenbase
 
 namespace {

@@ -40,7 +40,7 @@ struct CleanupCandidate {
     // path cannot be read; absent when not reported.
     std::optional<FileKind> fileKind;
     // Linux: the variable that moved the folder it was found in away from its default place
-    // ("XDG_CACHE_HOME"): such an item is never preselected and goes only to the Trash.
+    // ("XDG_CACHE_HOME"): such an item is never preselected and goes only to the Trash. Set with setMovedBy.
     std::optional<std::string> movedBy;
 
     CleanupCandidate() = default;
@@ -49,6 +49,10 @@ struct CleanupCandidate {
                      std::optional<std::string> ownerBundleID = std::nullopt, bool preselected = false,
                      std::optional<std::string> title = std::nullopt,
                      std::vector<std::filesystem::path> companions = {});
+
+    // Marks it found in a folder `variable` moved: offered, but never ticked by itself, and only ever moved
+    // to the Trash. Every finder demotes what it finds in a moved folder through this one rule.
+    void setMovedBy(std::string variable);
 
     bool operator==(const CleanupCandidate&) const = default;
 };

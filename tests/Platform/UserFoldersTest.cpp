@@ -222,14 +222,17 @@ TEST(UserFolders, EachRefusedOrMovedVariableIsReportedOnce) {
         for (int i = 0; i < 3; ++i) {
             (void)Platform::cacheFolder(Platform::userHome());
             (void)Platform::stateFolder(Platform::userHome());
+            (void)Platform::dataFolder(Platform::userHome());
             (void)Platform::temporaryFolder();
         }
         return;
     }
     TestSupport::TempDir dir;
     fs::create_directory(dir / "moved");
+    fs::create_directory(dir / "moved-data");
     const std::string command =
         "env SPACEWREN_REPORT_ONCE=1 XDG_CACHE_HOME=" + (dir / "moved").native() +
+        " XDG_DATA_HOME=" + (dir / "moved-data").native() +
         " XDG_STATE_HOME=relative TMPDIR=" + (Platform::userHome() / "Projects").native() + " /proc/" +
         std::to_string(::getpid()) +
         "/exe --gtest_filter=UserFolders.EachRefusedOrMovedVariableIsReportedOnce 2>&1 "
@@ -253,5 +256,8 @@ TEST(UserFolders, EachRefusedOrMovedVariableIsReportedOnce) {
         << output;
     EXPECT_EQ(count("spacewren: XDG_STATE_HOME=\"relative\" is not used"), 1U) << output;
     EXPECT_EQ(count("spacewren: TMPDIR=\""), 1U) << output;
-    EXPECT_EQ(count("spacewren: "), 3U) << output;
+    // A moved data folder is reported as the other moved folders are.
+    EXPECT_EQ(count("spacewren: XDG_DATA_HOME=\"" + (dir / "moved-data").native() + "\" is searched"), 1U)
+        << output;
+    EXPECT_EQ(count("spacewren: "), 4U) << output;
 }

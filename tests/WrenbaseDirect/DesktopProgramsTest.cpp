@@ -215,6 +215,36 @@ TEST(DesktopPrograms, AFlatpaksCandidatesAreItsDataSettingsCachesAndStarters) {
               }));
 }
 
+// A data folder a variable moved is searched for the user's menu entries, but the entries found there are
+// never ticked by themselves and go only to the Trash; the same entry in the default place stays ticked.
+TEST(DesktopPrograms, AMenuEntryInAMovedDataFolderIsOfferedButNeverTicked) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "default");
+        LinuxHome linux_;
+        const fs::path& home = linux_.home;
+        const fs::path data = moved ? home / "Projects" : linux_.userData;
+        linux_.uninstaller.desktop.dataFolders.front() = data;
+        linux_.uninstaller.desktop.dataMovedBy = moved ? "XDG_DATA_HOME" : "";
+        writeFakeTool(home / "opt/tool/run", "exit 0\n");
+        linux_.entry(data, "org.example.Tool", "Home Tool\nExec=" + (home / "opt/tool/run").native());
+        writeFile(home / ".cache/org.example.Tool/blob", "x");
+
+        auto apps = linux_.uninstaller.installedApps();
+        ASSERT_EQ(apps.size(), 1u);
+        const std::vector<CleanupCandidate> candidates = linux_.uninstaller.candidates(apps[0]);
+        EXPECT_EQ(
+            relative(candidates, home),
+            (std::vector<std::string>{"opt/tool/run +", ".cache/org.example.Tool +",
+                                      data.lexically_relative(home).native() +
+                                          "/applications/org.example.Tool.desktop" + (moved ? "" : " +")}));
+        for (const CleanupCandidate& c : candidates) {
+            const bool inData = c.url.native().starts_with(data.native() + "/");
+            EXPECT_EQ(c.movedBy, moved && inData ? std::optional<std::string>("XDG_DATA_HOME") : std::nullopt)
+                << c.url;
+        }
+    }
+}
+
 TEST(DesktopPrograms, AnotherInstalledCopyKeepsTheSettings) {
     LinuxHome linux_;
     const fs::path& home = linux_.home;

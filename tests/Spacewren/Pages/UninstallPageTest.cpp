@@ -6,6 +6,7 @@
 #include "Spacewren/Design/MenuKey.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/SectionScaffold.h"
+#include "Spacewren/Model/RemovalReasonText.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Services/ByteText.h"
 #include "Spacewren/Shell/PageFactory.h"
@@ -200,6 +201,19 @@ TEST_F(UninstallPageTest, AnAnswerForAnAppNoLongerChosenIsDropped) {
         slack.url, 500, Wrenbase::CleanupKind::appLeftovers, Wrenbase::RebuildCost::irreversible)});
     ASSERT_TRUE(waitFor([&] { return page().candidates().size() == 1; }));
     EXPECT_EQ(page().chosen()->name, "Slack");
+}
+
+// A menu entry found in a data folder a variable moved comes unticked and says which variable named it.
+TEST_F(UninstallPageTest, AFileFromAMovedFolderSaysWhichVariableNamedIt) {
+    CandidateList candidates = figmaCandidates();
+    candidates[1].setMovedBy("XDG_DATA_HOME");
+    engine.uninstallCandidatesOp.answer = candidates;
+    page().choose(figma);
+    ASSERT_TRUE(waitFor([&] { return page().candidateRows().size() == 3; }));
+    EXPECT_EQ(page().candidateRows()[0]->trailingText(), QStringLiteral("App"));
+    EXPECT_EQ(page().candidateRows()[1]->trailingText(), movedFolderText("XDG_DATA_HOME"));
+    EXPECT_EQ(page().candidateRows()[1]->checkBox()->state(), CheckBox::State::off);
+    EXPECT_EQ(page().candidateRows()[2]->trailingText(), QStringLiteral("Leftover"));
 }
 
 TEST_F(UninstallPageTest, ARunningAppMustQuitFirst) {
