@@ -38,7 +38,7 @@ void expectButtonsNamed(const std::vector<Object>& objects, const char* page) {
 
 } // namespace
 
-TEST(ScreenReaderBus, PopUpsTellTheirChoiceAndEveryButtonOfTheSettingsIsNamed) {
+TEST(ScreenReaderBus, PopUpsTellTheirChoiceAsLoadedAndAsChangedByKeyAndEveryButtonOfTheSettingsIsNamed) {
     // A project folder listed, so that its remove button is there to be read.
     AccessibilityBus reader(executable, {"--demo", "--page=settings"},
                             R"({"projectRoots": {"list": [{"text": "/srv/projects/wren"}]},
@@ -51,17 +51,36 @@ TEST(ScreenReaderBus, PopUpsTellTheirChoiceAndEveryButtonOfTheSettingsIsNamed) {
         return std::any_of(all.begin(), all.end(),
                            [](const Object& o) { return o.name == QStringLiteral("Empty from the Trash"); });
     });
+    // Each pop-up's choice as the settings hold it, then the one Up chooses with the keyboard on it.
+    constexpr quint32 upKey = 0xff52; // the X keysym of the Up arrow
     struct PopUp {
         const char* setting;
         const char* choice;
+        const char* afterUp;
     };
-    for (const PopUp& popUp :
-         {PopUp{"Show files larger than", "5 GB"}, PopUp{"Empty from the Trash", "After 30 days"}}) {
+    for (const PopUp& popUp : {PopUp{"Show files larger than", "5 GB", "1 GB"},
+                               PopUp{"Empty from the Trash", "After 30 days", "After 7 days"}}) {
+        SCOPED_TRACE(popUp.setting);
         const auto found = std::find_if(objects.begin(), objects.end(), [&](const Object& o) {
             return o.role == QStringLiteral("combo box") && o.name == QLatin1String(popUp.setting);
         });
-        ASSERT_NE(found, objects.end()) << popUp.setting << "\n" << listed(objects);
-        EXPECT_EQ(found->description.toStdString(), popUp.choice) << popUp.setting;
+        ASSERT_NE(found, objects.end()) << listed(objects);
+        EXPECT_EQ(found->description.toStdString(), popUp.choice);
+
+        // With no window manager on the display the window is never the active one: the key goes to the
+        // window under the pointer, and in it to the control that holds the window's focus.
+        ASSERT_TRUE(reader.grabFocus(found->path));
+        ASSERT_TRUE(reader.pressKey(upKey));
+        std::optional<Object> after;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                after = reader.object(found->path);
+                return after && after->description == QLatin1String(popUp.afterUp);
+            },
+            60'000))
+            << (after ? after->description.toStdString() : std::string("<gone>"));
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->name.toStdString(), popUp.setting);
     }
     const auto remove = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
         return o.role == QStringLiteral("push button") &&
