@@ -464,8 +464,16 @@ class PopUpItem : public QAccessibleWidget {
         state.hasPopup = true;
         return state;
     }
+    // Focusing it too: a reader moves the keyboard to a control through that action.
     QStringList actionNames() const override {
-        return widget()->isEnabled() ? QStringList{showMenuAction(), pressAction()} : QStringList();
+        if (!widget()->isEnabled()) {
+            return {};
+        }
+        QStringList names{showMenuAction(), pressAction()};
+        if (widget()->focusPolicy() != Qt::NoFocus) {
+            names << setFocusAction();
+        }
+        return names;
     }
     void doAction(const QString& name) override {
         if ((name == showMenuAction() || name == pressAction()) && widget()->isEnabled()) {
@@ -474,7 +482,9 @@ class PopUpItem : public QAccessibleWidget {
             } else {
                 picker()->showPopup();
             }
+            return;
         }
+        QAccessibleWidget::doAction(name);
     }
 
   private:

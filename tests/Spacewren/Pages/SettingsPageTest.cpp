@@ -147,7 +147,8 @@ TEST_F(SettingsPageTest, AReaderHearsEachControlByItsSettingAndItsValue) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return defaults.real("lowSpaceGB") == 11.0; }, 30'000));
     EXPECT_EQ(up->text(QAccessible::Description), QStringLiteral("11 GB"));
 
-    // A pop-up is named by its setting; its value is the choice shown.
+    // A pop-up is named by its setting; its value is the choice shown. A reader can open it and move the
+    // keyboard to it.
     struct PopUp {
         QComboBox* picker;
         QString name;
@@ -161,6 +162,11 @@ TEST_F(SettingsPageTest, AReaderHearsEachControlByItsSettingAndItsValue) {
         EXPECT_FALSE(item->text(QAccessible::Value).isEmpty());
         ASSERT_EQ(item->childCount(), 1);
         EXPECT_EQ(item->child(0)->object(), popUp.picker->view());
+        ASSERT_NE(item->actionInterface(), nullptr);
+        EXPECT_EQ(item->actionInterface()->actionNames(),
+                  (QStringList{QAccessibleActionInterface::showMenuAction(),
+                               QAccessibleActionInterface::pressAction(),
+                               QAccessibleActionInterface::setFocusAction()}));
     }
     choose(*page->keepPicker(), 3);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(page->keepPicker())->text(QAccessible::Value),

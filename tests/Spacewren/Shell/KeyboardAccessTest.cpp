@@ -4,6 +4,7 @@
 #include "DemoSession.h"
 
 #include "Spacewren/Design/AccessibleRows.h"
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDissolve.h"
@@ -11,6 +12,7 @@
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
+#include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Pages/RecommendationCard.h"
 #include "Spacewren/Pages/UninstallPage.h"
@@ -33,6 +35,9 @@ namespace {
 class KeyboardAccess : public DemoSession {
   protected:
     static QString describe(QWidget* widget) {
+        if (widget == nullptr) {
+            return QStringLiteral("<none>");
+        }
         return QStringLiteral("%1 \"%2\"")
             .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
     }
@@ -45,6 +50,12 @@ class KeyboardAccess : public DemoSession {
         }
         window->activateWindow();
         return QTest::qWaitForWindowActive(window) ? window : nullptr;
+    }
+
+    // What a reader hears `widget` named; empty for none.
+    static QString nameOf(QWidget* widget) {
+        QAccessibleInterface* item = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        return item ? item->text(QAccessible::Name) : QString();
     }
 
     // The page of type `Page` that `view` shows, itself or inside it.
@@ -326,10 +337,6 @@ TEST_F(KeyboardAccess, AfterAnUninstallAndItsReportTheKeyboardGoesOnAtTheNextApp
     auto* page = shownPage<UninstallPage>(view);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->visibleAppRows().size() >= 3; }));
-    const auto nameOf = [](QWidget* widget) {
-        QAccessibleInterface* item = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-        return item ? item->text(QAccessible::Name) : QString();
-    };
     // An app that can go (not running), chosen as a reader chooses it.
     const std::vector<QWidget*> rows = page->visibleAppRows();
     QString next;
@@ -429,4 +436,71 @@ TEST_F(KeyboardAccess, AfterInstallersMoveTheKeyboardStaysInThePageRatherThanThe
         return focus != nullptr && page->isAncestorOf(focus);
     })) << describe(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(qobject_cast<SidebarRow*>(QApplication::focusWidget()), nullptr);
+}
+
+TEST_F(KeyboardAccess, AfterHistorysPutBackTheKeyboardGoesOnAtTheNextRowInThePage) {
+    FocusRing::install();
+    auto app = start();
+    MainWindow* window = activeWindow(*app);
+    ASSERT_NE(window, nullptr);
+    MainView& view = window->mainView();
+    // The installers moved to the Trash: History then offers to put each back.
+    open(*app, AppSection::installers);
+    auto* installers = shownPage<CandidatesPage>(view);
+    ASSERT_NE(installers, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return installers->actionButton()->isEnabled(); }));
+    installers->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        if (view.cleanupReportSheet() != nullptr) {
+            app->model().setCleanupSummary(std::nullopt);
+        }
+        return !app->model().isWorking() && view.cleanupReportSheet() == nullptr;
+    }));
+    open(*app, AppSection::history);
+    QWidget* page = view.page();
+    ASSERT_NE(page, nullptr);
+    const auto putBackButtons = [&] {
+        QStringList names;
+        for (HistoryRow* row : page->findChildren<HistoryRow*>()) {
+            if (row->putBackButton() != nullptr && row->putBackButton()->isVisible()) {
+                names << nameOf(row->putBackButton());
+            }
+        }
+        return names;
+    };
+    // Two items to put back at least: one to press, one for the keyboard to go on at.
+    ASSERT_TRUE(waitUntil([&] { return putBackButtons().size() >= 2; })) << putBackButtons().size();
+
+    // Tab reaches a "Put back"; Space presses it.
+    QStringList visited;
+    ASSERT_TRUE(tabUntil(*window, [&](QWidget* focus) {
+        visited << describe(focus) + QLatin1Char(' ') + nameOf(focus);
+        return putBackButtons().contains(nameOf(focus)) && page->isAncestorOf(focus);
+    })) << visited.join(QLatin1Char('\n')).toStdString();
+    QWidget* pressed = QApplication::focusWidget();
+    EXPECT_TRUE(ringAround(*window, pressed));
+    const QString gone = nameOf(pressed);
+    const std::vector<QWidget*> stops = tabStops(page);
+    const auto at = std::find(stops.begin(), stops.end(), pressed);
+    ASSERT_NE(at, stops.end());
+    const QString next = at + 1 != stops.end() ? nameOf(*(at + 1)) : QString();
+    press(*window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !putBackButtons().contains(gone); })) << gone.toStdString();
+
+    // The keyboard is on the control after the one that went (the next row's "Put back"), or on the page's
+    // first when none came after it: in the page, not on the sidebar and not nowhere.
+    const auto settled = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        const std::vector<QWidget*> now = tabStops(page);
+        if (focus == nullptr || !page->isAncestorOf(focus)) {
+            return false;
+        }
+        return next.isEmpty() ? !now.empty() && focus == now.front() : nameOf(focus) == next;
+    };
+    EXPECT_TRUE(waitUntil(settled)) << describe(QApplication::focusWidget()).toStdString() << " "
+                                    << nameOf(QApplication::focusWidget()).toStdString() << "; expected "
+                                    << next.toStdString();
+    EXPECT_EQ(qobject_cast<SidebarRow*>(QApplication::focusWidget()), nullptr);
+    // The ring follows once the rebuilt page is shown.
+    EXPECT_TRUE(waitUntil([&] { return ringAround(*window, QApplication::focusWidget()); }));
 }

@@ -2,6 +2,7 @@
 #include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/CleanupSummarySheet.h"
+#include "Spacewren/Design/DropShadow.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/HeaderView.h"
 #include "Spacewren/Design/Mnemonic.h"
@@ -489,6 +490,50 @@ TEST_F(MainViewTest, TheOnboardingCardCoversTheWindowAndBurnsAwayWhenItEnds) {
     ASSERT_TRUE(waitFor([&] { return v.onboardingCard() == nullptr; }));
     EXPECT_FALSE(v.shownOnboarding());
     EXPECT_TRUE(v.showsPages());
+}
+
+// The welcome step's drive glyph scans on and on: each of its frames repaints inside the card, so nothing
+// around it may draw the card again per frame. The card's shadow is an image made once, not a graphics
+// effect.
+TEST_F(MainViewTest, TheWelcomeStepsScanningGlyphRepaintsWithoutRedrawingTheCardOrItsShadow) {
+    make();
+    model->setOnboarding(Onboarding::full);
+    auto& v = show({}, true);
+    QWidget* card = v.onboardingCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->findChild<OnboardingFlow*>()->step(), OnboardingFlow::Step::welcome);
+    PixelGlyph* glyph = nullptr;
+    for (PixelGlyph* candidate : card->findChildren<PixelGlyph*>()) {
+        glyph = candidate->isClockRunning() ? candidate : glyph;
+    }
+    ASSERT_NE(glyph, nullptr) << "no glyph animates on the welcome step";
+    auto* shadow = v.findChild<DropShadow*>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->isVisible());
+    // The card's fade-in is over: its opacity effect goes with it.
+    ASSERT_TRUE(waitFor([&] { return card->graphicsEffect() == nullptr && shadow->renders() > 0; }));
+    const int rendered = shadow->renders();
+
+    // Frames counted as the glyph paints them.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    glyph->installEventFilter(&counter);
+    ASSERT_TRUE(waitFor([&] { return counter.paints >= 12; })) << counter.paints;
+    glyph->removeEventFilter(&counter);
+    EXPECT_TRUE(glyph->isClockRunning());
+
+    for (QWidget* around = glyph; around != nullptr; around = around->parentWidget()) {
+        EXPECT_EQ(around->graphicsEffect(), nullptr)
+            << around->metaObject()->className() << " " << around->objectName().toStdString();
+    }
+    // Made once for the card's one size, and drawn from that image at every frame after.
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(shadow->renders(), rendered);
 }
 
 TEST_F(MainViewTest, AnOnboardingStepArgumentChoosesTheFirstStep) {

@@ -38,7 +38,7 @@ void expectButtonsNamed(const std::vector<Object>& objects, const char* page) {
 
 } // namespace
 
-TEST(ScreenReaderBus, PopUpsTellTheirChoiceAndEveryButtonOfTheSettingsIsNamed) {
+TEST(ScreenReaderBus, PopUpsTellTheirChoiceAsLoadedAndAsChangedByKeyAndEveryButtonOfTheSettingsIsNamed) {
     // A project folder listed, so that its remove button is there to be read.
     AccessibilityBus reader(executable, {"--demo", "--page=settings"},
                             R"({"projectRoots": {"list": [{"text": "/srv/projects/wren"}]},
@@ -51,17 +51,36 @@ TEST(ScreenReaderBus, PopUpsTellTheirChoiceAndEveryButtonOfTheSettingsIsNamed) {
         return std::any_of(all.begin(), all.end(),
                            [](const Object& o) { return o.name == QStringLiteral("Empty from the Trash"); });
     });
+    // Each pop-up's choice as the settings hold it, then the one Up chooses with the keyboard on it.
+    constexpr quint32 upKey = 0xff52; // the X keysym of the Up arrow
     struct PopUp {
         const char* setting;
         const char* choice;
+        const char* afterUp;
     };
-    for (const PopUp& popUp :
-         {PopUp{"Show files larger than", "5 GB"}, PopUp{"Empty from the Trash", "After 30 days"}}) {
+    for (const PopUp& popUp : {PopUp{"Show files larger than", "5 GB", "1 GB"},
+                               PopUp{"Empty from the Trash", "After 30 days", "After 7 days"}}) {
+        SCOPED_TRACE(popUp.setting);
         const auto found = std::find_if(objects.begin(), objects.end(), [&](const Object& o) {
             return o.role == QStringLiteral("combo box") && o.name == QLatin1String(popUp.setting);
         });
-        ASSERT_NE(found, objects.end()) << popUp.setting << "\n" << listed(objects);
-        EXPECT_EQ(found->description.toStdString(), popUp.choice) << popUp.setting;
+        ASSERT_NE(found, objects.end()) << listed(objects);
+        EXPECT_EQ(found->description.toStdString(), popUp.choice);
+
+        // With no window manager on the display the window is never the active one: the key goes to the
+        // window under the pointer, and in it to the control that holds the window's focus.
+        ASSERT_TRUE(reader.grabFocus(found->path));
+        ASSERT_TRUE(reader.pressKey(upKey));
+        std::optional<Object> after;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                after = reader.object(found->path);
+                return after && after->description == QLatin1String(popUp.afterUp);
+            },
+            60'000))
+            << (after ? after->description.toStdString() : std::string("<gone>"));
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->name.toStdString(), popUp.setting);
     }
     const auto remove = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
         return o.role == QStringLiteral("push button") &&
@@ -71,15 +90,25 @@ TEST(ScreenReaderBus, PopUpsTellTheirChoiceAndEveryButtonOfTheSettingsIsNamed) {
     expectButtonsNamed(objects, "settings");
 }
 
-// Each page's check boxes keep what they tell of their item when ticked: the state changes, the description
-// stays. The uninstaller first has an app chosen, as a reader chooses it.
+// Each page's check boxes say what their item is and keep what they tell of it when ticked: the state is read
+// as a state, never as the description, and a description stays as it was. The uninstaller first has an app
+// chosen, as a reader chooses it.
 TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHasThem) {
     struct Page {
         const char* section;
         bool choosesAnApp;
+        bool describesItsItems; // each box's description tells its item's place, kind and size
     };
-    for (const Page& page : {Page{"uninstaller", true}, Page{"duplicates", false}, Page{"simulators", false},
-                             Page{"cloud", false}}) {
+    const QStringList states{QStringLiteral("checked"), QStringLiteral("unchecked"), QStringLiteral("mixed")};
+    // What a reader is told of one box: a name that says what the row is, and no state as its description.
+    const auto expectTold = [&](const Object& box, const char* when) {
+        EXPECT_FALSE(box.name.trimmed().isEmpty()) << when << ": a nameless box " << box.path.toStdString();
+        EXPECT_FALSE(states.contains(box.name.trimmed())) << when << ": " << box.name.toStdString();
+        EXPECT_FALSE(states.contains(box.description.trimmed()))
+            << when << ": " << box.name.toStdString() << " is described as " << box.description.toStdString();
+    };
+    for (const Page& page : {Page{"uninstaller", true, true}, Page{"duplicates", false, false},
+                             Page{"simulators", false, false}, Page{"cloud", false, false}}) {
         SCOPED_TRACE(page.section);
         AccessibilityBus reader(executable, {"--demo", QStringLiteral("--page=") + page.section});
         if (reader.skipped()) {
@@ -103,28 +132,34 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
         std::stable_partition(boxes.begin(), boxes.end(), [](const Object& box) { return box.checked; });
         ASSERT_GE(boxes.size(), 2u) << listed(objects);
         expectButtonsNamed(objects, page.section);
-        // The first box that can change (the app itself is locked).
-        bool ticked = false;
         for (const Object& box : boxes) {
-            EXPECT_NE(box.description, QStringLiteral("checked"));
-            EXPECT_NE(box.description, QStringLiteral("unchecked"));
-            if (ticked || !box.enabled || !reader.doAction(box.path, QStringLiteral("Toggle"))) {
+            expectTold(box, "before the tick");
+            EXPECT_TRUE(!page.describesItsItems || !box.description.isEmpty()) << box.name.toStdString();
+        }
+        // The first box that can change (the app itself is locked).
+        const auto ticked = std::find_if(boxes.begin(), boxes.end(), [&](const Object& box) {
+            return box.enabled && reader.doAction(box.path, QStringLiteral("Toggle"));
+        });
+        ASSERT_NE(ticked, boxes.end()) << listed(objects);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto now = reader.object(ticked->path);
+                return now && now->checked != ticked->checked;
+            },
+            60'000))
+            << "the tick never showed: " << ticked->name.toStdString();
+        // Every box read again: the ticked one and its neighbours keep their names and descriptions.
+        for (const Object& box : boxes) {
+            const auto after = reader.object(box.path);
+            if (!after) {
+                ADD_FAILURE() << "gone after the tick: " << box.name.toStdString();
                 continue;
             }
-            std::optional<Object> after;
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    after = reader.object(box.path);
-                    return after && after->checked != box.checked;
-                },
-                60'000))
-                << "the tick never showed: " << box.name.toStdString();
+            expectTold(*after, "after the tick");
+            EXPECT_EQ(after->name.toStdString(), box.name.toStdString());
             EXPECT_EQ(after->description.toStdString(), box.description.toStdString())
                 << box.name.toStdString();
-            EXPECT_EQ(after->name.toStdString(), box.name.toStdString());
-            ticked = true;
         }
-        EXPECT_TRUE(ticked) << listed(objects);
     }
 }
 

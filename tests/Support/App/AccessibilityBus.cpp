@@ -250,4 +250,23 @@ bool AccessibilityBus::doAction(const QString& path, const QString& action) {
     return false;
 }
 
+bool AccessibilityBus::grabFocus(const QString& path) {
+    const auto done = ask(path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    return done && !done->arguments().isEmpty() && done->arguments().at(0).toBool();
+}
+
+bool AccessibilityBus::pressKey(quint32 keysym) {
+    if (!bus_) {
+        return false;
+    }
+    // The synthesis type KEY_SYM: a keysym, pressed and released.
+    constexpr quint32 bySymbol = 3;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.atspi.Registry"),
+        QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
+        QStringLiteral("org.a11y.atspi.DeviceEventController"), QStringLiteral("GenerateKeyboardEvent"));
+    call.setArguments({static_cast<int>(keysym), QString(), bySymbol});
+    return bus_->call(call, QDBus::Block, answerMs).type() == QDBusMessage::ReplyMessage;
+}
+
 } // namespace TestSupport

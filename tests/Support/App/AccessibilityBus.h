@@ -49,6 +49,11 @@ class AccessibilityBus {
     std::optional<Object> object(const QString& path);
     // Runs the object's action named `action` ("Toggle", "Press"); false when it has none of that name.
     bool doAction(const QString& path, const QString& action);
+    // Moves the keyboard focus to the object, as a reader's "focus this" does; false when it refuses.
+    bool grabFocus(const QString& path);
+    // Presses and releases the key of X keysym `keysym` on the display, as the registry synthesises a key
+    // for a reader: it goes where the keyboard's focus is. False when the registry does not answer.
+    bool pressKey(quint32 keysym);
     // Waits until `holds` is true of a fresh walk; the last walk.
     std::vector<Object> walkUntil(const std::function<bool(const std::vector<Object>&)>& holds);
 
