@@ -8,6 +8,8 @@
 #include "Spacewren/Design/SymbolRegistry.h"
 #include "Spacewren/Design/Theme.h"
 
+#include "Wrenbase/HashCombine.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -246,6 +248,91 @@ void drawGrid(QPainter& painter, const GlyphFrame& frame, const GlyphMask& mask)
     painter.restore();
 }
 
+// A resting rounded cell: the same shape at every frame, only its opacity twinkles. Its shape is filled once
+// per colour, size and place within a pixel and drawn again as an image at the cell's opacity; flattening
+// and filling hundreds of rounded rectangles thirty times a second was most of a scanning glyph's cost.
+class CellStamps {
+  public:
+    // False when the painter is more than moved (the stamp would not land on the same pixels).
+    bool begin(QPainter& painter) {
+        world_ = painter.worldTransform();
+        ratio_ = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        opacity_ = painter.opacity();
+        return world_.type() <= QTransform::TxTranslate;
+    }
+
+    void draw(QPainter& painter, const QRectF& square, double radius, const QColor& color) {
+        const QPointF at = world_.map(square.topLeft()) * ratio_;
+        // A 64th of a pixel tells the places apart.
+        const auto x = static_cast<std::int64_t>(std::llround(at.x() * 64));
+        const auto y = static_cast<std::int64_t>(std::llround(at.y() * 64));
+        const std::int64_t wholeX = x >= 0 ? x / 64 : -((-x + 63) / 64);
+        const std::int64_t wholeY = y >= 0 ? y / 64 : -((-y + 63) / 64);
+        const Key key{color.rgb(),
+                      square.width(),
+                      radius,
+                      ratio_,
+                      static_cast<int>(x - wholeX * 64),
+                      static_cast<int>(y - wholeY * 64)};
+        auto found = stamps_.find(key);
+        if (found == stamps_.end()) {
+            // Bounded: cells in flight are not stamped, so only a few colours and places come back.
+            if (stamps_.size() >= 1024) {
+                stamps_.clear();
+            }
+            found = stamps_.emplace(key, stamp(key)).first;
+        }
+        painter.setOpacity(opacity_ * color.alphaF());
+        painter.drawImage(QPointF(static_cast<double>(wholeX), static_cast<double>(wholeY)) / ratio_,
+                          found->second);
+    }
+
+  private:
+    struct Key {
+        QRgb rgb;
+        double side;
+        double radius;
+        qreal ratio;
+        int phaseX;
+        int phaseY;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t seed = 0;
+            Wrenbase::hashValue(seed, key.rgb);
+            Wrenbase::hashValue(seed, key.side);
+            Wrenbase::hashValue(seed, key.radius);
+            Wrenbase::hashValue(seed, key.ratio);
+            Wrenbase::hashValue(seed, key.phaseX);
+            Wrenbase::hashValue(seed, key.phaseY);
+            return seed;
+        }
+    };
+
+    static QImage stamp(const Key& key) {
+        const int side = static_cast<int>(std::ceil(key.side * key.ratio)) + 2;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(key.rgb));
+            painter.translate(QPointF(key.phaseX, key.phaseY) / 64);
+            painter.scale(key.ratio, key.ratio);
+            painter.drawRoundedRect(QRectF(0, 0, key.side, key.side), key.radius, key.radius);
+        }
+        image.setDevicePixelRatio(key.ratio);
+        return image;
+    }
+
+    QTransform world_;
+    qreal ratio_ = 1;
+    qreal opacity_ = 1;
+    std::unordered_map<Key, QImage, KeyHash> stamps_;
+};
+
 } // namespace
 
 void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const GlyphMask& mask) {
@@ -262,6 +349,11 @@ void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const Glyph
     }
     QPainterPath glow;
     const double radius = 0.18 * frame.cell;
+    static CellStamps stamps;
+    const bool stamping = stamps.begin(painter);
+    const QTransform world = painter.worldTransform();
+    const qreal opacity = painter.opacity();
+    bool moved = true; // whether the painter still has its own transform and opacity
     for (int index = 0; index < grid * grid; ++index) {
         const int col = index % grid;
         const int row = index / grid;
@@ -271,15 +363,32 @@ void drawGlyph(QPainter& painter, const GlyphFrame& frame, double t, const Glyph
         }
         const QRectF square((col + cell.offset.x()) * pitch, (row + cell.offset.y()) * pitch, frame.cell,
                             frame.cell);
+        if (cell.glows) {
+            glow.addRect(square);
+        }
+        if (stamping && cell.rounded && cell.offset.isNull()) {
+            if (moved) {
+                painter.setWorldTransform(QTransform());
+                moved = false;
+            }
+            stamps.draw(painter, square, radius, cell.color);
+            continue;
+        }
+        if (!moved) {
+            painter.setWorldTransform(world);
+            painter.setOpacity(opacity);
+            moved = true;
+        }
         painter.setBrush(cell.color);
         if (cell.rounded) {
             painter.drawRoundedRect(square, radius, radius);
         } else {
             painter.drawRect(square);
         }
-        if (cell.glows) {
-            glow.addRect(square);
-        }
+    }
+    if (!moved) {
+        painter.setWorldTransform(world);
+        painter.setOpacity(opacity);
     }
     if (!glow.isEmpty()) {
         // The glow layer: the core cells blurred, on top of the cells.

@@ -178,6 +178,53 @@ TEST(PixelGlyphCell, OnlyRestingCoreCellsGlint) {
     EXPECT_NEAR(glyphCell(frame, 1, 2, 3, t).color.redF(), hexColor(0x5BDB75).redF(), 1e-3);
 }
 
+// Resting cells are drawn from kept stamps; a painter that is more than moved draws each shape itself. Both
+// give the same pixels, at a place between pixels, in the middle of a scan, on ordinary and doubled pixels.
+TEST(PixelGlyphDrawing, RestingCellsLookTheSameWhetherStampedOrDrawnEachTime) {
+    GlyphFrame frame;
+    frame.hex = 0x4F8FE8;
+    frame.grid = 18;
+    frame.cell = 5;
+    frame.gap = 1.4;
+    frame.scanning = true;
+    frame.showsGrid = true;
+    frame.appearedAt = glyphStart;
+    const GlyphMask mask = glyphMask("internaldrive.fill", frame.grid);
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const double t : {glyphStart + 3.1, glyphStart + 3.4}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", " << t - glyphStart << " s");
+            const auto render = [&](const QTransform& transform) {
+                QImage image(QSize(140, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setTransform(transform);
+                drawGlyph(painter, frame, t, mask);
+                return image;
+            };
+            const QImage stamped = render(QTransform::fromTranslate(3.3, 2.7));
+            // Scaled by next to nothing: the same places, but no stamp may stand in.
+            const QImage drawn = render(QTransform(1 + 1e-9, 0, 0, 1, 3.3, 2.7));
+            int worst = 0;
+            int lit = 0;
+            for (int y = 0; y < stamped.height(); ++y) {
+                for (int x = 0; x < stamped.width(); ++x) {
+                    const QRgb a = stamped.pixel(x, y);
+                    const QRgb b = drawn.pixel(x, y);
+                    lit += qAlpha(a) > 0 ? 1 : 0;
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            EXPECT_GT(lit, 1000 * ratio * ratio);
+            // An opacity over a stamp rounds a little differently from a colour's own alpha, and the glow is
+            // sampled anew under a scale; a cell an eighth of a pixel off differs by more than three times
+            // this.
+            EXPECT_LE(worst, 8);
+        }
+    }
+}
+
 TEST(PixelGlyphView, ClockRunsUntilTheBurstHasFallenBack) {
     double clock = glyphStart;
     PixelGlyph glyph("trash.fill", 0xE5484D, 12, 4, 1);
