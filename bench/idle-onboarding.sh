@@ -5,7 +5,8 @@
 # stretch (its user and system time from /proc), then a screen reader's walk of the window over the bus
 # (bench/atspi-walk.cpp: role, name, state, place and children of every object), in ms per object.
 # Paired, interleaved rounds. Goals: the welcome step under 5 % of a core; its walk no slower per object than
-# the overview's (ratio <= 1.2).
+# the overview's (ratio <= 1.2). A still step of the same card (safety) is walked too, as the measure of what
+# the card's own objects cost without frames.
 # Run through scripts/bench (it builds atspi-walk and spacewren and exports SPACEWREN_BENCH_BIN).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,6 +68,7 @@ results="$work/results.txt"
 for round in $(seq "$rounds"); do
   echo "-- round $round"
   side welcome --demo --onboarding-step=welcome | tee -a "$results"
+  side still --demo --onboarding-step=safety | tee -a "$results"
   side overview --demo | tee -a "$results"
 done
 
@@ -79,10 +81,13 @@ for line in open(sys.argv[1]):
         cpu.setdefault(words[0], []).append(float(words[2]))
     elif len(words) >= 7 and words[1] == "objects":
         per.setdefault(words[0], []).append(float(words[6]))
-for side in ("welcome", "overview"):
+for side in ("welcome", "still", "overview"):
     print(f"{side}: cpu median {statistics.median(cpu[side]):.2f} % of a core (rounds {cpu[side]}), "
           f"walk median {statistics.median(per[side]):.2f} ms/object")
 w, o = statistics.median(cpu["welcome"]), statistics.median(per["welcome"]) / statistics.median(per["overview"])
 print(f"goal: welcome step idle {w:.2f} % of a core <= 5: {'met' if w <= 5 else 'MISSED'}")
 print(f"goal: welcome walk / overview walk per object {o:.2f} <= 1.2: {'met' if o <= 1.2 else 'MISSED'}")
+# The same card without the scanning glyph: what its objects cost to walk when nothing is drawn meanwhile.
+s = statistics.median(per["welcome"]) / statistics.median(per["still"])
+print(f"welcome walk / still step (safety) walk per object {s:.2f}")
 PY
