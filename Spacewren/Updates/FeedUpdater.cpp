@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace Spacewren {
@@ -116,6 +120,108 @@ constexpr qsizetype longestName = 200;
 // How many " 2", " 3"… are tried before giving up on a free name.
 constexpr int mostNumberedNames = 1000;
 
+// The `number`th name a download called `name` is saved as: `name` itself, then with " 2", " 3"… before its
+// extension. "Spacewren-0.3.tar.gz" becomes "Spacewren-0.3 2.tar.gz": a compressed archive keeps both
+// extensions.
+QString numberedName(const QString& name, int number) {
+    if (number <= 1) {
+        return name;
+    }
+    const QFileInfo info(name);
+    QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    if (info.completeBaseName().endsWith(QLatin1String(".tar"))) {
+        suffix.prepend(QStringLiteral(".tar"));
+    }
+    return QStringLiteral("%1 %2%3").arg(name.left(name.size() - suffix.size())).arg(number).arg(suffix);
+}
+
+// The identity of the file `status` describes; none when it is not a regular file.
+std::optional<FeedUpdater::FileIdentity> identityFrom(const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    FeedUpdater::FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    identity.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    identity.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
+    return identity;
+}
+
+// The file at `path` as it was read, when it holds exactly `release`: a regular file (opened without
+// following a link or waiting for a writer) of the feed's length and SHA-256 digest, the same file with the
+// same change time after reading as before. None for anything else, or once `stop` is set.
+std::optional<FeedUpdater::FileIdentity>
+holdingRelease(const std::filesystem::path& path, const Release& release, const std::atomic_bool& stop) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    const auto before = FeedUpdater::identityOf(descriptor);
+    std::optional<FeedUpdater::FileIdentity> held;
+    if (before && before->size == release.length) {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        std::vector<char> buffer(1 << 20);
+        qint64 total = 0;
+        ssize_t count = 0;
+        while (!stop && total <= release.length &&
+               (count = ::read(descriptor, buffer.data(), buffer.size())) != 0) {
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            digest.addData(QByteArrayView(buffer.data(), count));
+            total += count;
+        }
+        // A write while it was read shows in the change time, which cannot be set back.
+        if (!stop && count == 0 && total == release.length && digest.result().toHex() == release.sha256 &&
+            FeedUpdater::identityOf(descriptor) == before) {
+            held = before;
+        }
+    }
+    ::close(descriptor);
+    return held;
+}
+
+using SavedFile = std::optional<std::pair<std::filesystem::path, FeedUpdater::FileIdentity>>;
+
+// A copy of `release` in `folder` under one of the names a download called `name` is saved as, from the first
+// up to the first one nothing has: one an earlier run downloaded and verified. None when there is none.
+SavedFile savedCopy(const std::filesystem::path& folder, const QString& name, const Release& release,
+                    const std::atomic_bool& stop,
+                    const std::function<void(const std::filesystem::path&)>& beforeReading) {
+    for (int i = 1; i <= mostNumberedNames && !stop; ++i) {
+        const std::filesystem::path candidate = folder / numberedName(name, i).toStdString();
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) {
+            break;
+        }
+        if (beforeReading) {
+            beforeReading(candidate);
+        }
+        if (const auto held = holdingRelease(candidate, release, stop)) {
+            return std::pair{candidate, *held};
+        }
+    }
+    return std::nullopt;
+}
+
+// The thread that reads files of the Downloads folder: not Qt's global pool, whose threads the raster
+// engine's fills wait for. It goes with the application; a dropped read stops at its next piece.
+QThreadPool& readPool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return *pool;
+}
+
 } // namespace
 
 QString FeedUpdater::downloadName(const QUrl& download, const QString& version) {
@@ -141,21 +247,13 @@ QString FeedUpdater::downloadName(const QUrl& download, const QString& version) 
 
 std::optional<std::filesystem::path> FeedUpdater::freeName(const std::filesystem::path& folder,
                                                            const QString& name) {
-    // "Spacewren-0.3.tar.gz" becomes "Spacewren-0.3 2.tar.gz": a compressed archive keeps both extensions.
-    const QFileInfo info(name);
-    QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    if (info.completeBaseName().endsWith(QLatin1String(".tar"))) {
-        suffix.prepend(QStringLiteral(".tar"));
-    }
-    const QString base = name.left(name.size() - suffix.size());
-    std::filesystem::path candidate = folder / name.toStdString();
-    for (int i = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate)); ++i) {
-        if (i > mostNumberedNames) {
-            return std::nullopt;
+    for (int i = 1; i <= mostNumberedNames; ++i) {
+        std::filesystem::path candidate = folder / numberedName(name, i).toStdString();
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate))) {
+            return candidate;
         }
-        candidate = folder / QStringLiteral("%1 %2%3").arg(base).arg(i).arg(suffix).toStdString();
     }
-    return candidate;
+    return std::nullopt;
 }
 
 QString FeedUpdater::partName(const QString& name) {
@@ -164,18 +262,18 @@ QString FeedUpdater::partName(const QString& name) {
 
 std::optional<FeedUpdater::FileIdentity> FeedUpdater::identityOf(const std::filesystem::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::lstat(path.c_str(), &status) != 0) {
         return std::nullopt;
     }
-    FileIdentity identity;
-    identity.device = static_cast<std::uint64_t>(status.st_dev);
-    identity.inode = static_cast<std::uint64_t>(status.st_ino);
-    identity.size = static_cast<std::int64_t>(status.st_size);
-    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
-    identity.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
-    identity.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
-    return identity;
+    return identityFrom(status);
+}
+
+std::optional<FeedUpdater::FileIdentity> FeedUpdater::identityOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return identityFrom(status);
 }
 
 FeedUpdater::FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent)
@@ -190,6 +288,9 @@ FeedUpdater::FeedUpdater(Platform::UserDefaults defaults, Options options, QObje
 
 FeedUpdater::~FeedUpdater() {
     handler_ = nullptr;
+    if (look_) {
+        *look_ = true;
+    }
     for (QNetworkReply* reply : {feedReply_.data(), downloadReply_.data()}) {
         if (reply != nullptr) {
             reply->disconnect(this);
@@ -247,7 +348,7 @@ std::optional<std::string> FeedUpdater::downloadedVersion() const {
 }
 
 std::optional<Spacewren::Updater::DownloadProgress> FeedUpdater::downloadProgress() const {
-    if (!isDownloading()) {
+    if (!downloadReply_) {
         return std::nullopt;
     }
     return DownloadProgress{std::min(received_, downloading_.length), downloading_.length,
@@ -443,9 +544,34 @@ void FeedUpdater::feedFinished() {
         downloadedRelease_.reset();
     }
     if (available_ && !downloaded_ && !isDownloading() && automaticallyDownloadsUpdates()) {
-        download(*available_);
+        fetch(*available_);
     }
     changed();
+}
+
+void FeedUpdater::fetch(const Release& release) {
+    downloading_ = release;
+    auto look = std::make_shared<std::atomic_bool>(false);
+    look_ = look;
+    auto* watcher = new QFutureWatcher<SavedFile>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, look] {
+        watcher->deleteLater();
+        if (look != look_) {
+            return; // dropped: a check found another release, or the download was stopped
+        }
+        look_.reset();
+        if (const SavedFile saved = watcher->result()) {
+            keepVerified(saved->first, saved->second);
+        } else {
+            download(downloading_);
+        }
+        changed();
+    });
+    // Everything the read needs goes with it: the updater may be gone before it ends.
+    watcher->setFuture(QtConcurrent::run(
+        &readPool(),
+        [folder = options_.downloads, name = downloadName(release.download, release.version), release, look,
+         hook = options_.beforeReading] { return savedCopy(folder, name, release, *look, hook); }));
 }
 
 void FeedUpdater::download(const Release& release) {
@@ -464,8 +590,8 @@ void FeedUpdater::download(const Release& release) {
             break;
         }
     }
-    struct stat status {};
-    if (descriptor >= 0 && ::fstat(descriptor, &status) != 0) {
+    const auto created = descriptor >= 0 ? identityOf(descriptor) : std::nullopt;
+    if (descriptor >= 0 && !created) {
         ::close(descriptor);
         descriptor = -1;
     }
@@ -479,9 +605,7 @@ void FeedUpdater::download(const Release& release) {
         fail(text("Cannot save the update in the Downloads folder."), true);
         return;
     }
-    partIdentity_ = {};
-    partIdentity_.device = static_cast<std::uint64_t>(status.st_dev);
-    partIdentity_.inode = static_cast<std::uint64_t>(status.st_ino);
+    partIdentity_ = *created;
     part_->setProperty("name", name);
     digest_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     received_ = 0;
@@ -505,6 +629,10 @@ void FeedUpdater::removePart() {
 }
 
 void FeedUpdater::cancelDownload() {
+    if (look_) {
+        *look_ = true;
+        look_.reset();
+    }
     if (QNetworkReply* reply = downloadReply_) {
         downloadReply_ = nullptr;
         reply->disconnect(this);
@@ -644,14 +772,18 @@ void FeedUpdater::downloadFinished() {
         return;
     }
     part_.reset();
-    downloaded_ = published->first;
+    keepVerified(published->first, published->second);
+    changed();
+}
+
+void FeedUpdater::keepVerified(const std::filesystem::path& file, const FileIdentity& identity) {
+    downloaded_ = file;
     downloadedRelease_ = downloading_;
-    downloadedIdentity_ = published->second;
+    downloadedIdentity_ = identity;
     // Verified against the feed that offered it, even when a later check failed meanwhile.
     available_ = downloading_;
     error_.clear();
     downloadFailed_ = false;
-    changed();
 }
 
 void FeedUpdater::getUpdate() {
@@ -665,7 +797,7 @@ void FeedUpdater::getUpdate() {
     }
     // Only what was downloaded and verified is offered: the download comes first.
     if (available_ && !isDownloading()) {
-        download(*available_);
+        fetch(*available_);
         changed();
     }
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,10 +30,13 @@ namespace Spacewren {
 // downloads on, else when asked for). A download takes as long as it needs and ends only when the server
 // falls silent. It is written to a file the updater creates itself, and kept only when its length and
 // SHA-256 digest match the feed's; only that verified file is ever offered, and only while it is still there
-// as it was saved (its change time included). A release is the same one as long as its version, length and
-// digest are, wherever it is downloaded from. A release whose download address is not secure is not offered
-// at all. The handler hears of every step. With automatic checks on it checks once a day. The switches and
-// the last check are kept in the user defaults as the feedless updater keeps them. Main thread only.
+// as it was saved (its change time included). Nothing of it is kept across runs: before a download starts,
+// the names it would be saved under are read, and a regular file there whose length and digest are the
+// feed's is offered as it is, so a restart does not pile up another copy. A release is the same one as long
+// as its version, length and digest are, wherever it is downloaded from. A release whose download address is
+// not secure is not offered at all. The handler hears of every step. With automatic checks on it checks once
+// a day. The switches and the last check are kept in the user defaults as the feedless updater keeps them.
+// Main thread only.
 class FeedUpdater : public QObject, public Spacewren::Updater {
     Q_OBJECT
 
@@ -55,6 +59,9 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
         std::function<void(const QUrl&)> openURL;
         // Told of the verified part file just before it is given its final name.
         std::function<void(const std::filesystem::path& part)> beforePublish;
+        // Told of each file of the Downloads folder just before it is read as a copy saved before, on the
+        // thread that reads it.
+        std::function<void(const std::filesystem::path& file)> beforeReading;
     };
 
     static constexpr std::chrono::hours checkEvery{24};
@@ -83,7 +90,8 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     // Checks when automatic checks are on and the last check is a day old or more (or never ran).
     void checkIfDue();
     bool isChecking() const { return feedReply_ != nullptr; }
-    bool isDownloading() const { return downloadReply_ != nullptr; }
+    // From the look for a copy saved before until the download's last byte is checked.
+    bool isDownloading() const { return look_ != nullptr || downloadReply_ != nullptr; }
 
     // A name for the download of `download` that is one plain folder entry: no control characters or
     // separators, not hidden, at most 200 bytes; "Spacewren-<version>" when nothing of the address is left.
@@ -115,6 +123,8 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     };
     // The identity of what is at `path` itself (a link is not followed); none when nothing is there.
     static std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
+    // The identity of the open file `descriptor`; none when it is not a regular file.
+    static std::optional<FileIdentity> identityOf(int descriptor);
 
   private:
     // Starts one hop of a transfer; `hops` redirects led to `url`. With a deadline the whole transfer must
@@ -124,6 +134,9 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     QNetworkReply* follow(const QNetworkReply& reply, const QUrl& target, QString& problem);
     void watchFeed(QNetworkReply* reply);
     void feedFinished();
+    // Offers a verified copy of `release` already in the Downloads folder, read off the main thread, or else
+    // downloads it.
+    void fetch(const Release& release);
     void download(const Release& release);
     void watchDownload(QNetworkReply* reply);
     void downloadFinished();
@@ -134,6 +147,8 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     // Gives the verified part its final name, one nothing has yet, and tells where and what it is now; none
     // when that fails.
     std::optional<std::pair<std::filesystem::path, FileIdentity>> publishPart(const QString& name);
+    // Offers `file`, verified as the release being fetched, as it is now.
+    void keepVerified(const std::filesystem::path& file, const FileIdentity& identity);
     // Forgets the verified file when it is gone or no longer what was verified.
     void lookAtDownloaded();
     void fail(const QString& message, bool download = false);
@@ -160,6 +175,9 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     int reportedPercent_ = -1;
     QString downloadError_;
     Release downloading_;
+    // The running look for a saved copy: set to stop it when it is dropped; its answer is taken only while it
+    // is still this one.
+    std::shared_ptr<std::atomic_bool> look_;
     std::optional<std::filesystem::path> downloaded_;
     // The release `downloaded_` holds, and the file as it was verified.
     std::optional<Release> downloadedRelease_;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,7 @@ class FeedUpdaterTest : public testing::Test {
     int maximumRedirects = 3;
     std::chrono::milliseconds silence{3000};
     std::function<void(const std::filesystem::path&)> beforePublish;
+    std::function<void(const std::filesystem::path&)> beforeReading;
 
     std::unique_ptr<FeedUpdater> updater(const QByteArray& feedPath = "/feed.xml") {
         FeedUpdater::Options options;
@@ -73,6 +75,7 @@ class FeedUpdaterTest : public testing::Test {
         options.maximumFeedBytes = 64 * 1024;
         options.openURL = [this](const QUrl& url) { opened.push_back(url); };
         options.beforePublish = beforePublish;
+        options.beforeReading = beforeReading;
         return std::make_unique<FeedUpdater>(defaults, options);
     }
 
@@ -141,11 +144,99 @@ TEST_F(FeedUpdaterTest, AnAutomaticDownloadIsKeptOnlyWhenLengthAndDigestMatch) {
     EXPECT_EQ(TestSupport::readFile(*checker->downloadedFile()), payload.toStdString());
     checker->getUpdate();
     EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString((dir / "Downloads").string())));
+}
 
-    // A file of that name already there is left alone.
-    auto again = updater();
-    checkAndWait(*again);
-    EXPECT_EQ(again->downloadedFile(), dir / "Downloads" / "spacewren-0.3 2.tar.gz");
+// What each entry of `folder` is: a file's content, a link's target, or its kind.
+std::map<std::string, std::string> entriesOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        switch (entry.symlink_status().type()) {
+        case std::filesystem::file_type::regular:
+            entries[name] = "file " + TestSupport::readFile(entry.path());
+            break;
+        case std::filesystem::file_type::symlink:
+            entries[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+            break;
+        case std::filesystem::file_type::fifo:
+            entries[name] = "fifo";
+            break;
+        case std::filesystem::file_type::directory:
+            entries[name] = "folder";
+            break;
+        default:
+            entries[name] = "other";
+        }
+    }
+    return entries;
+}
+
+TEST_F(FeedUpdaterTest, AVerifiedCopyAnEarlierRunLeftIsOfferedAndAnythingElseOfItsNamesIsLeftAlone) {
+    serveRelease("0.3", sha256(payload));
+    const auto downloads = dir / "Downloads";
+    const auto first = downloads / "spacewren-0.3.tar.gz";
+    const auto second = downloads / "spacewren-0.3 2.tar.gz";
+    const auto elsewhere = dir / "elsewhere.tar.gz";
+    const std::string release = payload.toStdString();
+    TestSupport::writeFile(elsewhere, release);
+    struct Case {
+        const char* name;
+        // Else the check only finds it, and "Get Update" gets it.
+        bool automatic;
+        // What lies in the Downloads folder when the updater starts.
+        std::function<void()> place;
+        std::filesystem::path offered;
+        bool downloaded;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a verified copy, with automatic downloads", true,
+              [&] { TestSupport::writeFile(first, release); }, first, false},
+             {"a verified copy, with Get Update", false, [&] { TestSupport::writeFile(first, release); },
+              first, false},
+             {"a verified copy after a user's file of its name", true,
+              [&] {
+                  TestSupport::writeFile(first, "someone else's");
+                  TestSupport::writeFile(second, release);
+              },
+              second, false},
+             {"other content of the same length", true,
+              [&] { TestSupport::writeFile(first, std::string(release.size(), 'q')); }, second, true},
+             {"other content of the same length, with Get Update", false,
+              [&] { TestSupport::writeFile(first, std::string(release.size(), 'q')); }, second, true},
+             {"a symbolic link to a verified copy", true,
+              [&] { std::filesystem::create_symlink(elsewhere, first); }, second, true},
+             {"a FIFO", true, [&] { ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0); }, second, true},
+             {"a folder", true, [&] { std::filesystem::create_directory(first); }, second, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(downloads);
+        std::filesystem::create_directories(downloads);
+        c.place();
+        const auto before = entriesOf(downloads);
+        defaults.set("updaterDownloadsAutomatically", c.automatic);
+        server.requested.clear();
+        opened.clear();
+        // A new updater, as after a restart: it knows nothing of what an earlier one verified.
+        auto checker = updater();
+        checkAndWait(*checker);
+        if (!c.automatic) {
+            EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+            checker->getUpdate();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
+            EXPECT_TRUE(opened.empty()) << "the folder is opened only once the file is verified";
+        }
+        EXPECT_EQ(checker->lastError(), std::nullopt);
+        EXPECT_EQ(checker->downloadedFile(), c.offered);
+        EXPECT_EQ(checker->downloadedVersion(), "0.3");
+        EXPECT_EQ(std::count(server.requested.begin(), server.requested.end(), "/spacewren-0.3.tar.gz"),
+                  c.downloaded ? 1 : 0);
+        auto expected = before;
+        expected[c.offered.filename().string()] = "file " + release;
+        EXPECT_EQ(entriesOf(downloads), expected) << "what was there stays as it was";
+        EXPECT_EQ(TestSupport::readFile(elsewhere), release);
+        checker->getUpdate();
+        EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(downloads.string()))});
+    }
 }
 
 TEST_F(FeedUpdaterTest, ADownloadThatDoesNotMatchTheFeedIsRemoved) {
@@ -689,6 +780,69 @@ TEST_F(FeedUpdaterTest, ACompressedFeedIsReadAndADecompressionBombSaysSo) {
         EXPECT_EQ(checker->availableVersion().has_value(), !c.error.has_value());
         EXPECT_EQ(checker->lastUpdateCheckDate().has_value(), !c.error.has_value());
     }
+}
+
+// Holds each read of a file of the Downloads folder until let go.
+struct ReadGate {
+    QSemaphore entered;
+    QSemaphore open;
+    QSemaphore left;
+};
+
+TEST_F(FeedUpdaterTest, AReadOfASavedCopyIsDroppedWhenACheckMovesOnOrTheUpdaterEnds) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    const auto downloads = dir / "Downloads";
+    const auto saved = downloads / "spacewren-0.3.tar.gz";
+    auto gate = std::make_shared<ReadGate>();
+    beforeReading = [gate](const std::filesystem::path&) {
+        gate->entered.release();
+        gate->open.acquire();
+        gate->left.release();
+    };
+    std::filesystem::create_directories(downloads);
+    TestSupport::writeFile(saved, payload.toStdString());
+    serveRelease("0.3", sha256(payload));
+    {
+        SCOPED_TRACE("a check finds a newer release while the copy of 0.3 is read");
+        auto checker = updater();
+        checker->checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered.available() > 0; }, 30'000));
+        EXPECT_TRUE(checker->isDownloading());
+        EXPECT_EQ(checker->downloadProgress(), std::nullopt) << "nothing is fetched while the copy is read";
+        serveRelease("0.4", sha256(payload));
+        checker->checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 30'000));
+        gate->open.release(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 30'000));
+        EXPECT_EQ(checker->lastError(), std::nullopt);
+        EXPECT_EQ(checker->downloadedFile(), downloads / "spacewren-0.4.tar.gz");
+        EXPECT_EQ(checker->downloadedVersion(), "0.4");
+        EXPECT_EQ(std::count(server.requested.begin(), server.requested.end(), "/spacewren-0.4.tar.gz"), 1);
+        EXPECT_EQ(std::count(server.requested.begin(), server.requested.end(), "/spacewren-0.3.tar.gz"), 0);
+    }
+    {
+        SCOPED_TRACE("the application quits while the copy is read");
+        std::filesystem::remove(downloads / "spacewren-0.4.tar.gz");
+        serveRelease("0.3", sha256(payload));
+        server.requested.clear();
+        gate->entered.acquire(gate->entered.available());
+        gate->open.acquire(gate->open.available());
+        gate->left.acquire(gate->left.available());
+        SoftwareUpdater shared(updater());
+        shared.releaseOnQuit();
+        shared.checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered.available() > 0; }, 30'000));
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        gate->open.release(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->left.available() > 0; }, 30'000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shared.downloadedFile().isEmpty());
+        EXPECT_FALSE(shared.isDownloading());
+        EXPECT_EQ(server.requested, std::vector<QByteArray>{"/feed.xml"});
+    }
+    EXPECT_EQ(TestSupport::namesIn(downloads), std::vector<std::string>{"spacewren-0.3.tar.gz"});
+    EXPECT_EQ(TestSupport::readFile(saved), payload.toStdString());
 }
 
 } // namespace
