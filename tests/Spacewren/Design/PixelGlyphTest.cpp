@@ -21,6 +21,15 @@ namespace {
 
 constexpr double glyphStart = 700'000'000;
 
+GlyphFrame glyphFrame(std::uint32_t hex, int grid, double cell, double gap) {
+    GlyphFrame frame;
+    frame.hex = hex;
+    frame.grid = grid;
+    frame.cell = cell;
+    frame.gap = gap;
+    return frame;
+}
+
 int count(const GlyphMask& mask, std::uint8_t value) {
     return static_cast<int>(std::count(mask.begin(), mask.end(), value));
 }
@@ -107,11 +116,7 @@ TEST(PixelGlyphMotion, CurvesAtTheirKeyTimes) {
 }
 
 TEST(PixelGlyphCell, RestFlyInBurstScanAndReducedMotion) {
-    GlyphFrame frame;
-    frame.hex = 0x4F8FE8;
-    frame.grid = 12;
-    frame.cell = 4;
-    frame.gap = 1;
+    GlyphFrame frame = glyphFrame(0x4F8FE8, 12, 4, 1);
     frame.appearedAt = glyphStart;
 
     // At the moment of appearing nothing is drawn; 0.75 s later every cell is home.
@@ -161,11 +166,7 @@ TEST(PixelGlyphCell, RestFlyInBurstScanAndReducedMotion) {
 }
 
 TEST(PixelGlyphCell, OnlyRestingCoreCellsGlint) {
-    GlyphFrame frame;
-    frame.hex = 0x5BDB75;
-    frame.grid = 10;
-    frame.cell = 3;
-    frame.gap = 1;
+    GlyphFrame frame = glyphFrame(0x5BDB75, 10, 3, 1);
     frame.reduceMotion = true;
     // Find a quarter-second tick at which cell (2, 3) glints.
     std::int64_t tick = 0;
@@ -181,11 +182,7 @@ TEST(PixelGlyphCell, OnlyRestingCoreCellsGlint) {
 // Resting cells are drawn from kept stamps; a painter that is more than moved draws each shape itself. Both
 // give the same pixels, at a place between pixels, in the middle of a scan, on ordinary and doubled pixels.
 TEST(PixelGlyphDrawing, RestingCellsLookTheSameWhetherStampedOrDrawnEachTime) {
-    GlyphFrame frame;
-    frame.hex = 0x4F8FE8;
-    frame.grid = 18;
-    frame.cell = 5;
-    frame.gap = 1.4;
+    GlyphFrame frame = glyphFrame(0x4F8FE8, 18, 5, 1.4);
     frame.scanning = true;
     frame.showsGrid = true;
     frame.appearedAt = glyphStart;
