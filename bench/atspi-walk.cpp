@@ -12,11 +12,32 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int timeoutMs = 60'000;
+
+// The (bus name, object path) pairs of an answer that lists accessible objects.
+std::vector<std::pair<QString, QString>> references(const QDBusMessage& reply) {
+    std::vector<std::pair<QString, QString>> found;
+    if (reply.arguments().isEmpty()) {
+        return found;
+    }
+    const auto argument = reply.arguments().at(0).value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString name;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> name >> path;
+        argument.endStructure();
+        found.emplace_back(name, path.path());
+    }
+    argument.endArray();
+    return found;
+}
 
 struct Walker {
     QDBusConnection bus;
@@ -43,22 +64,6 @@ struct Walker {
         return reply->arguments().at(0).value<QDBusVariant>().variant();
     }
 
-    static std::vector<QString> paths(const QDBusMessage& reply) {
-        std::vector<QString> found;
-        const auto argument = reply.arguments().at(0).value<QDBusArgument>();
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            QString name;
-            QDBusObjectPath path;
-            argument.beginStructure();
-            argument >> name >> path;
-            argument.endStructure();
-            found.push_back(path.path());
-        }
-        argument.endArray();
-        return found;
-    }
-
     bool walk(const QString& path) {
         const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
         if (!ask(path, accessible, "GetRoleName") || !property(path, "Name") ||
@@ -76,8 +81,8 @@ struct Walker {
                 return false;
             }
         }
-        for (const QString& child : paths(*children)) {
-            if (!walk(child)) {
+        for (const auto& child : references(*children)) {
+            if (!walk(child.second)) {
                 return false;
             }
         }
@@ -114,18 +119,10 @@ int main(int argc, char** argv) {
                                            "org.a11y.atspi.Accessible", "GetChildren");
         const QDBusMessage reply = walker.bus.call(call, QDBus::Block, timeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage) {
-            // The registry names each application by its bus name in the structure's first field.
-            const auto argument = reply.arguments().at(0).value<QDBusArgument>();
-            argument.beginArray();
-            while (!argument.atEnd() && walker.app.isEmpty()) {
-                QString name;
-                QDBusObjectPath path;
-                argument.beginStructure();
-                argument >> name >> path;
-                argument.endStructure();
-                walker.app = name;
+            // The registry names each application by its bus name.
+            if (const auto found = references(reply); !found.empty()) {
+                walker.app = found.front().first;
             }
-            argument.endArray();
         }
     }
     for (int round = 0; round < rounds; ++round) {

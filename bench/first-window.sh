@@ -23,19 +23,10 @@ echo '{"onboardingCompleted": {"bool": true}}' >"$home/.config/spacewren/setting
 chown -R "$user:$user" "$home"
 chmod 700 "$home/run"
 
-# The X server draws both sides' frames: at the same raised priority as they run. A desktop's server never
-# resets (its window manager and panels stay connected); without -noreset this one would reset after every
-# launch, and the next launch would wait for the reset inside its timing.
-rm -f "$work/display"
-setsid bash -c 'echo -15 > /proc/self/autogroup && exec nice -n -15 Xvfb -displayfd 3 -screen 0 1600x1000x24 \
-  -nolisten tcp -ac -noreset' 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=":$(head -n1 "$work/display")"
+# The X server draws the sides' frames: at the same raised priority as they run.
+source bench/virtual-display.sh
+start_display "$work/display"
+trap stop_display EXIT
 
 echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores"
 # In a session of its own at raised priority, as the other side of a comparison would be: the machine is

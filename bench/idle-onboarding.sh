@@ -22,16 +22,10 @@ rm -rf "$work"
 mkdir -p "$work/run"
 chmod 700 "$work/run"
 
-rm -f "$work/display"
-setsid bash -c 'echo -15 > /proc/self/autogroup && exec nice -n -15 Xvfb -displayfd 3 -screen 0 1600x1000x24 \
-  -nolisten tcp -ac -noreset' 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=":$(head -n1 "$work/display")"
+# The X server draws the sides' frames: at the same raised priority as they run.
+source bench/virtual-display.sh
+start_display "$work/display"
+trap stop_display EXIT
 echo "load: $(uptime | sed 's/.*load average/load average/'), $(nproc) cores"
 
 # One side: the application on a session bus of its own with the accessibility bus on; prints

@@ -471,6 +471,15 @@ TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecords
         appendRaw(records.fileURL, filler);
         records.append(TrashedItem{"/gone/files/last", 1, 3, 0100000, std::nullopt});
     };
+    // What may stand in the place of either file.
+    const auto aLink = [&](const std::filesystem::path& file) {
+        std::filesystem::create_symlink(outside, file);
+    };
+    const auto aFifo = [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+    const auto anotherUsersFile = [](const std::filesystem::path& file) {
+        writeFile(file, "/t/files/x\t1\t2\t32768\t-\n");
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    };
     struct Case {
         const char* name;
         bool inTheLog; // the deletion log rather than the records
@@ -497,42 +506,12 @@ TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecords
              rotate(records);
              rotate(records);
          }},
-        {"a link to a document",
-         false,
-         [&](const std::filesystem::path& file) { std::filesystem::create_symlink(outside, file); },
-         {},
-         true},
-        {"a FIFO",
-         false,
-         [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-         {},
-         true},
-        {"another user's file",
-         false,
-         [](const std::filesystem::path& file) {
-             writeFile(file, "/t/files/x\t1\t2\t32768\t-\n");
-             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-         },
-         {},
-         true},
-        {"the log a link to a document",
-         true,
-         [&](const std::filesystem::path& file) { std::filesystem::create_symlink(outside, file); },
-         {},
-         true},
-        {"the log a FIFO",
-         true,
-         [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-         {},
-         true},
-        {"the log another user's file",
-         true,
-         [](const std::filesystem::path& file) {
-             writeFile(file, "");
-             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-         },
-         {},
-         true},
+        {"a link to a document", false, aLink, {}, true},
+        {"a FIFO", false, aFifo, {}, true},
+        {"another user's file", false, anotherUsersFile, {}, true},
+        {"the log a link to a document", true, aLink, {}, true},
+        {"the log a FIFO", true, aFifo, {}, true},
+        {"the log another user's file", true, anotherUsersFile, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
