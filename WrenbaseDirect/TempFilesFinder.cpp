@@ -172,9 +172,7 @@ std::vector<CleanupCandidate> TempFilesFinder::find(std::stop_token token) const
                 Wrenbase::dateFromTimespec(info.st_mtim.tv_sec,
                                            static_cast<std::uint32_t>(info.st_mtim.tv_nsec)),
                 std::nullopt, !shared);
-            if (!root.movedBy.empty()) {
-                candidate.setMovedBy(root.movedBy);
-            }
+            candidate.setMovedBy(root.movedBy);
         }
     }
     std::stable_sort(found.begin(), found.end(),

@@ -323,9 +323,7 @@ std::vector<CleanupCandidate> Uninstaller::candidates(const InstalledApp& app, s
             result.emplace_back(url, size != sizes.end() ? size->second : 0, CleanupKind::appLeftovers,
                                 RebuildCost::irreversible, std::nullopt, app.bundleID, preselected);
         item.ownerName = ownerName;
-        if (auto variable = desktop.movedBy(url)) {
-            item.setMovedBy(std::move(*variable));
-        }
+        item.setMovedBy(desktop.movedBy(url));
     }
     return result;
 }
@@ -531,9 +529,7 @@ std::vector<CleanupCandidate> Uninstaller::orphans(const std::set<std::string>& 
             result.emplace_back(entry.url, size->second, CleanupKind::appLeftovers, RebuildCost::irreversible,
                                 std::nullopt, entry.name, false);
         candidate.stamp = Wrenbase::FileStamp::read(entry.url);
-        if (auto variable = desktop.movedBy(entry.url)) {
-            candidate.setMovedBy(std::move(*variable));
-        }
+        candidate.setMovedBy(desktop.movedBy(entry.url));
     }
     return result;
 }
@@ -558,11 +554,11 @@ fs::path Uninstaller::Desktop::userFlatpak() const {
     return dataFolders.empty() ? fs::path() : dataFolders.front() / "flatpak";
 }
 
-std::optional<std::string> Uninstaller::Desktop::movedBy(const fs::path& url) const {
+std::string Uninstaller::Desktop::movedBy(const fs::path& url) const {
     if (dataMovedBy.empty() || dataFolders.empty() ||
         !PathUtils::isInside(PathUtils::canonicalComponents(url),
                              PathUtils::canonicalComponents(dataFolders.front()), true)) {
-        return std::nullopt;
+        return {};
     }
     return dataMovedBy;
 }

@@ -73,9 +73,9 @@ struct Uninstaller {
 
         // The user's Flatpak folder: the first data folder + "flatpak".
         std::filesystem::path userFlatpak() const;
-        // dataMovedBy when `url` lies in the user's own data folder (once links are resolved) and a variable
-        // moved it; what is found there is offered, never preselected, and goes only to the Trash.
-        std::optional<std::string> movedBy(const std::filesystem::path& url) const;
+        // dataMovedBy when `url` lies in the user's own data folder (once links are resolved), else empty;
+        // what a moved one holds is offered, never preselected, and goes only to the Trash.
+        std::string movedBy(const std::filesystem::path& url) const;
     };
 
     // One Flatpak application as the tool lists it.

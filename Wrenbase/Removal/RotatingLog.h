@@ -20,7 +20,7 @@ struct RotatingLog {
     std::filesystem::path fileURL;            // the current file
     std::filesystem::path olderGenerationURL; // its one older generation
     std::int64_t rotationSize = 0;            // an append that finds the file larger rotates it first
-    mode_t mode = 0600;                       // permissions of a new file
+    mode_t mode = 0600;                       // permissions of a new file; an old one keeps no more
     std::string name;                         // what the file is, in error texts ("the deletion log")
     // The lines of the generation a rotation drops that must outlive it (its text in, the lines to keep
     // out); they start the new current file, at most half a rotation's worth, the newest ones. None when

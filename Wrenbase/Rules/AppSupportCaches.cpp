@@ -148,9 +148,7 @@ std::vector<CleanupCandidate> AppSupportCaches::find(std::stop_token token) cons
     for (const auto& entry : settings) {
         if (auto found = linuxCandidate(entry.first, settings)) {
             // A settings folder a variable moved is searched, but what it holds is only ever ticked by hand.
-            if (!config.movedBy.empty()) {
-                found->setMovedBy(config.movedBy);
-            }
+            found->setMovedBy(config.movedBy);
             result.push_back(std::move(*found));
         }
     }

@@ -74,9 +74,7 @@ std::vector<CleanupCandidate> CleanupRules::candidates() const {
         CleanupCandidate candidate(spec.url, 0, spec.kind, spec.cost, spec.lastUsed, std::move(owner),
                                    spec.preselected);
         candidate.minimumIdle = spec.minimumIdle;
-        if (spec.movedBy) {
-            candidate.setMovedBy(*spec.movedBy);
-        }
+        candidate.setMovedBy(spec.movedBy);
         result.push_back(std::move(candidate));
     }
     return result;
@@ -152,15 +150,6 @@ std::vector<CleanupRules::Spec> CleanupRules::libraryCacheAndLogSpecs(const fs::
     return specs;
 }
 
-namespace {
-
-// The variable that moved `folder`, when it did.
-std::optional<std::string> movingVariable(const Platform::UserFolder& folder) {
-    return folder.movedBy.empty() ? std::nullopt : std::optional(folder.movedBy);
-}
-
-} // namespace
-
 std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) const {
     std::vector<Spec> specs;
     const Platform::UserFolder cache = Platform::cacheFolderInUse(home);
@@ -173,7 +162,7 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) con
         Spec spec{entry,       CleanupKind::appCaches, RebuildCost::automatic, true, std::nullopt, true,
                   std::nullopt};
         spec.programOwned = true;
-        spec.movedBy = movingVariable(cache);
+        spec.movedBy = cache.movedBy;
         specs.push_back(std::move(spec));
     }
     for (const auto& entry : contentsOf(home)) {
@@ -201,7 +190,7 @@ std::vector<CleanupRules::Spec> CleanupRules::userCacheAndLogSpecs(Date now) con
                       true,  std::nullopt};
             spec.ownerName = program.filename().native();
             spec.programOwned = true;
-            spec.movedBy = movingVariable(state);
+            spec.movedBy = state.movedBy;
             specs.push_back(std::move(spec));
         }
     }
@@ -249,7 +238,7 @@ std::vector<CleanupRules::Spec> CleanupRules::developerSpecs(const fs::path& lib
                       std::nullopt,
                       false,
                       derivedDataIdle};
-            spec.movedBy = movingVariable(cache);
+            spec.movedBy = cache.movedBy;
             specs.push_back(std::move(spec));
         }
     }

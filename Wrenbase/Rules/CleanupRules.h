@@ -118,7 +118,7 @@ struct CleanupRules {
         // Owned by a program named after its folder in the cache or state folder.
         bool programOwned = false;
         // Found in a folder a variable moved (Platform::UserFolder::movedBy): shown, never preselected.
-        std::optional<std::string> movedBy;
+        std::string movedBy; // empty at the default place
 
         Spec(std::filesystem::path url, CleanupKind kind, RebuildCost cost, bool ownsAppCacheName,
              std::optional<Date> lastUsed, bool preselected, std::optional<double> minimumIdle)

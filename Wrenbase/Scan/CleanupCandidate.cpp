@@ -14,6 +14,9 @@ CleanupCandidate::CleanupCandidate(std::filesystem::path url, std::int64_t bytes
       title(std::move(title)), companions(std::move(companions)) {}
 
 void CleanupCandidate::setMovedBy(std::string variable) {
+    if (variable.empty()) {
+        return;
+    }
     preselected = false;
     movedBy = std::move(variable);
 }

@@ -51,7 +51,8 @@ struct CleanupCandidate {
                      std::vector<std::filesystem::path> companions = {});
 
     // Marks it found in a folder `variable` moved: offered, but never ticked by itself, and only ever moved
-    // to the Trash. Every finder demotes what it finds in a moved folder through this one rule.
+    // to the Trash. Every finder demotes what it finds in a moved folder through this one rule. An empty
+    // variable (a folder at its default place, as Platform::UserFolder::movedBy says it) changes nothing.
     void setMovedBy(std::string variable);
 
     bool operator==(const CleanupCandidate&) const = default;
