@@ -11,7 +11,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -63,7 +67,11 @@ std::variant<QByteArray, QString> unpacked(const QByteArray& body, QByteArray en
                 "The update feed could not be decompressed: it unpacks to far more than an update feed "
                 "may hold.");
         }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+        if (status == Z_STREAM_END && stream.avail_in != 0 && encoding != "deflate") {
+            // gzip data may be several members one after another; all of them are the feed, within the
+            // one limit.
+            status = inflateReset(&stream);
+        } else if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
             status = Z_BUF_ERROR; // ends before its end
         }
     }
@@ -151,9 +159,15 @@ std::optional<FeedUpdater::FileIdentity> identityFrom(const struct stat& status)
     return identity;
 }
 
-// The file at `path` as it was read, when it holds exactly `release`: a regular file (opened without
-// following a link or waiting for a writer) of the feed's length and SHA-256 digest, the same file with the
-// same change time after reading as before. None for anything else, or once `stop` is set.
+// Whether the open file `descriptor` belongs to the user: no one else can rewrite it after it was checked.
+bool isOwn(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && status.st_uid == ::geteuid();
+}
+
+// The file at `path` as it was read, when it holds exactly `release`: a regular file of the user's own
+// (opened without following a link or waiting for a writer) of the feed's length and SHA-256 digest, the same
+// file with the same change time after reading as before. None for anything else, or once `stop` is set.
 std::optional<FeedUpdater::FileIdentity>
 holdingRelease(const std::filesystem::path& path, const Release& release, const std::atomic_bool& stop) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -162,7 +176,7 @@ holdingRelease(const std::filesystem::path& path, const Release& release, const 
     }
     const auto before = FeedUpdater::identityOf(descriptor);
     std::optional<FeedUpdater::FileIdentity> held;
-    if (before && before->size == release.length) {
+    if (before && before->size == release.length && isOwn(descriptor)) {
         QCryptographicHash digest(QCryptographicHash::Sha256);
         std::vector<char> buffer(1 << 20);
         qint64 total = 0;
@@ -220,6 +234,73 @@ QThreadPool& readPool() {
         pool->setMaxThreadCount(1);
     }
     return *pool;
+}
+
+// The part file a run that ended without removing it left at `path` (a crash, a forced kill), emptied and
+// taken again: only the user's own regular file with no other name, that no running download holds. -1 for
+// anything else, which stays as it is. Never through a link, and a FIFO or a device is never waited on.
+int reclaimedPart(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_nlink != 1 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
+        ::ftruncate(descriptor, 0) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Removes `path` only while it still names the file `identity` describes: whatever was put in its place
+// stays.
+void removeIfSame(const std::filesystem::path& path, const FeedUpdater::FileIdentity& identity) {
+    const auto there = FeedUpdater::identityOf(path);
+    if (there && there->isSameFile(identity)) {
+        ::unlink(path.c_str());
+    }
+}
+
+// The part files this process is writing now. When the display goes away, the toolkit ends the process with
+// exit() from inside its event loop: there is no quit, and nothing the loop holds is destroyed. What is
+// listed here then is removed by the exit hook, as its updater would have removed it.
+struct RunningParts {
+    std::mutex lock;
+    std::map<const void*, std::pair<std::filesystem::path, FeedUpdater::FileIdentity>> parts;
+};
+
+RunningParts& runningParts() {
+    // Never destroyed: the hook runs after other static objects may have gone.
+    static RunningParts* const parts = [] {
+        auto* made = new RunningParts;
+        std::atexit([] {
+            RunningParts& running = runningParts();
+            // Not on a thread that ends the process while the main thread lists a part: that one is left.
+            const std::unique_lock<std::mutex> held(running.lock, std::try_to_lock);
+            if (held.owns_lock()) {
+                for (const auto& [owner, part] : running.parts) {
+                    removeIfSame(part.first, part.second);
+                }
+            }
+        });
+        return made;
+    }();
+    return *parts;
+}
+
+void listRunning(const void* owner, const std::filesystem::path& path,
+                 const FeedUpdater::FileIdentity& identity) {
+    RunningParts& running = runningParts();
+    const std::lock_guard<std::mutex> held(running.lock);
+    running.parts[owner] = {path, identity};
+}
+
+void unlistRunning(const void* owner) {
+    RunningParts& running = runningParts();
+    const std::lock_guard<std::mutex> held(running.lock);
+    running.parts.erase(owner);
 }
 
 } // namespace
@@ -417,9 +498,14 @@ QNetworkReply* FeedUpdater::get(const QUrl& url, std::optional<QDeadlineTimer> d
         });
         return reply;
     }
-    // A download may take as long as the line needs; it ends only when nothing arrives for a while.
+    // What the network layer takes in ahead of the updater stays within this, however fast the server sends:
+    // the rest waits in the connection until the updater has read what came before.
+    reply->setReadBufferSize(downloadBufferBytes);
+    // A download may take as long as the line needs; it ends only when nothing arrives for a while. Only
+    // bytes the updater has read count as arriving (watchDownload).
     reply->setProperty("silence", static_cast<qint64>(options_.silenceLimit.count()));
     auto* silence = new QTimer(reply);
+    silence->setObjectName(QStringLiteral("silence"));
     silence->setSingleShot(true);
     silence->setInterval(options_.silenceLimit);
     connect(silence, &QTimer::timeout, reply, [reply] {
@@ -428,8 +514,6 @@ QNetworkReply* FeedUpdater::get(const QUrl& url, std::optional<QDeadlineTimer> d
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::metaDataChanged, silence, qOverload<>(&QTimer::start));
-    connect(reply, &QIODevice::readyRead, silence, qOverload<>(&QTimer::start));
     silence->start();
     return reply;
 }
@@ -578,15 +662,21 @@ void FeedUpdater::download(const Release& release) {
     std::error_code ignored;
     std::filesystem::create_directories(options_.downloads, ignored);
     const QString name = downloadName(release.download, release.version);
-    // Created here and now, never through a link and never over anything that is there: a file of that
-    // name is someone else's (a browser's download in progress), so the next free name is taken instead.
+    // Created here and now, never through a link and never over anything that is there. A file of that
+    // name is taken again only when it is a part an earlier run left; anything else is someone else's, so the
+    // next free name is taken instead.
     int descriptor = -1;
     for (int i = 1; i <= mostNumberedNames && descriptor < 0; ++i) {
         const QString candidate =
             i == 1 ? partName(name) : partName(QStringLiteral("%1 %2").arg(name).arg(i));
         partPath_ = options_.downloads / candidate.toStdString();
         descriptor = ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
+        if (descriptor >= 0) {
+            // Held while it is written, so that no other download takes it for a leftover.
+            ::flock(descriptor, LOCK_EX | LOCK_NB);
+        } else if (errno == EEXIST) {
+            descriptor = reclaimedPart(partPath_);
+        } else {
             break;
         }
     }
@@ -606,6 +696,7 @@ void FeedUpdater::download(const Release& release) {
         return;
     }
     partIdentity_ = *created;
+    listRunning(this, partPath_, partIdentity_);
     part_->setProperty("name", name);
     digest_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     received_ = 0;
@@ -621,11 +712,8 @@ void FeedUpdater::removePart() {
     }
     part_->close();
     part_.reset();
-    // Only while the name still holds the file created here: whatever was put in its place stays.
-    const auto there = identityOf(partPath_);
-    if (there && there->isSameFile(partIdentity_)) {
-        ::unlink(partPath_.c_str());
-    }
+    unlistRunning(this);
+    removeIfSame(partPath_, partIdentity_);
 }
 
 void FeedUpdater::cancelDownload() {
@@ -699,10 +787,23 @@ FeedUpdater::publishPart(const QString& name) {
 void FeedUpdater::watchDownload(QNetworkReply* reply) {
     downloadReply_ = reply;
     const qint64 length = downloading_.length;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, length] {
+    QTimer* silence = reply->findChild<QTimer*>(QStringLiteral("silence"), Qt::FindDirectChildrenOnly);
+    // A server that announces more than the feed's length is not listened to any further.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, length] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (status >= 200 && status < 300 && announced.isValid() && announced.toLongLong() > length) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, length, silence] {
         const QByteArray data = reply->readAll();
         if (redirectTarget(*reply)) {
             return; // a redirect's own page
+        }
+        if (silence != nullptr && !data.isEmpty()) {
+            silence->start();
         }
         received_ += data.size();
         if (received_ > length) {
@@ -772,6 +873,7 @@ void FeedUpdater::downloadFinished() {
         return;
     }
     part_.reset();
+    unlistRunning(this);
     keepVerified(published->first, published->second);
     changed();
 }

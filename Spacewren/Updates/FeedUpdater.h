@@ -28,15 +28,17 @@ namespace Spacewren {
 // within a time limit, a size limit and a few redirects, and unpacks it when it comes compressed; a newer
 // release than the running version is kept and downloaded into the Downloads folder (at once with automatic
 // downloads on, else when asked for). A download takes as long as it needs and ends only when the server
-// falls silent. It is written to a file the updater creates itself, and kept only when its length and
+// falls silent or sends more than the feed's length; what the network layer holds for it stays within a
+// bound. It is written to a file the updater creates itself (or a part an earlier run left, when it is the
+// user's own), removed however the application ends short of a crash, and kept only when its length and
 // SHA-256 digest match the feed's; only that verified file is ever offered, and only while it is still there
 // as it was saved (its change time included). Nothing of it is kept across runs: before a download starts,
-// the names it would be saved under are read, and a regular file there whose length and digest are the
-// feed's is offered as it is, so a restart does not pile up another copy. A release is the same one as long
-// as its version, length and digest are, wherever it is downloaded from. A release whose download address is
-// not secure is not offered at all. The handler hears of every step. With automatic checks on it checks once
-// a day. The switches and the last check are kept in the user defaults as the feedless updater keeps them.
-// Main thread only.
+// the names it would be saved under are read, and a regular file of the user's own there whose length and
+// digest are the feed's is offered as it is, so a restart does not pile up another copy. A release is the
+// same one as long as its version, length and digest are, wherever it is downloaded from. A release whose
+// download address is not secure is not offered at all. The handler hears of every step. With automatic
+// checks on it checks once a day. The switches and the last check are kept in the user defaults as the
+// feedless updater keeps them. Main thread only.
 class FeedUpdater : public QObject, public Spacewren::Updater {
     Q_OBJECT
 
@@ -65,6 +67,8 @@ class FeedUpdater : public QObject, public Spacewren::Updater {
     };
 
     static constexpr std::chrono::hours checkEvery{24};
+    // The most a download's network layer takes in before the updater has read it.
+    static constexpr qint64 downloadBufferBytes = 1 << 20;
 
     FeedUpdater(Platform::UserDefaults defaults, Options options, QObject* parent = nullptr);
     ~FeedUpdater() override;

@@ -2,6 +2,7 @@
 #include "Spacewren/Updates/SoftwareUpdater.h"
 
 #include "Support/App/LocalHttpServer.h"
+#include "Support/App/VirtualDisplay.h"
 #include "Support/TempDir.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <map>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Spacewren;
 
@@ -62,6 +72,8 @@ class FeedUpdaterTest : public testing::Test {
     std::chrono::milliseconds silence{3000};
     std::function<void(const std::filesystem::path&)> beforePublish;
     std::function<void(const std::filesystem::path&)> beforeReading;
+    // Someone else on this computer (the tests run as root, so files can be given to them).
+    static constexpr uid_t otherUser = 4242;
 
     std::unique_ptr<FeedUpdater> updater(const QByteArray& feedPath = "/feed.xml") {
         FeedUpdater::Options options;
@@ -203,6 +215,13 @@ TEST_F(FeedUpdaterTest, AVerifiedCopyAnEarlierRunLeftIsOfferedAndAnythingElseOfI
               [&] { TestSupport::writeFile(first, std::string(release.size(), 'q')); }, second, true},
              {"other content of the same length, with Get Update", false,
               [&] { TestSupport::writeFile(first, std::string(release.size(), 'q')); }, second, true},
+             // Whoever owns it could rewrite it after it was offered.
+             {"another user's verified copy", true,
+              [&] {
+                  TestSupport::writeFile(first, release);
+                  ASSERT_EQ(::chown(first.c_str(), otherUser, otherUser), 0) << "needs root";
+              },
+              second, true},
              {"a symbolic link to a verified copy", true,
               [&] { std::filesystem::create_symlink(elsewhere, first); }, second, true},
              {"a FIFO", true, [&] { ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0); }, second, true},
@@ -245,16 +264,22 @@ TEST_F(FeedUpdaterTest, ADownloadThatDoesNotMatchTheFeedIsRemoved) {
         const char* name;
         QByteArray digest;
         qint64 length;
+        // The server sends this much and holds the rest: what ends the download comes before it.
+        qsizetype heldAfter = -1;
     };
-    for (const Case& c : std::vector<Case>{{"wrong digest", sha256("other"), 5000},
-                                           {"shorter than the feed says", sha256(payload), 6000},
-                                           {"longer than the feed says", sha256(payload.left(4000)), 4000}}) {
+    for (const Case& c : std::vector<Case>{
+             {"wrong digest", sha256("other"), 5000},
+             {"shorter than the feed says", sha256(payload), 6000},
+             {"longer than the feed says", sha256(payload.left(4000)), 4000},
+             {"announced longer than the feed says, then held", sha256(payload.left(4000)), 4000, 1000}}) {
         SCOPED_TRACE(c.name);
         server.answers["/feed.xml"] =
             LocalHttpServer::ok(feedOf("0.3", server.url("/update.tar.gz"), c.length, c.digest));
         server.answers["/update.tar.gz"] = LocalHttpServer::ok(payload);
+        server.answers["/update.tar.gz"].heldAfter = c.heldAfter;
         auto checker = updater();
         checkAndWait(*checker);
+        server.release();
         EXPECT_EQ(checker->availableVersion(), std::nullopt) << "a download that failed is not offered";
         EXPECT_EQ(checker->downloadedFile(), std::nullopt);
         EXPECT_EQ(checker->lastError(),
@@ -474,33 +499,74 @@ TEST_F(FeedUpdaterTest, ADownloadAddressThatIsNotSecureOffersNothing) {
     }
 }
 
-TEST_F(FeedUpdaterTest, FilesOfTheSameNameInTheDownloadsFolderStayAsTheyWere) {
+TEST_F(FeedUpdaterTest, FilesOfTheSameNameInTheDownloadsFolderStayAsTheyWereUnlessALeftPartOfItsOwn) {
     defaults.set("updaterDownloadsAutomatically", true);
-    std::filesystem::create_directories(dir / "Downloads");
-    // A browser's download in progress, and a file that happens to have the updater's own working name.
-    const std::map<std::string, std::string> users{
-        {"spacewren-0.3.tar.gz.part", "a browser is still writing this"},
-        {"spacewren-0.3.tar.gz.spacewren-download", "not the updater's"},
+    const auto downloads = dir / "Downloads";
+    const std::string part = "spacewren-0.3.tar.gz.spacewren-download";
+    const std::string nextPart = "spacewren-0.3.tar.gz 2.spacewren-download";
+    const auto elsewhere = dir / "elsewhere";
+    // A browser's download in progress: never the updater's, whatever happens to the working name.
+    const std::string browsers = "spacewren-0.3.tar.gz.part";
+    int holder = -1;
+    struct Case {
+        const char* name;
+        // What lies at the updater's working name when it starts.
+        std::function<void()> place;
+        // Taken again as a part of its own, else left as it is and the next name taken.
+        bool reclaimed;
     };
-    for (const auto& [name, content] : users) {
-        TestSupport::writeFile(dir / "Downloads" / name, content);
-    }
-    for (const QByteArray& digest : {sha256("other"), sha256(payload)}) {
-        serveRelease("0.3", digest);
-        auto checker = updater();
-        checkAndWait(*checker);
-        EXPECT_EQ(checker->downloadedFile().has_value(), digest == sha256(payload));
-        for (const auto& [name, content] : users) {
-            EXPECT_EQ(TestSupport::readFile(dir / "Downloads" / name), content) << name;
+    for (const Case& c : std::vector<Case>{
+             {"a part a crash left", [&] { TestSupport::writeFile(downloads / part, "left by a crash"); },
+              true},
+             {"another user's file",
+              [&] {
+                  TestSupport::writeFile(downloads / part, "not the updater's");
+                  ASSERT_EQ(::chown((downloads / part).c_str(), otherUser, otherUser), 0) << "needs root";
+              },
+              false},
+             {"a symbolic link", [&] { std::filesystem::create_symlink(elsewhere, downloads / part); },
+              false},
+             {"a second name of another file",
+              [&] { std::filesystem::create_hard_link(elsewhere, downloads / part); }, false},
+             {"a FIFO", [&] { ASSERT_EQ(::mkfifo((downloads / part).c_str(), 0600), 0); }, false},
+             {"a part another download is writing",
+              [&] {
+                  TestSupport::writeFile(downloads / part, "being written");
+                  holder = ::open((downloads / part).c_str(), O_RDONLY | O_CLOEXEC);
+                  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+              },
+              false},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(downloads);
+        std::filesystem::create_directories(downloads);
+        TestSupport::writeFile(elsewhere, "elsewhere");
+        TestSupport::writeFile(downloads / browsers, "a browser is still writing this");
+        c.place();
+        auto before = entriesOf(downloads);
+        std::vector<std::string> written;
+        beforePublish = [&](const std::filesystem::path& path) {
+            written.push_back(path.filename().string());
+        };
+        for (const QByteArray& digest : {sha256("other"), sha256(payload)}) {
+            serveRelease("0.3", digest);
+            auto checker = updater();
+            checkAndWait(*checker);
+            EXPECT_EQ(checker->downloadedFile().has_value(), digest == sha256(payload));
+        }
+        EXPECT_EQ(written, std::vector<std::string>{c.reclaimed ? part : nextPart});
+        auto expected = before;
+        if (c.reclaimed) {
+            expected.erase(part);
+        }
+        expected["spacewren-0.3.tar.gz"] = "file " + payload.toStdString();
+        EXPECT_EQ(entriesOf(downloads), expected) << "nothing else of the updater is left";
+        EXPECT_EQ(TestSupport::readFile(elsewhere), "elsewhere");
+        if (holder >= 0) {
+            ::close(holder);
+            holder = -1;
         }
     }
-    std::set<std::string> expected{"spacewren-0.3.tar.gz"};
-    for (const auto& [name, content] : users) {
-        expected.insert(name);
-    }
-    const auto names = TestSupport::namesIn(dir / "Downloads");
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected)
-        << "nothing of the updater is left";
 }
 
 TEST_F(FeedUpdaterTest, AVerifiedFileThatWentOrChangedIsDownloadedAgain) {
@@ -648,6 +714,187 @@ TEST_F(FeedUpdaterTest, QuittingDuringADownloadLeavesNoPartFile) {
     server.release();
 }
 
+// A server on a thread of its own that answers every request with a body that never ends, sent as fast as the
+// connection takes it. It counts what it sent, and tells when it could send nothing for a second.
+class EndlessServer {
+  public:
+    EndlessServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(::listen(listener_, 4), 0);
+        EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~EndlessServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    QUrl url(const char* path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
+    }
+
+    std::atomic<qint64> sent{0};
+    std::atomic_bool stuck{false};
+
+  private:
+    void run() {
+        pollfd waiting{listener_, POLLIN, 0};
+        while (!stop_) {
+            if (::poll(&waiting, 1, 50) != 1) {
+                continue;
+            }
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (connection >= 0) {
+                serve(connection);
+                ::close(connection);
+            }
+        }
+    }
+    void serve(int connection) {
+        std::string request;
+        char buffer[4096];
+        pollfd peer{connection, POLLIN, 0};
+        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+            if (::poll(&peer, 1, 50) == 1) {
+                const ssize_t count = ::read(connection, buffer, sizeof buffer);
+                if (count <= 0) {
+                    return;
+                }
+                request.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        if (::send(connection, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
+            return;
+        }
+        const std::string body(64 * 1024, 'e');
+        peer.events = POLLOUT;
+        while (!stop_) {
+            const int ready = ::poll(&peer, 1, 1000);
+            if (ready == 0) {
+                stuck = true;
+                continue;
+            }
+            const ssize_t count = ::send(connection, body.data(), body.size(), MSG_NOSIGNAL);
+            if (count > 0) {
+                sent += count;
+            } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+                return; // the client went
+            }
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic_bool stop_{false};
+    std::thread thread_;
+};
+
+// The most the system itself holds of a connection's data: the largest send and receive buffers it grants.
+qint64 socketBuffers() {
+    qint64 total = 0;
+    for (const char* file : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        const QString limits = QString::fromStdString(TestSupport::readFile(file)).simplified();
+        total += limits.section(QLatin1Char(' '), 2, 2).toLongLong();
+    }
+    return total;
+}
+
+TEST_F(FeedUpdaterTest, AnEndlessDownloadHoldsOnlyItsBufferAndEndsAsNotMatching) {
+    defaults.set("updaterDownloadsAutomatically", true);
+    // Long: only the feed's length may end this download.
+    silence = std::chrono::milliseconds(60'000);
+    EndlessServer endless;
+    const qint64 length = 8 << 20;
+    server.answers["/feed.xml"] =
+        LocalHttpServer::ok(feedOf("0.3", endless.url("/spacewren-0.3.tar.gz"), length, sha256(payload)));
+    auto checker = updater();
+    checker->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return checker->downloadProgress() && checker->downloadProgress()->received > 0; }, 30'000));
+
+    // The updater's thread is held, as a busy one would be, while the server sends all it can: what it sent
+    // beyond what the updater read is held by the network layer and the system's socket buffers.
+    const qint64 read = checker->downloadProgress()->received;
+    const qint64 bound = read + FeedUpdater::downloadBufferBytes + socketBuffers() + (4 << 20);
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!endless.stuck && endless.sent < 4 * bound && std::chrono::steady_clock::now() < budget) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(endless.stuck) << "sent " << endless.sent << " bytes, the updater read " << read;
+    EXPECT_LE(endless.sent, bound);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 60'000));
+    EXPECT_EQ(checker->lastError(),
+              "The downloaded update does not match the update feed, so it was removed.");
+    EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+    EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+}
+
+// A download ended as a logout ends the application: the part file goes with it.
+TEST_F(FeedUpdaterTest, ADownloadEndedWithTheSessionLeavesNoPartFile) {
+    serveRelease("0.3", sha256(payload));
+    server.answers["/spacewren-0.3.tar.gz"].heldAfter = 2000;
+    const auto downloads = dir / "Downloads";
+    const auto part = downloads / "spacewren-0.3.tar.gz.spacewren-download";
+    struct Case {
+        const char* name;
+        // Else on the offscreen platform.
+        bool onDisplay;
+        // Sent to the application; none: its display goes away.
+        std::optional<int> signal;
+    };
+    for (const Case& c : std::vector<Case>{{"SIGTERM", false, SIGTERM},
+                                           {"SIGHUP: the terminal or session hung up", false, SIGHUP},
+                                           {"the X display goes away", true, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(downloads);
+        server.requested.clear();
+        auto display = c.onDisplay ? std::make_unique<TestSupport::VirtualDisplay>() : nullptr;
+        if (display && display->name().isEmpty()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            continue;
+        }
+        QProcess application;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", display ? "xcb" : "offscreen");
+        if (display) {
+            environment.insert("DISPLAY", display->name());
+        }
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        application.setProcessEnvironment(environment);
+        application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        application.start(DOWNLOADING_EXECUTABLE,
+                          {server.url("/feed.xml").toString(), QString::fromStdString(downloads.string())});
+        ASSERT_TRUE(application.waitForStarted(30'000));
+        // The part is made once the feed is read, just before the download is asked for.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::filesystem::exists(part) &&
+                       std::count(server.requested.begin(), server.requested.end(),
+                                  "/spacewren-0.3.tar.gz") == 1;
+            },
+            60'000))
+            << "the download began";
+
+        if (c.signal) {
+            ::kill(static_cast<pid_t>(application.processId()), *c.signal);
+        } else {
+            display.reset();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return application.state() == QProcess::NotRunning; }, 60'000));
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit) << "ended, not killed by the signal";
+        EXPECT_TRUE(TestSupport::namesIn(downloads).empty());
+        server.release();
+    }
+}
+
 TEST_F(FeedUpdaterTest, AReleaseThatOnlyMovedToAMirrorIsNotDownloadedAgain) {
     std::unique_ptr<FeedUpdater> checker;
     ASSERT_NO_FATAL_FAILURE(downloadRelease(checker));
@@ -761,6 +1008,10 @@ TEST_F(FeedUpdaterTest, ACompressedFeedIsReadAndADecompressionBombSaysSo) {
     };
     for (const Case& c : std::vector<Case>{
              {"a compressed feed", gzipped(feed), "gzip", std::nullopt},
+             {"a feed of two gzip members", gzipped(feed.left(100)) + gzipped(feed.mid(100)), "gzip",
+              std::nullopt},
+             {"a second member past the limit", gzipped(feed) + gzipped(QByteArray(16 << 20, '\0')), "gzip",
+              unpack.arg("it unpacks to far more than an update feed may hold.")},
              // A few kilobytes that unpack to 16 MB, far beyond the feed's 64 KB.
              {"a bomb", gzipped(QByteArray(16 << 20, '\0')), "gzip",
               unpack.arg("it unpacks to far more than an update feed may hold.")},
