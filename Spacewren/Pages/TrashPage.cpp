@@ -155,7 +155,7 @@ void TrashPage::refresh() {
 
     const bool partial = model_.partial().count(Wrenbase::Category::trash) > 0;
     const QStringList& leftAlone = model_.trashLeftAlone();
-    if (bytes && *bytes == 0 && !leftAlone.isEmpty()) {
+    if (bytes && *bytes == 0 && !partial && !leftAlone.isEmpty()) {
         // Nothing that emptying reaches, beside a Trash it leaves alone: not an empty Trash.
         showContent(Content::leftAlone);
     } else if (bytes && *bytes == 0 && !partial) {

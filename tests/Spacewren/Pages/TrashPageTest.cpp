@@ -407,6 +407,10 @@ TEST_F(TrashPageTest, NothingToEmptyBesideARefusedTrashOrAPartialFigureIsNotCall
         << contentTexts().join("|").toStdString();
     EXPECT_FALSE(contentTexts().contains("The Trash is empty."));
     EXPECT_FALSE(p.emptyButton()->isEnabled()) << "nothing it can empty";
+    // Beside a Trash left alone, one whose figure left part out may still hold what can be emptied.
+    model->setPartial({Wrenbase::Category::trash});
+    EXPECT_EQ(p.content(), TrashPage::Content::openInFinder);
+    EXPECT_TRUE(p.emptyButton()->isEnabled());
 }
 
 // Inside the run as an ordinary user: the real engine and model scan a home whose Trash holds a trashed
