@@ -20,7 +20,7 @@ namespace TrashEmptying {
 namespace {
 
 TrashOutcome failure(std::string text) {
-    return {0, {}, std::move(text)};
+    return {0, {}, std::move(text), false, {}};
 }
 
 std::string unreadable(const std::filesystem::path& folder, int code) {
@@ -46,6 +46,7 @@ TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
         }
     };
     std::int64_t emptied = 0;
+    std::vector<std::filesystem::path> actedOn;
     for (const auto& folder : folders) {
         std::optional<OpenTrash> trash;
         try {
@@ -57,6 +58,7 @@ TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
         if (!trash) {
             continue; // a missing Trash is empty
         }
+        actedOn.push_back(folder);
         std::optional<std::vector<std::string>> names = namesIn(trash->filesFolder.get());
         if (!names) {
             fail(unreadable(folder, errno));
@@ -74,7 +76,8 @@ TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
             }
         }
     }
-    return firstFailure.empty() ? TrashOutcome{emptied, {}, std::nullopt} : failure(firstFailure);
+    return firstFailure.empty() ? TrashOutcome{emptied, {}, std::nullopt, false, std::move(actedOn)}
+                                : failure(firstFailure);
 }
 
 TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes) {
@@ -84,6 +87,7 @@ TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std:
 TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
     std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // device and inode of files seen with links
     std::int64_t bytes = 0;
+    bool partial = false;
     for (const auto& folder : folders) {
         // Measured through the folders emptying opens: what a swapped link points to is never counted, and a
         // Trash emptying leaves alone counts nothing.
@@ -119,12 +123,11 @@ TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
             }
             bytes += static_cast<std::int64_t>(values.stx_blocks) * 512;
         }
-        if (walk.hadError()) {
-            // A partial size would pass for the real one.
-            return failure("Part of the Trash “" + folder.native() + "” couldn’t be read.");
-        }
+        // What could be read still counts (a trashed project whose build folder another user made): the
+        // figure says it is partial rather than being lost whole.
+        partial = partial || walk.hadError();
     }
-    return {bytes, {}, std::nullopt};
+    return {bytes, {}, std::nullopt, partial, {}};
 }
 
 } // namespace TrashEmptying

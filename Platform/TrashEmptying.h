@@ -18,15 +18,15 @@ TrashOutcome emptyTrash(const std::filesystem::path& home, const std::vector<std
 // opened folder, never crossing a mount (deletePermanentlyAt), with its .trashinfo; a missing folder is
 // already empty. An item that cannot be deleted stays (with its .trashinfo) and the others still go; a Trash
 // that openTrash refuses is left alone; the outcome then fails with the first failure's text. On success the
-// bytes are the allocated bytes of the files deleted.
+// bytes are the allocated bytes of the files deleted, and actedOn the folders opened and emptied.
 TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
 
 // The size of every Trash of the user of `home` (allTrashFolders with `volumes`): what emptying deletes.
 TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes);
 // The allocated bytes of everything in the Trash "files" folders, a file with several hard links counted
 // once, never leaving a folder's file system. Each Trash is opened as emptying opens it (openTrash) and
-// walked from there: a Trash it refuses or that is missing counts nothing. A folder that cannot be read fails
-// the whole size.
+// walked from there: a Trash it refuses or that is missing counts nothing. A folder that cannot be read is
+// left out and makes the size partial: it never fails.
 TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders);
 
 } // namespace TrashEmptying

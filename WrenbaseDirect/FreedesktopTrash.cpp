@@ -30,6 +30,7 @@ FreedesktopTrash::Emptied FreedesktopTrash::emptyTrash() {
     }
     Emptied emptied;
     emptied.bytes = outcome.bytes;
+    emptied.actedOn = outcome.actedOn;
     for (const std::string& refusal : outcome.leftAlone) {
         if (std::string text = shown(refusal); !text.empty()) {
             emptied.leftAlone.push_back(std::move(text));
@@ -49,11 +50,12 @@ std::vector<std::string> FreedesktopTrash::foldersLeftAlone() {
 }
 
 std::int64_t FreedesktopTrash::trashSize() {
+    return measureTrash().bytes;
+}
+
+FreedesktopTrash::Measured FreedesktopTrash::measureTrash() {
     const Platform::TrashOutcome outcome = Platform::TrashEmptying::trashSize(home, trashVolumes());
-    if (outcome.failure) {
-        throw Wrenbase::TrashError::scriptFailed(shown(*outcome.failure));
-    }
-    return outcome.bytes;
+    return {outcome.bytes, outcome.partial};
 }
 
 } // namespace WrenbaseDirect

@@ -23,8 +23,10 @@ struct FreedesktopTrash : Wrenbase::FinderTrashing {
     // Tells the bytes deleted and why a Trash folder was left alone; throws TrashError::scriptFailed with the
     // first failure's text when an item or a Trash could not be emptied (the others still are).
     Emptied emptyTrash() override;
-    // The allocated bytes in the Trash folders; throws TrashError::scriptFailed when one cannot be read.
+    // The allocated bytes in the Trash folders; what cannot be read is left out (measureTrash says so).
     std::int64_t trashSize() override;
+    // The allocated bytes in the Trash folders, partial when a folder in them cannot be read. Never throws.
+    Measured measureTrash() override;
     // Why a Trash folder would be left alone (Platform::refusedTrashFolders), one text each.
     std::vector<std::string> foldersLeftAlone() override;
 

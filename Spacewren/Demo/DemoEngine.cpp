@@ -235,7 +235,7 @@ QFuture<Wrenbase::RemovalResult> DemoEngine::remove(const std::vector<CleanupCan
         }
         (deleting ? freedBytes_ : trashBytes_) += total;
         log_.insert(log_.begin(), entries.begin(), entries.end());
-        return Wrenbase::RemovalResult{candidates, {}, {}, 0};
+        return Wrenbase::RemovalResult{candidates, {}, {}, 0, std::nullopt};
     });
 }
 

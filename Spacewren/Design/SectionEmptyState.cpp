@@ -29,10 +29,10 @@ SectionEmptyState::SectionEmptyState(const std::string& symbol, std::uint32_t he
     layout->setSpacing(16);
     layout->addStretch(1);
     layout->addWidget(glyph_, 0, Qt::AlignHCenter);
-    QLabel* label = styledLabel(text, systemFont(14), Theme::textTertiary());
-    label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
+    label_ = styledLabel(text, systemFont(14), Theme::textTertiary());
+    label_->setAlignment(Qt::AlignHCenter);
+    label_->setWordWrap(true);
+    layout->addWidget(label_);
     layout->addStretch(1);
 }
 

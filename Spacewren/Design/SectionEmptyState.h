@@ -7,6 +7,7 @@
 #include <string>
 
 class QAbstractButton;
+class QLabel;
 
 namespace Spacewren {
 
@@ -20,9 +21,11 @@ class SectionEmptyState : public QWidget {
     SectionEmptyState(const std::string& symbol, std::uint32_t hex, const QString& text, bool scanning,
                       QWidget* parent = nullptr);
     PixelGlyph* glyph() const { return glyph_; }
+    QLabel* label() const { return label_; }
 
   private:
     PixelGlyph* glyph_;
+    QLabel* label_;
 };
 
 // The centred request for Full Disk Access, with one accent button (also the Return key) that calls

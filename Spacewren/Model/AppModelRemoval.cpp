@@ -20,6 +20,13 @@ namespace Spacewren {
 
 namespace {
 
+// An item the removal could not take, and why ("the deletion log is held by another program").
+QString notRemovedText(const QString& why) {
+    return QCoreApplication::translate("AppModel", "Not removed: %1",
+                                       "Cleanup report: item untouched; placeholder says why")
+        .arg(why);
+}
+
 std::int64_t totalBytes(const std::vector<Wrenbase::CleanupCandidate>& items) {
     std::int64_t sum = 0;
     for (const auto& item : items) {
@@ -51,7 +58,9 @@ struct AppModel::Removal {
     std::int64_t logFailures = 0;
     IdentifierSet removedIDs;
     std::vector<ItemReport> reports;
-    bool stopped = false;
+    bool stopped = false;           // items were left because the user stopped
+    std::optional<QString> failure; // why nothing more could be removed (the log is held)
+    std::int64_t leftByFailure = 0; // of leftAlone, the items that failure left
 
     QPromise<RemovalOutcome> promise;
 };
@@ -141,13 +150,20 @@ void AppModel::removeChunk(const std::shared_ptr<Removal>& run) {
         CandidateList chunk(first, last);
         run->next += chunk.size();
 
-        if (stopRequested_) {
+        if (stopRequested_ || run->failure) {
+            const QString why = run->failure ? notRemovedText(*run->failure)
+                                             : tr("Not removed: you stopped the cleanup",
+                                                  "Cleanup report: item untouched because Stop was pressed");
             for (const auto& item : chunk) {
-                run->reports.push_back({item.id, item.url.string(), item.bytes, ItemReport::Outcome::left,
-                                        tr("Not removed: you stopped the cleanup",
-                                           "Cleanup report: item untouched because Stop was pressed")});
+                run->reports.push_back(
+                    {item.id, item.url.string(), item.bytes, ItemReport::Outcome::left, why});
             }
             run->leftAlone += static_cast<std::int64_t>(chunk.size());
+            if (run->failure) {
+                run->leftByFailure += static_cast<std::int64_t>(chunk.size());
+            } else {
+                run->stopped = true;
+            }
             continue;
         }
 
@@ -161,7 +177,7 @@ void AppModel::removeChunk(const std::shared_ptr<Removal>& run) {
                         // An answer that never came counts as a removal that failed for every item.
                         applyChunk(run, removal.resultCount() > 0
                                             ? removal.result()
-                                            : Wrenbase::RemovalResult{{}, {}, chunk, 0});
+                                            : Wrenbase::RemovalResult{{}, {}, chunk, 0, std::nullopt});
                         removeChunk(run);
                     });
         return;
@@ -187,15 +203,20 @@ void AppModel::applyChunk(const std::shared_ptr<Removal>& run, const Wrenbase::R
         run->reports.push_back({item.id, item.url.string(), item.bytes, ItemReport::Outcome::left,
                                 removalReasonText(skipped.reason.code()).value_or(tr("Skipped"))});
     }
+    if (result.failure) {
+        run->failure = run->failure.value_or(QString::fromStdString(*result.failure));
+        run->leftByFailure += static_cast<std::int64_t>(result.failed.size());
+    }
     for (const auto& item : result.failed) {
         run->reports.push_back({item.id, item.url.string(), item.bytes, ItemReport::Outcome::left,
-                                tr("Couldn't remove", "History status: removal failed")});
+                                result.failure ? notRemovedText(*run->failure)
+                                               : tr("Couldn't remove", "History status: removal failed")});
     }
     applyRemoval(result.trashed, toTrash);
 }
 
 void AppModel::finishRemoval(const std::shared_ptr<Removal>& run) {
-    run->stopped = stopRequested_;
+    // A stop that came while the last chunk was on its way left nothing: the removal ended, not stopped.
     setStopRequested(false);
     if (run->deletedBytes > 0) {
         // Free space is reported late by the file system after deleting.
@@ -229,12 +250,15 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
     if (run->trashedBytes > 0) {
         parts << trashNotice(run->trashedBytes);
     }
-    if (run->leftAlone > 0) {
+    if (run->leftAlone > run->leftByFailure) {
         parts << tr("%n items were left alone because they are in use or protected.", nullptr,
-                    static_cast<int>(run->leftAlone));
+                    static_cast<int>(run->leftAlone - run->leftByFailure));
     }
     if (run->logFailures > 0) {
         parts << tr("%n log entries could not be written.", nullptr, static_cast<int>(run->logFailures));
+    }
+    if (run->failure) {
+        parts << notRemovedText(*run->failure) + QLatin1Char('.');
     }
     setLastNotice(parts.isEmpty() ? tr("Nothing was removed.") : parts.join(QLatin1Char(' ')));
     if (run->trashedBytes > 0) {

@@ -236,7 +236,8 @@ void CandidateListModel::appendItems(int group, std::vector<Wrenbase::CleanupCan
     for (int i = first; i < first + count; ++i) {
         const auto& item = members[static_cast<std::size_t>(i)];
         tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
-        tickableCounts_[g] += isLocked(item) ? 0 : 1;
+        tickableCounts_[g] += groupTakes(item) ? 1 : 0;
+        takenTickedCounts_[g] += groupTakes(item) && isSelected(item.id) ? 1 : 0;
     }
     endInsertRows();
 }
@@ -301,10 +302,12 @@ void CandidateListModel::setSelection(const std::set<std::string>* selection) {
 void CandidateListModel::selectionChanged() {
     tickedCounts_.assign(groups_.size(), 0);
     tickableCounts_.assign(groups_.size(), 0);
+    takenTickedCounts_.assign(groups_.size(), 0);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         for (const auto& item : groups_[g].items) {
             tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
-            tickableCounts_[g] += isLocked(item) ? 0 : 1;
+            tickableCounts_[g] += groupTakes(item) ? 1 : 0;
+            takenTickedCounts_[g] += groupTakes(item) && isSelected(item.id) ? 1 : 0;
         }
     }
     if (!rows_.empty()) {
@@ -332,8 +335,17 @@ CheckBox::State CandidateListModel::groupState(int group) const {
     if (g >= tickedCounts_.size() || tickedCounts_[g] == 0) {
         return CheckBox::State::off;
     }
-    // Locked rows are never ticked: a group is on when every row that can be ticked is.
-    return tickedCounts_[g] >= tickableCounts_[g] ? CheckBox::State::on : CheckBox::State::mixed;
+    // Locked rows are never ticked, and rows the box does not tick do not make it mixed: a group is on when
+    // every row its box ticks is ticked, as a click then unticks the whole group.
+    if (tickableCounts_[g] == 0) {
+        return CheckBox::State::on;
+    }
+    return takenTickedCounts_[g] >= tickableCounts_[g] ? CheckBox::State::on : CheckBox::State::mixed;
+}
+
+bool CandidateListModel::groupBoxEnabled(int group) const {
+    const auto g = static_cast<std::size_t>(group);
+    return g < tickableCounts_.size() && (tickableCounts_[g] > 0 || tickedCounts_[g] > 0);
 }
 
 int CandidateListModel::headerRow(int group) const {
@@ -389,7 +401,7 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const bool hovered = (option.state & QStyle::State_MouseOver) != 0;
     auto draw = [&](QPainter& target, const QRect& rect) {
         if (candidate == nullptr) {
-            paintHeader(target, rect, group, model->groupState(row.group));
+            paintHeader(target, rect, group, model->groupState(row.group), model->groupBoxEnabled(row.group));
         } else {
             paintCandidate(target, rect, group, *candidate, model->isSelected(candidate->id), hovered,
                            model->color(*candidate), model->detail(*candidate), model->isLocked(*candidate),
@@ -428,7 +440,7 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 }
 
 void CandidateRowDelegate::paintHeader(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
-                                       CheckBox::State state) {
+                                       CheckBox::State state, bool enabled) {
     const RowFonts& f = fonts();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
@@ -436,8 +448,8 @@ void CandidateRowDelegate::paintHeader(QPainter& painter, const QRect& rect, con
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     // The group header, as the shared group header draws it.
     painter.fillRect(rect, Theme::window());
-    CheckBox::paint(painter, checkBoxRect(rect).topLeft(), state, state == CheckBox::State::off ? 0 : 1, true,
-                    ratio);
+    CheckBox::paint(painter, checkBoxRect(rect).topLeft(), state, state == CheckBox::State::off ? 0 : 1,
+                    enabled, ratio);
     painter.setPen(Theme::textTertiary());
     painter.setFont(f.label);
     const QRect labelRect(rect.left() + 38, rect.top(), rect.width() / 2, rect.height());
@@ -706,6 +718,7 @@ void CandidateListView::selectionUpdated() {
     announceRowStates(this);
     if (pinnedBox_ != nullptr && pinnedGroup_ >= 0) {
         pinnedBox_->setState(model_.groupState(pinnedGroup_));
+        pinnedBox_->setEnabled(model_.groupBoxEnabled(pinnedGroup_));
     }
     viewport()->update();
 }
@@ -736,6 +749,7 @@ void CandidateListView::placePinnedHeader() {
         // A copy of the header row for the mouse: the keyboard and screen readers reach that row in the list,
         // so the copy is no second Tab stop and no second item.
         pinnedBox_->setFocusPolicy(Qt::NoFocus);
+        pinnedBox_->setEnabled(model_.groupBoxEnabled(group));
         pinned_->setFocusPolicy(Qt::NoFocus);
         hideFromAccessibility(pinned_);
         // Opaque, so that the rows scrolling under it do not show through: a child of the viewport would

@@ -106,12 +106,24 @@ class CandidateListModel : public QAbstractListModel {
         locker_ = std::move(locker);
     }
     bool isLocked(const Wrenbase::CleanupCandidate& candidate) const { return locker_ && locker_(candidate); }
+    // Rows that a group's box ticks, among those not locked (all of them when not given): the others are
+    // ticked one by one, and only unticked with their group.
+    void setGroupTaker(std::function<bool(const Wrenbase::CleanupCandidate&)> taker) {
+        groupTaker_ = std::move(taker);
+    }
+    bool groupTakes(const Wrenbase::CleanupCandidate& candidate) const {
+        return !isLocked(candidate) && (!groupTaker_ || groupTaker_(candidate));
+    }
 
     const std::vector<CandidateListGroup>& groups() const { return groups_; }
     const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     const Wrenbase::CleanupCandidate* candidate(int index) const;
     bool isSelected(const std::string& id) const;
+    // Off with nothing ticked; on when every row the box ticks is ticked, or when it ticks none and some are
+    // (a click then unticks them); mixed otherwise.
     CheckBox::State groupState(int group) const;
+    // Whether the group's box can do anything: tick rows, or untick some.
+    bool groupBoxEnabled(int group) const;
     // The row index of a group's header; -1 when the group has none.
     int headerRow(int group) const;
     QColor color(const Wrenbase::CleanupCandidate& candidate) const;
@@ -145,11 +157,13 @@ class CandidateListModel : public QAbstractListModel {
     std::vector<Row> rows_;
     std::vector<int> headerRows_;
     std::vector<std::size_t> tickedCounts_;
-    std::vector<std::size_t> tickableCounts_;
+    std::vector<std::size_t> tickableCounts_;    // rows a group's box ticks
+    std::vector<std::size_t> takenTickedCounts_; // of those, the ticked ones
     const std::set<std::string>* selection_ = nullptr;
     Colorer colorer_;
     Detailer detailer_;
     std::function<bool(const Wrenbase::CleanupCandidate&)> locker_;
+    std::function<bool(const Wrenbase::CleanupCandidate&)> groupTaker_;
     std::vector<LeavingRow> leaving_;
     std::optional<Timing> motion_;
     double motionStart_ = 0;
@@ -176,7 +190,7 @@ class CandidateRowDelegate : public QStyledItemDelegate {
     static QRectF checkBoxRect(const QRect& row);
 
     static void paintHeader(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
-                            CheckBox::State state);
+                            CheckBox::State state, bool enabled = true);
     static void paintCandidate(QPainter& painter, const QRect& rect, const CandidateListGroup& group,
                                const Wrenbase::CleanupCandidate& candidate, bool selected, bool hovered,
                                const QColor& color, const std::optional<QString>& detail, bool locked = false,

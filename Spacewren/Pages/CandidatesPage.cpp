@@ -62,6 +62,7 @@ CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
         }
         snapshot.selection.push_back(&item);
         snapshot.selectedBytes += item.bytes;
+        snapshot.movedToTrash = snapshot.movedToTrash || Wrenbase::RemovalChoice::goesOnlyToTrash(item);
         // The same split the model's removal makes.
         if (Wrenbase::RemovalChoice::deletesForGood(item, mode == CleaningMode::full, false)) {
             ++deletedCount;
@@ -150,11 +151,21 @@ QString CandidatesPage::barNote(AppSection section, const Snapshot& snapshot, Cl
     if (section == AppSection::leftovers) {
         return tr("These belong to apps you removed. Check them: some apps keep settings you may want.");
     }
+    // What lies in a folder a variable moved goes to the Trash in either mode: the note says so whenever
+    // such an item is ticked beside one deleted at once, and never calls a selection of them deleted.
+    if (snapshot.mixedDelete && snapshot.movedToTrash) {
+        return mode == CleaningMode::full
+                   ? tr("Full mode: everything is deleted right away, except what lies in a folder a "
+                        "variable "
+                        "moved: that goes to the Trash.")
+                   : tr("Caches, logs and build files are deleted right away, unless they lie in a folder a "
+                        "variable moved; everything else goes to the Trash.");
+    }
     if (snapshot.mixedDelete) {
         // Named by kind: a temporary item rebuilds itself too, yet goes to the Trash.
         return tr("Caches, logs and build files are deleted right away; everything else goes to the Trash.");
     }
-    if (mode == CleaningMode::full) {
+    if (mode == CleaningMode::full && (snapshot.selection.empty() || snapshot.deletes)) {
         return tr("Full mode: everything is deleted right away, without the Trash.");
     }
     if (snapshot.deletes) {
@@ -217,6 +228,9 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     });
     list_->listModel().setLocker(
         [](const Wrenbase::CleanupCandidate& candidate) { return candidate.refusal.has_value(); });
+    list_->listModel().setGroupTaker([](const Wrenbase::CleanupCandidate& candidate) {
+        return Wrenbase::RemovalChoice::groupTickTakes(candidate);
+    });
     list_->setOnKeep(
         [this](const Wrenbase::CleanupCandidate& candidate) { keepCandidateAction(model_, candidate); });
     body_ = new ListPageBody(list_);
@@ -408,10 +422,14 @@ void CandidatesPage::toggleGroup(const Group& group) {
     IdentifierSet selection = model_.selection();
     // Items that will always be refused cannot be ticked; what a moved folder holds is ticked only one by
     // one, never with its whole group.
+    // The box is on, and a click unticks the whole group, when every item it ticks is ticked; in a group
+    // whose items are all ticked one by one, when any is.
     auto byGroup = [](const auto* c) { return Wrenbase::RemovalChoice::groupTickTakes(*c); };
-    const bool allOn = std::any_of(group.second.begin(), group.second.end(), byGroup) &&
-                       std::all_of(group.second.begin(), group.second.end(),
-                                   [&](const auto* c) { return !byGroup(c) || selection.contains(c->id); });
+    auto ticked = [&](const auto* c) { return selection.contains(c->id); };
+    const bool allOn = std::any_of(group.second.begin(), group.second.end(), byGroup)
+                           ? std::all_of(group.second.begin(), group.second.end(),
+                                         [&](const auto* c) { return !byGroup(c) || ticked(c); })
+                           : std::any_of(group.second.begin(), group.second.end(), ticked);
     for (const auto* candidate : group.second) {
         if (allOn) {
             selection.erase(candidate->id);

@@ -53,6 +53,8 @@ class CandidatesPage : public QWidget, public ActionFocus {
         std::int64_t deletedBytes = 0; // ticked and deleted at once rather than moved to the Trash
         bool deletes = false;          // something is ticked and all of it is deleted at once
         bool mixedDelete = false;      // some, not all, of the ticked items are deleted at once
+        // Something ticked lies in a folder a variable moved: it goes to the Trash in every mode.
+        bool movedToTrash = false;
 
         // The main button's title.
         QString actionTitle() const;

@@ -44,8 +44,9 @@ HistoryPage::HistoryPage(Entries entries, std::optional<EntrySet> restorable, bo
     std::optional<QString> detail;
     QWidget* content = nullptr;
     if (entries_.empty()) {
-        content =
+        emptyState_ =
             new SectionEmptyState("clock.arrow.circlepath", 0xA9AFB9, tr("Nothing removed yet."), false);
+        content = emptyState_;
     } else {
         // Nothing moved to the Trash: no figure, rather than a zero above rows that freed space.
         if (!movedEntries(entries_).empty()) {
@@ -106,6 +107,18 @@ HistoryPage::HistoryPage(Entries entries, std::optional<EntrySet> restorable, bo
 }
 
 HistoryPage::~HistoryPage() = default;
+
+void HistoryPage::setRemovalRunning(bool running) {
+    if (emptyState_ != nullptr) {
+        emptyState_->label()->setText(running ? tr("A cleanup is running. What it removes shows here when "
+                                                   "it ends.")
+                                              : tr("Nothing removed yet."));
+    }
+}
+
+std::optional<QString> HistoryPage::emptyText() const {
+    return emptyState_ != nullptr ? std::optional(emptyState_->label()->text()) : std::nullopt;
+}
 
 HistoryPage::Entries HistoryPage::movedEntries(const Entries& entries) {
     Entries moved;

@@ -21,6 +21,7 @@ class LazyColumn;
 class PageBar;
 class ListGroupHeader;
 class SectionScaffold;
+class SectionEmptyState;
 
 // What the application removed, from the deletion log: the total moved to the Trash, the lifetime freed
 // figures, and the entries by day, newest first, each offering "Put back" while it can still be restored.
@@ -65,6 +66,12 @@ class HistoryPage : public QWidget {
     // The day whose header is pinned to the top of the list now; absent while none is pinned.
     std::optional<QDate> pinnedDay() const { return pinnedDay_; }
 
+    // While a cleanup runs its entries are not read yet: an empty page says so rather than "Nothing
+    // removed yet.".
+    void setRemovalRunning(bool running);
+    // The empty page's words; absent while entries are shown.
+    std::optional<QString> emptyText() const;
+
     int scrollValue() const;
     void setScrollValue(int value);
 
@@ -87,6 +94,7 @@ class HistoryPage : public QWidget {
     PageBar* bar_ = nullptr;
     QAbstractButton* openTrash_ = nullptr;
     QWidget* pinned_ = nullptr;
+    SectionEmptyState* emptyState_ = nullptr;
     std::optional<QDate> pinnedDay_;
 };
 

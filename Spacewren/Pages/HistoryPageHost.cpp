@@ -34,6 +34,7 @@ HistoryPageHost::HistoryPageHost(AppModel& model, QWidget* parent) : QWidget(par
     connect(&model_, &AppModel::restorableChanged, this, queue);
     connect(&model_, &AppModel::weeklyFreedChanged, this, queue);
     connect(&model_, &AppModel::historyLimitChanged, this, queue);
+    connect(&model_, &AppModel::isRemovingChanged, this, queue);
     connect(&model_.settings(), &AppSettings::freedTotalChanged, this, queue);
 }
 
@@ -48,7 +49,7 @@ HistoryPage* HistoryPageHost::makeHistoryPage(AppModel& model) {
     }
     const bool hasMore = qint64(model.history().size()) >= model.historyLimit();
     QPointer<AppModel> guarded(&model);
-    return new HistoryPage(
+    auto* page = new HistoryPage(
         std::move(entries), HistoryPage::EntrySet(model.restorable().begin(), model.restorable().end()),
         hasMore, model.settings().freedTotal(), model.weeklyFreed(),
         [guarded] {
@@ -67,6 +68,8 @@ HistoryPage* HistoryPageHost::makeHistoryPage(AppModel& model) {
                 guarded->putBack(entry);
             }
         });
+    page->setRemovalRunning(model.isRemoving());
+    return page;
 }
 
 void HistoryPageHost::rebuild() {

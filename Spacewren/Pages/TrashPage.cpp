@@ -83,7 +83,8 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent) : QWidget(parent), model_
     for (auto signal :
          {&AppModel::categoriesChanged, &AppModel::hasAccessChanged, &AppModel::isScanningChanged,
           &AppModel::isWorkingChanged, &AppModel::historyChanged, &AppModel::restorableChanged,
-          &AppModel::historyLimitChanged, &AppModel::cleanTickChanged, &AppModel::trashLeftAloneChanged}) {
+          &AppModel::historyLimitChanged, &AppModel::cleanTickChanged, &AppModel::trashLeftAloneChanged,
+          &AppModel::partialChanged}) {
         connect(&model_, signal, this, &TrashPage::refresh);
     }
     refresh();
@@ -152,7 +153,12 @@ void TrashPage::refresh() {
     scaffold_->setScanning(model_.isScanning() && !bytes);
     scaffold_->setBurst(static_cast<int>(model_.cleanTick()));
 
-    if (bytes && *bytes == 0) {
+    const bool partial = model_.partial().count(Wrenbase::Category::trash) > 0;
+    const QStringList& leftAlone = model_.trashLeftAlone();
+    if (bytes && *bytes == 0 && !partial && !leftAlone.isEmpty()) {
+        // Nothing that emptying reaches, beside a Trash it leaves alone: not an empty Trash.
+        showContent(Content::leftAlone);
+    } else if (bytes && *bytes == 0 && !partial) {
         showContent(Content::empty);
     } else if (!bytes && trashHidden()) {
         showContent(Content::accessRequired);
@@ -164,9 +170,9 @@ void TrashPage::refresh() {
         showContent(Content::openInFinder);
     }
     if (emptyButton_) {
-        emptyButton_->setEnabled(bytes && *bytes != 0 && !model_.isWorking());
+        // A partial figure leaves out what could not be read: there may be more to empty than it says.
+        emptyButton_->setEnabled(bytes && (*bytes != 0 || partial) && !model_.isWorking());
     }
-    const QStringList& leftAlone = model_.trashLeftAlone();
     if (!leftAlone.isEmpty()) {
         // Each text names its Trash folder and says it is left alone and why: nothing to add above them.
         leftAloneNote_->setText(leftAlone.join(QLatin1Char('\n')));
@@ -231,6 +237,11 @@ void TrashPage::showContent(Content content) {
         break;
     case Content::list:
         view = makeList();
+        break;
+    case Content::leftAlone:
+        view = new SectionEmptyState("trash.slash.fill", trashHex,
+                                     tr("Nothing here can be emptied: the Trash named above is left alone."),
+                                     false);
         break;
     case Content::openInFinder:
         view = new SectionEmptyState("trash.fill", trashHex,

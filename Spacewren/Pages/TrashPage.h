@@ -34,7 +34,7 @@ class TrashPage : public QWidget {
     explicit TrashPage(AppModel& model, QWidget* parent = nullptr);
 
     // What the page shows, the first that applies.
-    enum class Content { empty, accessRequired, notMeasured, list, openInFinder };
+    enum class Content { empty, accessRequired, notMeasured, list, openInFinder, leftAlone };
 
     // How far back the list reaches.
     static constexpr std::chrono::seconds recentWindow{2'592'000};

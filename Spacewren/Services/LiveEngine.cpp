@@ -220,46 +220,25 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
     ScanSettings scanSettings(projectRoots, largeFileMinBytes, std::nullopt, env_.home);
     double idleHours = settings_.autopilotIdleHours();
 
-    // The Trash figure is what emptying would delete, measured once per scan before the walk: the Trash
-    // folders emptying acts on, the home's only when it is accepted, each volume's once. A refused home
-    // Trash that the walk of the home measured is not part of it.
-    auto trashFigure = std::make_shared<std::optional<std::int64_t>>();
-    ScanCoordinator::TrashSize trashSize = [trashFigure] { return *trashFigure; };
+    // The Trash figure is what emptying would delete, measured once per scan beside the walk, in place of
+    // the walk's own pass over the Trash: the Trash folders emptying acts on, the home's only when it is
+    // accepted, each volume's once. What cannot be read in them is left out and the figure is partial.
+    ScanCoordinator::TrashMeasure trashMeasure = [trash = trash_] { return trash.emptiableSize(); };
     ScanCoordinator::ExtraCandidates extras = [uninstaller = uninstaller_, idleHours, projectRoots,
                                                tempRoots = env_.tempRoots, xcodeSelect = env_.xcodeSelect,
                                                token = sink.stopToken()] {
         return scanExtras(uninstaller, idleHours, projectRoots, tempRoots, xcodeSelect, token);
     };
-    ScanCoordinator coordinator(env_.home, scanSettings, FileScanner{}, trashSize, extras);
+    ScanCoordinator coordinator(env_.home, scanSettings, FileScanner{}, {}, extras, trashMeasure);
     std::vector<std::string> keep = settings_.keepPaths();
     std::vector<Protection> protections = Protections::active(settings_.disabledProtections());
 
     std::function<void()> run = [coordinator = std::move(coordinator), root = env_.volume, sink,
-                                 home = env_.home, trash = trash_, trashFigure, keep = std::move(keep),
+                                 home = env_.home, keep = std::move(keep),
                                  protections = std::move(protections)] {
         try {
-            *trashFigure = trash.emptiableSize();
             ScanSnapshot snapshot = coordinator.runScan(
-                root,
-                [&](const ScanEvent& event) {
-                    const auto* size = std::get_if<ScanEvent::CategorySize>(&event.value);
-                    if (size == nullptr || size->category != Wrenbase::Category::trash) {
-                        sink.send(event);
-                    } else if (*trashFigure) {
-                        sink.send(ScanEvent{ScanEvent::CategorySize{size->category, **trashFigure}});
-                    }
-                },
-                sink.stopToken());
-            // The figure is whole or absent: a Trash that cannot be measured is unknown, never a partial
-            // figure.
-            if (*trashFigure) {
-                snapshot.categories[Wrenbase::Category::trash] = **trashFigure;
-                snapshot.unreadable.erase(Wrenbase::Category::trash);
-                snapshot.partial.erase(Wrenbase::Category::trash);
-            } else {
-                snapshot.categories.erase(Wrenbase::Category::trash);
-                snapshot.unreadable.insert(Wrenbase::Category::trash);
-            }
+                root, [&](const ScanEvent& event) { sink.send(event); }, sink.stopToken());
             markStandingRefusals(snapshot.candidates, SafetyGuard(home, keep, protections, nullptr, nullptr));
             sink.send(ScanEvent{ScanEvent::Finished{std::move(snapshot)}});
             sink.finish();

@@ -182,6 +182,11 @@ QFuture<RemovalResult> LiveEngine::remove(const std::vector<CleanupCandidate>& c
         RemovalResult removed = remover.remove(files, mode);
         removed.logFailures += result.logFailures;
         result = std::move(removed);
+        if (result.failure) {
+            // The log cannot record anything: the programs stay too.
+            result.failed.insert(result.failed.end(), flatpaks.begin(), flatpaks.end());
+            return result;
+        }
         uninstallFlatpaks(uninstaller, guard, log, flatpaks, mode, result);
         std::vector<std::string> unload;
         for (const auto& removed : result.trashed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ class FinderTrashing {
     struct Emptied {
         std::optional<std::int64_t> bytes;  // the allocated bytes deleted, when the automation tells them
         std::vector<std::string> leftAlone; // why a Trash folder was not emptied, one text each
+        // The Trash folders emptied, when the automation tells them (none existed: empty).
+        std::optional<std::vector<std::filesystem::path>> actedOn;
 
         bool operator==(const Emptied&) const = default;
     };
@@ -28,6 +31,16 @@ class FinderTrashing {
     virtual Emptied emptyTrash() = 0;
     // The size of the Trash in bytes, as the Finder reports it.
     virtual std::int64_t trashSize() = 0;
+
+    // A measure of the Trash that may leave out what cannot be read, and says so.
+    struct Measured {
+        std::int64_t bytes = 0;
+        bool partial = false; // part of the Trash could not be read and is not counted
+
+        bool operator==(const Measured&) const = default;
+    };
+    // The Trash's size with whether part of it was left out; the Finder's is whole.
+    virtual Measured measureTrash() { return {trashSize(), false}; }
     // Why emptying would leave a Trash folder alone, one text each, told before emptying. The Finder tells
     // none.
     virtual std::vector<std::string> foldersLeftAlone() { return {}; }

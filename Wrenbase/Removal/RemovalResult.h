@@ -4,6 +4,8 @@
 #include "Wrenbase/Scan/CleanupCandidate.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Wrenbase {
@@ -15,6 +17,8 @@ struct RemovalResult {
     std::vector<SkippedItem> skipped;
     std::vector<CleanupCandidate> failed; // their move or deletion failed
     std::int64_t logFailures = 0;         // outcome lines (companions' included) that could not be written
+    // Why nothing was removed at all, for the user ("the deletion log is held by another program").
+    std::optional<std::string> failure;
 
     bool operator==(const RemovalResult&) const = default;
 };

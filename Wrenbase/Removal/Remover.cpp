@@ -1,9 +1,11 @@
 #include "Wrenbase/Removal/Remover.h"
 
 #include "Platform/AnchoredFolder.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/URLPaths.h"
 #include "Wrenbase/Removal/InterruptedDeletion.h"
+#include "Wrenbase/Removal/LogHeld.h"
 #include "Wrenbase/Removal/TrashedItems.h"
 #include "Wrenbase/Scan/FileStamp.h"
 
@@ -73,6 +75,20 @@ std::optional<Remover::Identity> Remover::identity(const std::string& path) {
 }
 
 RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) const {
+    // Nothing goes unless it can be recorded: a log whose lock another program keeps fails the removal whole
+    // before anything is touched, rather than one wait per item.
+    if (!candidates.empty()) {
+        try {
+            Platform::FileDescriptor probe(log.openLocked());
+        } catch (const LogHeld& held) {
+            RemovalResult refused;
+            refused.failed = candidates;
+            refused.failure = held.what();
+            return refused;
+        } catch (const std::exception&) {
+            // Any other failure of the log is counted entry by entry below.
+        }
+    }
     // What every path was before the verdict: an item swapped in later is not the one the user chose.
     std::map<std::string, Identity> identities;
     // And how each was reached: a folder on the way swapped for a link later must not redirect the removal.

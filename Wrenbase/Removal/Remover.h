@@ -37,7 +37,8 @@ struct Remover {
         : safety(std::move(safety)), trasher(std::move(trasher)), log(std::move(log)) {}
 
     // Blocking; the caller runs it off the main thread and stops a long removal only between calls. Never
-    // throws: failures of the disk and of the log are counted in the result.
+    // throws: failures of the disk and of the log are counted in the result. When another program holds the
+    // log's lock past RotatingLog::lockWait, nothing is touched: every candidate fails, with the words.
     RemovalResult remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) const;
 
     // The identity of the item at the path as written, absent when it cannot be examined.

@@ -3,6 +3,7 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileRead.h"
 #include "Platform/FileWrite.h"
+#include "Wrenbase/Removal/LogHeld.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace Wrenbase {
@@ -41,12 +43,47 @@ std::optional<std::string> foreignKind(const struct stat& info) {
     if (info.st_uid != ::geteuid()) {
         return "another user's file";
     }
+    if (info.st_nlink > 1) {
+        // Another name of the same file: a document of the user's, or a link another writer keeps.
+        return "a file with another name";
+    }
     return std::nullopt;
 }
 
+// Waits for the exclusive lock on `fd` for at most lockWait, then throws LogHeld.
+void lockWithin(int fd, std::chrono::steady_clock::duration wait, const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            throwErrno(errno, "cannot lock " + name);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw LogHeld(name);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
 // Moves what stands at `path` (a link itself, never what it points to) to a free name of our own beside it,
-// replacing nothing, and says so. Throws when it cannot be moved.
-void setAside(const std::filesystem::path& path, const std::string& kind, const std::string& name) {
+// replacing nothing, and says so; only when it is still `examined`. Writers of ours set aside one at a time,
+// under the folder's lock: two that met the same planted file move it once, and the second never moves the
+// new log the first made in its place. Throws when it cannot be moved.
+void setAside(const std::filesystem::path& path, const struct stat& examined, const std::string& kind,
+              const std::string& name) {
+    const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
+    Platform::FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) {
+        lockWithin(folder.get(), RotatingLog::lockWait, name);
+    }
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || now.st_dev != examined.st_dev || now.st_ino != examined.st_ino) {
+        return; // gone or replaced: another writer set it aside already
+    }
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         std::filesystem::path aside = path;
         aside += attempt == 1 ? ".set-aside" : ".set-aside." + std::to_string(attempt);
@@ -64,6 +101,9 @@ void setAside(const std::filesystem::path& path, const std::string& kind, const 
                        "spacewren: “{}” is {}, not a file of this user's own; it was set aside as “{}”.\n",
                        path.native(), kind, aside.native());
             std::fflush(stderr);
+            return;
+        }
+        if (errno == ENOENT) {
             return;
         }
         if (errno != EEXIST) {
@@ -104,13 +144,19 @@ int RotatingLog::openLocked() const {
             const int code = errno;
             struct stat atPath {};
             std::optional<std::string> kind;
-            if (::lstat(fileURL.c_str(), &atPath) == 0) {
+            const bool present = ::lstat(fileURL.c_str(), &atPath) == 0;
+            if (present) {
                 kind = foreignKind(atPath);
             }
-            if (!kind || ++setAsides > setAsideLimit) {
+            // The link the open met was set aside by another writer meanwhile, and a file stands there now or
+            // soon: opened again.
+            const bool replaced = code == ELOOP && (!present || S_ISREG(atPath.st_mode));
+            if ((!kind && !replaced) || ++setAsides > setAsideLimit) {
                 throwErrno(code, "cannot open " + name);
             }
-            setAside(fileURL, *kind, name);
+            if (kind) {
+                setAside(fileURL, atPath, *kind, name);
+            }
             continue;
         }
         struct stat opened {};
@@ -118,16 +164,12 @@ int RotatingLog::openLocked() const {
             throwErrno(errno, "cannot open " + name);
         }
         if (std::optional<std::string> kind = foreignKind(opened)) {
-            struct stat atPath {};
             fd = Platform::FileDescriptor();
             if (++setAsides > setAsideLimit) {
                 throwErrno(EPERM, "cannot open " + name);
             }
             // Only what was examined is moved; something swapped in meanwhile is looked at again.
-            if (::lstat(fileURL.c_str(), &atPath) == 0 && atPath.st_dev == opened.st_dev &&
-                atPath.st_ino == opened.st_ino) {
-                setAside(fileURL, *kind, name);
-            }
+            setAside(fileURL, opened, *kind, name);
             continue;
         }
         // Whoever may open the file may hold its lock and stall every writer: it keeps only the bits given
@@ -138,11 +180,7 @@ int RotatingLog::openLocked() const {
         if (int status = ::fcntl(fd.get(), F_GETFL); status >= 0) {
             ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
         }
-        while (::flock(fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                throwErrno(errno, "cannot lock " + name);
-            }
-        }
+        lockWithin(fd.get(), lockWait, name);
         // Another writer may have rotated the file while we waited for its lock: then ours is the old one.
         struct stat atPath {};
         if (::lstat(fileURL.c_str(), &atPath) != 0 || atPath.st_dev != opened.st_dev ||

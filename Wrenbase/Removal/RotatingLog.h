@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,9 +14,11 @@ namespace Wrenbase {
 // and the Trash records are both written through it. Every append opens the file, takes its exclusive
 // advisory lock (which also covers the rotation), writes one block and closes it.
 //
-// Only a regular file of the user's own is written or read. Anything else standing under its name (a
-// symbolic link, a FIFO, a socket, another user's file) is set aside under a name of its own, with a line
-// on standard error, and a new file takes its place; nothing is written through it and no open waits on it.
+// Only a regular file of the user's own, with no other name, is written or read. Anything else standing
+// under its name (a symbolic link, a FIFO, a socket, another user's file, a hard link to a file elsewhere) is
+// set aside under a name of its own, with a line on standard error, and a new file takes its place; nothing
+// is written through it and no open waits on it. The lock is waited for at most lockWait: whoever else may
+// hold it (another user who opened an old, readable file) cannot stall every writer.
 struct RotatingLog {
     std::filesystem::path fileURL;            // the current file
     std::filesystem::path olderGenerationURL; // its one older generation
@@ -27,10 +30,13 @@ struct RotatingLog {
     // absent.
     std::function<std::string(const std::string& dropped)> carried;
 
+    // How long an append waits for another holder of the lock before it gives up with LogHeld.
+    static constexpr std::chrono::seconds lockWait{10};
+
     // Appends `text` (whole lines, each ended by LF) as one block. A last line that a crash left without its
     // LF is ended first; a block that cannot be written whole is cut back out. Throws std::system_error for
     // the open, lock and write, std::filesystem::filesystem_error when the folder cannot be created or the
-    // rotation's rename fails.
+    // rotation's rename fails, LogHeld when the lock stays taken for lockWait.
     void append(const std::string& text) const;
 
     // Opens the current file for appending (creating it and its folder), setting aside whatever is not a

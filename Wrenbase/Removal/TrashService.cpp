@@ -25,11 +25,8 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     }
     if (opened) {
         // Measured through the folders that emptying and purging open, never through a link swapped in.
-        const Platform::TrashOutcome measured = Platform::TrashEmptying::trashSize(std::vector{trash});
-        if (measured.failure) {
-            return std::nullopt;
-        }
-        return measured.bytes;
+        // What cannot be read is left out: the size of what emptying can reach.
+        return Platform::TrashEmptying::trashSize(std::vector{trash}).bytes;
     }
     if (!finder) {
         return std::nullopt;
@@ -41,12 +38,15 @@ std::optional<std::int64_t> TrashService::trashSize() const {
     }
 }
 
-std::optional<std::int64_t> TrashService::emptiableSize() const {
+std::optional<FinderTrashing::Measured> TrashService::emptiableSize() const {
     if (!finder) {
-        return trashSize();
+        if (std::optional<std::int64_t> bytes = trashSize()) {
+            return FinderTrashing::Measured{*bytes, false};
+        }
+        return std::nullopt;
     }
     try {
-        return finder->trashSize();
+        return finder->measureTrash();
     } catch (...) {
         return std::nullopt;
     }
@@ -81,10 +81,21 @@ TrashService::Emptied TrashService::emptyTrash(std::optional<std::int64_t> known
     // What was deleted, when the Finder tells it, is what emptying freed: a size learnt earlier misses what
     // came and went since.
     Emptied emptied{true, told.bytes.value_or(size), std::move(told.leftAlone)};
+    // The line names a Trash folder emptying acted on: the home's when it did, never one it left alone; none
+    // when it acted on none.
+    std::filesystem::path named = Platform::trashFolder(home);
+    if (told.actedOn) {
+        const auto& actedOn = *told.actedOn;
+        if (actedOn.empty()) {
+            return emptied;
+        }
+        if (std::find(actedOn.begin(), actedOn.end(), named) == actedOn.end()) {
+            named = actedOn.front();
+        }
+    }
     try {
         log.append({DeletionLogEntry{std::chrono::system_clock::now(), LogMode::emptyTrash, emptied.bytes,
-                                     LogStatus::trashed, Platform::trashFolder(home).native(), std::nullopt,
-                                     std::nullopt}});
+                                     LogStatus::trashed, named.native(), std::nullopt, std::nullopt}});
     } catch (const std::exception&) {
         emptied.logged = false;
     }

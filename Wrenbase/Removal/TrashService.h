@@ -35,9 +35,10 @@ struct TrashService {
     std::optional<std::int64_t> trashSize() const;
 
     // What emptying would delete: the Finder automation's own measure of the Trash it empties (on Linux every
-    // Trash folder of the user that emptying acts on, each once), else trashSize() without one. Absent when
-    // it cannot be told. The scan's Trash figure, so that the figure and emptying agree.
-    std::optional<std::int64_t> emptiableSize() const;
+    // Trash folder of the user that emptying acts on, each once, partial when part of one cannot be read),
+    // else trashSize() without one. Absent when it cannot be told. The scan's Trash figure, so that the
+    // figure and emptying agree.
+    std::optional<FinderTrashing::Measured> emptiableSize() const;
 
     struct Emptied {
         bool logged = false;                // false when only writing the log entry failed

@@ -72,9 +72,11 @@ void append(std::vector<CleanupCandidate>& to, std::vector<CleanupCandidate>&& f
 } // namespace
 
 ScanCoordinator::ScanCoordinator(std::filesystem::path home, ScanSettings settings, FileScanner scanner,
-                                 TrashSize trashSize, ExtraCandidates extraCandidates)
+                                 TrashSize trashSize, ExtraCandidates extraCandidates,
+                                 TrashMeasure trashMeasure)
     : home(std::move(home)), settings(std::move(settings)), scanner(std::move(scanner)),
-      trashSize(std::move(trashSize)), extraCandidates(std::move(extraCandidates)) {}
+      trashSize(std::move(trashSize)), extraCandidates(std::move(extraCandidates)),
+      trashMeasure(std::move(trashMeasure)) {}
 
 ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const Emit& emit,
                                       std::stop_token token) const {
@@ -95,6 +97,14 @@ ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const E
     std::vector<CleanupCandidate> rules;
     std::vector<CleanupCandidate> projectJunk;
     std::vector<CleanupCandidate> listedModels;
+
+    // The engine's measure of the Trash runs beside the passes from the start, in place of the Trash's own:
+    // the Trash is walked once, and its figure is ready by the time the passes reach it, the last.
+    std::optional<FinderTrashing::Measured> measuredTrash;
+    ChildTasks trashTask(1, token);
+    if (trashMeasure) {
+        trashTask.add([this, &measuredTrash](std::stop_token) { measuredTrash = trashMeasure(); });
+    }
 
     // The Application Support caches are listed and measured beside the category passes.
     ChildTasks cachesTask(1, token);
@@ -146,6 +156,22 @@ ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const E
     };
     for (Category category : allCategories) {
         if (category == Category::systemData) {
+            continue;
+        }
+        if (category == Category::trash && trashMeasure) {
+            trashTask.wait();
+            if (token.stop_requested()) {
+                throw Cancelled();
+            }
+            if (!measuredTrash) {
+                unreadable.insert(category);
+                continue;
+            }
+            if (measuredTrash->partial) {
+                partial.insert(category);
+            }
+            sizes[category] = measuredTrash->bytes;
+            emit(ScanEvent{ScanEvent::CategorySize{category, measuredTrash->bytes}});
             continue;
         }
         std::vector<std::filesystem::path> roots;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Wrenbase/Removal/FinderTrashing.h"
 #include "Wrenbase/Rules/ScanSettings.h"
 #include "Wrenbase/Scan/CleanupCandidate.h"
 #include "Wrenbase/Scan/FileScanner.h"
@@ -25,6 +26,10 @@ namespace Wrenbase {
 struct ScanCoordinator {
     // The engine's own measurement of the user's Trash, or absent when it cannot be told. Never fails.
     using TrashSize = std::function<std::optional<std::int64_t>()>;
+    // The engine's own measure of every Trash of the user, taken instead of the Trash pass: it runs beside
+    // the walk and its figure is the Trash's, partial when part of the Trash could not be read. Absent when
+    // it cannot be told. Never fails.
+    using TrashMeasure = std::function<std::optional<FinderTrashing::Measured>()>;
     // Further candidates of the engine, already sized. Never fails.
     using ExtraCandidates = std::function<std::vector<CleanupCandidate>()>;
     // Receives one event; called from the scan's threads, and must be thread-safe where it keeps state.
@@ -40,9 +45,11 @@ struct ScanCoordinator {
     FileScanner scanner;             // runs the category passes and is handed to every finder
     TrashSize trashSize;             // optional; asked only when the Trash pass measured nothing
     ExtraCandidates extraCandidates; // optional; merged into the result
+    TrashMeasure trashMeasure;       // optional; when given, the Trash is not walked by a pass
 
     ScanCoordinator(std::filesystem::path home, ScanSettings settings, FileScanner scanner,
-                    TrashSize trashSize = {}, ExtraCandidates extraCandidates = {});
+                    TrashSize trashSize = {}, ExtraCandidates extraCandidates = {},
+                    TrashMeasure trashMeasure = {});
 
     // Starts one scan on a thread of its own and returns at once. `consumer` receives every event in order on
     // the stream's delivery thread, ending with the finished event; `end` is called once after the last

@@ -328,8 +328,40 @@ TEST(VolumeTrashOnVolumes, EmptyingSaysWhatItDeleted) {
     EXPECT_EQ(emptied.failure, std::nullopt);
     EXPECT_EQ(emptied.bytes, expected);
     EXPECT_EQ(size.bytes, emptied.bytes);
+    EXPECT_FALSE(size.partial);
+    EXPECT_EQ(emptied.actedOn, std::vector<fs::path>{files});
     EXPECT_TRUE(namesIn(files).empty());
     EXPECT_TRUE(namesIn(dir / "data/Trash/info").empty());
+}
+
+// A trashed folder holding one the user cannot read (another user's build output): what can be read is
+// counted and the size says it is partial, rather than failing whole.
+TEST(VolumeTrashOnVolumes, AnUnreadableFolderLeavesAPartialSize) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path files = dir / "data/Trash/files";
+    trashed(files, "plain.bin", 8192);
+    writeFileOfSize(files / "project/notes.txt", 4096);
+    writeFileOfSize(files / "project/build/out.o", 65536);
+    const std::int64_t readable = allocated(files / "plain.bin") + allocated(files / "project/notes.txt");
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "data")) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::lchown((dir / "data").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown((files / "project/build").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((files / "project/build").c_str(), 0700), 0);
+    for (const fs::path& own : {dir / "data/Trash", files, dir / "data/Trash/info"}) {
+        ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+    }
+    auto answer = runAsNobody([&] {
+        const auto size = Platform::TrashEmptying::trashSize(std::vector<fs::path>{files});
+        return std::to_string(size.bytes) + (size.partial ? " partial" : " whole") +
+               (size.failure ? " failed" : "");
+    });
+    if (!answer) {
+        GTEST_SKIP() << "cannot drop privileges here";
+    }
+    EXPECT_EQ(*answer, std::to_string(readable) + " partial");
 }
 
 namespace {

@@ -114,9 +114,9 @@ TEST(FinderTrashTest, OnThisSystemTheScriptsReachNoTrash) {
 TEST(FinderTrashTest, ReadsTheBytesDeletedAndTheFoldersLeftAlone) {
     const std::pair<std::string, Wrenbase::FinderTrashing::Emptied> answers[] = {
         {"", {}},
-        {"12", {12, {}}},
+        {"12", {12, {}, std::nullopt}},
         {"12\nThe Trash “/a” was left alone.\n\nThe Trash “/b” was left alone.",
-         {12, {"The Trash “/a” was left alone.", "The Trash “/b” was left alone."}}},
+         {12, {"The Trash “/a” was left alone.", "The Trash “/b” was left alone."}, std::nullopt}},
         {"-1", {}},
         {"done\n12", {}},
     };

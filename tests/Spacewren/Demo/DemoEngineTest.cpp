@@ -257,7 +257,7 @@ TEST(DemoEngine, TrashingEmptyingAndDeletingChangeVolumeTrashAndLogToTheByte) {
     const std::vector<CleanupCandidate> toTrash{candidate("/Users/maren/Movies/a.mov", 6'000'000'000),
                                                 candidate("/Users/maren/Movies/b.mov", 4'000'000'000)};
     auto trashed = valueOf(f.engine.remove(toTrash, RemovalMode::trash));
-    EXPECT_EQ(trashed, (Wrenbase::RemovalResult{toTrash, {}, {}, 0}));
+    EXPECT_EQ(trashed, (Wrenbase::RemovalResult{toTrash, {}, {}, 0, std::nullopt}));
     EXPECT_EQ(f.engine.availableCapacity(), 131'700'000'000);
     EXPECT_EQ(f.engine.trashBytes(), 10'600'000'000);
     auto log = valueOf(f.engine.history(100));

@@ -189,7 +189,7 @@ TEST_F(AppModelRemoval, StopDuringAHeldChunkLeavesEveryLaterItemAlone) {
     m.stopWork();
     EXPECT_EQ(m.status().busy->title, "Stopping");
     const auto chunk = std::get<0>(engine.removeOp.calls[0]);
-    engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0});
+    engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
     EXPECT_EQ(engine.removeOp.calls.size(), 1u);
     EXPECT_EQ(notice(m),
@@ -205,6 +205,8 @@ TEST_F(AppModelRemoval, StopDuringAHeldChunkLeavesEveryLaterItemAlone) {
     EXPECT_EQ(future.result().removedIDs.size(), 8u);
 }
 
+// A stop that comes while the last chunk is under way leaves nothing: the removal ended, and is not said to
+// have stopped.
 TEST_F(AppModelRemoval, StopDuringTheLastChunkLeavesNothingUntouched) {
     auto& m = make();
     settings->setTrashKeepDays(0);
@@ -212,9 +214,9 @@ TEST_F(AppModelRemoval, StopDuringTheLastChunkLeavesNothingUntouched) {
     auto list = files(3, CleanupKind::largeFiles, 1'000'000);
     auto future = m.removeCandidates(list, {}, std::nullopt, false, true);
     m.stopWork();
-    engine.removeOp.finish(Wrenbase::RemovalResult{list, {}, {}, 0});
+    engine.removeOp.finish(Wrenbase::RemovalResult{list, {}, {}, 0, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
-    EXPECT_EQ(notice(m), "Stopped. Moved 3 MB to the Trash; empty it to get the space back.");
+    EXPECT_EQ(notice(m), "Moved 3 MB to the Trash; empty it to get the space back.");
     EXPECT_FALSE(m.cleanupSummary());
 }
 
@@ -249,7 +251,8 @@ TEST_F(AppModelRemoval, SkippedFailedAndUnloggedItemsAreReported) {
                                        {{chunk[0], Wrenbase::SkipReason::kept()},
                                         {chunk[1], Wrenbase::SkipReason::ownerRunning("node")}},
                                        {chunk[2], chunk[3]},
-                                       2};
+                                       2,
+                                       std::nullopt};
     };
     auto outcome = run(list);
     EXPECT_EQ(outcome.removed, 0);
@@ -264,6 +267,26 @@ TEST_F(AppModelRemoval, SkippedFailedAndUnloggedItemsAreReported) {
     EXPECT_EQ(items[2].reason, "Couldn't remove");
     EXPECT_EQ(m.cleanupSummary()->freed, 0);
     EXPECT_EQ(m.cleanTick(), 0);
+}
+
+// The log is held by another program: the engine touches nothing, and the later chunks are not tried.
+TEST_F(AppModelRemoval, ALogHeldByAnotherProgramLeavesEveryItemWithTheWords) {
+    auto& m = make();
+    auto list = files(20, CleanupKind::largeFiles, 1'000'000);
+    engine.removeScript = [&](const CandidateList& chunk, RemovalMode) {
+        return Wrenbase::RemovalResult{
+            {}, {}, chunk, 0, std::string("the deletion log is held by another program")};
+    };
+    auto outcome = run(list);
+    EXPECT_EQ(outcome.removed, 0);
+    EXPECT_EQ(engine.removeOp.calls.size(), 1u);
+    EXPECT_EQ(notice(m), "Not removed: the deletion log is held by another program.");
+    ASSERT_TRUE(m.cleanupSummary());
+    const auto& items = m.cleanupSummary()->items;
+    ASSERT_EQ(items.size(), 20u);
+    for (const auto& item : items) {
+        EXPECT_EQ(item.reason, "Not removed: the deletion log is held by another program");
+    }
 }
 
 TEST_F(AppModelRemoval, RemovingOnlyEmptyItemsRemovesNothing) {

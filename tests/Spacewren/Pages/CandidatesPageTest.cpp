@@ -13,6 +13,7 @@
 
 #include <QMenu>
 
+#include <map>
 #include <set>
 
 using namespace Spacewren;
@@ -353,12 +354,12 @@ TEST_F(CandidatesPageTest, RemovesTheTickedItemsThroughTheEngine) {
     // Deleted at once first, then the Trash; the installer ticked elsewhere is not part of it.
     EXPECT_EQ(ids(std::get<0>(engine.removeOp.calls[0])), (std::vector<std::string>{cache.id}));
     EXPECT_EQ(std::get<1>(engine.removeOp.calls[0]), RemovalMode::delete_);
-    engine.removeOp.finish(Wrenbase::RemovalResult{{cache}, {}, {}, 0});
+    engine.removeOp.finish(Wrenbase::RemovalResult{{cache}, {}, {}, 0, std::nullopt});
     ASSERT_TRUE(
         waitFor([&] { return engine.removeOp.pendingCount() == 1 && engine.removeOp.calls.size() == 2; }));
     EXPECT_EQ(ids(std::get<0>(engine.removeOp.calls[1])), (std::vector<std::string>{temp.id}));
     EXPECT_EQ(std::get<1>(engine.removeOp.calls[1]), RemovalMode::trash);
-    engine.removeOp.finish(Wrenbase::RemovalResult{{temp}, {}, {}, 0});
+    engine.removeOp.finish(Wrenbase::RemovalResult{{temp}, {}, {}, 0, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
     settle();
 
@@ -474,7 +475,7 @@ TEST_F(CandidatesPageTest, SelectAllWhileTheRowsStillComeTicksExactlyTheGroup) {
         for (const std::string& id : ids(chunk)) {
             removed.push_back(id);
         }
-        engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0});
+        engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0, std::nullopt});
         ASSERT_TRUE(waitFor([&] { return engine.removeOp.calls.size() > call + 1 || !model->isWorking(); }));
     }
     EXPECT_EQ(removed.size(), caches.size());
@@ -520,13 +521,30 @@ TEST_F(CandidatesPageTest, AMovedFoldersItemSaysSoAndGoesToTheTrash) {
         file(".cache/a", 300'000, CleanupKind::appCaches, RebuildCost::automatic, true);
     CleanupCandidate moved = file("Projects/thesis", 2'000'000, CleanupKind::appCaches);
     moved.movedBy = "XDG_CACHE_HOME";
-    scanned({cache, moved});
+    CleanupCandidate movedLog = file("Projects/server.log", 1'000, CleanupKind::logs);
+    movedLog.movedBy = "XDG_STATE_HOME";
+    scanned({cache, moved, movedLog});
     auto shown = page();
     shown->show();
     CandidateListView* list = shown->list();
     CandidateListModel& rows = list->listModel();
     EXPECT_EQ(rows.detail(moved), QStringLiteral("In the folder $XDG_CACHE_HOME names · goes to the Trash"));
     EXPECT_EQ(rows.detail(cache), std::nullopt);
+    EXPECT_EQ(model->selection(), (IdentifierSet{cache.id}));
+    // Every item the group's box ticks is ticked: the box is on, not mixed, as its click unticks the group.
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
+    EXPECT_TRUE(rows.groupBoxEnabled(0));
+    // A group made only of such items has a box that cannot tick anything: it is off and dimmed, until a
+    // row is ticked by its own box; then the group's box unticks it.
+    EXPECT_EQ(rows.groupState(1), CheckBox::State::off);
+    EXPECT_FALSE(rows.groupBoxEnabled(1));
+    list->clickRow(rows.headerRow(1));
+    EXPECT_EQ(model->selection(), (IdentifierSet{cache.id}));
+    list->clickRow(rows.headerRow(1) + 1);
+    EXPECT_EQ(model->selection(), (IdentifierSet{cache.id, movedLog.id}));
+    EXPECT_EQ(rows.groupState(1), CheckBox::State::on);
+    EXPECT_TRUE(rows.groupBoxEnabled(1));
+    list->clickRow(rows.headerRow(1));
     EXPECT_EQ(model->selection(), (IdentifierSet{cache.id}));
     // The group's box neither ticks it nor leaves it ticked; the row's own box does.
     list->clickRow(rows.headerRow(0));
@@ -537,9 +555,23 @@ TEST_F(CandidatesPageTest, AMovedFoldersItemSaysSoAndGoesToTheTrash) {
     EXPECT_EQ(model->selection(), (IdentifierSet{cache.id, moved.id}));
     list->clickRow(rows.headerRow(0));
     EXPECT_TRUE(model->selection().empty());
+    // The note under the list says what the selection does, in either mode: the moved folder's item goes to
+    // the Trash though its kind is deleted at once; alone, everything goes there.
+    const std::map<CleaningMode, QString> notes = {
+        {CleaningMode::safe,
+         "Caches, logs and build files are deleted right away, unless they lie in a folder "
+         "a variable moved; everything else goes to the Trash."},
+        {CleaningMode::full, "Full mode: everything is deleted right away, except what lies in a folder a "
+                             "variable moved: that goes to the Trash."}};
     for (CleaningMode mode : {CleaningMode::safe, CleaningMode::full}) {
+        SCOPED_TRACE(mode == CleaningMode::full ? "full" : "safe");
         const auto snapshot = CandidatesPage::makeSnapshot({cache, moved}, {cache.id, moved.id}, mode);
         EXPECT_TRUE(snapshot.mixedDelete);
         EXPECT_EQ(snapshot.deletedBytes, 300'000);
+        EXPECT_EQ(CandidatesPage::barNote(AppSection::junk, snapshot, mode), notes.at(mode));
+        const auto onlyMoved = CandidatesPage::makeSnapshot({cache, moved}, {moved.id}, mode);
+        EXPECT_EQ(onlyMoved.actionTitle(), QStringLiteral("Move 2 MB to Trash"));
+        EXPECT_EQ(CandidatesPage::barNote(AppSection::junk, onlyMoved, mode),
+                  QStringLiteral("Everything goes to the Trash, so you can put it back."));
     }
 }

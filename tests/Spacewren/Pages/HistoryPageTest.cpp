@@ -75,6 +75,11 @@ TEST(HistoryPage, NoEntries) {
     EXPECT_EQ(b->page->showOlderButton(), nullptr);
     QTest::mouseClick(b->page->openTrashButton(), Qt::LeftButton);
     EXPECT_EQ(b->openTrash, 1);
+    EXPECT_EQ(b->page->emptyText(), QStringLiteral("Nothing removed yet."));
+    // While a cleanup runs its entries are not read yet: the page does not say nothing was removed.
+    b->page->setRemovalRunning(true);
+    EXPECT_EQ(b->page->emptyText(),
+              QStringLiteral("A cleanup is running. What it removes shows here when it ends."));
 }
 
 TEST(HistoryPage, DaysNewestFirstWithTitlesAndMovedBytes) {

@@ -12,6 +12,12 @@
 #include "Spacewren/Shell/EmptyTrashDialog.h"
 
 #include "Platform/Trash.h"
+#include "Platform/UserDefaults.h"
+#include "Spacewren/Services/LiveEngine.h"
+#include "Support/App/RecordingNotificationCenter.h"
+#include "Support/ChildProcess.h"
+#include "Support/TempDir.h"
+#include "WrenbaseDirect/TempFilesFinder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,7 +27,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Spacewren;
 using std::chrono::hours;
@@ -373,3 +383,166 @@ TEST_F(TrashPageTest, SaysWhichTrashFoldersEmptyingLeavesAloneBeforeEmptying) {
     settle();
     EXPECT_FALSE(p.leftAloneNote()->isVisible());
 }
+
+namespace {
+
+// A home Trash emptying leaves alone (another user's, a link elsewhere) while the Trash folders it reaches
+// hold nothing is not called empty; a figure that left out what it could not read is no reason to call it
+// empty or to turn Empty Trash off.
+TEST_F(TrashPageTest, NothingToEmptyBesideARefusedTrashOrAPartialFigureIsNotCalledEmpty) {
+    ready();
+    setTrash(0);
+    model->setPartial({Wrenbase::Category::trash});
+    auto& p = show();
+    EXPECT_EQ(p.content(), TrashPage::Content::openInFinder);
+    EXPECT_TRUE(p.emptyButton()->isEnabled()) << "what could not be read may still be emptied";
+    model->setPartial({});
+    EXPECT_EQ(p.content(), TrashPage::Content::empty);
+
+    engine.trashFoldersLeftAloneOp.finish(
+        {"The Trash “/home/u/.local/share/Trash/files” was left alone: it belongs to another user."});
+    ASSERT_TRUE(waitFor([&] { return p.leftAloneNote()->isVisible(); }));
+    EXPECT_EQ(p.content(), TrashPage::Content::leftAlone);
+    EXPECT_TRUE(contentTexts().contains("Nothing here can be emptied: the Trash named above is left alone."))
+        << contentTexts().join("|").toStdString();
+    EXPECT_FALSE(contentTexts().contains("The Trash is empty."));
+    EXPECT_FALSE(p.emptyButton()->isEnabled()) << "nothing it can empty";
+    // Beside a Trash left alone, one whose figure left part out may still hold what can be emptied.
+    model->setPartial({Wrenbase::Category::trash});
+    EXPECT_EQ(p.content(), TrashPage::Content::openInFinder);
+    EXPECT_TRUE(p.emptyButton()->isEnabled());
+}
+
+// Inside the run as an ordinary user: the real engine and model scan a home whose Trash holds a trashed
+// project with a folder of another user's, and a plain trashed file.
+void scanAndEmptyAsAnOrdinaryUser(const std::filesystem::path& dir) {
+    ASSERT_NE(::geteuid(), 0u) << "this part runs as an ordinary user";
+    const std::filesystem::path home = dir / "home";
+    const std::filesystem::path files = Platform::trashFolder(home);
+    const std::int64_t whole = std::atoll(std::getenv("SPACEWREN_TRASH_WHOLE"));
+
+    AppSettings settings(
+        Platform::UserDefaults(dir / "user/settings.json"), [] { return std::vector<std::string>{}; },
+        [](const std::vector<std::string>&) {}, home);
+    LiveEngine::Environment environment;
+    environment.home = home;
+    environment.volume = home;
+    environment.applicationFolder = dir / "user/support";
+    environment.launchctl = (dir / "user/launchctl").native();
+    environment.registry = WrenbaseDirect::AppRegistry::inert();
+    environment.appRoots = std::vector<std::filesystem::path>{};
+    environment.idRoots = std::vector<std::filesystem::path>{};
+    environment.tempRoots = std::vector<WrenbaseDirect::TempFilesFinder::Root>{};
+    environment.trashVolumes = std::vector<std::filesystem::path>{};
+    LiveEngine engine(settings, environment);
+    AppModel::Hooks hooks;
+    hooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();
+    hooks.home = home;
+    hooks.applicationSupportDirectory = dir / "user/support";
+    hooks.settleDelay = std::chrono::milliseconds(0);
+    AppModel model(engine, settings, nullptr, hooks);
+
+    model.startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasScanned() && !model.isScanning(); }, 240'000))
+        << "the scan did not end";
+    ASSERT_TRUE(model.categories().contains(Wrenbase::Category::trash)) << "the Trash has a figure";
+    const std::int64_t figure = model.categories().at(Wrenbase::Category::trash);
+    EXPECT_GE(figure, TestSupport::allocated(files / "plain.bin") +
+                          TestSupport::allocated(files / "project/notes.txt"));
+    EXPECT_LE(figure, whole);
+    EXPECT_TRUE(model.partial().contains(Wrenbase::Category::trash)) << "and says it is partial";
+    EXPECT_FALSE(model.unreadable().contains(Wrenbase::Category::trash));
+
+    TrashPage page(model);
+    TestSupport::showPage(page);
+    ASSERT_NE(page.emptyButton(), nullptr);
+    EXPECT_TRUE(page.emptyButton()->isEnabled());
+
+    model.emptyTrash(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWorking(); }, 120'000)) << "emptying did not end";
+    EXPECT_FALSE(std::filesystem::exists(files / "plain.bin"));
+    // The item it cannot delete stays whole, with its record, and is named after it.
+    EXPECT_TRUE(std::filesystem::exists(files / "project/notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(files.parent_path() / "info/project.trashinfo"));
+    ASSERT_TRUE(model.lastNotice().has_value());
+    EXPECT_TRUE(model.lastNotice()->contains("project")) << model.lastNotice()->toStdString();
+}
+
+// A trashed project whose build folder another user made (a container's output) as an ordinary user meets
+// it: the Trash figure counts what can be read and says it is partial, Empty Trash stays on, and emptying
+// deletes what it can. The tests run as root, so the process runs this test again as user 65534.
+TEST(TrashPageAsAnOrdinaryUser, AFolderOfAnotherUsersLeavesAPartialFigureAndEmptyTrashOn) {
+    if (const char* inside = std::getenv("SPACEWREN_TRASH_TEST_DIR")) {
+        scanAndEmptyAsAnOrdinaryUser(inside);
+        return;
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making another user's folder in the Trash needs root; run as root, this test runs "
+                        "itself again as an ordinary user";
+    }
+    TestSupport::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::filesystem::path home = dir / "home";
+    const std::filesystem::path files = Platform::trashFolder(home);
+    const std::filesystem::path info = files.parent_path() / "info";
+    TestSupport::writeFileOfSize(files / "project/notes.txt", 100'000);
+    TestSupport::writeFileOfSize(files / "project/build/out.o", 300'000);
+    TestSupport::writeFileOfSize(files / "plain.bin", 200'000);
+    TestSupport::writeFile(info / "project.trashinfo", "[Trash Info]\nPath=/x/project\n");
+    TestSupport::writeFile(info / "plain.bin.trashinfo", "[Trash Info]\nPath=/x/plain.bin\n");
+    std::filesystem::create_directories(dir / "user");
+    const std::int64_t whole = TestSupport::allocated(files / "project/notes.txt") +
+                               TestSupport::allocated(files / "project/build/out.o") +
+                               TestSupport::allocated(files / "plain.bin");
+    // Everything the user's own, but the build folder: root's, closed to others.
+    for (const std::filesystem::path& top : {home, dir / "user"}) {
+        ASSERT_EQ(::lchown(top.c_str(), 65534, 65534), 0);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+        }
+    }
+    for (const std::filesystem::path& theirs : {files / "project/build", files / "project/build/out.o"}) {
+        ASSERT_EQ(::lchown(theirs.c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chmod((files / "project/build").c_str(), 0700), 0);
+    for (const std::filesystem::path& own : {files.parent_path(), files, info}) {
+        ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+    }
+
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::optional<std::string> answer = TestSupport::runAsNobody([&] {
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "TMPDIR"}) {
+            ::unsetenv(name);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("SPACEWREN_TRASH_TEST_DIR", dir.path().c_str(), 1);
+        ::setenv("SPACEWREN_TRASH_WHOLE", std::to_string(whole).c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const std::string command =
+            "'" + self.native() + "' --gtest_filter=TrashPageAsAnOrdinaryUser.* 2>&1; echo \"exit $?\"";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return std::string("popen failed");
+        }
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, got);
+        }
+        ::pclose(pipe);
+        return output;
+    });
+    if (!answer) {
+        GTEST_SKIP() << "cannot run as another user here";
+    }
+    if (answer->find("exit 126") != std::string::npos) {
+        GTEST_SKIP() << "the test program cannot be run by an ordinary user from where it lies: " << *answer;
+    }
+    EXPECT_NE(answer->find("[  PASSED  ] 1 test"), std::string::npos) << *answer;
+    EXPECT_NE(answer->find("exit 0"), std::string::npos) << *answer;
+    EXPECT_FALSE(std::filesystem::exists(files / "plain.bin"));
+    EXPECT_TRUE(std::filesystem::exists(files / "project/build/out.o")) << "another user's stays";
+}
+
+} // namespace

@@ -508,6 +508,21 @@ TEST(LiveEngine, TheScansTrashFigureIsWhatEmptyingDeletes) {
             for (const fs::path& volume : volumes) {
                 EXPECT_TRUE(TestSupport::namesIn(volume / (".Trash-" + uid) / "files").empty());
             }
+            // The log names a Trash folder emptying acted on, never the home's it left alone.
+            std::vector<std::string> named;
+            for (const DeletionLogEntry& line : DeletionLog(fixture.support / "deletions.log").recent(10)) {
+                if (line.mode == LogMode::emptyTrash) {
+                    named.push_back(line.path);
+                }
+            }
+            if (homeAccepted) {
+                EXPECT_EQ(named, std::vector<std::string>{fixture.trash().native()});
+            } else if (!volumes.empty()) {
+                EXPECT_EQ(named,
+                          std::vector<std::string>{(volumes.front() / (".Trash-" + uid) / "files").native()});
+            } else {
+                EXPECT_TRUE(named.empty()) << named.front();
+            }
         }
     }
 }

@@ -62,7 +62,7 @@ TEST_F(QuitAfterWorkTest, ARemovalEndsAfterTheItemsInHandThenTheApplicationQuits
     EXPECT_EQ(quits, 0);
 
     const auto chunk = std::get<0>(engine.removeOp.calls[0]);
-    engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0});
+    engine.removeOp.finish(Wrenbase::RemovalResult{chunk, {}, {}, 0, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return quits == 1; }));
     EXPECT_EQ(engine.removeOp.calls.size(), 1u) << "the items not yet begun are left alone";
     EXPECT_FALSE(model.isWorking());
@@ -102,10 +102,13 @@ TEST_F(QuitAfterWorkTest, TheWindowAskedForAgainKeepsTheApplication) {
     quitting->cancel();
     EXPECT_FALSE(quitting->isWaiting());
 
-    engine.removeOp.finish(Wrenbase::RemovalResult{std::get<0>(engine.removeOp.calls[0]), {}, {}, 0});
+    engine.removeOp.finish(
+        Wrenbase::RemovalResult{std::get<0>(engine.removeOp.calls[0]), {}, {}, 0, std::nullopt});
     ASSERT_TRUE(waitFor([&] { return !model.isWorking(); }));
     settle();
     EXPECT_EQ(quits, 0);
+    // The quit that was called off left nothing: the removal ended, and its report does not say it stopped.
+    EXPECT_EQ(notice(model), "Moved 1 KB to the Trash. Spacewren deletes it for good after 7 days.");
 }
 
 } // namespace

@@ -57,7 +57,7 @@ class SlowRemovalEngine : public TestSupport::FakeEngine {
                 fs::remove_all(candidate.url);
                 append(folder / "removed.log", candidate.url.filename().string());
             }
-            return Wrenbase::RemovalResult{candidates, {}, {}, 0};
+            return Wrenbase::RemovalResult{candidates, {}, {}, 0, std::nullopt};
         });
     }
 

@@ -29,7 +29,7 @@ class ScriptedEngine : public FakeEngine {
     // A script that removes every item it is given.
     static RemoveScript removingAll() {
         return [](const std::vector<Wrenbase::CleanupCandidate>& chunk, Wrenbase::RemovalMode) {
-            return Wrenbase::RemovalResult{chunk, {}, {}, 0};
+            return Wrenbase::RemovalResult{chunk, {}, {}, 0, std::nullopt};
         };
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -440,6 +441,56 @@ TEST(DeletionLog, WriterWaitingOnARotatedFileReopens) {
 
     EXPECT_EQ(readFile(dir / "deletions.1.log"), DeletionLog::encodeLine(entry("/old")));
     EXPECT_EQ(readFile(log.fileURL), DeletionLog::encodeLine(entry("/new")));
+}
+
+// Writers that meet one planted link at once: one sets it aside, the others find its name gone, and that
+// counts as set aside: every append is written, none fails.
+TEST(DeletionLog, WritersMeetingOnePlantedLinkAllAppend) {
+    TempDir dir;
+    DeletionLog log(dir / "deletions.log");
+    writeFile(dir / "document.txt", "keep\n");
+    constexpr int writers = 8;
+    constexpr int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        std::error_code ignored;
+        fs::remove(log.fileURL, ignored);
+        fs::create_symlink(dir / "document.txt", log.fileURL);
+        const fs::path go = dir / ("go" + std::to_string(round));
+        std::vector<pid_t> children;
+        for (int w = 0; w < writers; ++w) {
+            children.push_back(startChild([&, w] {
+                // The set-aside notes are not this test's output.
+                if (std::freopen("/dev/null", "w", stderr) == nullptr) {
+                    return 2;
+                }
+                while (!fs::exists(go)) {
+                    std::this_thread::yield();
+                }
+                try {
+                    log.append({entry("/w" + std::to_string(w))});
+                } catch (const std::exception& error) {
+                    writeFile(dir / ("failed" + std::to_string(w)), error.what());
+                    return 1;
+                }
+                return 0;
+            }));
+        }
+        writeFile(go, "");
+        std::string failed;
+        for (pid_t child : children) {
+            if (int code = waitForExitCode(child); code != 0) {
+                failed += " ended with " + std::to_string(code);
+            }
+        }
+        for (int w = 0; w < writers; ++w) {
+            if (fs::exists(dir / ("failed" + std::to_string(w)))) {
+                failed += ": " + readFile(dir / ("failed" + std::to_string(w)));
+            }
+        }
+        ASSERT_EQ(failed, "") << "round " << round;
+        ASSERT_EQ(log.recent(100).size(), std::size_t(writers)) << "round " << round;
+    }
+    EXPECT_EQ(readFile(dir / "document.txt"), "keep\n");
 }
 
 // A batch that cannot be written whole is taken back out, so the next entry is not glued to a fragment.

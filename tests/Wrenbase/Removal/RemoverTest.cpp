@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,6 +377,42 @@ TEST(Remover, UnwritableLogStillRemovesEverything) {
     EXPECT_FALSE(fs::exists(f.caches / "a"));
     EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
     EXPECT_FALSE(fs::exists(f.caches / "b"));
+}
+
+// Another program keeps a shared lock on the log (an old, readable log it opened): the removal waits a
+// bounded time for it, then fails whole with words for the user, and nothing is moved.
+TEST(Remover, ALogHeldByAnotherProgramFailsTheRemovalBeforeAnythingMoves) {
+    Fixture f;
+    const fs::path item = f.caches / "com.example.app";
+    writeFileOfSize(item / "cache.db", 4096);
+    f.log.append({DeletionLogEntry{std::chrono::system_clock::now(), LogMode::trash, 1, LogStatus::trashed,
+                                   "/earlier", std::nullopt, std::nullopt}});
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = startChild([&] {
+        int fd = ::open(f.log.fileURL.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "x", 1) != 1) {
+            return 1;
+        }
+        ::pause();
+        return 0;
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other program holds the lock";
+
+    const CleanupCandidate chosen = f.candidate(item);
+    RemovalResult result = f.remover().remove({chosen}, RemovalMode::trash);
+    ::kill(holder, SIGKILL);
+    waitForExitCode(holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    EXPECT_EQ(result.failure, "the deletion log is held by another program");
+    EXPECT_EQ(result.failed, std::vector<CleanupCandidate>{chosen});
+    EXPECT_TRUE(result.trashed.empty());
+    EXPECT_TRUE(fs::exists(item / "cache.db"));
+    EXPECT_TRUE(f.trasher->moved.empty());
+    EXPECT_EQ(f.entries().size(), 1u) << "nothing written";
 }
 
 TEST(Remover, UnwritableLogCountsEachCompanionsLine) {

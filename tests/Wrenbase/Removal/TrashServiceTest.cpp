@@ -170,10 +170,44 @@ TEST_F(TrashServiceTest, WhatTheFinderSaysItDeletedIsWhatEmptyingFreed) {
     // The size known from the last scan is stale: what was deleted is logged and given back.
     auto finder = std::make_shared<FakeFinder>();
     finder->told = {63'000'000,
-                    {"The Trash “/media/stick/.Trash-1000” was left alone: it belongs to another user."}};
+                    {"The Trash “/media/stick/.Trash-1000” was left alone: it belongs to another user."},
+                    std::nullopt};
     EXPECT_EQ(service(finder).emptyTrash(12'000'000),
               (TrashService::Emptied{true, 63'000'000, finder->told.leftAlone}));
     EXPECT_EQ(log.recent(1).at(0).bytes, 63'000'000);
+}
+
+// The emptying's line names a Trash folder it acted on, never one it left alone: the home's when it emptied
+// it, else the first it did; no line when it acted on none.
+TEST_F(TrashServiceTest, TheEmptyingsLineNamesOnlyATrashItActedOn) {
+    const std::filesystem::path homeTrash = Platform::trashFolder(home);
+    const std::filesystem::path stick = "/media/stick/.Trash-1000/files";
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::filesystem::path>> actedOn;
+        std::optional<std::filesystem::path> logged;
+    };
+    const Case cases[] = {
+        {"the automation tells none", std::nullopt, homeTrash},
+        {"the home Trash and a volume's", std::vector{homeTrash, stick}, homeTrash},
+        {"a refused home Trash beside a volume's", std::vector{stick}, stick},
+        {"a refused home Trash alone", std::vector<std::filesystem::path>{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(log.fileURL.parent_path());
+        auto finder = std::make_shared<FakeFinder>();
+        finder->told = {1000, {}, c.actedOn};
+        EXPECT_EQ(service(finder).emptyTrash(1000), (TrashService::Emptied{true, 1000, {}}));
+        const std::vector<DeletionLogEntry> lines = log.recent(10);
+        if (!c.logged) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].mode, LogMode::emptyTrash);
+        EXPECT_EQ(lines[0].path, c.logged->native());
+    }
 }
 
 TEST_F(TrashServiceTest, EmptyingFailures) {
@@ -476,6 +510,10 @@ TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecords
         std::filesystem::create_symlink(outside, file);
     };
     const auto aFifo = [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+    // Another name of the document itself: appending would write into it, and a chmod change its mode.
+    const auto aHardLink = [&](const std::filesystem::path& file) {
+        std::filesystem::create_hard_link(outside, file);
+    };
     const auto anotherUsersFile = [](const std::filesystem::path& file) {
         writeFile(file, "/t/files/x\t1\t2\t32768\t-\n");
         ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
@@ -509,9 +547,11 @@ TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecords
         {"a link to a document", false, aLink, {}, true},
         {"a FIFO", false, aFifo, {}, true},
         {"another user's file", false, anotherUsersFile, {}, true},
+        {"a hard link to a document", false, aHardLink, {}, true},
         {"the log a link to a document", true, aLink, {}, true},
         {"the log a FIFO", true, aFifo, {}, true},
         {"the log another user's file", true, anotherUsersFile, {}, true},
+        {"the log a hard link to a document", true, aHardLink, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,6 +559,7 @@ TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecords
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(dir.path() / "app");
         writeFile(outside, letter);
+        ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
         const TrashedItems records = TrashedItems::beside(log);
         c.before(c.inTheLog ? log.fileURL : records.fileURL);
 
@@ -533,6 +574,9 @@ TEST_F(TrashServiceTest, EachTrashedItemIsPurgedOnTimeWhateverStandsInTheRecords
         EXPECT_EQ(service(nullptr).purgeTrashedItems(acceptAll, 20'000), (TrashService::Purged{1, 1000}));
         EXPECT_FALSE(std::filesystem::exists(*trashed.trashPath));
         EXPECT_EQ(readFile(outside), letter);
+        struct stat document {};
+        ASSERT_EQ(::stat(outside.c_str(), &document), 0);
+        EXPECT_EQ(document.st_mode & 0777, 0644u) << "the document's mode is its own";
         EXPECT_EQ(said.find("set aside") != std::string::npos, c.setAside) << said;
         if (c.setAside) {
             const std::filesystem::path file = c.inTheLog ? log.fileURL : records.fileURL;

@@ -282,6 +282,48 @@ TEST(ScanCoordinator, AnEmptyReadableTrash) {
     }
 }
 
+// The engine's own measure of the Trash takes the place of the Trash pass: it is asked once, beside the
+// passes, and the Trash is not walked a second time; a measure that left part out makes the figure partial,
+// and none makes it unreadable.
+TEST(ScanCoordinator, TheEnginesTrashMeasureTakesThePlaceOfTheTrashPass) {
+    struct Case {
+        const char* name;
+        std::optional<FinderTrashing::Measured> answer;
+        std::string account;
+    };
+    const Case cases[] = {
+        {"whole", FinderTrashing::Measured{123, false},
+         "trash=123 events=1 unreadable= partial= last=systemData"},
+        {"partial", FinderTrashing::Measured{456, true},
+         "trash=456 events=1 unreadable= partial=trash, last=systemData"},
+        {"unknown", std::nullopt, "trash=none events=0 unreadable=trash, partial= last=systemData"},
+    };
+    TempDir dir;
+    const fs::path trash = Platform::trashFolder(dir.path());
+    writeFileOfSize(trash / "project/notes.txt", 5000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> asked = 0;
+        ScanSettings settings({dir / "Projects"}, largeFileMin, std::nullopt, dir.path());
+        ScanCoordinator coordinator(dir.path(), settings, FileScanner{}, {}, {}, [&] {
+            ++asked;
+            return c.answer;
+        });
+        Recorder recorder;
+        ScanSnapshot snapshot = coordinator.runScan(dir.path(), recorder.emit());
+        EXPECT_EQ(trashAccount(snapshot, recorder), c.account);
+        EXPECT_EQ(asked, 1);
+        for (const auto& [folder, bytes] : snapshot.folders) {
+            EXPECT_FALSE(folder.starts_with(trash.parent_path().native())) << "walked: " << folder;
+        }
+        for (const ScanEvent& event : recorder.events) {
+            if (const auto* progress = std::get_if<ScanEvent::Progress>(&event.value)) {
+                EXPECT_FALSE(progress->path.starts_with(trash.parent_path().native())) << progress->path;
+            }
+        }
+    }
+}
+
 TEST(ScanCoordinator, UnreadableRootsAndRefusedFolders) {
     struct Case {
         const char* name;
