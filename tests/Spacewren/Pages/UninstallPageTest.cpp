@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -290,11 +291,20 @@ TEST_F(UninstallPageTest, AnIconStillBeingReadWhenItsAppIsUninstalledGoesNowhere
     ASSERT_TRUE(waitFor([&] { return held == threads; }));
     page();
     ASSERT_TRUE(waitFor([&] { return page().visibleAppRows().size() == 2; }));
+    std::vector<QPointer<QLabel>> labels;
+    for (QWidget* row : page().visibleAppRows()) {
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            labels.emplace_back(label);
+        }
+    }
     chooseFigma();
     engine.removeScript = TestSupport::ScriptedEngine::removingAll();
     confirmMove();
     ASSERT_TRUE(waitFor([&] { return !page().chosen().has_value() && page().visibleAppRows().size() == 1; }));
     settle();
+    // Figma's row went with its labels, its icon's among them, while the icon was still to be read.
+    EXPECT_TRUE(
+        std::any_of(labels.begin(), labels.end(), [](const QPointer<QLabel>& label) { return !label; }));
 
     hold.release(threads);
     pool.waitForDone();
