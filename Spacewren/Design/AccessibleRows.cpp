@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace Spacewren {
@@ -38,6 +40,11 @@ struct StateSource {
 
 QHash<const QObject*, StateSource>& stateButtons() {
     static QHash<const QObject*, StateSource> all;
+    return all;
+}
+
+QHash<const QObject*, AccessibleValueSource>& spinSources() {
+    static QHash<const QObject*, AccessibleValueSource> all;
     return all;
 }
 
@@ -157,6 +164,9 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
         }
         const QRect shown = view_->viewport()->rect();
         state.offscreen = !shown.intersects(view_->visualRect(view_->model()->index(row_, 0)));
+        // The keyboard's row, as the reader is told when the list takes the focus.
+        state.focusable = view_->focusPolicy() != Qt::NoFocus;
+        state.focused = view_->hasFocus() && view_->currentIndex().row() == row_;
         return rowState(state, describe());
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -430,10 +440,58 @@ class TextItem : public QAccessibleWidget {
     }
 };
 
-// A pop-up picker named by its setting, its current choice as its value; the list it opens is its child.
-class PopUpItem : public QAccessibleWidget {
+// The words a control shows, as one line of read-only text. `wholeSelected`: the line reads as selected, as
+// the text of a pop-up does once a key chose it; a reader then says a replaced text whole.
+class ShownText : public QAccessibleTextInterface {
   public:
-    explicit PopUpItem(QComboBox* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+    explicit ShownText(bool wholeSelected) : wholeSelected_(wholeSelected) {}
+
+    virtual QString shownText() const = 0;
+
+    void selection(int index, int* start, int* end) const override {
+        *start = 0;
+        *end = index == 0 && selectionCount() == 1 ? characterCount() : 0;
+    }
+    int selectionCount() const override { return wholeSelected_ && characterCount() > 0 ? 1 : 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString all = shownText();
+        const int last = end < 0 || end > all.size() ? static_cast<int>(all.size()) : end;
+        const int first = std::clamp(start, 0, last);
+        return all.mid(first, last - first);
+    }
+    int characterCount() const override { return static_cast<int>(shownText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+  private:
+    bool wholeSelected_;
+};
+
+// A pop-up picker named by its setting, its current choice as its value and its text; the list it opens is
+// its child.
+class PopUpItem : public QAccessibleWidget, public ShownText {
+  public:
+    explicit PopUpItem(QComboBox* picker)
+        : QAccessibleWidget(picker, QAccessible::ComboBox), ShownText(true) {}
+    using ShownText::text;
+    QString shownText() const override { return picker()->currentText(); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
             return widget()->accessibleName().isEmpty() ? picker()->currentText()
@@ -491,6 +549,74 @@ class PopUpItem : public QAccessibleWidget {
     QComboBox* picker() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A stepper: a spin button named by its setting, its number as its value, the words shown for it as its text.
+class SpinItem : public QAccessibleWidget, public QAccessibleValueInterface, public ShownText {
+  public:
+    explicit SpinItem(QWidget* widget) : QAccessibleWidget(widget, QAccessible::SpinBox), ShownText(false) {}
+    using ShownText::text;
+
+    QString shownText() const override {
+        const AccessibleValueSource* found = source();
+        return found != nullptr && found->text ? found->text() : QString();
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return shownText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override {
+        const AccessibleValueSource* found = source();
+        return found != nullptr && found->value ? QVariant(found->value()) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        const AccessibleValueSource* found = source();
+        if (found != nullptr && found->setValue && widget()->isEnabled() && value.canConvert<double>()) {
+            found->setValue(std::clamp(value.toDouble(), found->low, found->high));
+        }
+    }
+    QVariant maximumValue() const override {
+        const AccessibleValueSource* found = source();
+        return found != nullptr ? QVariant(found->high) : QVariant();
+    }
+    QVariant minimumValue() const override {
+        const AccessibleValueSource* found = source();
+        return found != nullptr ? QVariant(found->low) : QVariant();
+    }
+    QVariant minimumStepSize() const override { return 1.0; }
+
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled()) {
+            return {};
+        }
+        return {increaseAction(), decreaseAction(), setFocusAction()};
+    }
+    void doAction(const QString& name) override {
+        if (name == increaseAction() || name == decreaseAction()) {
+            const double step = name == increaseAction() ? 1 : -1;
+            setCurrentValue(currentValue().toDouble() + step);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+  private:
+    const AccessibleValueSource* source() const {
+        const auto found = spinSources().constFind(widget());
+        return found != spinSources().constEnd() ? &*found : nullptr;
+    }
+};
+
 // The shared check box: a check box with its state, toggled by its action.
 class CheckBoxItem : public QAccessibleWidget {
   public:
@@ -508,11 +634,20 @@ class CheckBoxItem : public QAccessibleWidget {
         }
         return QAccessibleWidget::text(kind);
     }
-    QStringList actionNames() const override { return {toggleAction()}; }
+    // Focusing it too, where the keyboard reaches it: a reader moves the keyboard to a control that way.
+    QStringList actionNames() const override {
+        QStringList names{toggleAction()};
+        if (widget()->isEnabled() && widget()->focusPolicy() != Qt::NoFocus) {
+            names << setFocusAction();
+        }
+        return names;
+    }
     void doAction(const QString& name) override {
         if (name == toggleAction() && widget()->isEnabled()) {
             static_cast<CheckBox*>(widget())->click();
+            return;
         }
+        QAccessibleWidget::doAction(name);
     }
 };
 
@@ -542,6 +677,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
         if (object->property(tabProperty).toBool()) {
             return new TabItem(button);
         }
+    }
+    if (spinSources().contains(object)) {
+        return new SpinItem(widget);
     }
     if (className == QLatin1String("Spacewren::CheckBox")) {
         return new CheckBoxItem(static_cast<CheckBox*>(widget));
@@ -578,8 +716,42 @@ void dropGenericInterface(QObject* object, bool (*isOurs)(QAccessibleInterface*)
     }
 }
 
+namespace {
+
+// Tells assistive technology which row has the keyboard once `view` has the focus. Qt tells the view's own
+// focus last, after the row's, so a reader would name only the list ("System junk. list.").
+class FocusedRowTeller : public QObject {
+  public:
+    explicit FocusedRowTeller(QAbstractItemView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [this] { tell(); });
+        }
+        return false;
+    }
+
+  private:
+    void tell() {
+        const QModelIndex current = view_->currentIndex();
+        if (!QAccessible::isActive() || !view_->hasFocus() || !current.isValid()) {
+            return;
+        }
+        QAccessibleEvent event(view_, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+
+    QAbstractItemView* view_;
+};
+
+} // namespace
+
 void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source) {
     installFactory();
+    new FocusedRowTeller(view);
     sources().insert(view, std::move(source));
     QObject::connect(view, &QObject::destroyed, [view] { sources().remove(view); });
     dropGenericInterface(view, [](QAccessibleInterface* i) { return dynamic_cast<RowList*>(i) != nullptr; });
@@ -663,12 +835,34 @@ void makePopUpAccessible(QComboBox* picker) {
     dropGenericInterface(picker,
                          [](QAccessibleInterface* i) { return dynamic_cast<PopUpItem*>(i) != nullptr; });
     QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [picker] {
-        if (!QAccessible::isActive() || !picker->accessibleDescription().isEmpty()) {
+        if (!QAccessible::isActive()) {
             return;
         }
-        QAccessibleEvent event(picker, QAccessible::DescriptionChanged);
+        // Qt 6.4's AT-SPI bridge tells a changed name or description without the new text, and a combo box's
+        // new value as a change of selection that a reader cannot follow without a selection interface the
+        // bridge lacks. The new choice as text put in place, selected, is what a reader on the pop-up says.
+        // Only the insertion: a removal of the selected text would be read as "selection deleted".
+        QAccessibleTextInsertEvent event(picker, 0, picker->currentText());
         QAccessible::updateAccessibility(&event);
     });
+}
+
+void makeSpinAccessible(QWidget* widget, AccessibleValueSource source) {
+    installFactory();
+    spinSources().insert(widget, std::move(source));
+    QObject::connect(widget, &QObject::destroyed, [widget] { spinSources().remove(widget); });
+    dropGenericInterface(widget,
+                         [](QAccessibleInterface* i) { return dynamic_cast<SpinItem*>(i) != nullptr; });
+}
+
+void announceValueChange(QWidget* widget) {
+    const auto found = spinSources().constFind(widget);
+    if (!QAccessible::isActive() || found == spinSources().constEnd() || !found->value) {
+        return;
+    }
+    // Sent as a change of value: the bridge tells it to a reader, which reads the text anew.
+    QAccessibleValueChangeEvent event(widget, found->value());
+    QAccessible::updateAccessibility(&event);
 }
 
 PaintedText::PaintedText() {

@@ -61,9 +61,26 @@ void announceCheckState(QAbstractButton* button);
 // setting its choices are for).
 void makeGroupAccessible(QWidget* widget);
 // Lets assistive technology read the pop-up picker `picker` named by its accessible name (the setting),
-// with the current choice as its value and, unless it has a description of its own, as its description:
-// the one text of the two that a reader on the AT-SPI bus is sent.
+// with the current choice as its value, as the text it shows and, unless it has a description of its own, as
+// its description. A new choice, however made, is told as that text replaced: what a reader on the pop-up
+// says.
 void makePopUpAccessible(QComboBox* picker);
+
+// What a stepper tells assistive technology: its number within its range, the words shown for it ("11 GB"),
+// and how a reader sets it.
+struct AccessibleValueSource {
+    std::function<double()> value;
+    double low = 0;
+    double high = 0;
+    std::function<QString()> text;
+    std::function<void(double)> setValue;
+};
+// Lets assistive technology read `widget` as a spin button named by its accessible name, with its value and
+// the words shown for it; a reader's increase and decrease step it by one.
+void makeSpinAccessible(QWidget* widget, AccessibleValueSource source);
+// Tells assistive technology that the value of the spin button `widget` changed: a reader on it says the new
+// words.
+void announceValueChange(QWidget* widget);
 
 // A view that paints its own text: assistive technology reads it as static text named by its whole text,
 // never the shortened form drawn. A changed text is told with `announceTextChange`.

@@ -1,5 +1,7 @@
 #include "Spacewren/Design/ActionFocus.h"
 
+#include "Spacewren/Design/SectionScaffold.h"
+
 #include <QWidget>
 
 namespace Spacewren {
@@ -45,12 +47,19 @@ bool focusIntoPage(QWidget* page) {
             break;
         }
     }
-    const std::vector<QWidget*> stops = tabStops(page);
-    if (stops.empty()) {
-        return false;
+    if (const std::vector<QWidget*> stops = tabStops(page); !stops.empty()) {
+        stops.front()->setFocus(Qt::OtherFocusReason);
+        return true;
     }
-    stops.front()->setFocus(Qt::OtherFocusReason);
-    return true;
+    // Nothing left to act on (the action emptied the page): the keyboard stays in the page, on its heading,
+    // rather than falling to whatever comes next in the window.
+    for (QWidget* widget : candidates) {
+        if (auto* scaffold = qobject_cast<SectionScaffold*>(widget);
+            scaffold != nullptr && scaffold->isVisibleTo(page) && scaffold->focusHeading()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Spacewren

@@ -24,8 +24,8 @@ class ActionFocus {
 std::vector<QWidget*> tabStops(QWidget* root);
 // Whether the keyboard focus of `page`'s window lies on a shown, enabled control inside `page`.
 bool holdsFocus(const QWidget* page);
-// Puts the keyboard focus into `page`: where the page says (`ActionFocus`), else on its first Tab stop.
-// False when the page has nowhere to put it.
+// Puts the keyboard focus into `page`: where the page says (`ActionFocus`), else on its first Tab stop, else
+// on the heading of its scaffold. False when the page has nowhere to put it.
 bool focusIntoPage(QWidget* page);
 
 } // namespace Spacewren

@@ -59,6 +59,8 @@ void CheckBox::setState(State state) {
         fill_ = target;
     }
     update();
+    // Whatever changed it (Space, a click, a tick of its group elsewhere), a reader hears the new state.
+    announceCheckState(this);
 }
 
 QString CheckBox::accessibilityValue() const {

@@ -37,15 +37,25 @@ int ascent(const QFont& font) {
     return static_cast<int>(std::lround(QFontMetricsF(font).ascent()));
 }
 
-// Three runs of the headline on one baseline: the used size large, the rest small.
-class Headline : public QWidget {
+// Three runs of the headline on one baseline: the used size large, the rest small. A reader hears the one
+// sentence, not its runs (an empty one among them).
+class Headline : public QWidget, public PaintedText {
   public:
     Headline(ElidedLabel* prefix, ElidedLabel* used, ElidedLabel* suffix) : runs_{prefix, used, suffix} {
         for (ElidedLabel* run : runs_) {
             run->setParent(this);
             run->setIdealSize(true);
+            hideFromAccessibility(run);
         }
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QString accessibleText() const override {
+        QString text;
+        for (const ElidedLabel* run : runs_) {
+            text += run->text();
+        }
+        return text.simplified();
     }
 
     int baseline() const { return ascent(runs_[1]->font()); }
@@ -240,6 +250,7 @@ void HeaderView::setVolume(Wrenbase::VolumeUsage volume) {
     used_->setText(formatBytes(volume_.usedBytes()));
     suffix_->setText(fill(at < 0 ? pattern : pattern.mid(at + 2)));
     static_cast<Headline*>(headline_)->relayout();
+    announceTextChange(headline_);
     // Linux: the space the file system holds back is named, or used and available would not add up.
     available_->setText(
         volume_.reservedBytes > 0

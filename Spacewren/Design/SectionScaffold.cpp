@@ -114,6 +114,16 @@ void SectionScaffold::setDetail(std::optional<QString> detail) {
     detail_->setText(detail.value_or(QString()));
 }
 
+bool SectionScaffold::focusHeading() {
+    if (!bigText_->isVisibleTo(this)) {
+        return false;
+    }
+    // Focusable, so that a reader is told it holds the focus; not by Tab.
+    bigText_->setFocusPolicy(Qt::ClickFocus);
+    bigText_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void SectionScaffold::setScanning(bool scanning) {
     glyph_->setScanning(scanning);
 }

@@ -33,6 +33,9 @@ class SectionScaffold : public QWidget {
     // Puts the bar's controls after the content's in the Tab order, as the page reads; call after the page
     // placed controls of its content anew.
     void keepBarLast();
+    // Gives the keyboard focus to the page's heading, which is no Tab stop: where the keyboard stays when the
+    // page has no control left. False while the heading is hidden.
+    bool focusHeading();
 
     PixelGlyph* glyph() const { return glyph_; }
     QLabel* smallTitle() const { return smallTitle_; }

@@ -6,6 +6,7 @@
 #include "Spacewren/Design/Theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,8 +25,8 @@ class StepButton : public QAbstractButton {
         setFixedSize(22, 20);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        FocusRing::setRadius(this, 8);
+        // The stepper around it takes the keyboard; a click does not move it.
+        setFocusPolicy(Qt::NoFocus);
     }
 
   protected:
@@ -66,7 +67,12 @@ ValueStepper::ValueStepper(double value, double low, double high, std::function<
     buttons->setSpacing(2);
     down_ = new StepButton(false, tr("Decrement"));
     up_ = new StepButton(true, tr("Increment"));
-    makeGroupAccessible(this);
+    // The value is the spin button's own; its label is not read beside it.
+    hideFromAccessibility(label_);
+    makeSpinAccessible(this, {[this] { return value_; }, low_, high_, [this] { return this->text(); },
+                              [this](double value) { step(value - value_); }});
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setRadius(this, 8);
     buttons->addWidget(down_);
     buttons->addWidget(up_);
     layout->addLayout(buttons);
@@ -76,6 +82,7 @@ ValueStepper::ValueStepper(double value, double low, double high, std::function<
 }
 
 void ValueStepper::setValue(double value) {
+    const bool changed = value != value_;
     value_ = value;
     label_->setText(text());
     // A reader on a button hears the value it just changed.
@@ -83,6 +90,26 @@ void ValueStepper::setValue(double value) {
     up_->setAccessibleDescription(text());
     down_->setEnabled(value_ > low_);
     up_->setEnabled(value_ < high_);
+    if (changed) {
+        // A reader on the stepper says the new value, whatever changed it.
+        announceValueChange(this);
+    }
+}
+
+void ValueStepper::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Up) {
+        step(1);
+    } else if (event->key() == Qt::Key_Down) {
+        step(-1);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void ValueStepper::setSettingName(const QString& name) {

@@ -10,8 +10,10 @@ class QLabel;
 namespace Spacewren {
 
 // A number with its text and a stepper of two small buttons over a closed range, step 1: each press hands
-// the new value to `onChange`; the buttons stop at the ends of the range. Assistive technology reads the
-// buttons by the setting they change, the current value as their description.
+// the new value to `onChange`; the buttons stop at the ends of the range. The keyboard steps it as one
+// control: Tab reaches it, Up and Down step. Assistive technology reads it as a spin button named by its
+// setting, its value the text shown, and the buttons by the setting they change, the current value as their
+// description.
 class ValueStepper : public QWidget {
     Q_OBJECT
 
@@ -26,6 +28,9 @@ class ValueStepper : public QWidget {
     QString text() const;
     QAbstractButton* decrementButton() const { return down_; }
     QAbstractButton* incrementButton() const { return up_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void step(double delta);

@@ -129,6 +129,13 @@ void QuickTile::setValues(std::optional<std::int64_t> bytes, bool measuring, boo
     corner_->setPixmap(symbolPixmap(cornerSymbol(), 10, locked_ ? hexColor(hex) : Theme::textTertiary(),
                                     devicePixelRatioF()));
     corner_->setVisible(showsCorner());
+    // A reader hears the section with what the tile shows of it: its size, or that it asks for access.
+    const QString shown = locked_ ? tr("Allow access") : valueText();
+    setAccessibleName(shown.isEmpty()
+                          ? Spacewren::title(section_)
+                          : tr("%1, %2", "Quick tile, accessibility: the section's title, then its "
+                                         "size or what the tile asks")
+                                .arg(Spacewren::title(section_), shown));
     update();
 }
 

@@ -50,6 +50,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -85,7 +86,12 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     label->setScaledContents(true);
     // The program's name stands beside it.
     hideFromAccessibility(label);
-    auto show = [label, size, ratio](const QIcon& icon) {
+    // The row, and its label, may go (an uninstall, a rebuilt list) before a late icon arrives: the icon then
+    // goes nowhere. The continuation runs in the application's context, which outlives every row.
+    auto show = [label = QPointer<QLabel>(label), size, ratio](const QIcon& icon) {
+        if (label == nullptr) {
+            return;
+        }
         QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
         pixmap.setDevicePixelRatio(ratio);
         label->setPixmap(pixmap);
@@ -96,7 +102,7 @@ QWidget* appIcon(const InstalledApp& app, int size) {
         const int pixels = static_cast<int>(std::ceil(size * ratio));
         QtConcurrent::run(&taskPool(), [name, pixels] {
             return UninstallPage::programIconFile(name, pixels);
-        }).then(label, [show](const QImage& image) {
+        }).then(qApp, [show](const QImage& image) {
             if (!image.isNull()) {
                 show(QIcon(QPixmap::fromImage(image)));
             }
@@ -113,7 +119,7 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     const std::pair<QStringList, QStringList> folders = UninstallPage::iconSearchFolders();
     QtConcurrent::run(&taskPool(), [name, folders] {
         return UninstallPage::themeIconFilesArePlain(name, folders.first, folders.second);
-    }).then(label, [show, name](bool plain) {
+    }).then(qApp, [show, name](bool plain) {
         if (plain && QIcon::hasThemeIcon(name)) {
             show(QIcon::fromTheme(name));
         }

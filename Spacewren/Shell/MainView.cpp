@@ -716,12 +716,16 @@ void MainView::refreshSheet() {
         sheet->setPalette(palette);
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        // Closed any other way (Escape, the window's close button): the report is done with.
+        // Closed any other way (Escape, the window's close button): the report is done with, and the keyboard
+        // goes back into the page as it does after "Done".
         connect(sheet, &QDialog::finished, this, [this] {
             if (release(sheet_, this)) {
                 model_.setCleanupSummary(std::nullopt);
+                QTimer::singleShot(0, this, &MainView::settleFocus);
             }
         });
+        // The report takes the keyboard from the page; once it closes, the page has it back.
+        settleFocus_ = settleFocus_ || holdsFocus(page_);
         sheet_ = sheet;
     }
     // A new report replaces the one shown.

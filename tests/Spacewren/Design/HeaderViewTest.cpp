@@ -9,12 +9,14 @@
 #include "Support/Units.h"
 #include "Wrenbase/Scan/RealHome.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Spacewren;
@@ -35,6 +37,35 @@ std::unique_ptr<HeaderView> header(std::optional<HeaderView::Busy> status, bool 
 }
 
 } // namespace
+
+namespace {
+
+// The texts under `item` a reader is shown (not taken out as hidden), depth first.
+void shownTexts(QAccessibleInterface* item, QStringList& into) {
+    if (item == nullptr || item->state().invisible) {
+        return;
+    }
+    if (item->role() == QAccessible::StaticText) {
+        into << item->text(QAccessible::Name);
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        shownTexts(item->child(i), into);
+    }
+}
+
+} // namespace
+
+// The headline is read as the one sentence it shows, with no empty text before its figure.
+TEST(HeaderView, AReaderHearsTheHeadlineAsOneSentence) {
+    auto view = header(std::nullopt, false, false, {}, std::nullopt);
+    QStringList texts;
+    shownTexts(QAccessible::queryAccessibleInterface(view.get()), texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("588.0 GB of 1.00 TB used"))) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("588.0 GB"))) << texts.join('|').toStdString();
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.trimmed().isEmpty();
+    })) << texts.join('|').toStdString();
+}
 
 TEST(HeaderView, IdleShowsFreeSpaceAndTheNotice) {
     auto view = header(std::nullopt, false, false, {}, std::nullopt);

@@ -15,6 +15,7 @@
 
 #include "Wrenbase/Cancelled.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -177,9 +178,16 @@ TEST_F(OverviewPageTest, QuickTiles) {
     EXPECT_TRUE(trash->isLocked());
     EXPECT_EQ(trash->valueText(), QString());
     EXPECT_EQ(shown->tile(AppSection::installers)->valueText(), QStringLiteral("Nothing found"));
+    const auto heard = [](QuickTile* tile) {
+        return QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(heard(trash), QStringLiteral("Trash, Allow access"));
+    EXPECT_EQ(heard(shown->tile(AppSection::installers)), QStringLiteral("Installers, Nothing found"));
     model->setCategories({{Category::trash, 2'000'000'000}});
     EXPECT_FALSE(trash->isLocked());
     EXPECT_EQ(trash->valueText(), QStringLiteral("2.0 GB"));
+    // A reader hears the tile's section with its size.
+    EXPECT_EQ(heard(trash), QStringLiteral("Trash, 2.0 GB"));
 
     // The App Store edition never locks.
     model->setCategories({});

@@ -20,6 +20,9 @@
 #include <QListView>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Spacewren;
 using Wrenbase::CleanupCandidate;
 using Wrenbase::CleanupKind;
@@ -251,6 +254,38 @@ TEST_F(RowAccessibility, WithAScreenReaderRunningFromTheStartRowsAreTheAppsOwnAn
     EXPECT_EQ(model->selection().contains(cache.id), before);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return TestSupport::ScreenReader::tickChanges(&list, itemRow) == 2; }, 30'000));
+}
+
+// Tabbed into, a list tells the row the keyboard is on after it tells the list itself: the last focus a
+// reader hears is that row's, so the row is named rather than only the list.
+TEST_F(RowAccessibility, AListThatTakesTheFocusNamesItsCurrentRowLast) {
+    TestSupport::ScreenReader reader;
+    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
+    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
+    scanned({cache, log});
+    auto page = pageOver<CandidatesPage>(AppSection::junk);
+    page->show();
+    settle();
+    CandidateListView& list = *page->list();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list.hasFocus());
+    ASSERT_TRUE(list.currentIndex().isValid());
+    const auto lastFocus = [] {
+        const auto& events = TestSupport::ScreenReader::events();
+        const auto found = std::find_if(events.rbegin(), events.rend(),
+                                        [](const auto& event) { return event.type == QAccessible::Focus; });
+        return found != events.rend() ? std::optional(*found) : std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto focus = lastFocus();
+            return focus && focus->object == &list && focus->child == list.currentIndex().row();
+        },
+        30'000));
+    QAccessibleInterface* row = rowOf(list, list.currentIndex().row());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->state().focused);
+    EXPECT_FALSE(row->text(QAccessible::Name).isEmpty());
 }
 
 TEST_F(RowAccessibility, KeysMoveThroughACandidateListAndSpaceTicksTheCurrentRow) {

@@ -9,6 +9,7 @@
 #include "Spacewren/Model/RemovalReasonText.h"
 #include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Services/ByteText.h"
+#include "Spacewren/Services/WorkPool.h"
 #include "Spacewren/Shell/PageFactory.h"
 
 #include "Spacewren/Model/ModelFixture.h"
@@ -21,12 +22,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <memory>
 
 using namespace Spacewren;
@@ -257,6 +263,58 @@ TEST_F(UninstallPageTest, ABundleLeftAloneMovesNothingAndSaysSo) {
     EXPECT_EQ(names(UninstallPage::ownApps(model->installedAppsList())), std::vector<std::string>{"Slack"});
     EXPECT_EQ(engine.removeOp.calls.size(), 3u); // the bundle, then the ticked leftover
     EXPECT_TRUE(page().candidateRows().empty());
+}
+
+// The rows' icons are read off the main thread; an uninstall takes its app's row away, label and all, while
+// that reading may still run. Its late answer then goes nowhere (a Debug build once aborted on it) and the
+// rows that stay get theirs.
+TEST_F(UninstallPageTest, AnIconStillBeingReadWhenItsAppIsUninstalledGoesNowhere) {
+    const std::filesystem::path iconFile = home / "figma.png";
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(iconFile.string())));
+    for (InstalledApp* withIcon : {&figma, &slack}) {
+        withIcon->icon = iconFile.string();
+    }
+    engine.installedAppsOp.answer = UninstallPage::AppList{figma, safari, slack};
+    // Every thread of the task pool held, so that the icons wait behind them until the row has gone.
+    QThreadPool& pool = taskPool();
+    QSemaphore hold;
+    std::atomic<int> held = 0;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&] {
+            ++held;
+            hold.acquire();
+        });
+    }
+    ASSERT_TRUE(waitFor([&] { return held == threads; }));
+    page();
+    ASSERT_TRUE(waitFor([&] { return page().visibleAppRows().size() == 2; }));
+    std::vector<QPointer<QLabel>> labels;
+    for (QWidget* row : page().visibleAppRows()) {
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            labels.emplace_back(label);
+        }
+    }
+    chooseFigma();
+    engine.removeScript = TestSupport::ScriptedEngine::removingAll();
+    confirmMove();
+    ASSERT_TRUE(waitFor([&] { return !page().chosen().has_value() && page().visibleAppRows().size() == 1; }));
+    settle();
+    // Figma's row went with its labels, its icon's among them, while the icon was still to be read.
+    EXPECT_TRUE(
+        std::any_of(labels.begin(), labels.end(), [](const QPointer<QLabel>& label) { return !label; }));
+
+    hold.release(threads);
+    pool.waitForDone();
+    settle();
+    // Slack's icon came from the file, where the stand-in was drawn before.
+    const auto icons = page().visibleAppRows().front()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(icons.begin(), icons.end(), [](const QLabel* label) {
+        const QImage shown = label->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    }));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Mnemonic.h"
 #include "Spacewren/Design/PixelDissolve.h"
+#include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/CandidateListView.h"
@@ -436,6 +437,73 @@ TEST_F(KeyboardAccess, AfterInstallersMoveTheKeyboardStaysInThePageRatherThanThe
         return focus != nullptr && page->isAncestorOf(focus);
     })) << describe(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(qobject_cast<SidebarRow*>(QApplication::focusWidget()), nullptr);
+}
+
+// However the report of an action closes, and whether or not the action left rows, the keyboard stays in the
+// page: on the rows left, or on the page's heading once nothing is left to act on.
+TEST_F(KeyboardAccess, AfterAnActionThatEmptiesThePageOrAReportClosedWithEscapeTheKeyboardStaysInThePage) {
+    FocusRing::install();
+    enum class Ticks { asOffered, all, allButOne };
+    struct Case {
+        const char* name;
+        AppSection section;
+        Ticks ticks;
+        bool escape; // the report closed with Escape, else through the model as "Done" closes it
+    };
+    for (const Case& c : {Case{"installers as offered", AppSection::installers, Ticks::asOffered, false},
+                          Case{"all of system junk", AppSection::junk, Ticks::all, false},
+                          Case{"report closed with Escape", AppSection::junk, Ticks::allButOne, true}}) {
+        SCOPED_TRACE(c.name);
+        auto app = start();
+        MainWindow* window = activeWindow(*app);
+        ASSERT_NE(window, nullptr);
+        open(*app, c.section);
+        MainView& view = window->mainView();
+        auto* page = shownPage<CandidatesPage>(view);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(
+            waitUntil([&] { return page->actionButton()->isEnabled() && page->items().size() >= 2; }));
+        for (const auto& item : page->items()) {
+            const bool wanted =
+                c.ticks == Ticks::all || (c.ticks == Ticks::allButOne && item.id != page->items().front().id);
+            if (c.ticks != Ticks::asOffered && app->model().selection().contains(item.id) != wanted) {
+                page->toggle(item.id);
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled(); }));
+        page->actionButton()->setFocus(Qt::TabFocusReason);
+        page->actionButton()->click();
+        bool reported = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (view.permanentDeletionAlert() != nullptr) {
+                app->model().answerPermanentDeletion(true);
+            }
+            if (QDialog* sheet = view.cleanupReportSheet(); sheet != nullptr && !app->model().isWorking()) {
+                reported = true;
+                if (c.escape) {
+                    QTest::keyClick(sheet, Qt::Key_Escape);
+                } else {
+                    app->model().setCleanupSummary(std::nullopt);
+                }
+            }
+            return !app->model().isWorking() && view.cleanupReportSheet() == nullptr &&
+                   (reported || !c.escape);
+        }));
+        const bool emptied = c.ticks != Ticks::allButOne;
+        // The window's own focus: the offscreen platform gives no window back its activation after a dialog
+        // as a window manager does.
+        const auto settled = [&] {
+            QWidget* focus = window->focusWidget();
+            if (focus == nullptr || !page->isAncestorOf(focus)) {
+                return false;
+            }
+            return emptied ? focus == page->scaffold()->bigText() : focus == page->list();
+        };
+        EXPECT_TRUE(waitUntil(settled)) << describe(window->focusWidget()).toStdString() << " "
+                                        << nameOf(window->focusWidget()).toStdString();
+        EXPECT_EQ(page->list()->model()->rowCount() == 0, emptied);
+        EXPECT_EQ(qobject_cast<SidebarRow*>(window->focusWidget()), nullptr);
+    }
 }
 
 TEST_F(KeyboardAccess, AfterHistorysPutBackTheKeyboardGoesOnAtTheNextRowInThePage) {

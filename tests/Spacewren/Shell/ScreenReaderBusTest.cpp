@@ -1,6 +1,8 @@
 // The demo's controls as a screen reader reads them: over the real accessibility bus (at-spi2-core) of a
 // private session on a virtual display, from outside the process. What Qt's bridge sends, not what the
-// interfaces hold: a pop-up's choice, a check box's description before and after a tick, every button's name.
+// interfaces hold: a pop-up's choice, a check box's description before and after a tick, every button's name,
+// and the events a reader (Orca) speaks a change by: a tick's state-changed:checked, a pop-up's new choice as
+// text-changed:insert (the text carried), a stepper's property-change:accessible-value (its text read anew).
 #include "Support/App/AccessibilityBus.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 using TestSupport::AccessibilityBus;
+using TestSupport::AccessibilityEvent;
 using Object = AccessibilityBus::Object;
 
 namespace {
@@ -38,15 +41,19 @@ void expectButtonsNamed(const std::vector<Object>& objects, const char* page) {
 
 } // namespace
 
-TEST(ScreenReaderBus, PopUpsTellTheirChoiceAsLoadedAndAsChangedByKeyAndEveryButtonOfTheSettingsIsNamed) {
+TEST(ScreenReaderBus,
+     PopUpsAndSteppersTellTheirValueAsLoadedAndAsChangedByKeyAndEveryButtonOfTheSettingsIsNamed) {
     // A project folder listed, so that its remove button is there to be read.
     AccessibilityBus reader(executable, {"--demo", "--page=settings"},
                             R"({"projectRoots": {"list": [{"text": "/srv/projects/wren"}]},
-                                "largeFileMinGB": {"double": 5}, "trashKeepDays": {"double": 30}})");
+                                "largeFileMinGB": {"double": 5}, "trashKeepDays": {"double": 30},
+                                "lowSpaceGB": {"double": 10}, "fillRateAlertGB": {"double": 0}})");
     if (reader.skipped()) {
         GTEST_SKIP() << reader.unavailable().toStdString();
     }
     ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+    ASSERT_TRUE(reader.listen(
+        {QStringLiteral("Object:TextChanged:"), QStringLiteral("Object:PropertyChange:AccessibleValue")}));
     const auto objects = reader.walkUntil([](const std::vector<Object>& all) {
         return std::any_of(all.begin(), all.end(),
                            [](const Object& o) { return o.name == QStringLiteral("Empty from the Trash"); });
@@ -81,6 +88,38 @@ TEST(ScreenReaderBus, PopUpsTellTheirChoiceAsLoadedAndAsChangedByKeyAndEveryButt
             << (after ? after->description.toStdString() : std::string("<gone>"));
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(after->name.toStdString(), popUp.setting);
+        // What a reader says: the new choice, carried by the event itself.
+        const auto told = reader.waitForEvent([&](const AccessibilityEvent& event) {
+            return event.path == found->path && event.kind == QStringLiteral("TextChanged") &&
+                   event.detail == QStringLiteral("insert") && event.text == QLatin1String(popUp.afterUp);
+        });
+        EXPECT_TRUE(told.has_value()) << reader.recordedEvents().toStdString();
+        EXPECT_EQ(reader.text(found->path).value_or(QString()).toStdString(), popUp.afterUp);
+    }
+
+    // Each stepper is one spin button named by its setting; Up steps it, and the value change a reader
+    // answers by reading its text anew comes with the new words.
+    struct Stepper {
+        const char* setting;
+        const char* value;
+        const char* afterUp;
+    };
+    for (const Stepper& stepper : {Stepper{"Warn when free space is below", "10 GB", "11 GB"},
+                                   Stepper{"Warn when the disk fills faster than", "Off", "1 GB an hour"}}) {
+        SCOPED_TRACE(stepper.setting);
+        const auto found = std::find_if(objects.begin(), objects.end(), [&](const Object& o) {
+            return o.role == QStringLiteral("spin box") && o.name == QLatin1String(stepper.setting);
+        });
+        ASSERT_NE(found, objects.end()) << listed(objects);
+        EXPECT_EQ(reader.text(found->path).value_or(QString()).toStdString(), stepper.value);
+        ASSERT_TRUE(reader.grabFocus(found->path));
+        ASSERT_TRUE(reader.pressKey(upKey));
+        const auto told = reader.waitForEvent([&](const AccessibilityEvent& event) {
+            return event.path == found->path && event.kind == QStringLiteral("PropertyChange") &&
+                   event.detail == QStringLiteral("accessible-value");
+        });
+        EXPECT_TRUE(told.has_value()) << reader.recordedEvents().toStdString();
+        EXPECT_EQ(reader.text(found->path).value_or(QString()).toStdString(), stepper.afterUp);
     }
     const auto remove = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
         return o.role == QStringLiteral("push button") &&
@@ -115,6 +154,7 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
             GTEST_SKIP() << reader.unavailable().toStdString();
         }
         ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+        ASSERT_TRUE(reader.listen({QStringLiteral("Object:StateChanged:")}));
         const auto hasBoxes = [](const std::vector<Object>& all) {
             return shown(all, QStringLiteral("check box")).size() >= 2;
         };
@@ -160,6 +200,14 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
             EXPECT_EQ(after->description.toStdString(), box.description.toStdString())
                 << box.name.toStdString();
         }
+        // The tick was told as it happened: a state-changed:checked of that box with its new state. Space on
+        // the box ticks through the same change of state (CheckBoxTest): keys synthesised on a display
+        // without a window manager go to whatever window is under the pointer, a tooltip's too.
+        const auto told = reader.waitForEvent([&](const AccessibilityEvent& event) {
+            return event.path == ticked->path && event.kind == QStringLiteral("StateChanged") &&
+                   event.detail == QStringLiteral("checked") && event.detail1 == (ticked->checked ? 0 : 1);
+        });
+        EXPECT_TRUE(told.has_value()) << reader.recordedEvents().toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace TestSupport {
@@ -267,6 +268,79 @@ bool AccessibilityBus::pressKey(quint32 keysym) {
         QStringLiteral("org.a11y.atspi.DeviceEventController"), QStringLiteral("GenerateKeyboardEvent"));
     call.setArguments({static_cast<int>(keysym), QString(), bySymbol});
     return bus_->call(call, QDBus::Block, answerMs).type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<QString> AccessibilityBus::text(const QString& path) {
+    const auto reply = ask(path, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+    if (!reply || reply->arguments().isEmpty()) {
+        return std::nullopt;
+    }
+    return reply->arguments().at(0).toString();
+}
+
+void AccessibilityEventLog::record(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 4) {
+        return;
+    }
+    AccessibilityEvent event{message.path(),          message.member(),        arguments.at(0).toString(),
+                             arguments.at(1).toInt(), arguments.at(2).toInt(), QString()};
+    // The data: text, a number, or an object's reference (which is no text).
+    const QVariant data = arguments.at(3).value<QDBusVariant>().variant();
+    if (data.metaType() == QMetaType::fromType<QString>()) {
+        event.text = data.toString();
+    }
+    events.push_back(event);
+}
+
+bool AccessibilityBus::listen(const QStringList& events) {
+    if (!bus_) {
+        return false;
+    }
+    for (const QString& kind :
+         {QStringLiteral("StateChanged"), QStringLiteral("TextChanged"), QStringLiteral("PropertyChange")}) {
+        if (!bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), kind, &log_,
+                           SLOT(record(QDBusMessage)))) {
+            return false;
+        }
+    }
+    for (const QString& event : events) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        call.setArguments({event, QStringList(), QString()});
+        if (bus_->call(call, QDBus::Block, answerMs).type() != QDBusMessage::ReplyMessage) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<AccessibilityEvent>
+AccessibilityBus::waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches) {
+    std::optional<AccessibilityEvent> found;
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto at = std::find_if(log_.events.begin(), log_.events.end(), matches);
+            if (at != log_.events.end()) {
+                found = *at;
+            }
+            return found.has_value();
+        },
+        answerMs);
+    return found;
+}
+
+QString AccessibilityBus::recordedEvents() const {
+    QStringList lines;
+    for (const AccessibilityEvent& event : log_.events) {
+        lines << QStringLiteral("%1 %2:%3 %4 %5 '%6'")
+                     .arg(event.path, event.kind, event.detail)
+                     .arg(event.detail1)
+                     .arg(event.detail2)
+                     .arg(event.text);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace TestSupport

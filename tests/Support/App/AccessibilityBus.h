@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,29 @@
 #include <vector>
 
 namespace TestSupport {
+
+// One event of the accessibility bus as a reader receives it: its kind ("StateChanged", "TextChanged",
+// "PropertyChange"), its detail ("checked", "insert", "accessible-value"), its two numbers and, when its data
+// is text, the text.
+struct AccessibilityEvent {
+    QString path;
+    QString kind;
+    QString detail;
+    int detail1 = 0;
+    int detail2 = 0;
+    QString text;
+};
+
+// Keeps the events of the bus as they arrive.
+class AccessibilityEventLog : public QObject {
+    Q_OBJECT
+
+  public:
+    std::vector<AccessibilityEvent> events;
+
+  public slots:
+    void record(const QDBusMessage& message);
+};
 
 // A screen reader on the desktop: the application started on a display of its own, in a D-Bus session of its
 // own whose accessibility bus (at-spi2-core's) is switched on, and a client on that bus that asks it what a
@@ -56,6 +80,18 @@ class AccessibilityBus {
     bool pressKey(quint32 keysym);
     // Waits until `holds` is true of a fresh walk; the last walk.
     std::vector<Object> walkUntil(const std::function<bool(const std::vector<Object>&)>& holds);
+    // The object's text (its Text interface, whole); none without one.
+    std::optional<QString> text(const QString& path);
+
+    // Has the application send the events a reader listens for, named as the registry names them
+    // ("Object:StateChanged:", "Object:TextChanged:", "Object:PropertyChange:AccessibleValue"), and records
+    // them from now on, as a reader's listeners do. False when the registry refuses.
+    bool listen(const QStringList& events);
+    // Waits for a recorded event that `matches`; the first that does, or none within the budget.
+    std::optional<AccessibilityEvent>
+    waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches);
+    // The events recorded so far, for a failure's message.
+    QString recordedEvents() const;
 
   private:
     std::optional<QDBusMessage> ask(const QString& path, const QString& interface, const QString& method,
@@ -70,6 +106,7 @@ class AccessibilityBus {
     QString app_;
     QString unavailable_;
     bool skipped_ = false;
+    AccessibilityEventLog log_;
 };
 
 } // namespace TestSupport
