@@ -1,15 +1,24 @@
 #include "Spacewren/Services/WorkPool.h"
 
+#include "Spacewren/Services/DetachedTask.h"
+#include "Wrenbase/Scan/WalkerPool.h"
+
 #include <QTest>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -88,6 +97,70 @@ TEST(WorkPool, ADroppedValueIsDestroyedOnceAndNotCopied) {
     Spacewren::workPool().waitForDone();
     std::lock_guard lock(seen->mutex);
     EXPECT_EQ(seen->destroyed, 1);
+}
+
+// The nice value the kernel shows for the calling thread (field 19 of its stat line).
+int niceShownForThisThread() {
+    std::ifstream file("/proc/self/task/" + std::to_string(::gettid()) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    // The command name may hold spaces and parentheses: the fields start after the last ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    return std::stoi(field);
+}
+
+TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
+    const int main = niceShownForThisThread();
+    // Each way records the nice values of the threads its work ran on.
+    struct Way {
+        const char* name;
+        std::function<void(std::function<void()>)> start;
+    };
+    const std::vector<Way> ways{
+        {"engine task", [](std::function<void()> work) { (void)Spacewren::DetachedTask::run(work); }},
+        {"task pool",
+         [](std::function<void()> work) { Spacewren::taskPool().start(Spacewren::inBackground(work)); }},
+        {"work pool",
+         [](std::function<void()> work) { Spacewren::workPool().start(Spacewren::inBackground(work)); }},
+        {"concurrent run",
+         [](std::function<void()> work) {
+             (void)QtConcurrent::run(&Spacewren::taskPool(), Spacewren::inBackground(work));
+         }},
+        // A scan walks on the walker pool from its engine task; the walkers are started from there.
+        {"walk of an engine task",
+         [](std::function<void()> work) {
+             (void)Spacewren::DetachedTask::run([work] {
+                 Wrenbase::WalkerPool::Group group(8);
+                 for (int i = 0; i < 16; ++i) {
+                     group.add([work](std::stop_token) {
+                         work();
+                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                     });
+                 }
+                 group.wait();
+             });
+         }},
+    };
+    for (const Way& way : ways) {
+        auto seen = std::make_shared<std::vector<int>>();
+        auto mutex = std::make_shared<std::mutex>();
+        std::atomic<int> runs = 0;
+        way.start([seen, mutex, &runs] {
+            std::lock_guard lock(*mutex);
+            seen->push_back(niceShownForThisThread());
+            ++runs;
+        });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return runs > 0 && Spacewren::taskPool().activeThreadCount() == 0; }, 30'000))
+            << way.name;
+        std::lock_guard lock(*mutex);
+        for (const int nice : *seen) {
+            EXPECT_GT(nice, main) << way.name;
+        }
+    }
 }
 
 } // namespace
