@@ -3,7 +3,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -28,6 +30,7 @@ struct ScanStream::Sink::Channel {
     std::deque<Item> queue;
     bool closed = false; // the producer ended or the consumer stopped: nothing more is queued
     std::stop_source stop;
+    std::deque<Item> taken; // the consumer's: taken from the queue, not yet delivered
 
     bool push(Item item) {
         std::lock_guard lock(mutex);
@@ -81,6 +84,7 @@ void ScanStream::cancel() {
         channel_->closed = true;
         channel_->queue.clear();
     }
+    channel_->taken.clear();
     if (!over_) {
         cancelled_ = true;
     }
@@ -88,18 +92,27 @@ void ScanStream::cancel() {
 }
 
 void ScanStream::drain() {
-    // A slot may cancel or destroy the stream: take one item at a time and check again before each.
-    while (!cancelled_ && !over_) {
-        std::optional<Item> item;
-        {
-            std::lock_guard lock(channel_->mutex);
-            if (channel_->queue.empty()) {
-                return;
-            }
-            item = std::move(channel_->queue.front());
-            channel_->queue.pop_front();
+    {
+        // The main thread never waits for a sender: it takes the whole queue at once, and when a sender holds
+        // the lock for its moment it looks again on the next turn.
+        std::unique_lock lock(channel_->mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            QMetaObject::invokeMethod(
+                this, [this] { drain(); }, Qt::QueuedConnection);
+            return;
         }
-        if (auto* event = std::get_if<Wrenbase::ScanEvent>(&*item)) {
+        if (channel_->taken.empty()) {
+            channel_->taken.swap(channel_->queue);
+        } else {
+            std::move(channel_->queue.begin(), channel_->queue.end(), std::back_inserter(channel_->taken));
+            channel_->queue.clear();
+        }
+    }
+    // A slot may cancel or destroy the stream: check again before each item.
+    while (!cancelled_ && !over_ && !channel_->taken.empty()) {
+        Item item = std::move(channel_->taken.front());
+        channel_->taken.pop_front();
+        if (auto* event = std::get_if<Wrenbase::ScanEvent>(&item)) {
             QPointer<ScanStream> alive(this);
             emit eventArrived(*event);
             if (!alive) {
@@ -107,7 +120,7 @@ void ScanStream::drain() {
             }
         } else {
             over_ = true;
-            auto error = std::get<End>(*item).error;
+            auto error = std::get<End>(item).error;
             {
                 std::lock_guard lock(channel_->mutex);
                 channel_->owner = nullptr;
