@@ -26,7 +26,9 @@ work=/tmp/spacewren-bench/scan-turns
 user=54321
 home="$work/home"
 mkdir -p "$home/run"
-python3 bench/make-tree.py "$home/tree" 400000
+# In Documents: the scan walks the home's category folders.
+mkdir -p "$home/Documents"
+python3 bench/make-tree.py "$home/Documents/tree" 400000
 # Each launch starts as the first after the onboarding: no folder baseline or history of an earlier one.
 fresh_settings() {
   rm -rf "$home/.config/spacewren" "$home/.local/share/spacewren" "$home/.local/state/spacewren"
