@@ -68,10 +68,11 @@ void applyDarkScheme(QApplication& app) {
 // the model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find
 // the fonts ready. The database is shared by all threads.
 void prepareFonts() {
-    taskPool().start(inBackground([] {
+    // At the main thread's priority, not in the background: the main thread waits for the database it fills.
+    taskPool().start([] {
         (void)QFontDatabase::families();
         (void)QFontMetricsF(QGuiApplication::font()).height();
-    }));
+    });
 }
 
 // The window content's size for a screenshot, from SPACEWREN_SCREENSHOT_SIZE ("1020x700"); absent when the

@@ -108,8 +108,8 @@ int _ZN12QApplication4execEv() {
     return real();
 }
 
-// The application's benchmark hooks end the process this way.
-[[noreturn]] void _Exit(int status) noexcept {
+// The application's benchmark hooks end the process this way (declared without returning by the C library).
+void _Exit(int status) noexcept {
     static const auto real = next<void (*)(int)>("_Exit");
     report();
     real(status);

@@ -7,6 +7,7 @@
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,21 +101,24 @@ TEST(WorkPool, ADroppedValueIsDestroyedOnceAndNotCopied) {
     EXPECT_EQ(seen->destroyed, 1);
 }
 
-// The nice value the kernel shows for the calling thread (field 19 of its stat line).
-int niceShownForThisThread() {
+// The nice value and the scheduling policy the kernel shows for the calling thread (fields 19 and 41 of its
+// stat line).
+std::pair<int, int> scheduleShownForThisThread() {
     std::ifstream file("/proc/self/task/" + std::to_string(::gettid()) + "/stat");
     std::string line;
     std::getline(file, line);
     // The command name may hold spaces and parentheses: the fields start after the last ')'.
     std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    std::vector<std::string> values(2); // fields 1 and 2 are before it
+    for (std::string field; fields >> field;) {
+        values.push_back(field);
     }
-    return std::stoi(field);
+    return {std::stoi(values.at(18)), std::stoi(values.at(40))};
 }
 
 TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
-    const int main = niceShownForThisThread();
+    const auto [main, mainPolicy] = scheduleShownForThisThread();
+    ASSERT_EQ(mainPolicy, SCHED_OTHER);
     // Each way records the nice values of the threads its work ran on.
     struct Way {
         const char* name;
@@ -145,20 +150,21 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
          }},
     };
     for (const Way& way : ways) {
-        auto seen = std::make_shared<std::vector<int>>();
+        auto seen = std::make_shared<std::vector<std::pair<int, int>>>();
         auto mutex = std::make_shared<std::mutex>();
         std::atomic<int> runs = 0;
         way.start([seen, mutex, &runs] {
             std::lock_guard lock(*mutex);
-            seen->push_back(niceShownForThisThread());
+            seen->push_back(scheduleShownForThisThread());
             ++runs;
         });
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return runs > 0 && Spacewren::taskPool().activeThreadCount() == 0; }, 30'000))
             << way.name;
         std::lock_guard lock(*mutex);
-        for (const int nice : *seen) {
+        for (const auto& [nice, policy] : *seen) {
             EXPECT_GT(nice, main) << way.name;
+            EXPECT_EQ(policy, SCHED_IDLE) << way.name;
         }
     }
 }
