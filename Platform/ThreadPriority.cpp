@@ -1,5 +1,6 @@
 #include "Platform/ThreadPriority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +23,11 @@ void lowerCurrentThreadPriority() {
     }
     // Failing leaves the thread where it was: slower to yield, never wrong.
     (void)::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
+    // And in the idle class: a thread that wakes to draw (the main thread, or the threads Qt hands a large
+    // fill to while the main thread waits) takes the core at once rather than after the running thread's
+    // slice. An idle machine still gives such a thread every free core.
+    const sched_param none{};
+    (void)::sched_setscheduler(self, SCHED_IDLE, &none);
 }
 
 } // namespace Platform

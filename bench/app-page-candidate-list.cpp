@@ -1,6 +1,7 @@
-// The candidate list page over 10,000 candidates in one group: building and showing the page (every
-// main-thread turn timed; goal: none over 16 ms), ticking and unticking the whole group (the page's refresh
-// included), and drawing the list after a scroll of one screen. Offscreen, at the main window's page size.
+// The candidate list page over 10,000 and over 100,000 candidates in one group: building and showing the page
+// (every main-thread turn timed; goal: none over 16 ms), ticking and unticking the whole group until the page
+// shows it (every turn timed; goal: none over 16 ms), and drawing the list after a scroll of one screen.
+// Offscreen, at the main window's page size.
 // Run on two cores: taskset -c 0,1 app-page-candidate-list
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
@@ -30,14 +31,12 @@ using namespace Spacewren;
 
 namespace {
 
-constexpr int candidateCount = 10'000;
-
 class SilentCenter : public NotificationCenter {
   public:
     void deliver(const std::string&, const QString&, const QString&) override {}
 };
 
-// A model over the demo engine holding `candidateCount` app caches, as a finished scan leaves it.
+// A model over the demo engine holding `count` app caches, as a finished scan leaves it.
 struct Fixture {
     std::filesystem::path home = "/Users/maren";
     DemoEngine engine{home, 0.0};
@@ -48,7 +47,7 @@ struct Fixture {
                         DemoFolderSource::demoBaseline(home)};
     std::unique_ptr<AppModel> model;
 
-    Fixture() {
+    explicit Fixture(int count) {
         AppModel::Hooks hooks;
         hooks.isDemo = true;
         hooks.home = home;
@@ -56,8 +55,8 @@ struct Fixture {
         hooks.notificationCenter = std::make_shared<SilentCenter>();
         model = std::make_unique<AppModel>(engine, settings, &folderMap, hooks);
         CandidateList candidates;
-        candidates.reserve(candidateCount);
-        for (int i = 0; i < candidateCount; ++i) {
+        candidates.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
             candidates.emplace_back(home / "Library/Caches" / ("com.example.app" + std::to_string(i)),
                                     1'000'000 + (i * 7919) % 900'000'000, Wrenbase::CleanupKind::appCaches,
                                     Wrenbase::RebuildCost::automatic);
@@ -90,7 +89,7 @@ class PaintCounter : public QObject {
 // The page built and shown as the window does when its section is picked, every main-thread turn timed until
 // its rows are drawn and the list's work has settled; then the page left, its turns timed apart.
 void BM_BuildPage(benchmark::State& state) {
-    Fixture fixture;
+    Fixture fixture(static_cast<int>(state.range(0)));
     MainThreadTurns turns;
     MainThreadTurns leave;
     for (auto _ : state) {
@@ -115,22 +114,36 @@ void BM_BuildPage(benchmark::State& state) {
     state.counters["leaveLongestTurnMs"] = leave.longestMs();
     state.counters["leaveTurnsOver16ms"] = leave.overGoal();
 }
-BENCHMARK(BM_BuildPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BuildPage)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
-// One click on the group's check box: 10,000 ids in or out of the selection and the page refreshed.
+// One click on the group's check box, every main-thread turn timed until the page shows all of the group
+// ticked or unticked: the ids in or out of the selection and the page refreshed.
 void BM_SelectAll(benchmark::State& state) {
-    Fixture fixture;
+    Fixture fixture(static_cast<int>(state.range(0)));
     auto page = shownPage(*fixture.model);
-    const auto group = page->grouped()->second.front();
+    MainThreadTurns settle;
+    settle.until([&] { return page->list()->model()->rowCount() >= state.range(0); });
+    settle.settle(100);
+    const auto members = page->grouped()->second.front().second.size();
+    MainThreadTurns turns;
     for (auto _ : state) {
-        page->toggleGroup(group);
+        const bool ticking = page->snapshot().selection.size() == 0;
+        turns.run([&] { page->toggleGroup(page->grouped()->second.front()); });
+        turns.until([&] { return page->snapshot().selection.size() == (ticking ? members : 0); });
     }
+    state.counters["selectLongestTurnMs"] = turns.longestMs();
+    state.counters["selectTurnsOver16ms"] = turns.overGoal();
 }
-BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAll)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame of scrolling: the list moved by a screen and its rows drawn.
 void BM_ScrollFrame(benchmark::State& state) {
-    Fixture fixture;
+    Fixture fixture(10'000);
     auto page = shownPage(*fixture.model);
     CandidateListView* list = page->list();
     QScrollBar* bar = list->verticalScrollBar();

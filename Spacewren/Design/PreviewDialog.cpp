@@ -113,7 +113,8 @@ void PreviewDialog::present(const QString& path, QWidget* parent, std::function<
         return;
     }
     QPointer<QWidget> host = parent;
-    watchFuture(parent, QtConcurrent::run(&taskPool(), &PreviewDialog::load, path),
+    watchFuture(parent,
+                QtConcurrent::run(&taskPool(), inBackground([path] { return PreviewDialog::load(path); })),
                 [path, host, onClosed = std::move(onClosed)](const QFuture<Content>& loaded) {
                     const Content content = loaded.resultCount() > 0 ? loaded.result() : Content{};
                     if (content.kind == Content::Kind::application) {

@@ -236,7 +236,7 @@ void AppModel::setSeededSelection(const Spacewren::IdentifierSet& value) {
         emit isBusyChanged();
     }
 }
-void AppModel::seedSelection(const Spacewren::CandidateList& candidates) {
+void AppModel::seedSelection(std::span<const Wrenbase::CleanupCandidate> candidates) {
     bool seeded = false;
     bool ticked = false;
     for (const auto& candidate : candidates) {
@@ -254,6 +254,18 @@ void AppModel::seedSelection(const Spacewren::CandidateList& candidates) {
         emit seededSelectionChanged();
     }
     if (ticked) {
+        emit selectionChanged();
+    }
+}
+void AppModel::reserveSeeding(std::size_t count) {
+    seededIndex_.reserve(std::max(seededIndex_.size(), count));
+}
+void AppModel::setTicked(std::span<const std::string> ids, bool ticked) {
+    bool changed = false;
+    for (const std::string& id : ids) {
+        changed |= ticked ? selection_.insert(id).second : selection_.erase(id) > 0;
+    }
+    if (changed) {
         emit selectionChanged();
     }
 }

@@ -57,6 +57,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -311,7 +312,16 @@ class AppModel : public QObject, public CandidateRemoving {
     // Seeds the ticks from candidates a page shows: an id not seen before joins the seeded set, and the
     // selection too when its candidate is preselected. The sets grow in place, not by copies of thousands of
     // ids; each change is announced once.
-    void seedSelection(const Spacewren::CandidateList& candidates);
+    void seedSelection(std::span<const Wrenbase::CleanupCandidate> candidates);
+    void seedSelection(const Spacewren::CandidateList& candidates) {
+        seedSelection(std::span<const Wrenbase::CleanupCandidate>(candidates));
+    }
+    // Room for a list of `count` ids in the seeded index, made at once: a list seeded a slice at a time then
+    // never waits for the index to grow.
+    void reserveSeeding(std::size_t count);
+    // Ticks or unticks `ids` in the selection in place, announced once: a long list is ticked a slice at a
+    // time, each slice without a copy of the whole set.
+    void setTicked(std::span<const std::string> ids, bool ticked);
     void setSection(const Spacewren::AppSection& value);
     void setConfirmEmptyTrash(bool value);
     void setSystemDataReport(const Spacewren::OptionalSystemDataReport& value);

@@ -119,7 +119,7 @@ QFuture<CandidateList> AppModel::autopilotCandidates() {
         }
     }
     const Wrenbase::Date since = before(now(), hours(settings_.autopilotIdleHours()));
-    return QtConcurrent::run(&taskPool(), [eligible = std::move(eligible), since] {
+    return QtConcurrent::run(&taskPool(), inBackground([eligible = std::move(eligible), since] {
         CandidateList idle;
         for (const auto& candidate : eligible) {
             const bool isIdle =
@@ -131,7 +131,7 @@ QFuture<CandidateList> AppModel::autopilotCandidates() {
             }
         }
         return idle;
-    });
+    }));
 }
 
 } // namespace Spacewren

@@ -71,18 +71,21 @@ void AppModel::reloadHistory() {
     watchFuture(
         this, engine_.history(limit), [this, generation, oldTotal](const QFuture<DeletionLogEntries>& first) {
             DeletionLogEntries recent = first.resultCount() > 0 ? first.result() : DeletionLogEntries{};
-            watchFuture(this, engine_.history(fullHistoryLimit),
-                        [this, generation, oldTotal, recent](const QFuture<DeletionLogEntries>& second) {
-                            DeletionLogEntries all =
-                                second.resultCount() > 0 ? second.result() : DeletionLogEntries{};
-                            watchFuture(
-                                this,
-                                QtConcurrent::run(&taskPool(), freedStatistics, oldTotal, recent, all, now(),
-                                                  isDemo_),
-                                [this, generation, oldTotal, recent](const QFuture<FreedStatistics>& done) {
-                                    applyHistory(generation, oldTotal, recent, done.result());
-                                });
+            watchFuture(
+                this, engine_.history(fullHistoryLimit),
+                [this, generation, oldTotal, recent](const QFuture<DeletionLogEntries>& second) {
+                    DeletionLogEntries all =
+                        second.resultCount() > 0 ? second.result() : DeletionLogEntries{};
+                    watchFuture(
+                        this,
+                        QtConcurrent::run(&taskPool(), inBackground([oldTotal, recent, all = std::move(all),
+                                                                     at = now(), demo = isDemo_] {
+                            return freedStatistics(oldTotal, recent, all, at, demo);
+                        })),
+                        [this, generation, oldTotal, recent](const QFuture<FreedStatistics>& done) {
+                            applyHistory(generation, oldTotal, recent, done.result());
                         });
+                });
         });
 }
 

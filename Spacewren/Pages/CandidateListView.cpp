@@ -5,6 +5,7 @@
 #include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/CandidateRow.h"
 #include "Spacewren/Design/FileIcon.h"
+#include "Spacewren/Design/FrameSlices.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/ListGroupHeader.h"
 #include "Spacewren/Design/MotionPreference.h"
@@ -65,7 +66,8 @@ const RowFonts& fonts() {
 
 // ---- model ----
 
-CandidateListModel::CandidateListModel(QObject* parent) : QAbstractListModel(parent) {}
+CandidateListModel::CandidateListModel(QObject* parent)
+    : QAbstractListModel(parent), counting_(new FrameSlices(this)) {}
 
 CandidateListModel::~CandidateListModel() {
     // A long list is freed in the pool, not while the next page is being shown.
@@ -193,6 +195,11 @@ void CandidateListModel::setGroups(std::vector<CandidateListGroup> groups, std::
         motionStart_ = Motion::now();
     }
     endResetModel();
+    // Counted again below; a long list's counts come over the next turns, and rows added meanwhile count
+    // into these.
+    tickedCounts_.assign(groups_.size(), 0);
+    tickableCounts_.assign(groups_.size(), 0);
+    takenTickedCounts_.assign(groups_.size(), 0);
     selectionChanged();
     if (motion_) {
         emit motionStarted();
@@ -235,9 +242,18 @@ void CandidateListModel::appendItems(int group, std::vector<Wrenbase::CleanupCan
     }
     for (int i = first; i < first + count; ++i) {
         const auto& item = members[static_cast<std::size_t>(i)];
-        tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
-        tickableCounts_[g] += groupTakes(item) ? 1 : 0;
-        takenTickedCounts_[g] += groupTakes(item) && isSelected(item.id) ? 1 : 0;
+        const std::size_t ticked = isSelected(item.id) ? 1 : 0;
+        const std::size_t tickable = groupTakes(item) ? 1 : 0;
+        const std::size_t takenTicked = ticked & tickable;
+        tickedCounts_[g] += ticked;
+        tickableCounts_[g] += tickable;
+        takenTickedCounts_[g] += takenTicked;
+        // A count under way that has passed this group would miss them; one that has not reaches them.
+        if (counting_->isRunning() && count_ && count_->group > g) {
+            count_->ticked[g] += ticked;
+            count_->tickable[g] += tickable;
+            count_->takenTicked[g] += takenTicked;
+        }
     }
     endInsertRows();
 }
@@ -299,20 +315,47 @@ void CandidateListModel::setSelection(const std::set<std::string>* selection) {
     selectionChanged();
 }
 
+bool CandidateListModel::isCountingTicks() const {
+    return counting_->isRunning();
+}
+
 void CandidateListModel::selectionChanged() {
-    tickedCounts_.assign(groups_.size(), 0);
-    tickableCounts_.assign(groups_.size(), 0);
-    takenTickedCounts_.assign(groups_.size(), 0);
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        for (const auto& item : groups_[g].items) {
-            tickedCounts_[g] += isSelected(item.id) ? 1 : 0;
-            tickableCounts_[g] += groupTakes(item) ? 1 : 0;
-            takenTickedCounts_[g] += groupTakes(item) && isSelected(item.id) ? 1 : 0;
-        }
-    }
-    if (!rows_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
-    }
+    // Each tick is a look-up in the set: a hundred thousand rows take longer than a frame. The counts shown
+    // stay until the new ones are in.
+    count_ = std::make_shared<TickCount>();
+    count_->ticked.assign(groups_.size(), 0);
+    count_->tickable.assign(groups_.size(), 0);
+    count_->takenTicked.assign(groups_.size(), 0);
+    counting_->start(
+        [this, count = count_] {
+            TickCount& c = *count;
+            for (int budget = 256; budget > 0 && c.group < groups_.size();) {
+                const auto& items = groups_[c.group].items;
+                if (c.item >= items.size()) {
+                    ++c.group;
+                    c.item = 0;
+                    continue;
+                }
+                const auto& item = items[c.item++];
+                const bool ticked = isSelected(item.id);
+                const bool taken = groupTakes(item);
+                c.ticked[c.group] += ticked ? 1 : 0;
+                c.tickable[c.group] += taken ? 1 : 0;
+                c.takenTicked[c.group] += ticked && taken ? 1 : 0;
+                --budget;
+            }
+            return c.group >= groups_.size();
+        },
+        [this, count = count_] {
+            tickedCounts_ = std::move(count->ticked);
+            tickableCounts_ = std::move(count->tickable);
+            takenTickedCounts_ = std::move(count->takenTicked);
+            count_.reset();
+            if (!rows_.empty()) {
+                emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+            }
+            emit ticksCounted();
+        });
 }
 
 const Wrenbase::CleanupCandidate* CandidateListModel::candidate(int index) const {
@@ -576,6 +619,13 @@ CandidateListView::CandidateListView(QWidget* parent) : QListView(parent), deleg
     motionFrames_.setInterval(16);
     connect(&motionFrames_, &QTimer::timeout, this, &CandidateListView::advanceMotion);
     connect(&model_, &CandidateListModel::motionStarted, this, [this] { motionFrames_.start(); });
+    connect(&model_, &CandidateListModel::ticksCounted, this, [this] {
+        if (pinnedBox_ != nullptr && pinnedGroup_ >= 0) {
+            pinnedBox_->setState(model_.groupState(pinnedGroup_));
+            pinnedBox_->setEnabled(model_.groupBoxEnabled(pinnedGroup_));
+        }
+        viewport()->update();
+    });
 }
 
 void CandidateListView::keyPressEvent(QKeyEvent* event) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace Spacewren {
+
+class FrameSlices;
 
 // One group of a candidate list: a header row when it has a title, then one row per item. `maxBytes` scales
 // the size meters of the group's rows.
@@ -98,7 +101,9 @@ class CandidateListModel : public QAbstractListModel {
     // The set of ticked ids; it must outlive the model or be replaced. Call `selectionChanged` after it
     // changes.
     void setSelection(const std::set<std::string>* selection);
+    // Counts the ticks of each group again, a long list in slices; `ticksCounted` follows.
     void selectionChanged();
+    bool isCountingTicks() const;
     void setColorer(Colorer colorer) { colorer_ = std::move(colorer); }
     void setDetailer(Detailer detailer) { detailer_ = std::move(detailer); }
     // Rows that cannot be ticked: their box is dimmed and clicks leave them alone.
@@ -149,8 +154,19 @@ class CandidateListModel : public QAbstractListModel {
 
   signals:
     void motionStarted();
+    // The groups' ticks are counted anew.
+    void ticksCounted();
 
   private:
+    // A count of the groups' ticks under way.
+    struct TickCount {
+        std::vector<std::size_t> ticked;
+        std::vector<std::size_t> tickable;
+        std::vector<std::size_t> takenTicked;
+        std::size_t group = 0;
+        std::size_t item = 0;
+    };
+
     static int baseHeight(const Row& row);
 
     std::vector<CandidateListGroup> groups_;
@@ -159,6 +175,8 @@ class CandidateListModel : public QAbstractListModel {
     std::vector<std::size_t> tickedCounts_;
     std::vector<std::size_t> tickableCounts_;    // rows a group's box ticks
     std::vector<std::size_t> takenTickedCounts_; // of those, the ticked ones
+    FrameSlices* counting_ = nullptr;
+    std::shared_ptr<TickCount> count_;
     const std::set<std::string>* selection_ = nullptr;
     Colorer colorer_;
     Detailer detailer_;

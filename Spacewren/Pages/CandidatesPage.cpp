@@ -2,6 +2,7 @@
 #include "Spacewren/Services/ByteText.h"
 
 #include "Spacewren/Design/FadeIn.h"
+#include "Spacewren/Design/FrameSlices.h"
 #include "Spacewren/Design/KindTexts.h"
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/ScanStoppedState.h"
@@ -46,32 +47,158 @@ std::vector<Wrenbase::CleanupCandidate> copies(const CandidatesPage::Members& me
     return result;
 }
 
+// A snapshot summed up item by item, in as many steps as it takes.
+struct SnapshotSum {
+    CandidatesPage::Snapshot snapshot;
+    std::size_t next = 0;
+    std::size_t deletedCount = 0;
+
+    // Adds up to `count` more items; true once all are in.
+    bool add(const std::set<std::string>& selectedIDs, CleaningMode mode, std::size_t count) {
+        const std::size_t end = std::min(snapshot.items.size(), next + count);
+        for (; next < end; ++next) {
+            const auto& item = snapshot.items[next];
+            // What will always be refused is listed, but it is not space that can go.
+            snapshot.totalBytes += item.refusal ? 0 : item.bytes;
+            if (!selectedIDs.contains(item.id)) {
+                continue;
+            }
+            snapshot.selection.push_back(&item);
+            snapshot.selectedBytes += item.bytes;
+            snapshot.movedToTrash = snapshot.movedToTrash || Wrenbase::RemovalChoice::goesOnlyToTrash(item);
+            // The same split the model's removal makes.
+            if (Wrenbase::RemovalChoice::deletesForGood(item, mode == CleaningMode::full, false)) {
+                ++deletedCount;
+                snapshot.deletedBytes += item.bytes;
+            }
+        }
+        snapshot.deletes = !snapshot.selection.empty() && deletedCount == snapshot.selection.size();
+        snapshot.mixedDelete = deletedCount > 0 && deletedCount < snapshot.selection.size();
+        return next == snapshot.items.size();
+    }
+};
+
+// Members sorted largest first, stably, a bounded piece per step: runs of `run` items, each sorted in one
+// step, then merged `run` items a step.
+class SlicedSort {
+  public:
+    explicit SlicedSort(CandidatesPage::Members members) : items_(std::move(members)) {}
+
+    // True once the members are in order.
+    bool step() {
+        if (sorted_ < items_.size()) {
+            const std::size_t end = std::min(items_.size(), sorted_ + run);
+            std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(sorted_),
+                             items_.begin() + static_cast<std::ptrdiff_t>(end), larger);
+            sorted_ = end;
+            if (sorted_ < items_.size() || items_.size() <= run) {
+                return sorted_ == items_.size();
+            }
+            for (std::size_t first = 0; first < items_.size(); first += run) {
+                cursors_.push_back({first, std::min(items_.size(), first + run)});
+            }
+            std::make_heap(cursors_.begin(), cursors_.end(), after());
+            merged_.reserve(items_.size());
+        }
+        for (std::size_t taken = 0; taken < run && !cursors_.empty(); ++taken) {
+            std::pop_heap(cursors_.begin(), cursors_.end(), after());
+            Cursor& next = cursors_.back();
+            merged_.push_back(items_[next.at++]);
+            if (next.at == next.end) {
+                cursors_.pop_back();
+            } else {
+                std::push_heap(cursors_.begin(), cursors_.end(), after());
+            }
+        }
+        if (!cursors_.empty()) {
+            return false;
+        }
+        items_.swap(merged_);
+        merged_.clear();
+        return true;
+    }
+
+    CandidatesPage::Members take() { return std::move(items_); }
+
+    static constexpr std::size_t run = 4'096;
+
+  private:
+    struct Cursor {
+        std::size_t at;
+        std::size_t end;
+    };
+    // The heap's order: the larger item first, and of equal ones the earlier run's, which keeps the sort
+    // stable.
+    struct After {
+        const CandidatesPage::Members* items;
+        bool operator()(const Cursor& a, const Cursor& b) const {
+            const auto* x = (*items)[a.at];
+            const auto* y = (*items)[b.at];
+            return x->bytes != y->bytes ? x->bytes < y->bytes : a.at > b.at;
+        }
+    };
+
+    static bool larger(const Wrenbase::CleanupCandidate* a, const Wrenbase::CleanupCandidate* b) {
+        return a->bytes > b->bytes;
+    }
+    After after() const { return After{&items_}; }
+
+    CandidatesPage::Members items_;
+    CandidatesPage::Members merged_;
+    std::vector<Cursor> cursors_;
+    std::size_t sorted_ = 0;
+};
+
+// A list's key and groups, made a step at a time: its items hashed and put in their kind's group, then each
+// group sorted.
+struct ListPreparation {
+    std::size_t key = 0;
+    std::size_t next = 0;
+    std::map<Wrenbase::CleanupKind, CandidatesPage::Members> byKind;
+    std::vector<std::pair<Wrenbase::CleanupKind, SlicedSort>> sorts;
+    std::size_t sorting = 0;
+    std::vector<CandidatesPage::Group> groups;
+    bool bucketed = false;
+
+    // True once the key and the groups are made.
+    bool step(std::span<const Wrenbase::CleanupCandidate> items, std::size_t count) {
+        if (!bucketed) {
+            const std::size_t end = std::min(items.size(), next + count);
+            for (; next < end; ++next) {
+                const auto& item = items[next];
+                Wrenbase::hashValue(key, item.id);
+                Wrenbase::hashValue(key, item.bytes);
+                byKind[item.kind].push_back(&item);
+            }
+            if (next < items.size()) {
+                return false;
+            }
+            bucketed = true;
+            for (const Wrenbase::CleanupKind kind : Wrenbase::allCleanupKinds) {
+                if (auto found = byKind.find(kind); found != byKind.end()) {
+                    sorts.emplace_back(kind, SlicedSort(std::move(found->second)));
+                }
+            }
+            byKind.clear();
+            return sorts.empty();
+        }
+        if (sorts[sorting].second.step()) {
+            groups.emplace_back(sorts[sorting].first, sorts[sorting].second.take());
+            ++sorting;
+        }
+        return sorting == sorts.size();
+    }
+};
+
 } // namespace
 
 CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
                                                       const std::set<std::string>& selectedIDs,
                                                       CleaningMode mode) {
-    Snapshot snapshot;
-    snapshot.items = items;
-    std::size_t deletedCount = 0;
-    for (const auto& item : items) {
-        // What will always be refused is listed, but it is not space that can go.
-        snapshot.totalBytes += item.refusal ? 0 : item.bytes;
-        if (!selectedIDs.contains(item.id)) {
-            continue;
-        }
-        snapshot.selection.push_back(&item);
-        snapshot.selectedBytes += item.bytes;
-        snapshot.movedToTrash = snapshot.movedToTrash || Wrenbase::RemovalChoice::goesOnlyToTrash(item);
-        // The same split the model's removal makes.
-        if (Wrenbase::RemovalChoice::deletesForGood(item, mode == CleaningMode::full, false)) {
-            ++deletedCount;
-            snapshot.deletedBytes += item.bytes;
-        }
-    }
-    snapshot.deletes = !snapshot.selection.empty() && deletedCount == snapshot.selection.size();
-    snapshot.mixedDelete = deletedCount > 0 && deletedCount < snapshot.selection.size();
-    return snapshot;
+    SnapshotSum sum;
+    sum.snapshot.items = items;
+    sum.add(selectedIDs, mode, items.size());
+    return std::move(sum.snapshot);
 }
 
 CandidatesPage::Snapshot CandidatesPage::makeSnapshot(const Candidates& items,
@@ -104,32 +231,23 @@ QString CandidatesPage::Snapshot::actionTitle() const {
     return tr("Move %1 to Trash", "Button; placeholder is a byte size").arg(formatBytes(selectedBytes));
 }
 
-std::size_t CandidatesPage::groupsKey(const Candidates& items) {
-    std::size_t seed = 0;
-    for (const auto& item : items) {
-        Wrenbase::hashValue(seed, item.id);
-        Wrenbase::hashValue(seed, item.bytes);
+namespace {
+
+ListPreparation prepared(const CandidatesPage::Candidates& items) {
+    ListPreparation preparation;
+    while (!preparation.step(items, items.size())) {
     }
-    return seed;
+    return preparation;
+}
+
+} // namespace
+
+std::size_t CandidatesPage::groupsKey(const Candidates& items) {
+    return prepared(items).key;
 }
 
 std::vector<CandidatesPage::Group> CandidatesPage::makeGroups(const Candidates& items) {
-    std::map<Wrenbase::CleanupKind, Members> byKind;
-    for (const auto& item : items) {
-        byKind[item.kind].push_back(&item);
-    }
-    std::vector<Group> groups;
-    for (const Wrenbase::CleanupKind kind : Wrenbase::allCleanupKinds) {
-        auto found = byKind.find(kind);
-        if (found == byKind.end()) {
-            continue;
-        }
-        Members& members = found->second;
-        std::stable_sort(members.begin(), members.end(),
-                         [](const auto* a, const auto* b) { return a->bytes > b->bytes; });
-        groups.emplace_back(kind, std::move(members));
-    }
-    return groups;
+    return prepared(items).groups;
 }
 
 QString CandidatesPage::scanningText(AppSection section) {
@@ -204,7 +322,8 @@ std::optional<QString> CandidatesPage::detail(const Snapshot& snapshot) {
 // ---- page ----
 
 CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* parent)
-    : QWidget(parent), model_(model), section_(section) {
+    : QWidget(parent), model_(model), section_(section), preparing_(new FrameSlices(this)),
+      seeding_(new FrameSlices(this)), ticking_(new FrameSlices(this)), summing_(new FrameSlices(this)) {
     list_ = new CandidateListView;
     list_->setAccessibleName(title(section_));
     list_->listModel().setSelection(&model_.selection());
@@ -213,7 +332,9 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     list_->listModel().setDissolve(5, sectionHex(section_));
     list_->setOnToggle([this](const std::string& id) { toggle(id); });
     list_->setOnToggleGroup([this](int group) {
-        if (grouped_ && group >= 0 && group < static_cast<int>(grouped_->second.size())) {
+        // While a new list is being grouped, the groups still point into the one that went.
+        if (grouped_ && !preparing_->isRunning() && group >= 0 &&
+            group < static_cast<int>(grouped_->second.size())) {
             toggleGroup(grouped_->second[static_cast<std::size_t>(group)]);
         }
     });
@@ -244,9 +365,13 @@ CandidatesPage::CandidatesPage(AppModel& model, AppSection section, QWidget* par
     auto* layout = new QStackedLayout(this);
     layout->addWidget(scaffold_);
 
+    connect(&model_, &AppModel::groupedChanged, this, [this] {
+        listChanged_ = true;
+        refresh();
+    });
     for (auto signal :
-         {&AppModel::groupedChanged, &AppModel::selectionChanged, &AppModel::hasScannedChanged,
-          &AppModel::isScanningChanged, &AppModel::isWorkingChanged, &AppModel::cleanTickChanged}) {
+         {&AppModel::selectionChanged, &AppModel::hasScannedChanged, &AppModel::isScanningChanged,
+          &AppModel::isWorkingChanged, &AppModel::cleanTickChanged}) {
         connect(&model_, signal, this, &CandidatesPage::refresh);
     }
     connect(&model_.settings(), &AppSettings::cleaningModeChanged, this, &CandidatesPage::refresh);
@@ -273,29 +398,21 @@ void CandidatesPage::refresh() {
     do {
         refreshAgain_ = false;
         // The model's own list, not a copy; read again after seeding, whose signals reach other observers.
-        const std::size_t key = groupsKey(currentItems());
-        if (!grouped_ || grouped_->first != key) {
-            refreshList(key, currentItems());
-            seedSelection();
-        } else if (groupedFrom_ != currentItems().data()) {
-            // The same list stored anew: the groups point into the new one.
-            grouped_->second = makeGroups(currentItems());
-            groupedFrom_ = currentItems().data();
+        // Only a change of the list can change its key: a change of the ticks alone is not hashed again.
+        if (!grouped_ || listChanged_) {
+            listChanged_ = false;
+            prepareList();
         }
         const Candidates& current = currentItems();
-        snapshot_ = makeSnapshot(current, model_.selection(), model_);
-        list_->selectionUpdated();
+        // Grouping, seeding and ticking go a slice at a time: the sums follow once they end.
+        if (!preparing_->isRunning() && !seeding_->isRunning() && !ticking_->isRunning()) {
+            summarize();
+        }
 
-        scaffold_->setHeadline(headline(model_.hasScanned(), model_.isScanning(), snapshot_),
-                               static_cast<double>(snapshot_.totalBytes));
-        scaffold_->setDetail(detail(snapshot_));
         scaffold_->setScanning(model_.isScanning());
         scaffold_->setBurst(static_cast<int>(model_.cleanTick()));
-
-        bar_->setNote(barNote(section_, snapshot_, model_.settings().cleaningMode()));
         bar_->setWorking(model_.isWorking());
-        actionButton_->setText(snapshot_.actionTitle());
-        actionButton_->setEnabled(!snapshot_.selection.empty() && !model_.isWorking());
+        actionButton_->setEnabled(isSummed() && !snapshot_.selection.empty() && !model_.isWorking());
 
         const Content before = content_;
         content_ = Content::empty;
@@ -317,9 +434,78 @@ void CandidatesPage::refresh() {
 
 CandidatesPage::~CandidatesPage() = default;
 
-void CandidatesPage::refreshList(std::size_t key, const Candidates& items) {
-    grouped_.emplace(key, makeGroups(items));
-    groupedFrom_ = items.data();
+bool CandidatesPage::isSummed() const {
+    return !preparing_->isRunning() && !seeding_->isRunning() && !ticking_->isRunning() &&
+           !summing_->isRunning();
+}
+
+bool CandidatesPage::isSettling() const {
+    return !isSummed() || list_->listModel().isCountingTicks();
+}
+
+void CandidatesPage::prepareList() {
+    // The groups and the sums point into the list that went: nothing reads them until the new ones are in.
+    ticking_->stop();
+    summing_->stop();
+    ++listGeneration_;
+    auto preparation = std::make_shared<ListPreparation>();
+    preparing_->start([this, preparation] { return preparation->step(currentItems(), stepItems); },
+                      [this, preparation] {
+                          takePrepared(preparation->key, std::move(preparation->groups));
+                          refresh();
+                      });
+    if (preparing_->isRunning()) {
+        snapshot_ = Snapshot{};
+        actionButton_->setEnabled(false);
+    }
+}
+
+void CandidatesPage::takePrepared(std::size_t key, std::vector<Group> groups) {
+    if (!grouped_ || grouped_->first != key) {
+        refreshList(key, std::move(groups));
+        seedSelection();
+        return;
+    }
+    // The same list, perhaps stored anew: the groups point into the one the model holds now.
+    grouped_->second = std::move(groups);
+    groupedFrom_ = currentItems().data();
+    if (unlisted_) {
+        QTimer::singleShot(0, this, [this, generation = listGeneration_] { listMore(generation); });
+    }
+}
+
+void CandidatesPage::summarize() {
+    auto sum = std::make_shared<SnapshotSum>();
+    sum->snapshot.items = currentItems();
+    // Until the new sums are in, the figures shown stay and the button waits: the last snapshot may point
+    // into a list that went.
+    summing_->start(
+        [this, sum, mode = model_.settings().cleaningMode()] {
+            return sum->add(model_.selection(), mode, stepItems);
+        },
+        [this, sum] {
+            snapshot_ = std::move(sum->snapshot);
+            showSnapshot();
+        });
+    if (summing_->isRunning()) {
+        snapshot_ = Snapshot{};
+        actionButton_->setEnabled(false);
+    }
+}
+
+void CandidatesPage::showSnapshot() {
+    list_->selectionUpdated();
+    scaffold_->setHeadline(headline(model_.hasScanned(), model_.isScanning(), snapshot_),
+                           static_cast<double>(snapshot_.totalBytes));
+    scaffold_->setDetail(detail(snapshot_));
+    bar_->setNote(barNote(section_, snapshot_, model_.settings().cleaningMode()));
+    actionButton_->setText(snapshot_.actionTitle());
+    actionButton_->setEnabled(isSummed() && !snapshot_.selection.empty() && !model_.isWorking());
+}
+
+void CandidatesPage::refreshList(std::size_t key, std::vector<Group> made) {
+    grouped_.emplace(key, std::move(made));
+    groupedFrom_ = currentItems().data();
     // A list the user has not seen yet (or not whole) comes in without motion: its first rows at once, the
     // rest in slices over the next turns, so that a long list never holds the main thread.
     const bool fresh = list_->listModel().rowCount() == 0 || unlisted_.has_value();
@@ -403,7 +589,19 @@ std::function<QWidget*()> CandidatesPage::stateView(Content content) {
 }
 
 void CandidatesPage::seedSelection() {
-    model_.seedSelection(currentItems());
+    // Indexes, not pointers: the list is read again at each step, and a new list seeds anew.
+    model_.reserveSeeding(currentItems().size());
+    seeding_->start(
+        [this, next = std::size_t{0}]() mutable {
+            const std::span<const Wrenbase::CleanupCandidate> items = currentItems();
+            const std::size_t end = std::min(items.size(), next + stepItems);
+            if (next < end) {
+                model_.seedSelection(items.subspan(next, end - next));
+            }
+            next = end;
+            return next >= items.size();
+        },
+        [this] { refresh(); });
 }
 
 void CandidatesPage::toggle(const std::string& id) {
@@ -411,33 +609,60 @@ void CandidatesPage::toggle(const std::string& id) {
 }
 
 void CandidatesPage::toggleSelection(AppModel& model, const std::string& id) {
-    IdentifierSet selection = model.selection();
-    if (selection.erase(id) == 0) {
-        selection.insert(id);
-    }
-    model.setSelection(std::move(selection));
+    model.setTicked(std::span(&id, 1), !model.selection().contains(id));
 }
 
 void CandidatesPage::toggleGroup(const Group& group) {
-    IdentifierSet selection = model_.selection();
+    // Two passes over the group, a slice of it per step: whether all of it is ticked, then the ticks. The
+    // members point into the model's list; a new list stops the work (refresh).
+    struct Toggle {
+        Members members;
+        std::size_t next = 0;
+        bool deciding = true;
+        bool anyTickable = false;
+        bool anyTicked = false;
+        bool allOn = true;
+    };
+    auto toggle = std::make_shared<Toggle>();
+    toggle->members = group.second;
     // Items that will always be refused cannot be ticked; what a moved folder holds is ticked only one by
     // one, never with its whole group.
     // The box is on, and a click unticks the whole group, when every item it ticks is ticked; in a group
     // whose items are all ticked one by one, when any is.
     auto byGroup = [](const auto* c) { return Wrenbase::RemovalChoice::groupTickTakes(*c); };
-    auto ticked = [&](const auto* c) { return selection.contains(c->id); };
-    const bool allOn = std::any_of(group.second.begin(), group.second.end(), byGroup)
-                           ? std::all_of(group.second.begin(), group.second.end(),
-                                         [&](const auto* c) { return !byGroup(c) || ticked(c); })
-                           : std::any_of(group.second.begin(), group.second.end(), ticked);
-    for (const auto* candidate : group.second) {
-        if (allOn) {
-            selection.erase(candidate->id);
-        } else if (byGroup(candidate)) {
-            selection.insert(candidate->id);
-        }
-    }
-    model_.setSelection(std::move(selection));
+    ticking_->start(
+        [this, toggle, byGroup] {
+            Toggle& t = *toggle;
+            const std::size_t end = std::min(t.members.size(), t.next + stepItems);
+            if (t.deciding) {
+                for (; t.next < end; ++t.next) {
+                    const auto* candidate = t.members[t.next];
+                    const bool ticked = model_.selection().contains(candidate->id);
+                    t.anyTicked = t.anyTicked || ticked;
+                    if (byGroup(candidate)) {
+                        t.anyTickable = true;
+                        t.allOn = t.allOn && ticked;
+                    }
+                }
+                if (t.next == t.members.size()) {
+                    t.deciding = false;
+                    t.allOn = t.anyTickable ? t.allOn : t.anyTicked;
+                    t.next = 0;
+                }
+                return false;
+            }
+            std::vector<std::string> ids;
+            ids.reserve(end - t.next);
+            for (; t.next < end; ++t.next) {
+                const auto* candidate = t.members[t.next];
+                if (t.allOn || byGroup(candidate)) {
+                    ids.push_back(candidate->id);
+                }
+            }
+            model_.setTicked(ids, !t.allOn);
+            return t.next == t.members.size();
+        },
+        [this] { refresh(); });
 }
 
 void CandidatesPage::removeSelection(const Snapshot& snapshot) {

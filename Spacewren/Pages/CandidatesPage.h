@@ -25,6 +25,7 @@ namespace Spacewren {
 
 class AppModel;
 class CandidateListView;
+class FrameSlices;
 class ListPageBody;
 class SectionScaffold;
 class AccentButton;
@@ -84,18 +85,24 @@ class CandidatesPage : public QWidget, public ActionFocus {
 
     // The section's candidates now.
     Candidates items() const;
-    // Ticks the preselected candidates whose ids reach a page for the first time.
+    // Ticks the preselected candidates whose ids reach a page for the first time; a long list in slices.
     void seedSelection();
     void toggle(const std::string& id);
     // Flips one id in the model's shared selection.
     static void toggleSelection(AppModel& model, const std::string& id);
+    // Ticks the whole group, or unticks it when all of it is ticked; a long group in slices.
     void toggleGroup(const Group& group);
+    // Whether the page is still at work on its list over the next turns (seeding, ticking a group, summing,
+    // counting the ticks of the rows).
+    bool isSettling() const;
     // Removes the snapshot's ticked candidates through the model.
     void removeSelection(const Snapshot& snapshot);
 
     AppSection section() const { return section_; }
     Content content() const { return content_; }
     const std::optional<std::pair<std::size_t, std::vector<Group>>>& grouped() const { return grouped_; }
+    // The list and its ticks as the page shows them.
+    const Snapshot& snapshot() const { return snapshot_; }
     SectionScaffold* scaffold() const { return scaffold_; }
     CandidateListView* list() const { return list_; }
     PageBar* bar() const { return bar_; }
@@ -109,9 +116,17 @@ class CandidatesPage : public QWidget, public ActionFocus {
     // The section's candidates as the model holds them; valid until the model's candidates change.
     const Candidates& currentItems() const;
     void refresh();
-    void refreshList(std::size_t key, const Candidates& items);
+    // Makes the key and the groups of the model's list anew, a long list in slices, then takes them in.
+    void prepareList();
+    void takePrepared(std::size_t key, std::vector<Group> groups);
+    void refreshList(std::size_t key, std::vector<Group> made);
     // Adds the next slice of the rows still to come, then asks for another turn while some remain.
     void listMore(std::uint64_t generation);
+    // Sums the list and its ticks up, a long list in slices, then shows the figures.
+    void summarize();
+    void showSnapshot();
+    // Whether the snapshot is summed up from the list and ticks as they are now.
+    bool isSummed() const;
     // What builds the view of a state shown in place of the list; empty for the list.
     std::function<QWidget*()> stateView(Content content);
 
@@ -124,6 +139,15 @@ class CandidatesPage : public QWidget, public ActionFocus {
     Content content_ = Content::stopped;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
+    // The model's list changed since the groups were made.
+    bool listChanged_ = true;
+    // Work on a long list, a slice per turn: each of these ends in a refresh.
+    FrameSlices* preparing_ = nullptr;
+    FrameSlices* seeding_ = nullptr;
+    FrameSlices* ticking_ = nullptr;
+    FrameSlices* summing_ = nullptr;
+    // Items one step of that work takes before it looks at the time.
+    static constexpr std::size_t stepItems = 256;
     // Rows a fresh list shows at once, and how many each later turn adds.
     static constexpr std::size_t listSlice = 1'000;
     // The first group whose rows are not all listed yet, and how many of them are; none once all are.

@@ -634,7 +634,7 @@ void FoldersPage::trashPending() {
     const std::int64_t bytes = map_ ? map_->sizeOf(entry).value_or(0) : 0;
     // Resolving the item's path and reading its stamp touch the disk: off the main thread.
     QPointer<AppModel> model(&model_);
-    QtConcurrent::run(&taskPool(), [entry, bytes] {
+    QtConcurrent::run(&taskPool(), inBackground([entry, bytes] {
         Wrenbase::CleanupCandidate candidate(entry.url, bytes, Wrenbase::CleanupKind::largeFiles,
                                              Wrenbase::RebuildCost::irreversible, entry.modified);
         if (auto stamp = Wrenbase::FileStamp::read(entry.url)) {
@@ -645,7 +645,7 @@ void FoldersPage::trashPending() {
             candidate.stamp = stamp;
         }
         return candidate;
-    }).then(&model_, [model](const Wrenbase::CleanupCandidate& candidate) {
+    })).then(&model_, [model](const Wrenbase::CleanupCandidate& candidate) {
         if (model) {
             model->removeCandidates({candidate}, tr("Moving to Trash"), std::nullopt, true, true);
         }

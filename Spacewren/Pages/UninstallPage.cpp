@@ -100,9 +100,9 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     if (name.startsWith(QLatin1Char('/'))) {
         show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
         const int pixels = static_cast<int>(std::ceil(size * ratio));
-        QtConcurrent::run(&taskPool(), [name, pixels] {
+        QtConcurrent::run(&taskPool(), inBackground([name, pixels] {
             return UninstallPage::programIconFile(name, pixels);
-        }).then(qApp, [show](const QImage& image) {
+        })).then(qApp, [show](const QImage& image) {
             if (!image.isNull()) {
                 show(QIcon(QPixmap::fromImage(image)));
             }
@@ -117,9 +117,9 @@ QWidget* appIcon(const InstalledApp& app, int size) {
     show(cachedFileIcon(pathText(app.url), Wrenbase::FileKind::app));
     // Not a structured binding: clang cannot capture one.
     const std::pair<QStringList, QStringList> folders = UninstallPage::iconSearchFolders();
-    QtConcurrent::run(&taskPool(), [name, folders] {
+    QtConcurrent::run(&taskPool(), inBackground([name, folders] {
         return UninstallPage::themeIconFilesArePlain(name, folders.first, folders.second);
-    }).then(qApp, [show, name](bool plain) {
+    })).then(qApp, [show, name](bool plain) {
         if (plain && QIcon::hasThemeIcon(name)) {
             show(QIcon::fromTheme(name));
         }

@@ -41,37 +41,36 @@ template <typename Work> auto runStoppable(Work work, int priority = noPriority)
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(future);
 
-    taskPool().start(
-        [promise, stop, work = std::move(work)]() mutable {
-            auto value = std::make_shared<std::optional<Value>>();
-            std::exception_ptr error;
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    work(stop->get_token());
-                    value->emplace(true);
-                } else {
-                    value->emplace(work(stop->get_token()));
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            QCoreApplication* application = QCoreApplication::instance();
-            if (application == nullptr) {
-                return;
-            }
-            QMetaObject::invokeMethod(
-                application,
-                [promise, value, error] {
-                    if (error) {
-                        promise->setException(error);
-                    } else if constexpr (!std::is_void_v<T>) {
-                        promise->addResult(std::move(**value));
-                    }
-                    promise->finish();
-                },
-                Qt::QueuedConnection);
-        },
-        priority);
+    taskPool().start(inBackground([promise, stop, work = std::move(work)]() mutable {
+                         auto value = std::make_shared<std::optional<Value>>();
+                         std::exception_ptr error;
+                         try {
+                             if constexpr (std::is_void_v<T>) {
+                                 work(stop->get_token());
+                                 value->emplace(true);
+                             } else {
+                                 value->emplace(work(stop->get_token()));
+                             }
+                         } catch (...) {
+                             error = std::current_exception();
+                         }
+                         QCoreApplication* application = QCoreApplication::instance();
+                         if (application == nullptr) {
+                             return;
+                         }
+                         QMetaObject::invokeMethod(
+                             application,
+                             [promise, value, error] {
+                                 if (error) {
+                                     promise->setException(error);
+                                 } else if constexpr (!std::is_void_v<T>) {
+                                     promise->addResult(std::move(**value));
+                                 }
+                                 promise->finish();
+                             },
+                             Qt::QueuedConnection);
+                     }),
+                     priority);
     return future;
 }
 

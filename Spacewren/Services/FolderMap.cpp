@@ -646,9 +646,10 @@ void FolderMap::saveBaseline() {
         return;
     }
     std::string bytes = baseline_->encode();
-    baselineWrite_ = baselineWrite_.then(&taskPool(), [url = *baselineURL_, bytes = std::move(bytes)]() {
-        FolderBaseline::write(url, bytes);
-    });
+    baselineWrite_ =
+        baselineWrite_.then(&taskPool(), inBackground([url = *baselineURL_, bytes = std::move(bytes)]() {
+            FolderBaseline::write(url, bytes);
+        }));
 }
 
 std::optional<std::int64_t> FolderMap::growth(const FolderEntry& entry) const {
@@ -693,8 +694,8 @@ void FolderMap::openFolder(const fs::path& url) {
     // Neither a slow folder nor a huge one holds up the main thread: the listing is read and put in display
     // order in the pool. A listing under way is not stopped, only dropped.
     QFuture<PreparedListing> listing = QtConcurrent::run(
-        &workPool(), inWorkPool([source = source_, url, sizes = std::shared_ptr<const FolderSizes>(sizes_),
-                                 unmeasurable = unmeasurable_, inputs = inputs_] {
+        &workPool(), inBackground([source = source_, url, sizes = std::shared_ptr<const FolderSizes>(sizes_),
+                                   unmeasurable = unmeasurable_, inputs = inputs_] {
             PreparedListing prepared;
             prepared.inputs = inputs;
             prepared.listing = source->listFolder(url);
@@ -778,9 +779,9 @@ void FolderMap::addMeasurement(const std::shared_ptr<OpenTask>& task) {
     const FolderEntry& child = task->kept[task->next++];
     ++task->running;
     QFuture<FolderSizes> measurement =
-        QtConcurrent::run(&workPool(), inWorkPool([source = source_, url = child.url,
-                                                   known = std::shared_ptr<const FolderSizes>(sizes_),
-                                                   token = task->walks.get_token()] {
+        QtConcurrent::run(&workPool(), inBackground([source = source_, url = child.url,
+                                                     known = std::shared_ptr<const FolderSizes>(sizes_),
+                                                     token = task->walks.get_token()] {
             return source->measureChildren(url, *known, token);
         }));
     watchFuture(this, measurement,

@@ -247,7 +247,7 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
         }
     };
     // A window being shown is drawn first: the walk would take the cores and the disk from it.
-    FirstFrame::whenDrawn([run = std::move(run)] { taskPool().start(run); });
+    FirstFrame::whenDrawn([run = std::move(run)] { taskPool().start(inBackground(run)); });
     return stream;
 }
 

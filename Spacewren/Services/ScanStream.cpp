@@ -3,10 +3,13 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace Spacewren {
 
@@ -21,13 +24,23 @@ using Item = std::variant<Wrenbase::ScanEvent, End>;
 } // namespace
 
 // Shared by the stream and its sinks. The stream unhooks itself under the lock before it goes, so a sink
-// never posts to a destroyed object; events posted before that are discarded with the object.
+// never posts to a destroyed object; events posted before that are discarded with the object. The lock only
+// keeps the sinks apart and the stream's lifetime: the events themselves are handed over through `pending`,
+// which the main thread takes whole without waiting for anyone.
 struct ScanStream::Sink::Channel {
+    struct Node {
+        Item item;
+        Node* next = nullptr;
+    };
+
     std::mutex mutex;
     ScanStream* owner = nullptr;
-    std::deque<Item> queue;
     bool closed = false; // the producer ended or the consumer stopped: nothing more is queued
     std::stop_source stop;
+    std::atomic<Node*> pending{nullptr}; // sent, not yet taken; the latest first
+    std::deque<Item> taken;              // the consumer's: taken, not yet delivered
+
+    ~Channel() { dropPending(); }
 
     bool push(Item item) {
         std::lock_guard lock(mutex);
@@ -35,14 +48,38 @@ struct ScanStream::Sink::Channel {
             return false;
         }
         closed = std::holds_alternative<End>(item);
-        bool wake = queue.empty();
-        queue.push_back(std::move(item));
-        if (wake) {
+        auto* node = new Node{std::move(item)};
+        Node* head = pending.load(std::memory_order_relaxed);
+        do {
+            node->next = head;
+        } while (
+            !pending.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
+        if (head == nullptr) {
             ScanStream* stream = owner;
             QMetaObject::invokeMethod(
                 stream, [stream] { stream->drain(); }, Qt::QueuedConnection);
         }
         return !closed;
+    }
+
+    // Moves what was sent, in the order it was sent, behind what is taken already. Main thread.
+    void take() {
+        Node* node = pending.exchange(nullptr, std::memory_order_acquire);
+        std::vector<Node*> sent;
+        for (; node != nullptr; node = node->next) {
+            sent.push_back(node);
+        }
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+            taken.push_back(std::move((*it)->item));
+            delete *it;
+        }
+    }
+
+    void dropPending() {
+        Node* node = pending.exchange(nullptr, std::memory_order_acquire);
+        while (node != nullptr) {
+            delete std::exchange(node, node->next);
+        }
     }
 };
 
@@ -79,8 +116,9 @@ void ScanStream::cancel() {
         std::lock_guard lock(channel_->mutex);
         channel_->owner = nullptr;
         channel_->closed = true;
-        channel_->queue.clear();
     }
+    channel_->dropPending();
+    channel_->taken.clear();
     if (!over_) {
         cancelled_ = true;
     }
@@ -88,18 +126,12 @@ void ScanStream::cancel() {
 }
 
 void ScanStream::drain() {
-    // A slot may cancel or destroy the stream: take one item at a time and check again before each.
-    while (!cancelled_ && !over_) {
-        std::optional<Item> item;
-        {
-            std::lock_guard lock(channel_->mutex);
-            if (channel_->queue.empty()) {
-                return;
-            }
-            item = std::move(channel_->queue.front());
-            channel_->queue.pop_front();
-        }
-        if (auto* event = std::get_if<Wrenbase::ScanEvent>(&*item)) {
+    channel_->take();
+    // A slot may cancel or destroy the stream: check again before each item.
+    while (!cancelled_ && !over_ && !channel_->taken.empty()) {
+        Item item = std::move(channel_->taken.front());
+        channel_->taken.pop_front();
+        if (auto* event = std::get_if<Wrenbase::ScanEvent>(&item)) {
             QPointer<ScanStream> alive(this);
             emit eventArrived(*event);
             if (!alive) {
@@ -107,7 +139,7 @@ void ScanStream::drain() {
             }
         } else {
             over_ = true;
-            auto error = std::get<End>(*item).error;
+            auto error = std::get<End>(item).error;
             {
                 std::lock_guard lock(channel_->mutex);
                 channel_->owner = nullptr;

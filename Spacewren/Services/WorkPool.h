@@ -30,7 +30,7 @@ inline QThreadPool& applicationPool(QPointer<QThreadPool>& pool) {
 // The threads of the application's own long work: listing and measuring folders, freeing large tables. Not
 // Qt's global pool: Qt's raster engine splits a large fill across the global pool and waits for it on the
 // main thread, so a listing running there would hold up the next paint until it ended. Made on first use on
-// the main thread. Run work here through `inWorkPool`, which puts its thread in the background.
+// the main thread. Run work here through `inBackground`.
 inline QThreadPool& workPool() {
     // Three folder measurings at a time and a listing beside them, whatever the number of cores: on two cores
     // the ideal count would queue the listing behind the measurings.
@@ -41,6 +41,7 @@ inline QThreadPool& workPool() {
 // The threads of the application's other blocking work: the engine's tasks (`DetachedTask`), the scan's walk,
 // and the short jobs of the model and the pages. Not Qt's global pool, for the reason the work pool is not:
 // a task there holds up every paint with a large fill until it ends. Made on first use on the main thread.
+// Run work here through `inBackground` (as `DetachedTask` does): a scan walks on the thread that starts it.
 inline QThreadPool& taskPool() {
     // A scan holds a thread for as long as it walks: on two cores the ideal count would queue the rest behind
     // it.
@@ -58,8 +59,10 @@ inline void keepGlobalPoolForFills() {
     global->setMaxThreadCount(std::min(global->maxThreadCount(), fillThreads));
 }
 
-// `work` as a task of the work pool at background priority: the main thread keeps the cores it needs to draw.
-template <typename Work> auto inWorkPool(Work work) {
+// `work` as a task of one of the application's pools, at background priority: the main thread keeps the cores
+// it needs to draw. The thread stays in the background, and so do the threads it starts (the scan's walkers
+// among them). Not for Qt's global pool, whose fills the main thread waits for.
+template <typename Work> auto inBackground(Work work) {
     return [work = std::move(work)]() mutable {
         Platform::lowerCurrentThreadPriority();
         return work();
@@ -71,7 +74,7 @@ template <typename Work> auto inWorkPool(Work work) {
 template <typename T> void dropInPool(T&& value) {
     static_assert(!std::is_lvalue_reference_v<T>, "moved in, never copied");
     auto* held = new std::decay_t<T>(std::forward<T>(value));
-    workPool().start(inWorkPool([held] { delete held; }));
+    workPool().start(inBackground([held] { delete held; }));
 }
 
 // Frees a container of at least `many` elements in the work pool, a smaller one here and now.

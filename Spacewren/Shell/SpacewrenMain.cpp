@@ -8,6 +8,7 @@
 #include "Spacewren/Desktop/SingleInstance.h"
 #include "Spacewren/Model/AppModel.h"
 #include "Spacewren/Services/DuplicateSearch.h"
+#include "Spacewren/Services/FirstFrame.h"
 #include "Spacewren/Services/FolderMap.h"
 #include "Spacewren/Services/WorkPool.h"
 #include "Spacewren/Shell/DeferredIconStyle.h"
@@ -26,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -33,6 +35,13 @@
 namespace Spacewren {
 
 namespace {
+
+// The monotonic clock the scan's benchmark reads its passes by.
+long long monotonicNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void applyDarkScheme(QApplication& app) {
     app.setStyle(new DeferredIconStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
@@ -59,6 +68,7 @@ void applyDarkScheme(QApplication& app) {
 // the model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find
 // the fonts ready. The database is shared by all threads.
 void prepareFonts() {
+    // At the main thread's priority, not in the background: the main thread waits for the database it fills.
     taskPool().start([] {
         (void)QFontDatabase::families();
         (void)QFontMetricsF(QGuiApplication::font()).height();
@@ -206,6 +216,23 @@ int runSpacewren(int argc, char** argv, StartupServices services,
                 waitForWindowSystem();
                 std::fflush(nullptr);
                 std::_Exit(0);
+            });
+        }
+        // The scan's benchmark times the main thread's passes up to the Overview filled by the first scan,
+        // and tells them apart by when the window's first frame was drawn (and the scan set off).
+        if (qEnvironmentVariableIsSet("SPACEWREN_BENCH_FILLED_OVERVIEW")) {
+            FirstFrame::whenDrawn(
+                [] { std::fprintf(stderr, "bench: first frame %lld\n", monotonicNanoseconds()); });
+            AppModel& model = application.model();
+            QObject::connect(&model, &AppModel::isScanningChanged, &model, [&model] {
+                if (!model.isScanning() && model.hasScanned()) {
+                    std::fprintf(stderr, "bench: scan ended %lld\n", monotonicNanoseconds());
+                    // What the end of the scan starts and the Overview's frame come within a moment.
+                    QTimer::singleShot(250, [] {
+                        std::fflush(nullptr);
+                        std::_Exit(0);
+                    });
+                }
             });
         }
         if (!screenshot.isEmpty()) {

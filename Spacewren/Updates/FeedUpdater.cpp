@@ -1,5 +1,7 @@
 #include "Spacewren/Updates/FeedUpdater.h"
 
+#include "Platform/ThreadPriority.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -652,10 +654,13 @@ void FeedUpdater::fetch(const Release& release) {
         changed();
     });
     // Everything the read needs goes with it: the updater may be gone before it ends.
-    watcher->setFuture(QtConcurrent::run(
-        &readPool(),
-        [folder = options_.downloads, name = downloadName(release.download, release.version), release, look,
-         hook = options_.beforeReading] { return savedCopy(folder, name, release, *look, hook); }));
+    watcher->setFuture(QtConcurrent::run(&readPool(), [folder = options_.downloads,
+                                                       name = downloadName(release.download, release.version),
+                                                       release, look, hook = options_.beforeReading] {
+        // Below the main thread, as every thread of the application's work.
+        Platform::lowerCurrentThreadPriority();
+        return savedCopy(folder, name, release, *look, hook);
+    }));
 }
 
 void FeedUpdater::download(const Release& release) {

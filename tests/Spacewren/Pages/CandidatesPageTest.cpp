@@ -412,9 +412,10 @@ TEST_F(CandidatesPageTest, ALongListShowsItsFirstRowsAtOnceAndTheRestInOrderOver
     shown->show();
     CandidateListModel& rows = shown->list()->listModel();
     const int all = 2 + 2'500 + 1'200;
-    EXPECT_GT(rows.rowCount(), 0);
+    // The list is grouped over the first turns; its first rows then come before the rest.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() > 0; }, 30'000));
     EXPECT_LT(rows.rowCount(), all);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() == all; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() == all && !shown->isSettling(); }, 30'000));
 
     // Each group whole and largest first, the logs' header right after the last cache.
     EXPECT_EQ(rows.headerRow(0), 0);
@@ -454,12 +455,13 @@ TEST_F(CandidatesPageTest, SelectAllWhileTheRowsStillComeTicksExactlyTheGroup) {
     CandidateListView* list = shown->list();
     CandidateListModel& rows = list->listModel();
     const int all = 2 + 2'500 + 1'200;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() > 0; }, 30'000));
     ASSERT_LT(rows.rowCount(), all);
     list->clickRow(rows.headerRow(0));
     IdentifierSet ticked = caches;
     ticked.insert(elsewhere);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() == all && !shown->isSettling(); }, 30'000));
     EXPECT_EQ(model->selection(), ticked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount() == all; }, 30'000));
     EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
     EXPECT_EQ(rows.groupState(1), CheckBox::State::off);
 
@@ -484,6 +486,87 @@ TEST_F(CandidatesPageTest, SelectAllWhileTheRowsStillComeTicksExactlyTheGroup) {
 }
 
 } // namespace
+
+namespace {
+
+// A list far longer than a frame's work: `count` caches, every tenth refused, all preselected.
+CandidateList longList(const std::filesystem::path& home, int count) {
+    CandidateList found;
+    found.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        found.emplace_back(home / ("Library/Caches/c" + std::to_string(i)), 1'000 + i, CleanupKind::appCaches,
+                           RebuildCost::automatic, std::nullopt, std::nullopt, true);
+        if (i % 10 == 0) {
+            found.back().refusal = "kept";
+            found.back().preselected = false;
+        }
+    }
+    return found;
+}
+
+IdentifierSet tickable(const CandidateList& found) {
+    IdentifierSet ids;
+    for (const CleanupCandidate& candidate : found) {
+        if (!candidate.refusal) {
+            ids.insert(candidate.id);
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+// A page of a long list is built over several turns: once it settles, every row is listed, the preselected
+// items are ticked, and its figures and button say so.
+TEST_F(CandidatesPageTest, ALongPageBuiltInSlicesEndsWithEveryRowAndItsTicks) {
+    const CandidateList found = longList(home.path(), 30'000);
+    scanned(found);
+    auto shown = page();
+    shown->show();
+    CandidateListModel& rows = shown->list()->listModel();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rows.rowCount() == 1 + 30'000 && !shown->isSettling(); }, 60'000));
+    EXPECT_EQ(model->selection(), tickable(found));
+    EXPECT_EQ(shown->snapshot().selection.size(), 27'000u);
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
+    ASSERT_TRUE(detailOf(*shown).has_value());
+    EXPECT_TRUE(detailOf(*shown)->startsWith(QStringLiteral("30000 items · ")))
+        << detailOf(*shown)->toStdString();
+    EXPECT_TRUE(detailOf(*shown)->endsWith(QStringLiteral(" selected")));
+    EXPECT_TRUE(shown->actionButton()->isEnabled());
+}
+
+// Select-all on a long group goes in slices: once the page settles, every item that can go is ticked and
+// nothing else; a second click unticks them all.
+TEST_F(CandidatesPageTest, SelectAllOnALongGroupInSlicesTicksEveryItemThenNone) {
+    CandidateList found = longList(home.path(), 30'000);
+    for (CleanupCandidate& candidate : found) {
+        candidate.preselected = false;
+    }
+    const std::string elsewhere = (home / "Movies/m").string();
+    scanned(found);
+    model->setSelection({elsewhere});
+    auto shown = page();
+    shown->show();
+    CandidateListView* list = shown->list();
+    CandidateListModel& rows = list->listModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isSettling(); }, 60'000));
+
+    list->clickRow(rows.headerRow(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isSettling(); }, 60'000));
+    IdentifierSet all = tickable(found);
+    all.insert(elsewhere);
+    EXPECT_EQ(model->selection(), all);
+    EXPECT_EQ(shown->snapshot().selection.size(), 27'000u);
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::on);
+
+    list->clickRow(rows.headerRow(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isSettling(); }, 60'000));
+    EXPECT_EQ(model->selection(), (IdentifierSet{elsewhere}));
+    EXPECT_TRUE(shown->snapshot().selection.empty());
+    EXPECT_EQ(rows.groupState(0), CheckBox::State::off);
+    EXPECT_FALSE(shown->actionButton()->isEnabled());
+}
 
 // An item every removal would refuse is listed with its reason, never ticked and not counted.
 TEST_F(CandidatesPageTest, RefusedItemsAreListedButNeitherTickedNorCounted) {

@@ -68,6 +68,52 @@ TEST(ScanStream, DeliversEventsFromAWorkerInOrderThenOneEnd) {
     EXPECT_FALSE(stream.isCancelled());
 }
 
+TEST(ScanStream, EventsSentWhileTheMainThreadTakesThemAllArriveInOrder) {
+    ScanStream stream;
+    Recorder recorder;
+    recorder.watch(stream);
+    auto sink = stream.sink();
+    // The worker keeps sending while the main thread takes what has come: each side holds the queue in turn.
+    std::thread worker([sink] {
+        for (int i = 0; i < 20'000; ++i) {
+            sink.send(progress(i));
+            if (i % 500 == 0) {
+                std::this_thread::yield();
+            }
+        }
+        sink.finish();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended == 1; }, 60'000));
+    worker.join();
+    ASSERT_EQ(recorder.bytes.size(), 20'000u);
+    for (int i = 0; i < 20'000; ++i) {
+        ASSERT_EQ(recorder.bytes[i], i);
+    }
+}
+
+TEST(ScanStream, ASlotThatCancelsStopsTheRestOfWhatWasTaken) {
+    ScanStream stream;
+    std::vector<std::int64_t> seen;
+    QObject::connect(&stream, &ScanStream::eventArrived, [&](const ScanEvent& event) {
+        seen.push_back(std::get<ScanEvent::Progress>(event.value).scannedBytes);
+        if (seen.size() == 3) {
+            stream.cancel();
+        }
+    });
+    int ends = 0;
+    QObject::connect(&stream, &ScanStream::ended, [&] { ++ends; });
+    auto sink = stream.sink();
+    for (int i = 0; i < 10; ++i) {
+        sink.send(progress(i));
+    }
+    sink.finish();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(stream.isCancelled());
+}
+
 TEST(ScanStream, FailureCarriesTheError) {
     ScanStream stream;
     Recorder recorder;
