@@ -51,6 +51,21 @@ class RowAccessibility : public TestSupport::PageFixture {
                   QStringList{QAccessibleActionInterface::toggleAction()});
         row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
+    // The System junk page shown over a cache and a log.
+    struct JunkPage {
+        CleanupCandidate cache;
+        CleanupCandidate log;
+        std::unique_ptr<CandidatesPage> page;
+    };
+    JunkPage shownJunkPage() {
+        JunkPage shown{file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches),
+                       file("Library/Logs/example.log", 1'000'000, CleanupKind::logs), nullptr};
+        scanned({shown.cache, shown.log});
+        shown.page = pageOver<CandidatesPage>(AppSection::junk);
+        shown.page->show();
+        settle();
+        return shown;
+    }
     // Clicks the middle of a row, as a pointer would.
     static void click(CandidateListView& list, int index) {
         const QRect rect = list.visualRect(list.listModel().index(index));
@@ -227,13 +242,9 @@ TEST(RowAccessibilityDecorations, TheMeterAndTheGlyphAreNotShownToAssistiveTechn
 
 TEST_F(RowAccessibility, WithAScreenReaderRunningFromTheStartRowsAreTheAppsOwnAndTheirToggleTicks) {
     TestSupport::ScreenReader reader;
-    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
-    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
-    scanned({cache, log});
-    auto page = pageOver<CandidatesPage>(AppSection::junk);
-    page->show();
-    settle();
-    CandidateListView& list = *page->list();
+    const JunkPage shown = shownJunkPage();
+    const CleanupCandidate& cache = shown.cache;
+    CandidateListView& list = *shown.page->list();
     const int itemRow = rowOfCandidate(list, cache.id);
     ASSERT_GE(itemRow, 0);
     QAccessibleInterface* row = rowOf(list, itemRow);
@@ -260,13 +271,8 @@ TEST_F(RowAccessibility, WithAScreenReaderRunningFromTheStartRowsAreTheAppsOwnAn
 // reader hears is that row's, so the row is named rather than only the list.
 TEST_F(RowAccessibility, AListThatTakesTheFocusNamesItsCurrentRowLast) {
     TestSupport::ScreenReader reader;
-    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches);
-    const CleanupCandidate log = file("Library/Logs/example.log", 1'000'000, CleanupKind::logs);
-    scanned({cache, log});
-    auto page = pageOver<CandidatesPage>(AppSection::junk);
-    page->show();
-    settle();
-    CandidateListView& list = *page->list();
+    const JunkPage shown = shownJunkPage();
+    CandidateListView& list = *shown.page->list();
     list.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(list.hasFocus());
     ASSERT_TRUE(list.currentIndex().isValid());
