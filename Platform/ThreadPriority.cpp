@@ -23,11 +23,16 @@ void lowerCurrentThreadPriority() {
     }
     // Failing leaves the thread where it was: slower to yield, never wrong.
     (void)::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
-    // And in the idle class: a thread that wakes to draw (the main thread, or the threads Qt hands a large
-    // fill to while the main thread waits) takes the core at once rather than after the running thread's
-    // slice. An idle machine still gives such a thread every free core.
+}
+
+void idleCurrentThread() {
+    thread_local bool idle = false;
+    if (idle) {
+        return;
+    }
+    idle = true;
     const sched_param none{};
-    (void)::sched_setscheduler(self, SCHED_IDLE, &none);
+    (void)::sched_setscheduler(static_cast<pid_t>(::gettid()), SCHED_IDLE, &none);
 }
 
 } // namespace Platform

@@ -226,7 +226,7 @@ ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const E
     std::vector<CleanupCandidate> models;
     std::vector<CleanupCandidate> extras;
     {
-        ChildTasks merging(5, token);
+        ChildTasks merging(4, token);
         merging.add([&](std::stop_token childToken) {
             sizedRules = scanner.measure(rules, accumulated, systemNow(), childToken);
             CandidateMerge::sortBySizeThenPath(sizedRules);
@@ -243,11 +243,11 @@ ScanSnapshot ScanCoordinator::runScan(const std::filesystem::path& root, const E
         merging.add([&](std::stop_token childToken) {
             models = AIModelsFinder{home, scanner}.find(listedModels, accumulated, childToken);
         });
-        merging.add([&](std::stop_token) {
-            if (extraCandidates) {
-                extras = extraCandidates();
-            }
-        });
+        // The extra candidates run system tools: here, not on a walker, whose scheduling class a tool would
+        // inherit.
+        if (extraCandidates) {
+            extras = extraCandidates();
+        }
         merging.wait();
     }
     cachesTask.wait();

@@ -1,5 +1,6 @@
 #include "Wrenbase/Scan/WalkerPool.h"
 
+#include "Platform/ThreadPriority.h"
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
@@ -106,6 +107,13 @@ bool WalkerPool::withdraw(Group* group) {
 }
 
 void WalkerPool::work() {
+    // A background pool's walkers also yield a core at once to a thread that wakes to draw. They start no
+    // programs, which would inherit that class for good.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (nice > 0 && errno == 0) {
+        Platform::idleCurrentThread();
+    }
     // Starting a thread takes long enough to matter beside a pass: the caller that asked for several started
     // only the first, and each new thread starts up to two more, so that they start side by side while the
     // first ones already work.

@@ -123,6 +123,8 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
     struct Way {
         const char* name;
         std::function<void(std::function<void()>)> start;
+        int policy =
+            SCHED_OTHER; // a thread that may start a program stays out of the idle class; walkers join it
     };
     const std::vector<Way> ways{
         {"engine task", [](std::function<void()> work) { (void)Spacewren::DetachedTask::run(work); }},
@@ -147,7 +149,8 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
                  }
                  group.wait();
              });
-         }},
+         },
+         SCHED_IDLE},
     };
     for (const Way& way : ways) {
         auto seen = std::make_shared<std::vector<std::pair<int, int>>>();
@@ -164,7 +167,15 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
         std::lock_guard lock(*mutex);
         for (const auto& [nice, policy] : *seen) {
             EXPECT_GT(nice, main) << way.name;
-            EXPECT_EQ(policy, SCHED_IDLE) << way.name;
+            // The walk's waiter runs some of its work itself, outside the idle class.
+            if (way.policy == SCHED_OTHER) {
+                EXPECT_EQ(policy, SCHED_OTHER) << way.name;
+            }
+        }
+        if (way.policy == SCHED_IDLE) {
+            EXPECT_TRUE(std::any_of(seen->begin(), seen->end(), [](const auto& shown) {
+                return shown.second == SCHED_IDLE;
+            })) << way.name;
         }
     }
 }
