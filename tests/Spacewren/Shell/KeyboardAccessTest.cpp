@@ -531,7 +531,7 @@ TEST_F(KeyboardAccess, AfterAToolPagesOwnActionTheKeyboardGoesOnAtTheNextRow) {
          {Case{"a simulator amid others", AppSection::simulators, "D3", true, "D4"},
           Case{"the last simulator", AppSection::simulators, "R3", true, "R2"},
           Case{"a deletion cancelled", AppSection::simulators, "D3", false, ""},
-          Case{"an iCloud download", AppSection::cloud, "Wedding 4K.mov", true, "Wedding 4K.mov"},
+          Case{"an iCloud download", AppSection::cloud, "Photos 2019.zip", true, "Photos 2019.zip"},
           Case{"the snapshots", AppSection::systemData, "snapshots", true, "snapshots"}}) {
         SCOPED_TRACE(c.name);
         auto app = start();
