@@ -2,9 +2,69 @@
 
 #include "Spacewren/Design/SectionScaffold.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Spacewren {
+
+QWidget* ActionFocus::rowAfterAction(const std::vector<std::string>& before, const std::string& acted,
+                                     const Rows& after) {
+    const auto shown = [&](const std::string& key) {
+        return std::find_if(after.begin(), after.end(), [&](const auto& row) { return row.first == key; });
+    };
+    if (auto row = shown(acted); row != after.end()) {
+        return row->second;
+    }
+    const auto at = std::find(before.begin(), before.end(), acted);
+    if (at == before.end()) {
+        return after.empty() ? nullptr : after.front().second;
+    }
+    // The rows that came after it, nearest first, then those above it, nearest first.
+    for (auto next = at + 1; next != before.end(); ++next) {
+        if (auto row = shown(*next); row != after.end()) {
+            return row->second;
+        }
+    }
+    for (auto previous = at; previous != before.begin();) {
+        --previous;
+        if (auto row = shown(*previous); row != after.end()) {
+            return row->second;
+        }
+    }
+    return nullptr;
+}
+
+void ActionFocus::actionStarts(QWidget* page, const Rows& rows, std::string acted) {
+    LastAction action{{}, std::move(acted), holdsFocus(page)};
+    for (const auto& row : rows) {
+        action.before.push_back(row.first);
+    }
+    lastAction_ = std::move(action);
+}
+
+void ActionFocus::actionEnded(QWidget* page) {
+    // Its button may have been disabled or its row rebuilt meanwhile, and Qt handed the focus on to whatever
+    // came next in the window (the sidebar).
+    if (lastAction_ && lastAction_->heldFocus) {
+        lastAction_->heldFocus = false;
+        // Once the rows just built are shown: their showing is queued.
+        QTimer::singleShot(0, page, [page] { focusIntoPage(page); });
+    }
+}
+
+bool ActionFocus::focusRowAfterAction(const Rows& rows) const {
+    if (!lastAction_) {
+        return false;
+    }
+    QWidget* row = rowAfterAction(lastAction_->before, lastAction_->acted, rows);
+    if (row == nullptr) {
+        return false;
+    }
+    row->setFocus(Qt::OtherFocusReason);
+    return true;
+}
 
 std::vector<QWidget*> tabStops(QWidget* root) {
     std::vector<QWidget*> stops;

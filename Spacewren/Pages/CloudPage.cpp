@@ -336,6 +336,7 @@ void CloudPage::moveBackups() {
     for (const auto& backup : backupsToMove()) {
         candidates.push_back(candidate(backup));
     }
+    actionStarts(this, focusRows(), firstTicked(backupRows_, selectedBackups_));
     working_ = true;
     refresh();
     auto removal =
@@ -351,6 +352,7 @@ void CloudPage::moveBackups() {
             working_ = false;
             ++burst_;
             refresh();
+            actionEnded(this);
         });
     });
 }
@@ -361,6 +363,7 @@ void CloudPage::removeDownloads() {
         return;
     }
     const std::vector<Wrenbase::CloudFile> files = downloadsToRemove();
+    actionStarts(this, focusRows(), firstTicked(downloadRows_, selectedCloud_));
     working_ = true;
     refresh();
     watchFuture(
@@ -381,8 +384,33 @@ void CloudPage::removeDownloads() {
                             working_ = false;
                             ++burst_;
                             refresh();
+                            actionEnded(this);
                         });
         });
+}
+
+ActionFocus::Rows CloudPage::focusRows() const {
+    Rows rows;
+    for (const auto* list : {&backupRows_, &downloadRows_}) {
+        for (SelectableRow* row : *list) {
+            rows.emplace_back(row->path(), row->checkBox());
+        }
+    }
+    return rows;
+}
+
+std::string CloudPage::firstTicked(const std::vector<SelectableRow*>& rows,
+                                   const std::set<std::string>& ticked) {
+    for (const SelectableRow* row : rows) {
+        if (ticked.contains(row->path())) {
+            return row->path();
+        }
+    }
+    return {};
+}
+
+bool CloudPage::focusAfterAction() {
+    return focusRowAfterAction(focusRows());
 }
 
 void CloudPage::previewFile(const std::filesystem::path& file) {

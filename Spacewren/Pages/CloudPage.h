@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/ClickTracker.h"
 #include "Spacewren/Design/RowBackground.h"
 
@@ -36,7 +37,7 @@ class SectionScaffold;
 // iCloud Drive files (their local copies removed, the files staying in iCloud) and big Messages and Mail
 // attachments (shown only). It loads the three lists into the model's caches, side by side, and again
 // whenever a scan empties them; nothing is ticked for the user.
-class CloudPage : public QWidget {
+class CloudPage : public QWidget, public ActionFocus {
     Q_OBJECT
 
   public:
@@ -89,6 +90,8 @@ class CloudPage : public QWidget {
     void removeDownloads();
     void previewFile(const std::filesystem::path& file);
     void revealFile(const std::filesystem::path& file);
+
+    bool focusAfterAction() override;
 
     // Page state.
     bool working() const { return working_; }
@@ -171,6 +174,11 @@ class CloudPage : public QWidget {
     void fetchBackups(std::function<void()> then);
     void present(bool backups);
     std::uint64_t listKey() const;
+    // The backup and download rows by their boxes, top to bottom.
+    Rows focusRows() const;
+    // The first of `rows` ticked in `ticked`; empty for none.
+    static std::string firstTicked(const std::vector<SelectableRow*>& rows,
+                                   const std::set<std::string>& ticked);
 
     AppModel& model_;
     bool working_ = false;

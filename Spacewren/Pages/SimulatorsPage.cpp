@@ -222,12 +222,14 @@ void SimulatorsPage::shutDownRunning() {
     if (working_) {
         return;
     }
+    actionStarts(this, focusRows(), {});
     working_ = true;
     refresh();
     watchFuture(this, model_.engine().shutdownSimulators(), [this](const QFuture<void>&) {
         load(false, [this](bool) {
             working_ = false;
             refresh();
+            actionEnded(this);
         });
     });
 }
@@ -236,6 +238,15 @@ void SimulatorsPage::deleteSelected() {
     if (working_) {
         return;
     }
+    // The keyboard goes on at the row that takes the place of the first one deleted.
+    std::string first;
+    for (const SimulatorRow* row : rowOrder_) {
+        if (model_.simulatorSelection().contains(row->values().identifier) && !row->values().locked) {
+            first = row->values().identifier;
+            break;
+        }
+    }
+    actionStarts(this, focusRows(), first);
     working_ = true;
     refresh();
     load(false, [this](bool listed) {
@@ -245,6 +256,7 @@ void SimulatorsPage::deleteSelected() {
             notice_ = simulatorsText("The simulators could not be listed, so nothing was deleted.");
             listingNotice_ = false;
             refresh();
+            actionEnded(this);
             return;
         }
         const std::int64_t before = totalBytes();
@@ -307,6 +319,7 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
                           "unknown.");
         }
         refresh();
+        actionEnded(this);
     });
 }
 
@@ -417,6 +430,20 @@ void SimulatorsPage::requestDelete() {
 
 std::vector<SimulatorRow*> SimulatorsPage::rows() const {
     return rowOrder_;
+}
+
+ActionFocus::Rows SimulatorsPage::focusRows() const {
+    Rows rows;
+    for (SimulatorRow* row : rowOrder_) {
+        if (row->checkBox()->isEnabled()) {
+            rows.emplace_back(row->values().identifier, row->checkBox());
+        }
+    }
+    return rows;
+}
+
+bool SimulatorsPage::focusAfterAction() {
+    return focusRowAfterAction(focusRows());
 }
 
 void SimulatorsPage::rebuildList() {

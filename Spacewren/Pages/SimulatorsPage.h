@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Model/AppModel.h"
 
 #include "WrenbaseDirect/SimulatorDevice.h"
@@ -34,7 +35,7 @@ class SimulatorRow;
 // The simulator devices and runtimes the simulator tool reports, which of them are in use, the abandoned
 // devices preselected; deletes the chosen ones for good and shuts down running simulators, straight through
 // the engine. The lists, the selection and the in-use texts live in the model.
-class SimulatorsPage : public QWidget {
+class SimulatorsPage : public QWidget, public ActionFocus {
     Q_OBJECT
 
   public:
@@ -85,6 +86,8 @@ class SimulatorsPage : public QWidget {
     // The section titles shown, top to bottom.
     QStringList sectionTitles() const { return sectionTitles_; }
 
+    bool focusAfterAction() override;
+
   public slots:
     void refresh();
 
@@ -94,6 +97,8 @@ class SimulatorsPage : public QWidget {
     void playListChange(QVBoxLayout* column, const std::vector<std::pair<std::string, QPixmap>>& before);
     void updateRows();
     void finishDeletion(std::int64_t sizeBefore, int failures);
+    // The rows whose box takes the keyboard, top to bottom.
+    Rows focusRows() const;
 
     AppModel& model_;
     bool working_ = false;

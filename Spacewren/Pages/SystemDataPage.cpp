@@ -424,7 +424,31 @@ void SystemDataPage::finishOperation(QString notice) {
     notice_ = std::move(notice);
     working_ = false;
     refresh();
-    measure();
+    measure([this] { actionEnded(this); });
+}
+
+void SystemDataPage::operationStarts() {
+    std::string acted;
+    for (const auto& [key, button] : focusRows()) {
+        if (button == window()->focusWidget()) {
+            acted = key;
+        }
+    }
+    actionStarts(this, focusRows(), acted);
+}
+
+ActionFocus::Rows SystemDataPage::focusRows() const {
+    Rows rows;
+    for (const auto& [id, frame] : rows_) {
+        for (QAbstractButton* button : rowButtons(id)) {
+            rows.emplace_back(id + '/' + button->text().toStdString(), button);
+        }
+    }
+    return rows;
+}
+
+bool SystemDataPage::focusAfterAction() {
+    return focusRowAfterAction(focusRows());
 }
 
 void SystemDataPage::deleteSnapshots() {
@@ -432,6 +456,7 @@ void SystemDataPage::deleteSnapshots() {
         return;
     }
     const std::vector<std::string> names = model_.systemDataReport()->snapshots;
+    operationStarts();
     working_ = true;
     refresh();
     const std::int64_t before = model_.engine().availableCapacity();
@@ -452,6 +477,7 @@ void SystemDataPage::deleteSnapshots() {
 }
 
 void SystemDataPage::pruneDocker(DockerUsage::Part part) {
+    operationStarts();
     working_ = true;
     refresh();
     const std::int64_t before = model_.engine().availableCapacity();
@@ -467,6 +493,7 @@ void SystemDataPage::pruneDocker(DockerUsage::Part part) {
 }
 
 void SystemDataPage::shutdownSimulators() {
+    operationStarts();
     working_ = true;
     refresh();
     watchFuture(this, model_.engine().shutdownSimulators(), [this](const auto&) {
@@ -481,6 +508,7 @@ void SystemDataPage::shutdownSimulators() {
             }
             working_ = false;
             refresh();
+            actionEnded(this);
         });
     });
 }

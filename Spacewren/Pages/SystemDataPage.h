@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Model/AppModel.h"
 
 #include "WrenbaseDirect/DockerUsage.h"
@@ -28,7 +29,7 @@ class SectionScaffold;
 
 // What the "System data" category is made of, with the fixes macOS or the owning app allows: delete local
 // snapshots, prune container data, shut down simulators. Its results live in the model's caches.
-class SystemDataPage : public QWidget {
+class SystemDataPage : public QWidget, public ActionFocus {
     Q_OBJECT
 
   public:
@@ -104,6 +105,8 @@ class SystemDataPage : public QWidget {
     // The buttons of a row, left to right.
     std::vector<QAbstractButton*> rowButtons(const std::string& id) const;
 
+    bool focusAfterAction() override;
+
   public slots:
     void refresh();
 
@@ -113,6 +116,10 @@ class SystemDataPage : public QWidget {
                  std::function<void()> action);
     void rebuildContent(const std::vector<Part>& parts);
     void finishOperation(QString notice);
+    // An operation of a part's row starts: the keyboard comes back to its button once it is over.
+    void operationStarts();
+    // The rows' buttons, top to bottom and left to right.
+    Rows focusRows() const;
 
     AppModel& model_;
     bool isMeasuring_ = false;

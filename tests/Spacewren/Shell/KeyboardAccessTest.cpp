@@ -13,9 +13,14 @@
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
+#include "Spacewren/Pages/CloudPage.h"
 #include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Pages/RecommendationCard.h"
+#include "Spacewren/Pages/SimulatorRow.h"
+#include "Spacewren/Pages/SimulatorsPage.h"
+#include "Spacewren/Pages/SystemDataPage.h"
+#include "Spacewren/Pages/ToolConfirmation.h"
 #include "Spacewren/Pages/UninstallPage.h"
 #include "Spacewren/Shell/MainView.h"
 #include "Spacewren/Shell/MainWindow.h"
@@ -27,6 +32,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 using namespace Spacewren;
 using TestSupport::waitUntil;
@@ -502,6 +508,120 @@ TEST_F(KeyboardAccess, AfterAnActionThatEmptiesThePageOrAReportClosedWithEscapeT
         EXPECT_TRUE(waitUntil(settled)) << describe(window->focusWidget()).toStdString() << " "
                                         << nameOf(window->focusWidget()).toStdString();
         EXPECT_EQ(page->list()->model()->rowCount() == 0, emptied);
+        EXPECT_EQ(qobject_cast<SidebarRow*>(window->focusWidget()), nullptr);
+    }
+}
+
+// A tool page's own actions (deleting simulators, removing iCloud downloads, deleting snapshots) run outside
+// the model's working flag that the window watches. After one, and after its confirmation either way, the
+// keyboard stays on the page's rows: on the row that took the place of the one that went, on the one above
+// when the last went, on the row acted on while it stays.
+TEST_F(KeyboardAccess, AfterAToolPagesOwnActionTheKeyboardGoesOnAtTheNextRow) {
+    FocusRing::install();
+    struct Case {
+        const char* name;
+        AppSection section;
+        // The row acted on: a simulator's or a part's identifier, or a download's name.
+        std::string acted;
+        bool confirmed;
+        // The row the keyboard goes on at; empty for the button that asked, when nothing was done.
+        std::string next;
+    };
+    for (const Case& c :
+         {Case{"a simulator amid others", AppSection::simulators, "D3", true, "D4"},
+          Case{"the last simulator", AppSection::simulators, "R3", true, "R2"},
+          Case{"a deletion cancelled", AppSection::simulators, "D3", false, ""},
+          Case{"an iCloud download", AppSection::cloud, "Photos 2019.zip", true, "Photos 2019.zip"},
+          Case{"the snapshots", AppSection::systemData, "snapshots", true, "snapshots"}}) {
+        SCOPED_TRACE(c.name);
+        auto app = start();
+        MainWindow* window = activeWindow(*app);
+        ASSERT_NE(window, nullptr);
+        open(*app, c.section);
+        MainView& view = window->mainView();
+        auto* simulators = shownPage<SimulatorsPage>(view);
+        auto* cloud = shownPage<CloudPage>(view);
+        auto* systemData = shownPage<SystemDataPage>(view);
+        // The control the keyboard takes in the row `key`, as the page shows it now.
+        const auto rowControl = [&](const std::string& key) -> QWidget* {
+            if (simulators != nullptr) {
+                for (SimulatorRow* row : simulators->rows()) {
+                    if (row->values().identifier == key) {
+                        return row->checkBox();
+                    }
+                }
+            } else if (cloud != nullptr) {
+                for (CloudPage::SelectableRow* row : cloud->downloadRows()) {
+                    if (row->title() == QString::fromStdString(key)) {
+                        return row->checkBox();
+                    }
+                }
+            } else if (systemData != nullptr) {
+                for (QAbstractButton* button : systemData->rowButtons(key)) {
+                    if (button->text() == QStringLiteral("Delete snapshots")) {
+                        return button;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        const auto working = [&] {
+            return simulators != nullptr ? simulators->isWorking()
+                   : cloud != nullptr    ? cloud->working()
+                                         : systemData->isWorking() || systemData->isMeasuring();
+        };
+        QAbstractButton* button = nullptr;
+        if (simulators != nullptr) {
+            ASSERT_TRUE(waitUntil([&] { return simulators->rows().size() >= 7 && !working(); }));
+            app->model().setSimulatorSelection({c.acted});
+            button = simulators->deleteButton();
+        } else if (cloud != nullptr) {
+            ASSERT_TRUE(waitUntil([&] { return cloud->downloadRows().size() >= 3 && !working(); }));
+            ASSERT_NE(rowControl(c.acted), nullptr);
+            cloud->toggleDownload(
+                static_cast<CloudPage::SelectableRow*>(rowControl(c.acted)->parentWidget())->path());
+            button = cloud->removeButton();
+        } else {
+            ASSERT_NE(systemData, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return !working() && rowControl(c.acted) != nullptr; }));
+            button = qobject_cast<QAbstractButton*>(rowControl(c.acted));
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+        const QString actedName = nameOf(rowControl(c.acted));
+        button->setFocus(Qt::TabFocusReason);
+        button->click();
+        const auto confirmation = [&]() -> QMessageBox* {
+            return simulators != nullptr ? simulators->confirmation()
+                   : cloud != nullptr    ? cloud->confirmation()
+                                         : systemData->confirmation();
+        };
+        ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr && confirmation()->isVisible(); }));
+        if (c.confirmed) {
+            acceptToolConfirmation(confirmation());
+        } else {
+            QTest::keyClick(confirmation(), Qt::Key_Escape);
+        }
+        ASSERT_TRUE(waitUntil([&] { return confirmation() == nullptr; }));
+        // The action's outcome shown: its notice, and the rows it took gone.
+        ASSERT_TRUE(waitUntil([&] {
+            const bool noticed = simulators != nullptr ? simulators->notice().has_value()
+                                 : cloud != nullptr    ? cloud->notice().has_value()
+                                                       : systemData->notice().has_value();
+            return !working() && (noticed || !c.confirmed) &&
+                   (c.acted == c.next || !c.confirmed || rowControl(c.acted) == nullptr);
+        }));
+        // The window's own focus: the offscreen platform gives no window back its activation after a dialog
+        // as a window manager does.
+        const auto landed = [&] {
+            QWidget* focus = window->focusWidget();
+            return focus != nullptr && focus == (c.next.empty() ? button : rowControl(c.next));
+        };
+        EXPECT_TRUE(waitUntil(landed)) << describe(window->focusWidget()).toStdString() << " "
+                                       << nameOf(window->focusWidget()).toStdString();
+        if (!c.next.empty() && c.next == c.acted) {
+            EXPECT_EQ(nameOf(window->focusWidget()), actedName);
+        }
         EXPECT_EQ(qobject_cast<SidebarRow*>(window->focusWidget()), nullptr);
     }
 }
