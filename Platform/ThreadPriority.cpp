@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,14 +26,49 @@ void lowerCurrentThreadPriority() {
     (void)::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
 }
 
+namespace {
+
+thread_local bool idleTried = false;
+thread_local bool idleClass = false;
+thread_local long long lastYield = 0;
+
+} // namespace
+
 void idleCurrentThread() {
-    thread_local bool idle = false;
-    if (idle) {
+    if (idleTried) {
         return;
     }
-    idle = true;
+    idleTried = true;
     const sched_param none{};
-    (void)::sched_setscheduler(static_cast<pid_t>(::gettid()), SCHED_IDLE, &none);
+    idleClass = ::sched_setscheduler(static_cast<pid_t>(::gettid()), SCHED_IDLE, &none) == 0;
+}
+
+void yieldNowAndThen() {
+    if (!idleClass) {
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long at = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+    if (at - lastYield < 200'000) {
+        return;
+    }
+    lastYield = at;
+    (void)::sched_yield();
+}
+
+bool currentThreadBelowMainThread() {
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (own == -1 && errno != 0) {
+        return false;
+    }
+    // On Linux a process id names its main thread alone here.
+    const int main = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    if (main == -1 && errno != 0) {
+        return false;
+    }
+    return own > main;
 }
 
 } // namespace Platform

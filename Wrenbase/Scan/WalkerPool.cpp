@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <exception>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -17,8 +18,27 @@ namespace {
 
 // One pass at its widest (4 roots, 8 walking tasks under each) and the scan's own tasks beside it.
 constexpr std::size_t kCeiling = 48;
+// Walkers the process keeps per core it may run on. A warm walk is bound by the cores, so more gains nothing;
+// and with many runnable idle-class threads on one core beside another program's busy loop, Linux was seen to
+// wake a thread that draws a whole slice (about 3.4 ms) late: ten on a core, nearly every time; eight, a
+// third of the times; six or fewer, about one time in two hundred or less.
+constexpr std::size_t kThreadsPerCore = 4;
+
+// The ceiling for this process: the cores it may run on, as pinned, times kThreadsPerCore, within kCeiling.
+std::size_t ceilingForThisProcess() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return kCeiling;
+    }
+    const auto cores = static_cast<std::size_t>(std::max(CPU_COUNT(&allowed), 1));
+    return std::min(kCeiling, cores * kThreadsPerCore);
+}
 // Threads started together when a pool is first used: one root's walking tasks.
 constexpr std::size_t kFirstThreads = 8;
+
+// Set on the pool's own threads.
+thread_local bool onPoolThread = false;
 
 } // namespace
 
@@ -46,7 +66,8 @@ WalkerPool& WalkerPool::forThisThread() {
     auto& slot = pools_[static_cast<std::size_t>(std::clamp(nice, -20, 19) + 20)];
     WalkerPool* pool = slot.load();
     if (pool == nullptr) {
-        auto* made = new WalkerPool(kCeiling);
+        static const std::size_t ceiling = ceilingForThisProcess();
+        auto* made = new WalkerPool(ceiling);
         if (slot.compare_exchange_strong(pool, made)) {
             pool = made;
         } else {
@@ -109,9 +130,8 @@ bool WalkerPool::withdraw(Group* group) {
 void WalkerPool::work() {
     // A background pool's walkers also yield a core at once to a thread that wakes to draw. They start no
     // programs, which would inherit that class for good.
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    if (nice > 0 && errno == 0) {
+    onPoolThread = true;
+    if (Platform::currentThreadBelowMainThread()) {
         Platform::idleCurrentThread();
     }
     // Starting a thread takes long enough to matter beside a pass: the caller that asked for several started
@@ -197,7 +217,16 @@ void WalkerPool::Group::run() {
     }
 }
 
+bool WalkerPool::hasThreads() {
+    std::lock_guard lock(mutex_);
+    return threads_ > 0;
+}
+
 void WalkerPool::Group::settle() {
+    // A waiter in the background outside the idle class (the scan's own thread, which starts programs and so
+    // stays out of it) would walk beside the pool's threads at a priority that still takes turns with a
+    // thread that wakes to draw: it leaves the walking to them, unless the pool could make none.
+    const bool leavesTurns = !onPoolThread && Platform::currentThreadBelowMainThread();
     for (;;) {
         std::size_t posts = 0;
         {
@@ -208,7 +237,7 @@ void WalkerPool::Group::settle() {
             posts = posts_;
         }
         // A turn still queued in the pool runs here: the group never waits for a thread another group holds.
-        if (pool_.withdraw(this)) {
+        if ((!leavesTurns || !pool_.hasThreads()) && pool_.withdraw(this)) {
             run();
             continue;
         }

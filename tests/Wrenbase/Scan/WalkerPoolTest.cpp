@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Wrenbase;
 
@@ -180,4 +183,72 @@ TEST(WalkerPool, TasksRunAtTheirStartersPriority) {
     lowered.join();
     EXPECT_EQ(background, std::min(usual + 10, 19));
     EXPECT_EQ(lowestNiceOfTasks(), usual);
+}
+
+// Walkers of background work take the idle class, so a thread that wakes to draw takes the core from them at
+// once, and the background thread that waits for them walks none of it itself; walkers of work at the main
+// thread's priority keep the usual class. Background means below the main thread, wherever the process as a
+// whole was started: a session that raises the application (a negative nice value) still has background
+// walkers, and one that lowers it has none until work is put below it.
+TEST(WalkerPool, OnlyWorkBelowTheMainThreadWalksInTheIdleClass) {
+    const int usual = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    struct Case {
+        const char* name;
+        int mainNice;
+    };
+    const Case cases[] = {{"process lowered", std::min(usual + 5, 9)}, {"process raised", usual - 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a child of its own: the test process keeps its priority, its pools and its threads' classes.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()), c.mainNice) != 0) {
+                ::_exit(77); // raising needs the privilege to
+            }
+            // Counts the tasks that pool threads ran, and those of them in the idle class.
+            auto walk = [](int offset) {
+                std::pair<int, int> seen{0, 0};
+                std::thread starter([&] {
+                    const auto self = static_cast<id_t>(::gettid());
+                    ::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + offset);
+                    std::atomic<int> pooled{0};
+                    std::atomic<int> idle{0};
+                    const pid_t starterId = ::gettid();
+                    WalkerPool::Group group(4);
+                    for (int i = 0; i < 16; ++i) {
+                        group.add([&](std::stop_token) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                            // A starter that runs queued tasks too leaves some to the pool.
+                            for (int wait = 0; ::gettid() == starterId && pooled == 0 && wait < 10'000;
+                                 ++wait) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            }
+                            if (::gettid() != starterId) {
+                                ++pooled;
+                                idle += ::sched_getscheduler(0) == SCHED_IDLE ? 1 : 0;
+                            }
+                        });
+                    }
+                    group.wait();
+                    seen = {pooled.load(), idle.load()};
+                });
+                starter.join();
+                return seen;
+            };
+            const auto [usualPooled, usualIdle] = walk(0);
+            const auto [backgroundPooled, backgroundIdle] = walk(10);
+            const bool ok =
+                usualPooled > 0 && usualIdle == 0 && backgroundPooled == 16 && backgroundIdle == 16;
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) {
+            std::printf("[ note ] %s: not run, raising a priority needs the privilege to\n", c.name);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
