@@ -1,8 +1,7 @@
 #include "Wrenbase/Scan/FileScanner.h"
 
-#include "Platform/ThreadPriority.h"
-
 #include "Platform/AttributeList.h"
+#include "Platform/ThreadPriority.h"
 #include "Wrenbase/Cancelled.h"
 #include "Wrenbase/Scan/BulkListing.h"
 #include "Wrenbase/Scan/FileIdentity.h"

@@ -34,6 +34,7 @@ std::size_t ceilingForThisProcess() {
     const auto cores = static_cast<std::size_t>(std::max(CPU_COUNT(&allowed), 1));
     return std::min(kCeiling, cores * kThreadsPerCore);
 }
+
 // Threads started together when a pool is first used: one root's walking tasks.
 constexpr std::size_t kFirstThreads = 8;
 
