@@ -10,8 +10,16 @@
 
 namespace Platform {
 
+namespace {
+
+thread_local bool lowered = false;
+thread_local bool idleTried = false;
+thread_local bool idleClass = false;
+thread_local long long lastYield = 0;
+
+} // namespace
+
 void lowerCurrentThreadPriority() {
-    thread_local bool lowered = false;
     if (lowered) {
         return;
     }
@@ -26,14 +34,6 @@ void lowerCurrentThreadPriority() {
     (void)::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
 }
 
-namespace {
-
-thread_local bool idleTried = false;
-thread_local bool idleClass = false;
-thread_local long long lastYield = 0;
-
-} // namespace
-
 void idleCurrentThread() {
     if (idleTried) {
         return;
@@ -44,7 +44,7 @@ void idleCurrentThread() {
 }
 
 void yieldNowAndThen() {
-    if (!idleClass) {
+    if (!idleClass && !lowered) {
         return;
     }
     timespec now{};

@@ -14,11 +14,12 @@ void lowerCurrentThreadPriority();
 // process can never leave it, so a tool would wait behind every busy program. Done once per thread.
 void idleCurrentThread();
 
-// For a thread in the idle class, called between short steps of its work: at most every 200 µs it gives the
-// core to any thread that waits for it. Linux was seen to leave a thread woken on a core that runs idle-class
-// threads waiting until the next tick (4 ms at 250 Hz) when another program keeps the cores busy; a thread
-// that draws wakes that way on every fill it hands to the toolkit's threads. Costs one clock read otherwise,
-// and nothing for other threads.
+// For a thread put below the main thread here (lowered or idle), called between short steps of its work: at
+// most every 200 µs it gives the core to any thread that waits for it. Linux was seen to leave a thread that
+// draws waiting behind such threads: woken on a core of idle-class threads while another program keeps the
+// cores busy, until the next tick (4 ms at 250 Hz); beside a lowered thread, up to its slices (16 ms seen). A
+// thread that draws wakes that way on every fill it hands to the toolkit's threads. Costs one clock read
+// otherwise, and nothing for other threads.
 void yieldNowAndThen();
 
 // Whether the calling thread runs below the process's main thread (a higher nice value than the main

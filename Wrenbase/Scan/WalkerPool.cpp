@@ -38,9 +38,6 @@ std::size_t ceilingForThisProcess() {
 // Threads started together when a pool is first used: one root's walking tasks.
 constexpr std::size_t kFirstThreads = 8;
 
-// Set on the pool's own threads.
-thread_local bool onPoolThread = false;
-
 } // namespace
 
 // One pool per nice value, since a thread inherits the priority of the thread that made it and may not raise
@@ -131,7 +128,6 @@ bool WalkerPool::withdraw(Group* group) {
 void WalkerPool::work() {
     // A background pool's walkers also yield a core at once to a thread that wakes to draw. They start no
     // programs, which would inherit that class for good.
-    onPoolThread = true;
     if (Platform::currentThreadBelowMainThread()) {
         Platform::idleCurrentThread();
     }
@@ -218,16 +214,7 @@ void WalkerPool::Group::run() {
     }
 }
 
-bool WalkerPool::hasThreads() {
-    std::lock_guard lock(mutex_);
-    return threads_ > 0;
-}
-
 void WalkerPool::Group::settle() {
-    // A waiter in the background outside the idle class (the scan's own thread, which starts programs and so
-    // stays out of it) would walk beside the pool's threads at a priority that still takes turns with a
-    // thread that wakes to draw: it leaves the walking to them, unless the pool could make none.
-    const bool leavesTurns = !onPoolThread && Platform::currentThreadBelowMainThread();
     for (;;) {
         std::size_t posts = 0;
         {
@@ -238,7 +225,7 @@ void WalkerPool::Group::settle() {
             posts = posts_;
         }
         // A turn still queued in the pool runs here: the group never waits for a thread another group holds.
-        if ((!leavesTurns || !pool_.hasThreads()) && pool_.withdraw(this)) {
+        if (pool_.withdraw(this)) {
             run();
             continue;
         }

@@ -16,8 +16,7 @@ namespace Wrenbase {
 // The threads every scan walks on: made as work asks for them (up to a ceiling) and kept for the process, so
 // that the many short passes of one scan start no threads of their own. Work comes in groups; a thread that
 // waits for its group runs that group's queued work itself, so a group never waits for threads that other
-// groups hold. Work started below the main thread walks in the idle class; a background thread outside it
-// that waits (the scan's own) leaves the work to the pool's threads.
+// groups hold. Work started below the main thread walks in the idle class.
 class WalkerPool {
   public:
     class Group;
@@ -38,8 +37,6 @@ class WalkerPool {
     void startThread();
     // Takes back one queued turn of `group`; false when none is queued.
     bool withdraw(Group* group);
-    // Whether any thread of the pool was started.
-    bool hasThreads();
     void work();
 
     static constexpr std::size_t kNiceValues = 40;
@@ -70,8 +67,8 @@ class WalkerPool::Group {
     Group& operator=(const Group&) = delete;
 
     void add(Task task);
-    // Waits for every task, running queued ones on this thread (see above); rethrows the first error, or
-    // Cancelled when the parent asked to stop.
+    // Waits for every task, running queued ones on this thread; rethrows the first error, or Cancelled when
+    // the parent asked to stop.
     void wait();
 
     std::stop_token token() const { return stop_.get_token(); }

@@ -186,17 +186,17 @@ TEST(WalkerPool, TasksRunAtTheirStartersPriority) {
 }
 
 // Walkers of background work take the idle class, so a thread that wakes to draw takes the core from them at
-// once, and the background thread that waits for them walks none of it itself; walkers of work at the main
-// thread's priority keep the usual class. Background means below the main thread, wherever the process as a
-// whole was started: a session that raises the application (a negative nice value) still has background
-// walkers, and one that lowers it has none until work is put below it.
+// once; walkers of work at the main thread's priority keep the usual class. Background means below the main
+// thread, wherever the process as a whole was started: a session that raises the application (a negative nice
+// value) still has background walkers, and one that lowers it has none until work is put below it.
 TEST(WalkerPool, OnlyWorkBelowTheMainThreadWalksInTheIdleClass) {
     const int usual = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     struct Case {
         const char* name;
         int mainNice;
     };
-    const Case cases[] = {{"process lowered", std::min(usual + 5, 9)}, {"process raised", usual - 5}};
+    const Case cases[] = {{"process lowered", std::min(usual + 5, 9)},
+                          {"process raised", std::max(usual - 15, -20)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // In a child of its own: the test process keeps its priority, its pools and its threads' classes.
@@ -238,8 +238,8 @@ TEST(WalkerPool, OnlyWorkBelowTheMainThreadWalksInTheIdleClass) {
             };
             const auto [usualPooled, usualIdle] = walk(0);
             const auto [backgroundPooled, backgroundIdle] = walk(10);
-            const bool ok =
-                usualPooled > 0 && usualIdle == 0 && backgroundPooled == 16 && backgroundIdle == 16;
+            const bool ok = usualPooled > 0 && usualIdle == 0 && backgroundPooled > 0 &&
+                            backgroundIdle == backgroundPooled;
             ::_exit(ok ? 0 : 1);
         }
         int status = 0;
