@@ -21,7 +21,7 @@ constexpr std::size_t kCeiling = 48;
 // Walkers the process keeps per core it may run on. A warm walk is bound by the cores, so more gains nothing;
 // and with many runnable idle-class threads on one core beside another program's busy loop, Linux was seen to
 // wake a thread that draws a whole slice (about 3.4 ms) late: ten on a core, nearly every time; eight, a
-// third of the times; six or fewer, about one time in two hundred or less.
+// third of the times; six or fewer, at most 17 times in 3,000.
 constexpr std::size_t kThreadsPerCore = 4;
 
 // The ceiling for this process: the cores it may run on, as pinned, times kThreadsPerCore, within kCeiling.
