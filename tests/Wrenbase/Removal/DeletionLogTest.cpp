@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -420,9 +421,12 @@ TEST(DeletionLog, WriterWaitingOnARotatedFileReopens) {
         }
         return 0;
     });
-    // Wait (bounded) until the child is queued on the lock; the outcome below holds either way.
+    // Wait until the child is queued on the lock; the outcome below holds either way. The budget is counted
+    // in time, not in rounds: on a loaded machine rounds of reading /proc/locks could outlast the child's own
+    // wait for the lock, and it would give up.
     const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-    for (int i = 0; i < 1000; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < giveUp) {
         std::string locks = readFile("/proc/locks");
         std::istringstream lines(locks);
         std::string l;
