@@ -385,6 +385,34 @@ TEST_F(TrashPageTest, SaysWhichTrashFoldersEmptyingLeavesAloneBeforeEmptying) {
     EXPECT_FALSE(p.leftAloneNote()->isVisible());
 }
 
+// An item emptying keeps whole is named before emptying, beside a figure without it; emptying that deletes
+// the rest says what went and what stayed, and with nothing deletable left the page says so and Empty Trash
+// is off.
+TEST_F(TrashPageTest, AnItemEmptyingKeepsIsNamedBeforeAndAfterAndNothingLeftTurnsEmptyTrashOff) {
+    ready();
+    setTrash(1'000'000);
+    auto& p = show();
+    const std::string kept =
+        "“/home/u/.local/share/Trash/files/project” stays in the Trash: "
+        "“/home/u/.local/share/Trash/files/project/build” can’t be read: Permission denied.";
+    engine.trashFoldersLeftAloneOp.finish({kept});
+    ASSERT_TRUE(waitFor([&] { return p.leftAloneNote()->isVisible(); }));
+    EXPECT_EQ(p.leftAloneNote()->text(), QString::fromStdString(kept));
+    EXPECT_EQ(headline(), formatBytes(1'000'000));
+    EXPECT_TRUE(p.emptyButton()->isEnabled());
+
+    model->emptyTrash(false);
+    engine.emptyTrashOp.finish({true, 1'000'000, {kept}});
+    ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
+    settle();
+    EXPECT_EQ(notice(*model), "Freed " + formatBytes(1'000'000).toStdString() + " on disk. " + kept);
+    EXPECT_EQ(model->categories().at(Wrenbase::Category::trash), 0);
+    EXPECT_EQ(p.content(), TrashPage::Content::leftAlone);
+    EXPECT_TRUE(contentTexts().contains("Nothing here can be emptied: what is named above is left alone."));
+    EXPECT_EQ(p.leftAloneNote()->text(), QString::fromStdString(kept));
+    EXPECT_FALSE(p.emptyButton()->isEnabled());
+}
+
 namespace {
 
 // A home Trash emptying leaves alone (another user's, a link elsewhere) while the Trash folders it reaches
