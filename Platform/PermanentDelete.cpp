@@ -21,7 +21,11 @@ namespace {
 struct EntryStatus {
     bool isFolder = false;
     bool isMountRoot = false;
+    bool unchangeable = false; // immutable or append-only: the kernel refuses to unlink it or empty it
     dev_t device = 0;
+    std::uint64_t inode = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
     std::int64_t blocks = 0; // 512-byte units allocated
     std::uint32_t links = 1;
 };
@@ -30,6 +34,9 @@ struct Deletion {
     std::filesystem::path item;    // as the caller named it, for messages
     dev_t device = 0;              // the item's own file system
     std::int64_t* freed = nullptr; // allocated bytes of the files removed so far
+    // Previewing: the bytes the files found would free, a file of several links once all of them were found.
+    std::int64_t* foreseen = nullptr;
+    LinkCounts* links = nullptr;
 
     // Reads errno itself, before anything else can change it.
     [[noreturn]] void failWithErrno(const std::filesystem::path& where, const std::string& name = {}) const {
@@ -38,11 +45,40 @@ struct Deletion {
     }
 
     [[noreturn]] void fail(const std::filesystem::path& where, int code) const {
-        std::string message = "“" + item.native() + "” couldn’t be deleted: ";
+        std::string reason;
         if (where != item) {
-            message += "“" + where.native() + "”: ";
+            reason = "“" + where.native() + "”: ";
         }
-        throw DeleteError(message + std::generic_category().message(code), code);
+        reason += std::generic_category().message(code);
+        throw DeleteError("“" + item.native() + "” couldn’t be deleted: " + reason, code, reason, false);
+    }
+
+    // Refused before anything of the item is removed: it is left whole.
+    [[noreturn]] void refuse(std::string reason, int code) const {
+        throw DeleteError("“" + item.native() + "” was not deleted: " + reason, code, reason, true);
+    }
+
+    [[noreturn]] void refuseUnreadable(const std::filesystem::path& where) const {
+        int code = errno;
+        refuse("“" + where.native() + "” can’t be read: " + std::generic_category().message(code), code);
+    }
+
+    [[noreturn]] void refuseUndeletable(const std::filesystem::path& where, int code) const {
+        refuse("“" + where.native() + "” can’t be deleted: " + std::generic_category().message(code), code);
+    }
+
+    void foresee(const EntryStatus& status) const {
+        if (foreseen == nullptr) {
+            return;
+        }
+        if (status.links <= 1 || links == nullptr) {
+            *foreseen += status.links <= 1 ? status.blocks * 512 : 0;
+            return;
+        }
+        // Its blocks are freed with its last link: counted when the walk has met every one.
+        if (++(*links)[{static_cast<std::uint64_t>(status.device), status.inode}] == status.links) {
+            *foreseen += status.blocks * 512;
+        }
     }
 
     // A file frees its blocks only with its last link.
@@ -53,23 +89,25 @@ struct Deletion {
     }
 
     [[noreturn]] void failMount(const std::filesystem::path& where) const {
-        throw DeleteError("“" + item.native() + "” was not deleted: another file system is mounted at “" +
-                              where.native() + "”",
-                          EXDEV);
+        refuse("another file system is mounted at “" + where.native() + "”", EXDEV);
     }
 };
 
 std::optional<EntryStatus> entryStatus(int folderFd, const char* name) {
     struct statx info {};
     if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_BLOCKS | STATX_NLINK, &info) != 0) {
+                STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_BLOCKS | STATX_NLINK, &info) != 0) {
         return std::nullopt;
     }
     EntryStatus status;
     status.isFolder = S_ISDIR(info.stx_mode);
     status.isMountRoot =
         (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    status.unchangeable = (info.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
     status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.inode = info.stx_ino;
+    status.owner = info.stx_uid;
+    status.mode = info.stx_mode;
     status.blocks = static_cast<std::int64_t>(info.stx_blocks);
     status.links = info.stx_nlink;
     return status;
@@ -111,20 +149,61 @@ std::optional<EntryStatus> examineEntry(int folderFd, const std::filesystem::pat
     return status;
 }
 
-// Walks the whole tree first: a mount anywhere inside refuses the deletion before anything is removed.
-void checkTree(int folderFd, const std::filesystem::path& where, const Deletion& deletion) {
-    for (const std::string& name : listNames(folderFd, deletion, where)) {
-        std::optional<EntryStatus> status = examineEntry(folderFd, where, name, deletion);
-        if (status && status->isFolder) {
-            FileDescriptor child = openFolder(folderFd, name);
-            if (!child) {
-                if (errno == ENOENT) {
-                    continue;
-                }
-                deletion.failWithErrno(where, name);
+// 0 when this process may remove entries of the open folder, else the errno that says why not.
+int changeAccess(int folderFd) {
+    return ::faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Whether the entry `entry` of a folder (`folder`, whose changeAccess is `access`) could be unlinked by this
+// process, as the kernel decides it; refuses the deletion when not.
+void checkRemovable(int access, const EntryStatus& folder, const std::filesystem::path& where,
+                    const EntryStatus& entry, const Deletion& deletion) {
+    if (entry.unchangeable) {
+        deletion.refuseUndeletable(where, EPERM);
+    }
+    if (access != 0) {
+        deletion.refuseUndeletable(where, access);
+    }
+    // In a folder with the sticky bit only the owner of an entry or of the folder may remove it.
+    const uid_t self = ::geteuid();
+    if ((folder.mode & S_ISVTX) != 0 && self != 0 && folder.owner != self && entry.owner != self) {
+        deletion.refuseUndeletable(where, EPERM);
+    }
+}
+
+// Walks the whole tree first: a mount anywhere inside, a folder that cannot be read or an entry that cannot
+// be removed refuses the deletion before anything is removed, so an item is deleted whole or left whole.
+void checkTree(int folderFd, const EntryStatus& folder, const std::filesystem::path& where,
+               const Deletion& deletion) {
+    std::optional<std::vector<std::string>> names = namesIn(folderFd);
+    if (!names) {
+        deletion.refuseUnreadable(where);
+    }
+    const int access = names->empty() ? 0 : changeAccess(folderFd);
+    for (const std::string& name : *names) {
+        std::optional<EntryStatus> status = entryStatus(folderFd, name.c_str());
+        if (!status) {
+            if (errno == ENOENT) {
+                continue;
             }
-            checkTree(child.get(), where / name, deletion);
+            deletion.refuseUnreadable(where / name);
         }
+        if (crossesMount(*status, deletion.device)) {
+            deletion.failMount(where / name);
+        }
+        checkRemovable(access, folder, where / name, *status, deletion);
+        if (!status->isFolder) {
+            deletion.foresee(*status);
+            continue;
+        }
+        FileDescriptor child = openFolder(folderFd, name);
+        if (!child) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            deletion.refuseUnreadable(where / name);
+        }
+        checkTree(child.get(), *status, where / name, deletion);
     }
 }
 
@@ -193,17 +272,22 @@ std::int64_t deletePermanently(const std::filesystem::path& item) {
     return deletePermanentlyAt(parent.get(), name, item);
 }
 
-std::int64_t deletePermanentlyAt(int folderFd, const std::string& name, const std::filesystem::path& item,
-                                 std::optional<FileIdentity> expected) {
-    std::int64_t freed = 0;
-    Deletion deletion{item, 0, &freed};
+namespace {
+
+struct Prepared {
+    EntryStatus status;
+    FileDescriptor folder; // the item, when it is a folder
+};
+
+// Examines the item and, when it is a folder, everything in it, refusing the deletion before anything is
+// removed when any of it cannot be.
+Prepared prepare(int folderFd, const std::string& name, const std::optional<FileIdentity>& expected,
+                 Deletion& deletion) {
+    const std::filesystem::path& item = deletion.item;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
         deletion.fail(item, EINVAL);
     }
-    auto stale = [&] {
-        throw DeleteError("“" + item.native() + "” was not deleted: it changed before it could be deleted",
-                          ESTALE);
-    };
+    auto stale = [&] { deletion.refuse("it changed before it could be deleted", ESTALE); };
     struct stat entry {};
     if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         deletion.failWithErrno(item);
@@ -216,32 +300,46 @@ std::int64_t deletePermanentlyAt(int folderFd, const std::string& name, const st
     if (!status) {
         deletion.failWithErrno(item);
     }
-    struct stat parentInfo {};
-    if (::fstat(folderFd, &parentInfo) != 0) {
+    std::optional<EntryStatus> parent = entryStatus(folderFd, ".");
+    if (!parent) {
         deletion.failWithErrno(item);
     }
-    if (status->isMountRoot || status->device != parentInfo.st_dev) {
+    if (status->isMountRoot || status->device != parent->device) {
         deletion.failMount(item);
     }
     deletion.device = status->device;
+    checkRemovable(changeAccess(folderFd), *parent, item, *status, deletion);
+    Prepared prepared{*status, FileDescriptor()};
+    if (!status->isFolder) {
+        return prepared;
+    }
+    prepared.folder = openFolder(folderFd, name);
+    if (!prepared.folder) {
+        deletion.refuseUnreadable(item);
+    }
+    struct stat opened {};
+    if (::fstat(prepared.folder.get(), &opened) != 0) {
+        deletion.failWithErrno(item);
+    }
+    if (opened.st_dev != deletion.device) {
+        deletion.failMount(item);
+    }
+    if (opened.st_ino != entry.st_ino || opened.st_dev != entry.st_dev) {
+        stale();
+    }
+    checkTree(prepared.folder.get(), *status, item, deletion);
+    return prepared;
+}
 
-    if (status->isFolder) {
-        FileDescriptor folder = openFolder(folderFd, name);
-        if (!folder) {
-            deletion.failWithErrno(item);
-        }
-        struct stat opened {};
-        if (::fstat(folder.get(), &opened) != 0) {
-            deletion.failWithErrno(item);
-        }
-        if (opened.st_dev != deletion.device) {
-            deletion.failMount(item);
-        }
-        if (opened.st_ino != entry.st_ino || opened.st_dev != entry.st_dev) {
-            stale();
-        }
-        checkTree(folder.get(), item, deletion);
-        removeContents(folder.get(), item, deletion);
+} // namespace
+
+std::int64_t deletePermanentlyAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                                 std::optional<FileIdentity> expected) {
+    std::int64_t freed = 0;
+    Deletion deletion{item, 0, &freed};
+    Prepared prepared = prepare(folderFd, name, expected, deletion);
+    if (prepared.status.isFolder) {
+        removeContents(prepared.folder.get(), item, deletion);
         if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0) {
             deletion.failWithErrno(item);
         }
@@ -250,8 +348,28 @@ std::int64_t deletePermanentlyAt(int folderFd, const std::string& name, const st
     if (::unlinkat(folderFd, name.c_str(), 0) != 0) {
         deletion.failWithErrno(item);
     }
-    deletion.count(*status);
+    deletion.count(prepared.status);
     return freed;
+}
+
+DeletionPreview previewDeletionAt(int folderFd, const std::string& name, const std::filesystem::path& item,
+                                  LinkCounts* links) {
+    std::int64_t bytes = 0;
+    // The links of an item that stays are not counted towards another's.
+    LinkCounts seen = links != nullptr ? *links : LinkCounts{};
+    Deletion deletion{item, 0, nullptr, &bytes, &seen};
+    try {
+        Prepared prepared = prepare(folderFd, name, std::nullopt, deletion);
+        if (!prepared.status.isFolder) {
+            deletion.foresee(prepared.status);
+        }
+    } catch (const DeleteError& refused) {
+        return {0, refused};
+    }
+    if (links != nullptr) {
+        *links = std::move(seen);
+    }
+    return {bytes, std::nullopt};
 }
 
 } // namespace Platform

@@ -1,6 +1,5 @@
 #include "Platform/TrashEmptying.h"
 
-#include "Platform/DirectoryEnumerator.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/PermanentDelete.h"
 #include "Platform/Trash.h"
@@ -19,12 +18,13 @@ namespace TrashEmptying {
 
 namespace {
 
-TrashOutcome failure(std::string text) {
-    return {0, {}, std::move(text), false, {}};
-}
-
 std::string unreadable(const std::filesystem::path& folder, int code) {
     return "The Trash “" + folder.native() + "” couldn’t be read: " + std::generic_category().message(code);
+}
+
+// An item that emptying keeps whole, and why.
+std::string kept(const std::filesystem::path& item, const DeleteError& refused) {
+    return "“" + item.native() + "” stays in the Trash: " + refused.reason() + ".";
 }
 
 } // namespace
@@ -33,64 +33,74 @@ TrashOutcome emptyTrash(const std::filesystem::path& home,
                         const std::vector<std::filesystem::path>& volumes) {
     TrashOutcome outcome = emptyTrash(allTrashFolders(home, volumes));
     if (!outcome.failure) {
-        outcome.leftAlone = refusedTrashFolders(home, volumes);
+        std::vector<std::string> leftAlone = refusedTrashFolders(home, volumes);
+        leftAlone.insert(leftAlone.end(), outcome.leftAlone.begin(), outcome.leftAlone.end());
+        outcome.leftAlone = std::move(leftAlone);
     }
     return outcome;
 }
 
 TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders) {
-    std::string firstFailure;
-    auto fail = [&firstFailure](std::string text) {
-        if (firstFailure.empty()) {
-            firstFailure = std::move(text);
-        }
-    };
-    std::int64_t emptied = 0;
-    std::vector<std::filesystem::path> actedOn;
+    TrashOutcome outcome;
+    std::int64_t deleted = 0; // items deleted, whatever their size
     for (const auto& folder : folders) {
         std::optional<OpenTrash> trash;
         try {
             trash = openTrash(folder);
         } catch (const TrashFolderRefused& refused) {
-            fail(refused.what());
+            outcome.leftAlone.push_back(refused.what());
             continue;
         }
         if (!trash) {
             continue; // a missing Trash is empty
         }
-        actedOn.push_back(folder);
+        outcome.actedOn.push_back(folder);
         std::optional<std::vector<std::string>> names = namesIn(trash->filesFolder.get());
         if (!names) {
-            fail(unreadable(folder, errno));
+            outcome.leftAlone.push_back(unreadable(folder, errno));
             continue;
         }
         for (const auto& name : *names) {
             try {
-                emptied += deletePermanentlyAt(trash->filesFolder.get(), name, folder / name);
+                outcome.bytes += deletePermanentlyAt(trash->filesFolder.get(), name, folder / name);
             } catch (const DeleteError& error) {
-                fail(error.what());
+                if (error.code() == ENOENT && !error.untouched()) {
+                    continue; // gone meanwhile
+                }
+                // Kept whole with its record, so that it can still be put back; what a failure midway left
+                // is said as it happened.
+                outcome.leftAlone.push_back(error.untouched() ? kept(folder / name, error) : error.what());
                 continue;
             }
+            ++deleted;
             if (!removeTrashInfo(*trash, name)) {
-                fail("The Trash information of “" + (folder / name).native() + "” couldn’t be removed.");
+                outcome.leftAlone.push_back("The Trash information of “" + (folder / name).native() +
+                                            "” couldn’t be removed.");
             }
         }
     }
-    return firstFailure.empty() ? TrashOutcome{emptied, {}, std::nullopt, false, std::move(actedOn)}
-                                : failure(firstFailure);
+    // Deleting some and keeping others is done; keeping all of what was there is a failure.
+    if (deleted == 0 && !outcome.leftAlone.empty()) {
+        outcome.failure = outcome.leftAlone.front();
+        outcome.bytes = 0;
+    }
+    return outcome;
 }
 
 TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes) {
-    return trashSize(allTrashFolders(home, volumes));
+    TrashOutcome outcome = trashSize(allTrashFolders(home, volumes));
+    std::vector<std::string> leftAlone = refusedTrashFolders(home, volumes);
+    leftAlone.insert(leftAlone.end(), outcome.leftAlone.begin(), outcome.leftAlone.end());
+    outcome.leftAlone = std::move(leftAlone);
+    return outcome;
 }
 
 TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
-    std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // device and inode of files seen with links
-    std::int64_t bytes = 0;
-    bool partial = false;
+    TrashOutcome outcome;
+    LinkCounts links; // files of several links, counted once all their links are met
     for (const auto& folder : folders) {
-        // Measured through the folders emptying opens: what a swapped link points to is never counted, and a
-        // Trash emptying leaves alone counts nothing.
+        // Measured through the folders emptying opens, item by item with the checks deleting makes: what a
+        // swapped link points to is never counted, and neither is an item emptying keeps whole.
         std::optional<OpenTrash> trash;
         try {
             trash = openTrash(folder);
@@ -100,34 +110,22 @@ TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders) {
         if (!trash) {
             continue; // a missing Trash is empty
         }
-        DirectoryEnumerator::Options options;
-        options.valuesMask = STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
-        DirectoryEnumerator walk(trash->filesFolder.get(), folder, options);
-        while (const auto* item = walk.next()) {
-            if (!item->values) {
-                continue;
-            }
-            const auto& values = *item->values;
-            if (S_ISDIR(values.stx_mode)) {
-                if (values.stx_attributes & STATX_ATTR_MOUNT_ROOT) {
-                    walk.skipDescendants();
-                }
-                continue;
-            }
-            if (values.stx_nlink > 1 &&
-                !linked
-                     .emplace((std::uint64_t(values.stx_dev_major) << 32) | values.stx_dev_minor,
-                              values.stx_ino)
-                     .second) {
-                continue;
-            }
-            bytes += static_cast<std::int64_t>(values.stx_blocks) * 512;
+        std::optional<std::vector<std::string>> names = namesIn(trash->filesFolder.get());
+        if (!names) {
+            outcome.leftAlone.push_back(unreadable(folder, errno));
+            continue;
         }
-        // What could be read still counts (a trashed project whose build folder another user made): the
-        // figure says it is partial rather than being lost whole.
-        partial = partial || walk.hadError();
+        for (const auto& name : *names) {
+            DeletionPreview preview =
+                previewDeletionAt(trash->filesFolder.get(), name, folder / name, &links);
+            if (!preview.refused) {
+                outcome.bytes += preview.bytes;
+            } else if (preview.refused->untouched()) {
+                outcome.leftAlone.push_back(kept(folder / name, *preview.refused));
+            }
+        }
     }
-    return {bytes, {}, std::nullopt, partial, {}};
+    return outcome;
 }
 
 } // namespace TrashEmptying

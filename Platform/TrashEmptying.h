@@ -12,21 +12,24 @@ namespace Platform {
 namespace TrashEmptying {
 
 // Empties every Trash of the user of `home` (allTrashFolders with `volumes`): the home Trash and the other
-// volumes' ones. On success, each Trash folder left alone adds a text saying why (refusedTrashFolders).
+// volumes' ones. Unless it failed, each Trash folder left alone (refusedTrashFolders) adds a text first.
 TrashOutcome emptyTrash(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes);
 // Opens each Trash once (openTrash) and deletes every item of its "files" folder for good relative to that
 // opened folder, never crossing a mount (deletePermanentlyAt), with its .trashinfo; a missing folder is
-// already empty. An item that cannot be deleted stays (with its .trashinfo) and the others still go; a Trash
-// that openTrash refuses is left alone; the outcome then fails with the first failure's text. On success the
-// bytes are the allocated bytes of the files deleted, and actedOn the folders opened and emptied.
+// already empty. An item that cannot be deleted whole (a folder in it cannot be read, an entry cannot be
+// removed) is kept whole with its .trashinfo and named in leftAlone, and the others still go; a Trash that
+// openTrash refuses or that cannot be read is left alone and named too. The bytes are the allocated bytes
+// of the files deleted, and actedOn the folders opened. Deleting some items and keeping others succeeds; the
+// outcome fails only when nothing was deleted and something was kept.
 TrashOutcome emptyTrash(const std::vector<std::filesystem::path>& folders);
 
-// The size of every Trash of the user of `home` (allTrashFolders with `volumes`): what emptying deletes.
+// What emptying every Trash of the user of `home` would delete (allTrashFolders with `volumes`), with the
+// Trash folders left alone (refusedTrashFolders) and the items kept named in leftAlone.
 TrashOutcome trashSize(const std::filesystem::path& home, const std::vector<std::filesystem::path>& volumes);
-// The allocated bytes of everything in the Trash "files" folders, a file with several hard links counted
-// once, never leaving a folder's file system. Each Trash is opened as emptying opens it (openTrash) and
-// walked from there: a Trash it refuses or that is missing counts nothing. A folder that cannot be read is
-// left out and makes the size partial: it never fails.
+// The allocated bytes that emptying the Trash "files" folders would free, found by the same checks without
+// deleting anything (previewDeletionAt): an item emptying keeps whole counts nothing and is named in
+// leftAlone with why; a file of several links counts once all of them are in the Trash. Each Trash is opened
+// as emptying opens it (openTrash): a Trash it refuses or that is missing counts nothing. Never fails.
 TrashOutcome trashSize(const std::vector<std::filesystem::path>& folders);
 
 } // namespace TrashEmptying

@@ -41,7 +41,7 @@ FreedesktopTrash::Emptied FreedesktopTrash::emptyTrash() {
 
 std::vector<std::string> FreedesktopTrash::foldersLeftAlone() {
     std::vector<std::string> texts;
-    for (const std::string& refusal : Platform::refusedTrashFolders(home, trashVolumes())) {
+    for (const std::string& refusal : Platform::TrashEmptying::trashSize(home, trashVolumes()).leftAlone) {
         if (std::string text = shown(refusal); !text.empty()) {
             texts.push_back(std::move(text));
         }
@@ -55,7 +55,7 @@ std::int64_t FreedesktopTrash::trashSize() {
 
 FreedesktopTrash::Measured FreedesktopTrash::measureTrash() {
     const Platform::TrashOutcome outcome = Platform::TrashEmptying::trashSize(home, trashVolumes());
-    return {outcome.bytes, outcome.partial};
+    return {outcome.bytes, false};
 }
 
 } // namespace WrenbaseDirect

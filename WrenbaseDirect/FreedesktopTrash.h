@@ -20,14 +20,16 @@ struct FreedesktopTrash : Wrenbase::FinderTrashing {
                               std::optional<std::vector<std::filesystem::path>> volumes = std::nullopt)
         : home(std::move(home)), volumes(std::move(volumes)) {}
 
-    // Tells the bytes deleted and why a Trash folder was left alone; throws TrashError::scriptFailed with the
-    // first failure's text when an item or a Trash could not be emptied (the others still are).
+    // Tells the bytes deleted and what stays, and why: a Trash folder left alone, an item kept whole.
+    // Deleting some items and keeping others succeeds; throws TrashError::scriptFailed with the first text
+    // when it deleted nothing and kept something.
     Emptied emptyTrash() override;
-    // The allocated bytes in the Trash folders; what cannot be read is left out (measureTrash says so).
+    // What emptying would delete: the allocated bytes of the items it can delete whole.
     std::int64_t trashSize() override;
-    // The allocated bytes in the Trash folders, partial when a folder in them cannot be read. Never throws.
+    // The same, whole: an item emptying keeps is not in it, and foldersLeftAlone names it. Never throws.
     Measured measureTrash() override;
-    // Why a Trash folder would be left alone (Platform::refusedTrashFolders), one text each.
+    // What emptying would leave, one text each: the Trash folders it leaves alone
+    // (Platform::refusedTrashFolders), then the items it keeps whole and why.
     std::vector<std::string> foldersLeftAlone() override;
 
   private:

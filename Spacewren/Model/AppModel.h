@@ -242,7 +242,8 @@ class AppModel : public QObject, public CandidateRemoving {
     const Spacewren::OptionalCategory& leadingEdge() const { return leadingEdge_; }
     const Spacewren::OptionalSuggestion& suggestion() const { return suggestion_; }
     const Spacewren::OptionalText& lastNotice() const { return lastNotice_; }
-    // Why emptying would leave a Trash folder alone, one text each (refreshTrashLeftAlone).
+    // What emptying would leave in the Trash and why (a Trash folder left alone, an item kept whole), one
+    // text each (refreshTrashLeftAlone).
     const QStringList& trashLeftAlone() const { return trashLeftAlone_; }
     const Spacewren::OptionalNoticeAction& noticeAction() const { return noticeAction_; }
     const Spacewren::OptionalPermanentDeletion& permanentDeletion() const { return permanentDeletion_; }
@@ -388,8 +389,8 @@ class AppModel : public QObject, public CandidateRemoving {
                                              std::optional<CleaningMode> mode, bool allToTrash,
                                              bool showSummary) override;
 
-    // Asks the engine again which Trash folders emptying would leave alone, and why (trashLeftAlone); an
-    // answer older than a later request is dropped.
+    // Asks the engine again what emptying would leave in the Trash, and why (trashLeftAlone); an answer
+    // older than a later request is dropped.
     void refreshTrashLeftAlone();
 
     // History.

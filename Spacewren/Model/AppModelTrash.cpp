@@ -83,6 +83,8 @@ void AppModel::emptyTrash(bool showSummary) {
         // Spacewren empties the Trash itself, not the file manager: the notice says what failed, the error
         // why.
         setLastNotice(tr("The Trash couldn't be emptied: %1").arg(description));
+        // What stayed is said on the Trash page as it now is.
+        refreshTrashLeftAlone();
         if (automationDenied) {
             QPointer<AppModel> model(this);
             setNoticeAction(NoticeAction{
@@ -108,14 +110,21 @@ void AppModel::emptyTrash(bool showSummary) {
                         failed(QString::fromUtf8(error.what()), false);
                         return;
                     }
+                    // What stays was never in the figure (or could not be deleted after all): nothing
+                    // left there is for emptying to delete.
                     auto sizes = categories_;
                     sizes[Wrenbase::Category::trash] = 0;
                     setCategories(sizes);
-                    // The Trash folder is empty now: the folders above it lose what it held.
+                    // The folders above the Trash lose what it held, or what went when part of it stays.
                     const auto& known = folderMap_->sizes();
                     const auto trashFolder =
                         known.find(FolderMap::pathKey(Platform::trashFolder(*hooks_.home)));
-                    resizeTrashFolder(-(trashFolder == known.end() ? emptied.bytes : trashFolder->second));
+                    std::int64_t gone = emptied.bytes;
+                    if (trashFolder != known.end()) {
+                        gone = emptied.leftAlone.empty() ? trashFolder->second
+                                                         : std::min(trashFolder->second, emptied.bytes);
+                    }
+                    resizeTrashFolder(-gone);
                     // Free space is reported late by the file system after deleting.
                     QTimer::singleShot(hooks_.settleDelay, this,
                                        [this, before, showSummary, emptied = std::move(emptied)] {

@@ -156,7 +156,7 @@ void TrashPage::refresh() {
     const bool partial = model_.partial().count(Wrenbase::Category::trash) > 0;
     const QStringList& leftAlone = model_.trashLeftAlone();
     if (bytes && *bytes == 0 && !partial && !leftAlone.isEmpty()) {
-        // Nothing that emptying reaches, beside a Trash it leaves alone: not an empty Trash.
+        // Nothing that emptying deletes, beside a Trash or an item it leaves alone: not an empty Trash.
         showContent(Content::leftAlone);
     } else if (bytes && *bytes == 0 && !partial) {
         showContent(Content::empty);
@@ -174,7 +174,7 @@ void TrashPage::refresh() {
         emptyButton_->setEnabled(bytes && (*bytes != 0 || partial) && !model_.isWorking());
     }
     if (!leftAlone.isEmpty()) {
-        // Each text names its Trash folder and says it is left alone and why: nothing to add above them.
+        // Each text names its Trash folder or item and says why it stays: nothing to add above them.
         leftAloneNote_->setText(leftAlone.join(QLatin1Char('\n')));
         leftAloneNote_->fitHeight();
     }
@@ -240,7 +240,7 @@ void TrashPage::showContent(Content content) {
         break;
     case Content::leftAlone:
         view = new SectionEmptyState("trash.slash.fill", trashHex,
-                                     tr("Nothing here can be emptied: the Trash named above is left alone."),
+                                     tr("Nothing here can be emptied: what is named above is left alone."),
                                      false);
         break;
     case Content::openInFinder:

@@ -47,10 +47,10 @@ class DiskEngine : public DirectEngine {
                                                     Wrenbase::RemovalMode mode) = 0;
     // Free bytes of the startup volume right now.
     virtual std::int64_t availableCapacity() = 0;
-    // Empties the whole Trash and logs it: the bytes emptied, whether the log entry was written and the Trash
-    // folders left alone. May fail with Wrenbase::TrashError.
+    // Empties the whole Trash and logs what it deleted: the bytes emptied, whether the log entry was written
+    // and what stayed (Trash folders left alone, items kept whole). May fail with Wrenbase::TrashError.
     virtual QFuture<Emptied> emptyTrash(std::optional<std::int64_t> knownSize) = 0;
-    // Why emptying would leave a Trash folder alone, one text each; told before the user empties.
+    // What emptying would leave in the Trash and why, one text each; told before the user empties.
     virtual QFuture<std::vector<std::string>> trashFoldersLeftAlone() = 0;
     // Shows the Trash folder; true when it opened.
     virtual bool openTrash() = 0;

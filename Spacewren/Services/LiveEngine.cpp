@@ -222,7 +222,8 @@ std::unique_ptr<ScanStream> LiveEngine::scan() {
 
     // The Trash figure is what emptying would delete, measured once per scan beside the walk, in place of
     // the walk's own pass over the Trash: the Trash folders emptying acts on, the home's only when it is
-    // accepted, each volume's once. What cannot be read in them is left out and the figure is partial.
+    // accepted, each volume's once. An item emptying keeps whole (part of it cannot be read or deleted) is
+    // not in it.
     ScanCoordinator::TrashMeasure trashMeasure = [trash = trash_] { return trash.emptiableSize(); };
     ScanCoordinator::ExtraCandidates extras = [uninstaller = uninstaller_, idleHours, projectRoots,
                                                tempRoots = env_.tempRoots, xcodeSelect = env_.xcodeSelect,

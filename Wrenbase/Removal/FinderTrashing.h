@@ -19,8 +19,9 @@ class FinderTrashing {
 
     // What an emptying tells beyond its success.
     struct Emptied {
-        std::optional<std::int64_t> bytes;  // the allocated bytes deleted, when the automation tells them
-        std::vector<std::string> leftAlone; // why a Trash folder was not emptied, one text each
+        std::optional<std::int64_t> bytes; // the allocated bytes deleted, when the automation tells them
+        // What stays in the Trash and why, one text each: a Trash folder left alone, an item kept whole.
+        std::vector<std::string> leftAlone;
         // The Trash folders emptied, when the automation tells them (none existed: empty).
         std::optional<std::vector<std::filesystem::path>> actedOn;
 
@@ -41,8 +42,8 @@ class FinderTrashing {
     };
     // The Trash's size with whether part of it was left out; the Finder's is whole.
     virtual Measured measureTrash() { return {trashSize(), false}; }
-    // Why emptying would leave a Trash folder alone, one text each, told before emptying. The Finder tells
-    // none.
+    // What emptying would leave in the Trash and why (a Trash folder left alone, an item kept whole), one
+    // text each, told before emptying. The Finder tells none.
     virtual std::vector<std::string> foldersLeftAlone() { return {}; }
 };
 

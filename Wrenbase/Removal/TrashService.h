@@ -35,7 +35,7 @@ struct TrashService {
     std::optional<std::int64_t> trashSize() const;
 
     // What emptying would delete: the Finder automation's own measure of the Trash it empties (on Linux every
-    // Trash folder of the user that emptying acts on, each once, partial when part of one cannot be read),
+    // Trash folder of the user that emptying acts on, each once, without the items it keeps whole),
     // else trashSize() without one. Absent when it cannot be told. The scan's Trash figure, so that the
     // figure and emptying agree.
     std::optional<FinderTrashing::Measured> emptiableSize() const;
@@ -43,18 +43,20 @@ struct TrashService {
     struct Emptied {
         bool logged = false;                // false when only writing the log entry failed
         std::int64_t bytes = 0;             // what was emptied, as logged
-        std::vector<std::string> leftAlone; // why a Trash folder was not emptied, one text each
+        std::vector<std::string> leftAlone; // what stays in the Trash and why, one text each
 
         bool operator==(const Emptied&) const = default;
     };
 
     // Empties the Trash through the Finder and logs it with the allocated bytes the Finder deleted when it
-    // tells them, else with `knownSize` or the size measured first. Throws TrashError: unsupported without a
-    // Finder automation, the Finder's own TrashError, or scriptFailed for any other failure.
+    // tells them, else with `knownSize` or the size measured first. An emptying that deleted some items and
+    // kept others is logged with what it deleted; what it kept is in leftAlone. Throws TrashError:
+    // unsupported without a Finder automation, the Finder's own TrashError, or scriptFailed for any other
+    // failure.
     Emptied emptyTrash(std::optional<std::int64_t> knownSize = std::nullopt) const;
 
-    // Why emptying would leave a Trash folder alone, one text each, as the Finder automation tells it before
-    // emptying; none without one. Never throws.
+    // What emptying would leave in the Trash and why (a Trash folder left alone, an item kept whole), one
+    // text each, as the Finder automation tells it before emptying; none without one. Never throws.
     std::vector<std::string> foldersLeftAlone() const;
 
     // Deletes for good the items this application moved straight into the Trash whose entries, among the

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,7 +109,8 @@ TEST(PermanentDelete, ReportsFailuresClearly) {
         EXPECT_NE(std::string(error.what()).find((dir / "missing").native()), std::string::npos);
     }
 
-    // Without privileges, a file in a folder the user may not change stops the deletion.
+    // Without privileges, a file in a folder the user may not change stops the deletion before anything
+    // is removed; so does an item in such a folder.
     fs::path tree = dir / "tree";
     writeFile(tree / "mine/file", "x");
     writeFile(tree / "locked/file", "x");
@@ -116,6 +118,18 @@ TEST(PermanentDelete, ReportsFailuresClearly) {
         ASSERT_EQ(::chown((tree.native() + part).c_str(), 65534, 65534), 0);
     }
     ::chmod(dir.path().c_str(), 0755);
+    const std::optional<std::string> itsFolder = runAsNobody([&]() -> std::string {
+        try {
+            Platform::deletePermanently(tree);
+            return "deleted";
+        } catch (const Platform::DeleteError& error) {
+            return error.reason() + (error.untouched() ? ", untouched" : "");
+        }
+    });
+    if (itsFolder) {
+        EXPECT_EQ(*itsFolder, "“" + tree.native() + "” can’t be deleted: Permission denied, untouched");
+    }
+    ::chmod(dir.path().c_str(), 0777);
     auto answer = runAsNobody([&]() -> std::string {
         try {
             Platform::deletePermanently(tree);
@@ -136,6 +150,7 @@ TEST(PermanentDelete, ReportsFailuresClearly) {
     }
     EXPECT_EQ(verdict, "");
     EXPECT_TRUE(fs::exists(tree / "locked/file"));
+    EXPECT_TRUE(fs::exists(tree / "mine/file")) << "refused before anything was removed";
 }
 
 TEST(PermanentDelete, NeverCrossesIntoAnotherFileSystem) {

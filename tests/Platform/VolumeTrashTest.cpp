@@ -117,7 +117,10 @@ TEST(VolumeTrashOnVolumes, BothFormsAreMeasuredAndEmptiedNeverThroughALinkOrAMou
         all.insert(all.end(), folders.begin(), folders.end());
         text += std::to_string(Platform::TrashEmptying::trashSize(all).bytes) + "\n";
         const auto emptied = Platform::TrashEmptying::emptyTrash(all);
-        text += std::string(emptied.failure ? "1" : "0") + "\n";
+        // The item holding a mount stays whole and named; the rest goes.
+        text += emptied.failure ? std::string("failed\n")
+                                : std::to_string(emptied.bytes) + " emptied, " +
+                                      std::to_string(emptied.leftAlone.size()) + " left\n";
         for (const fs::path& left :
              {homeFiles / "home.bin", one / ".Trash" / uid / "files/shared.bin",
               one / (".Trash-" + uid) / "files/own.bin", one / (".Trash-" + uid) / "info/own.bin.trashinfo",
@@ -134,7 +137,8 @@ TEST(VolumeTrashOnVolumes, BothFormsAreMeasuredAndEmptiedNeverThroughALinkOrAMou
     const std::string uid = std::to_string(::getuid());
     EXPECT_EQ(*answer, "one/.Trash/" + uid + "/files\n" + "one/.Trash-" + uid + "/files\n" +
                            std::to_string(8192 + 16384 + 32768) + "\n" +
-                           "1\n"
+                           std::to_string(8192 + 16384 + 32768) +
+                           " emptied, 1 left\n"
                            "gone home/.local/share/Trash/files/home.bin\n"
                            "gone one/.Trash/" +
                            uid + "/files/shared.bin\n" + "gone one/.Trash-" + uid + "/files/own.bin\n" +
@@ -247,7 +251,10 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
             text += "counted " + std::to_string(measured.bytes) + "\n";
             const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{
                 volume / (".Trash-" + uid) / "files", volume / ".Trash" / uid / "files"});
-            text += std::string(emptied.failure ? "1" : "0") + "\n";
+            // Nothing deleted and a Trash left alone: emptying fails.
+            text += emptied.failure ? std::string("failed\n")
+                                    : std::to_string(emptied.bytes) + " emptied, " +
+                                          std::to_string(emptied.leftAlone.size()) + " left\n";
             for (const fs::path& victim :
                  {volume / (".Trash-" + uid) / "files/victim.bin", volume / "elsewhere/files/victim.bin",
                   volume / ".Trash" / uid / "files/victim.bin"}) {
@@ -265,7 +272,7 @@ TEST(VolumeTrashOnVolumes, AFolderNotTheUsersOwnIsNeitherCountedNorEmptiedButRep
         ASSERT_NE(refused, std::string::npos) << *answer;
         EXPECT_NE(answer->find(c.why), std::string::npos) << *answer;
         EXPECT_EQ(answer->find("accepted"), std::string::npos) << *answer;
-        EXPECT_NE(answer->find("\n0\ncounted 0\n1\nkept\n"), std::string::npos) << *answer;
+        EXPECT_NE(answer->find("\n0\ncounted 0\nfailed\nkept\n"), std::string::npos) << *answer;
     }
 }
 
@@ -328,40 +335,103 @@ TEST(VolumeTrashOnVolumes, EmptyingSaysWhatItDeleted) {
     EXPECT_EQ(emptied.failure, std::nullopt);
     EXPECT_EQ(emptied.bytes, expected);
     EXPECT_EQ(size.bytes, emptied.bytes);
-    EXPECT_FALSE(size.partial);
+    EXPECT_TRUE(size.leftAlone.empty());
+    EXPECT_TRUE(emptied.leftAlone.empty());
     EXPECT_EQ(emptied.actedOn, std::vector<fs::path>{files});
     EXPECT_TRUE(namesIn(files).empty());
     EXPECT_TRUE(namesIn(dir / "data/Trash/info").empty());
 }
 
-// A trashed folder holding one the user cannot read (another user's build output): what can be read is
-// counted and the size says it is partial, rather than failing whole.
-TEST(VolumeTrashOnVolumes, AnUnreadableFolderLeavesAPartialSize) {
-    TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const fs::path files = dir / "data/Trash/files";
-    trashed(files, "plain.bin", 8192);
-    writeFileOfSize(files / "project/notes.txt", 4096);
-    writeFileOfSize(files / "project/build/out.o", 65536);
-    const std::int64_t readable = allocated(files / "plain.bin") + allocated(files / "project/notes.txt");
-    for (const auto& entry : fs::recursive_directory_iterator(dir / "data")) {
-        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+// A trashed project holding something the user cannot read or delete (another user's build output, a folder
+// the user may not change, another user's file in a folder with the sticky bit): emptying keeps the project
+// whole with its record and names it, deletes the rest, and the size beforehand is exactly what it deletes,
+// naming the same item with the same words. With nothing else there, emptying fails with those words.
+TEST(VolumeTrashOnVolumes, AnItemEmptyingCannotDeleteWholeStaysWholeAndOutOfTheSize) {
+    struct Case {
+        const char* name;
+        const char* reason; // in the text naming the project
+        std::function<void(const fs::path& project)> lock;
+    };
+    const std::vector<Case> cases = {
+        {"another user's closed folder", "/build” can’t be read: Permission denied",
+         [](const fs::path& project) {
+             ::lchown((project / "build").c_str(), 0, 0);
+             ::lchown((project / "build/out.o").c_str(), 0, 0);
+             ::chmod((project / "build").c_str(), 0700);
+         }},
+        {"another user's open folder", "/build/out.o” can’t be deleted: Permission denied",
+         [](const fs::path& project) {
+             ::lchown((project / "build").c_str(), 0, 0);
+             ::lchown((project / "build/out.o").c_str(), 0, 0);
+         }},
+        {"a folder of the user's that the user may not change",
+         "/build/out.o” can’t be deleted: Permission denied",
+         [](const fs::path& project) { ::chmod((project / "build").c_str(), 0555); }},
+        {"another user's file in a sticky folder", "/build/out.o” can’t be deleted: Operation not permitted",
+         [](const fs::path& project) {
+             ::lchown((project / "build").c_str(), 0, 0);
+             ::lchown((project / "build/out.o").c_str(), 0, 0);
+             ::chmod((project / "build").c_str(), 01777);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool alone : {false, true}) {
+            TempDir dir;
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+            const fs::path files = dir / "data/Trash/files";
+            const fs::path project = files / "project";
+            if (!alone) {
+                trashed(files, "plain.bin", 8192);
+            }
+            trashed(files, "project", 0);
+            fs::remove(project);
+            writeFileOfSize(project / "notes.txt", 4096);
+            writeFileOfSize(project / "build/out.o", 65536);
+            const std::int64_t plain = alone ? 0 : allocated(files / "plain.bin");
+            ASSERT_EQ(::lchown((dir / "data").c_str(), 65534, 65534), 0);
+            for (const auto& entry : fs::recursive_directory_iterator(dir / "data")) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+            }
+            c.lock(project);
+            for (const fs::path& own : {dir / "data/Trash", files, dir / "data/Trash/info"}) {
+                ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+            }
+            const std::string named = "“" + project.native() + "” stays in the Trash: “" + project.native();
+            auto answer = runAsNobody([&]() -> std::string {
+                const auto size = Platform::TrashEmptying::trashSize(std::vector<fs::path>{files});
+                const auto emptied = Platform::TrashEmptying::emptyTrash(std::vector<fs::path>{files});
+                std::string wrong;
+                if (size.bytes != plain) {
+                    wrong += "size " + std::to_string(size.bytes) + "; ";
+                }
+                if (size.leftAlone.size() != 1 || size.leftAlone[0] != named + c.reason + ".") {
+                    wrong += "size names " + (size.leftAlone.empty() ? "nothing" : size.leftAlone[0]) + "; ";
+                }
+                if (emptied.bytes != size.bytes) {
+                    wrong += "emptied " + std::to_string(emptied.bytes) + "; ";
+                }
+                if (emptied.leftAlone != size.leftAlone) {
+                    wrong += "emptying names otherwise; ";
+                }
+                if (alone != emptied.failure.has_value() ||
+                    (alone && emptied.failure != size.leftAlone.front())) {
+                    wrong += "failure " + emptied.failure.value_or("none") + "; ";
+                }
+                return wrong;
+            });
+            if (!answer) {
+                GTEST_SKIP() << "cannot drop privileges here";
+            }
+            EXPECT_EQ(*answer, "") << c.name << (alone ? ", alone" : "");
+            EXPECT_FALSE(fs::exists(files / "plain.bin")) << c.name;
+            EXPECT_TRUE(fs::exists(project / "notes.txt")) << c.name << ": kept whole";
+            EXPECT_TRUE(fs::exists(project / "build/out.o")) << c.name;
+            EXPECT_TRUE(fs::exists(dir / "data/Trash/info/project.trashinfo"))
+                << c.name << ": with its record";
+            EXPECT_FALSE(fs::exists(dir / "data/Trash/info/plain.bin.trashinfo")) << c.name;
+            ::chmod((project / "build").c_str(), 0755); // for the folder's removal
+        }
     }
-    ASSERT_EQ(::lchown((dir / "data").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::lchown((files / "project/build").c_str(), 0, 0), 0);
-    ASSERT_EQ(::chmod((files / "project/build").c_str(), 0700), 0);
-    for (const fs::path& own : {dir / "data/Trash", files, dir / "data/Trash/info"}) {
-        ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
-    }
-    auto answer = runAsNobody([&] {
-        const auto size = Platform::TrashEmptying::trashSize(std::vector<fs::path>{files});
-        return std::to_string(size.bytes) + (size.partial ? " partial" : " whole") +
-               (size.failure ? " failed" : "");
-    });
-    if (!answer) {
-        GTEST_SKIP() << "cannot drop privileges here";
-    }
-    EXPECT_EQ(*answer, std::to_string(readable) + " partial");
 }
 
 namespace {

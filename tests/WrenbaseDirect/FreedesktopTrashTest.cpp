@@ -70,29 +70,70 @@ TEST(FreedesktopTrashTest, WithoutATrashFolder) {
     EXPECT_FALSE(std::filesystem::exists(trash.files));
 }
 
-TEST(FreedesktopTrashTest, LeavesAnItemWithAMountInsideAndEmptiesTheRest) {
+// An item emptying cannot delete whole (a mount inside) is kept, not counted beforehand and named; the rest
+// goes, and the emptying is logged with what it deleted.
+TEST(FreedesktopTrashTest, KeepsAnItemWithAMountInsideAndEmptiesAndLogsTheRest) {
     UserTrash trash;
     auto plain = trash.trash("plain.txt");
     auto folderOriginal = trash.home / "Documents" / "Disk";
     std::filesystem::create_directories(folderOriginal / "mnt");
     auto folder = Platform::moveToTrash(folderOriginal, trash.home.path());
+    const std::int64_t plainBytes = TestSupport::allocated(plain);
+    const Wrenbase::DeletionLog log(trash.home / "log.jsonl");
 
-    // 0: the mount refused, the item and its .trashinfo kept, the other item and its .trashinfo gone.
+    // 0: the mount named before and after, the item and its .trashinfo kept, the other item and its
+    // .trashinfo gone, and the line logged with what went.
     auto status = TestSupport::exitCodeWithTmpfs({folder / "mnt"}, "size=1m", [&] {
         TestSupport::writeFile(folder / "mnt/on-the-mount.txt", "x");
+        Wrenbase::TrashService service{
+            trash.home.path(), {}, std::make_shared<FreedesktopTrash>(trash.finder()), log};
+        const std::string named =
+            "“" + folder.native() + "” stays in the Trash: another file system is mounted";
+        const auto before = service.emptiableSize();
+        const auto told = service.foldersLeftAlone();
+        if (!before || before->bytes != plainBytes || before->partial || told.size() != 1 ||
+            told.front().find(named) != 0) {
+            return 1;
+        }
+        const auto emptied = service.emptyTrash(std::nullopt);
+        if (emptied.bytes != plainBytes || !emptied.logged || emptied.leftAlone != told) {
+            return 2;
+        }
+        const auto lines = log.recent(10);
+        if (lines.size() != 1 || lines[0].mode != Wrenbase::LogMode::emptyTrash ||
+            lines[0].bytes != plainBytes || lines[0].path != trash.files.native()) {
+            return 3;
+        }
+        bool kept = std::filesystem::exists(folder / "mnt/on-the-mount.txt") &&
+                    std::filesystem::exists(Platform::trashInfoPath(folder));
+        bool emptiedPlain =
+            !std::filesystem::exists(plain) && !std::filesystem::exists(Platform::trashInfoPath(plain));
+        return kept && emptiedPlain ? 0 : 4;
+    });
+    if (!status) {
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
+    }
+    EXPECT_EQ(*status, 0);
+}
+
+// Kept alone, with nothing else to delete, the item makes emptying fail in its own words; nothing is logged.
+TEST(FreedesktopTrashTest, KeepingTheOnlyItemFailsInItsWords) {
+    UserTrash trash;
+    auto folderOriginal = trash.home / "Documents" / "Disk";
+    std::filesystem::create_directories(folderOriginal / "mnt");
+    auto folder = Platform::moveToTrash(folderOriginal, trash.home.path());
+    const Wrenbase::DeletionLog log(trash.home / "log.jsonl");
+    auto status = TestSupport::exitCodeWithTmpfs({folder / "mnt"}, "size=1m", [&] {
+        Wrenbase::TrashService service{
+            trash.home.path(), {}, std::make_shared<FreedesktopTrash>(trash.finder()), log};
         try {
-            trash.finder().emptyTrash();
+            service.emptyTrash(std::nullopt);
             return 1;
         } catch (const TrashError& error) {
-            bool refused = error.kind() == TrashError::Kind::scriptFailed &&
-                           error.message().find("another file system is mounted") != std::string::npos;
-            bool kept = std::filesystem::exists(folder / "mnt/on-the-mount.txt") &&
-                        std::filesystem::exists(Platform::trashInfoPath(folder));
-            bool emptied =
-                !std::filesystem::exists(plain) && !std::filesystem::exists(Platform::trashInfoPath(plain));
-            return refused && kept && emptied ? 0 : 2;
-        } catch (...) {
-            return 3;
+            const bool named = error.kind() == TrashError::Kind::scriptFailed &&
+                               error.message().find("“" + folder.native() +
+                                                    "” stays in the Trash: another file system") == 0;
+            return named && log.recent(10).empty() && std::filesystem::exists(folder / "mnt") ? 0 : 2;
         }
     });
     if (!status) {

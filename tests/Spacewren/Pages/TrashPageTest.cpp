@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -384,6 +385,34 @@ TEST_F(TrashPageTest, SaysWhichTrashFoldersEmptyingLeavesAloneBeforeEmptying) {
     EXPECT_FALSE(p.leftAloneNote()->isVisible());
 }
 
+// An item emptying keeps whole is named before emptying, beside a figure without it; emptying that deletes
+// the rest says what went and what stayed, and with nothing deletable left the page says so and Empty Trash
+// is off.
+TEST_F(TrashPageTest, AnItemEmptyingKeepsIsNamedBeforeAndAfterAndNothingLeftTurnsEmptyTrashOff) {
+    ready();
+    setTrash(1'000'000);
+    auto& p = show();
+    const std::string kept =
+        "“/home/u/.local/share/Trash/files/project” stays in the Trash: "
+        "“/home/u/.local/share/Trash/files/project/build” can’t be read: Permission denied.";
+    engine.trashFoldersLeftAloneOp.finish({kept});
+    ASSERT_TRUE(waitFor([&] { return p.leftAloneNote()->isVisible(); }));
+    EXPECT_EQ(p.leftAloneNote()->text(), QString::fromStdString(kept));
+    EXPECT_EQ(headline(), formatBytes(1'000'000));
+    EXPECT_TRUE(p.emptyButton()->isEnabled());
+
+    model->emptyTrash(false);
+    engine.emptyTrashOp.finish({true, 1'000'000, {kept}});
+    ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
+    settle();
+    EXPECT_EQ(notice(*model), "Freed " + formatBytes(1'000'000).toStdString() + " on disk. " + kept);
+    EXPECT_EQ(model->categories().at(Wrenbase::Category::trash), 0);
+    EXPECT_EQ(p.content(), TrashPage::Content::leftAlone);
+    EXPECT_TRUE(contentTexts().contains("Nothing here can be emptied: what is named above is left alone."));
+    EXPECT_EQ(p.leftAloneNote()->text(), QString::fromStdString(kept));
+    EXPECT_FALSE(p.emptyButton()->isEnabled());
+}
+
 namespace {
 
 // A home Trash emptying leaves alone (another user's, a link elsewhere) while the Trash folders it reaches
@@ -403,7 +432,7 @@ TEST_F(TrashPageTest, NothingToEmptyBesideARefusedTrashOrAPartialFigureIsNotCall
         {"The Trash “/home/u/.local/share/Trash/files” was left alone: it belongs to another user."});
     ASSERT_TRUE(waitFor([&] { return p.leftAloneNote()->isVisible(); }));
     EXPECT_EQ(p.content(), TrashPage::Content::leftAlone);
-    EXPECT_TRUE(contentTexts().contains("Nothing here can be emptied: the Trash named above is left alone."))
+    EXPECT_TRUE(contentTexts().contains("Nothing here can be emptied: what is named above is left alone."))
         << contentTexts().join("|").toStdString();
     EXPECT_FALSE(contentTexts().contains("The Trash is empty."));
     EXPECT_FALSE(p.emptyButton()->isEnabled()) << "nothing it can empty";
@@ -413,13 +442,23 @@ TEST_F(TrashPageTest, NothingToEmptyBesideARefusedTrashOrAPartialFigureIsNotCall
     EXPECT_TRUE(p.emptyButton()->isEnabled());
 }
 
-// Inside the run as an ordinary user: the real engine and model scan a home whose Trash holds a trashed
-// project with a folder of another user's, and a plain trashed file.
+// Where the trashed project and file lie in the live cases: the home Trash, a volume's own Trash, or a
+// volume's Trash beside a home Trash emptying leaves alone (another user's).
+enum class TrashPlace { home, volume, volumeBesideARefusedHome };
+
+std::filesystem::path trashFilesFor(const std::filesystem::path& dir, TrashPlace place) {
+    return place == TrashPlace::home ? Platform::trashFolder(dir / "home")
+                                     : dir / "volume/.Trash-65534/files";
+}
+
+// Inside the run as an ordinary user: the real engine and model scan a home whose Trash (or a volume's)
+// holds a trashed project with a folder of another user's, and a plain trashed file, then empty it.
 void scanAndEmptyAsAnOrdinaryUser(const std::filesystem::path& dir) {
     ASSERT_NE(::geteuid(), 0u) << "this part runs as an ordinary user";
+    const auto place = static_cast<TrashPlace>(std::atoi(std::getenv("SPACEWREN_TRASH_PLACE")));
     const std::filesystem::path home = dir / "home";
-    const std::filesystem::path files = Platform::trashFolder(home);
-    const std::int64_t whole = std::atoll(std::getenv("SPACEWREN_TRASH_WHOLE"));
+    const std::filesystem::path files = trashFilesFor(dir, place);
+    const std::int64_t plain = TestSupport::allocated(files / "plain.bin");
 
     AppSettings settings(
         Platform::UserDefaults(dir / "user/settings.json"), [] { return std::vector<std::string>{}; },
@@ -433,7 +472,8 @@ void scanAndEmptyAsAnOrdinaryUser(const std::filesystem::path& dir) {
     environment.appRoots = std::vector<std::filesystem::path>{};
     environment.idRoots = std::vector<std::filesystem::path>{};
     environment.tempRoots = std::vector<WrenbaseDirect::TempFilesFinder::Root>{};
-    environment.trashVolumes = std::vector<std::filesystem::path>{};
+    environment.trashVolumes = place == TrashPlace::home ? std::vector<std::filesystem::path>{}
+                                                         : std::vector<std::filesystem::path>{dir / "volume"};
     LiveEngine engine(settings, environment);
     AppModel::Hooks hooks;
     hooks.notificationCenter = std::make_shared<TestSupport::RecordingNotificationCenter>();
@@ -446,17 +486,27 @@ void scanAndEmptyAsAnOrdinaryUser(const std::filesystem::path& dir) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasScanned() && !model.isScanning(); }, 240'000))
         << "the scan did not end";
     ASSERT_TRUE(model.categories().contains(Wrenbase::Category::trash)) << "the Trash has a figure";
-    const std::int64_t figure = model.categories().at(Wrenbase::Category::trash);
-    EXPECT_GE(figure, TestSupport::allocated(files / "plain.bin") +
-                          TestSupport::allocated(files / "project/notes.txt"));
-    EXPECT_LE(figure, whole);
-    EXPECT_TRUE(model.partial().contains(Wrenbase::Category::trash)) << "and says it is partial";
+    // What emptying will delete, and only that: the project it keeps whole is not in it.
+    EXPECT_EQ(model.categories().at(Wrenbase::Category::trash), plain);
+    EXPECT_FALSE(model.partial().contains(Wrenbase::Category::trash));
     EXPECT_FALSE(model.unreadable().contains(Wrenbase::Category::trash));
+    EXPECT_EQ(EmptyTrashDialog(model, false, false, nullptr).title(),
+              QString("Empty %1 from the Trash?").arg(formatBytes(plain)));
 
-    TrashPage page(model);
-    TestSupport::showPage(page);
-    ASSERT_NE(page.emptyButton(), nullptr);
-    EXPECT_TRUE(page.emptyButton()->isEnabled());
+    // Before emptying, the page names the project, says it stays and why.
+    auto page = std::make_unique<TrashPage>(model);
+    TestSupport::showPage(*page);
+    ASSERT_NE(page->emptyButton(), nullptr);
+    EXPECT_TRUE(page->emptyButton()->isEnabled());
+    const QString kept =
+        QString::fromStdString("“" + (files / "project").native() + "” stays in the Trash: “" +
+                               (files / "project/build").native() + "” can’t be read: ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->leftAloneNote()->text().contains(kept); }, 120'000))
+        << page->leftAloneNote()->text().toStdString();
+    EXPECT_TRUE(page->leftAloneNote()->isVisible());
+    EXPECT_EQ(page->leftAloneNote()->text().contains("it belongs to another user"),
+              place == TrashPlace::volumeBesideARefusedHome)
+        << page->leftAloneNote()->text().toStdString();
 
     model.emptyTrash(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWorking(); }, 120'000)) << "emptying did not end";
@@ -465,13 +515,42 @@ void scanAndEmptyAsAnOrdinaryUser(const std::filesystem::path& dir) {
     EXPECT_TRUE(std::filesystem::exists(files / "project/notes.txt"));
     EXPECT_TRUE(std::filesystem::exists(files.parent_path() / "info/project.trashinfo"));
     ASSERT_TRUE(model.lastNotice().has_value());
-    EXPECT_TRUE(model.lastNotice()->contains("project")) << model.lastNotice()->toStdString();
+    EXPECT_TRUE(model.lastNotice()->startsWith(QString("Freed %1 on disk.").arg(formatBytes(plain))))
+        << model.lastNotice()->toStdString();
+    EXPECT_TRUE(model.lastNotice()->contains(kept)) << model.lastNotice()->toStdString();
+
+    // What it deleted is in the log, History and the freed total.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.freedTotal().bytes == plain; }, 120'000))
+        << settings.freedTotal().bytes;
+    const auto logged = std::find_if(model.history().begin(), model.history().end(),
+                                     [](const auto& entry) { return entry.mode == LogMode::emptyTrash; });
+    ASSERT_NE(logged, model.history().end()) << "History holds the emptying";
+    EXPECT_EQ(logged->bytes, plain);
+    EXPECT_EQ(logged->status, LogStatus::trashed);
+    EXPECT_EQ(logged->path, files.native());
+
+    // Nothing deletable is left: the page says so and Empty Trash is off.
+    EXPECT_EQ(model.categories().at(Wrenbase::Category::trash), 0);
+    EXPECT_EQ(page->content(), TrashPage::Content::leftAlone);
+    EXPECT_FALSE(page->emptyButton()->isEnabled());
+    EXPECT_TRUE(page->leftAloneNote()->text().contains(kept));
+
+    // A new scan and a new page agree.
+    model.startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasScanned() && !model.isScanning(); }, 240'000));
+    EXPECT_EQ(model.categories().at(Wrenbase::Category::trash), 0);
+    page = std::make_unique<TrashPage>(model);
+    TestSupport::showPage(*page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->leftAloneNote()->text().contains(kept); }, 120'000));
+    EXPECT_EQ(page->content(), TrashPage::Content::leftAlone);
+    EXPECT_FALSE(page->emptyButton()->isEnabled());
 }
 
 // A trashed project whose build folder another user made (a container's output) as an ordinary user meets
-// it: the Trash figure counts what can be read and says it is partial, Empty Trash stays on, and emptying
-// deletes what it can. The tests run as root, so the process runs this test again as user 65534.
-TEST(TrashPageAsAnOrdinaryUser, AFolderOfAnotherUsersLeavesAPartialFigureAndEmptyTrashOn) {
+// it, in the home Trash, in a volume's and beside a home Trash left alone: the Trash figure, the page and the
+// question count only what emptying deletes and name the project that stays; emptying deletes the rest, logs
+// it, and leaves nothing to empty. The tests run as root, so the process runs this test again as user 65534.
+TEST(TrashPageAsAnOrdinaryUser, AProjectEmptyingKeepsWholeIsNamedAndNotCounted) {
     if (const char* inside = std::getenv("SPACEWREN_TRASH_TEST_DIR")) {
         scanAndEmptyAsAnOrdinaryUser(inside);
         return;
@@ -480,69 +559,91 @@ TEST(TrashPageAsAnOrdinaryUser, AFolderOfAnotherUsersLeavesAPartialFigureAndEmpt
         GTEST_SKIP() << "making another user's folder in the Trash needs root; run as root, this test runs "
                         "itself again as an ordinary user";
     }
-    TestSupport::TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::filesystem::path home = dir / "home";
-    const std::filesystem::path files = Platform::trashFolder(home);
-    const std::filesystem::path info = files.parent_path() / "info";
-    TestSupport::writeFileOfSize(files / "project/notes.txt", 100'000);
-    TestSupport::writeFileOfSize(files / "project/build/out.o", 300'000);
-    TestSupport::writeFileOfSize(files / "plain.bin", 200'000);
-    TestSupport::writeFile(info / "project.trashinfo", "[Trash Info]\nPath=/x/project\n");
-    TestSupport::writeFile(info / "plain.bin.trashinfo", "[Trash Info]\nPath=/x/plain.bin\n");
-    std::filesystem::create_directories(dir / "user");
-    const std::int64_t whole = TestSupport::allocated(files / "project/notes.txt") +
-                               TestSupport::allocated(files / "project/build/out.o") +
-                               TestSupport::allocated(files / "plain.bin");
-    // Everything the user's own, but the build folder: root's, closed to others.
-    for (const std::filesystem::path& top : {home, dir / "user"}) {
-        ASSERT_EQ(::lchown(top.c_str(), 65534, 65534), 0);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    for (const TrashPlace place :
+         {TrashPlace::home, TrashPlace::volume, TrashPlace::volumeBesideARefusedHome}) {
+        const std::string name = place == TrashPlace::home     ? "home Trash"
+                                 : place == TrashPlace::volume ? "volume Trash"
+                                                               : "volume Trash beside a refused home Trash";
+        TestSupport::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const std::filesystem::path home = dir / "home";
+        const std::filesystem::path files = trashFilesFor(dir.path(), place);
+        const std::filesystem::path info = files.parent_path() / "info";
+        TestSupport::writeFileOfSize(files / "project/notes.txt", 100'000);
+        TestSupport::writeFileOfSize(files / "project/build/out.o", 300'000);
+        TestSupport::writeFileOfSize(files / "plain.bin", 200'000);
+        TestSupport::writeFile(info / "project.trashinfo", "[Trash Info]\nPath=/x/project\n");
+        TestSupport::writeFile(info / "plain.bin.trashinfo", "[Trash Info]\nPath=/x/plain.bin\n");
+        std::filesystem::create_directories(dir / "user");
+        std::filesystem::create_directories(home);
+        if (place == TrashPlace::volumeBesideARefusedHome) {
+            TestSupport::writeFileOfSize(Platform::trashFolder(home) / "theirs.bin", 4096);
         }
-    }
-    for (const std::filesystem::path& theirs : {files / "project/build", files / "project/build/out.o"}) {
-        ASSERT_EQ(::lchown(theirs.c_str(), 0, 0), 0);
-    }
-    ASSERT_EQ(::chmod((files / "project/build").c_str(), 0700), 0);
-    for (const std::filesystem::path& own : {files.parent_path(), files, info}) {
-        ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
-    }
+        // Everything the user's own, but the build folder (and a refused home Trash): root's.
+        for (const std::filesystem::path& top : {home, dir / "user", dir / "volume"}) {
+            if (!std::filesystem::exists(top)) {
+                continue;
+            }
+            ASSERT_EQ(::lchown(top.c_str(), 65534, 65534), 0);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+            }
+        }
+        for (const std::filesystem::path& theirs : {files / "project/build", files / "project/build/out.o"}) {
+            ASSERT_EQ(::lchown(theirs.c_str(), 0, 0), 0);
+        }
+        ASSERT_EQ(::chmod((files / "project/build").c_str(), 0700), 0);
+        for (const std::filesystem::path& own : {files.parent_path(), files, info}) {
+            ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+        }
+        if (place == TrashPlace::volumeBesideARefusedHome) {
+            const std::filesystem::path theirs = Platform::trashFolder(home).parent_path();
+            for (const std::filesystem::path& folder :
+                 {theirs, theirs / "files", theirs / "files/theirs.bin"}) {
+                ASSERT_EQ(::lchown(folder.c_str(), 0, 0), 0);
+            }
+        }
 
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    const std::optional<std::string> answer = TestSupport::runAsNobody([&] {
-        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                 "XDG_STATE_HOME", "TMPDIR"}) {
-            ::unsetenv(name);
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        const std::optional<std::string> answer = TestSupport::runAsNobody([&] {
+            for (const char* variable : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                                         "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
+                ::unsetenv(variable);
+            }
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("SPACEWREN_TRASH_TEST_DIR", dir.path().c_str(), 1);
+            ::setenv("SPACEWREN_TRASH_PLACE", std::to_string(static_cast<int>(place)).c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            const std::string command =
+                "'" + self.native() + "' --gtest_filter=TrashPageAsAnOrdinaryUser.* 2>&1; echo \"exit $?\"";
+            std::string output;
+            FILE* pipe = ::popen(command.c_str(), "r");
+            if (pipe == nullptr) {
+                return std::string("popen failed");
+            }
+            char buffer[4096];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                output.append(buffer, got);
+            }
+            ::pclose(pipe);
+            return output;
+        });
+        if (!answer) {
+            GTEST_SKIP() << "cannot run as another user here";
         }
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("SPACEWREN_TRASH_TEST_DIR", dir.path().c_str(), 1);
-        ::setenv("SPACEWREN_TRASH_WHOLE", std::to_string(whole).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const std::string command =
-            "'" + self.native() + "' --gtest_filter=TrashPageAsAnOrdinaryUser.* 2>&1; echo \"exit $?\"";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return std::string("popen failed");
+        if (answer->find("exit 126") != std::string::npos) {
+            GTEST_SKIP() << "the test program cannot be run by an ordinary user from where it lies: "
+                         << *answer;
         }
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, got);
+        EXPECT_NE(answer->find("[  PASSED  ] 1 test"), std::string::npos) << name << "\n" << *answer;
+        EXPECT_NE(answer->find("exit 0"), std::string::npos) << name << "\n" << *answer;
+        EXPECT_FALSE(std::filesystem::exists(files / "plain.bin")) << name;
+        EXPECT_TRUE(std::filesystem::exists(files / "project/build/out.o"))
+            << name << ": another user's stays";
+        if (place == TrashPlace::volumeBesideARefusedHome) {
+            EXPECT_TRUE(std::filesystem::exists(Platform::trashFolder(home) / "theirs.bin")) << name;
         }
-        ::pclose(pipe);
-        return output;
-    });
-    if (!answer) {
-        GTEST_SKIP() << "cannot run as another user here";
     }
-    if (answer->find("exit 126") != std::string::npos) {
-        GTEST_SKIP() << "the test program cannot be run by an ordinary user from where it lies: " << *answer;
-    }
-    EXPECT_NE(answer->find("[  PASSED  ] 1 test"), std::string::npos) << *answer;
-    EXPECT_NE(answer->find("exit 0"), std::string::npos) << *answer;
-    EXPECT_FALSE(std::filesystem::exists(files / "plain.bin"));
-    EXPECT_TRUE(std::filesystem::exists(files / "project/build/out.o")) << "another user's stays";
 }
 
 } // namespace
