@@ -23,13 +23,16 @@
 #include <QFontMetricsF>
 #include <QMenuBar>
 #include <QPalette>
+#include <QRunnable>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace Spacewren {
@@ -66,14 +69,34 @@ void applyDarkScheme(QApplication& app) {
 
 // Fills the font database beside the start-up that follows, in the task pool, while the main thread builds
 // the model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find
-// the fonts ready. The database is shared by all threads.
-void prepareFonts() {
-    // At the main thread's priority, not in the background: the main thread waits for the database it fills.
-    taskPool().start([] {
-        (void)QFontDatabase::families();
-        (void)QFontMetricsF(QGuiApplication::font()).height();
-    });
-}
+// the fonts ready. The database is shared by all threads, and belongs to the application object: made after
+// it, this ends before it goes, however early the start-up stops (a launch that hands over stops at once).
+class FontPreparation {
+  public:
+    FontPreparation()
+        : job_(QRunnable::create([this] {
+              (void)QFontDatabase::families();
+              (void)QFontMetricsF(QGuiApplication::font()).height();
+              done_.release();
+          })) {
+        job_->setAutoDelete(false);
+        // At the main thread's priority, not in the background: the main thread waits for the database it
+        // fills.
+        taskPool().start(job_.get());
+    }
+    ~FontPreparation() {
+        // Not started yet: it never will be. Else it is waited for.
+        if (!taskPool().tryTake(job_.get())) {
+            done_.acquire();
+        }
+    }
+    FontPreparation(const FontPreparation&) = delete;
+    FontPreparation& operator=(const FontPreparation&) = delete;
+
+  private:
+    QSemaphore done_;
+    std::unique_ptr<QRunnable> job_;
+};
 
 // The window content's size for a screenshot, from SPACEWREN_SCREENSHOT_SIZE ("1020x700"); absent when the
 // variable is unset or not two positive numbers.
@@ -157,7 +180,7 @@ int runSpacewren(int argc, char** argv, StartupServices services,
     const QVariantMap launchData = SingleInstance::launchPlatformData();
     QApplication app(argc, argv);
     keepGlobalPoolForFills();
-    prepareFonts();
+    const FontPreparation fonts;
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
