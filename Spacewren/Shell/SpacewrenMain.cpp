@@ -16,6 +16,7 @@
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
+#include "Spacewren/Shell/StartupJob.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -23,16 +24,13 @@
 #include <QFontMetricsF>
 #include <QMenuBar>
 #include <QPalette>
-#include <QRunnable>
 #include <QSaveFile>
-#include <QSemaphore>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
 namespace Spacewren {
@@ -69,34 +67,15 @@ void applyDarkScheme(QApplication& app) {
 
 // Fills the font database beside the start-up that follows, in the task pool, while the main thread builds
 // the model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find
-// the fonts ready. The database is shared by all threads, and belongs to the application object: made after
-// it, this ends before it goes, however early the start-up stops (a launch that hands over stops at once).
-class FontPreparation {
-  public:
-    FontPreparation()
-        : job_(QRunnable::create([this] {
-              (void)QFontDatabase::families();
-              (void)QFontMetricsF(QGuiApplication::font()).height();
-              done_.release();
-          })) {
-        job_->setAutoDelete(false);
-        // At the main thread's priority, not in the background: the main thread waits for the database it
-        // fills.
-        taskPool().start(job_.get());
-    }
-    ~FontPreparation() {
-        // Not started yet: it never will be. Else it is waited for.
-        if (!taskPool().tryTake(job_.get())) {
-            done_.acquire();
-        }
-    }
-    FontPreparation(const FontPreparation&) = delete;
-    FontPreparation& operator=(const FontPreparation&) = delete;
-
-  private:
-    QSemaphore done_;
-    std::unique_ptr<QRunnable> job_;
-};
+// the fonts ready. The database is shared by all threads and belongs to the application object, which the
+// job never outlives. At the main thread's priority, not in the background: the main thread waits for the
+// database it fills.
+StartupJob prepareFonts() {
+    return StartupJob(taskPool(), [] {
+        (void)QFontDatabase::families();
+        (void)QFontMetricsF(QGuiApplication::font()).height();
+    });
+}
 
 // The window content's size for a screenshot, from SPACEWREN_SCREENSHOT_SIZE ("1020x700"); absent when the
 // variable is unset or not two positive numbers.
@@ -180,7 +159,8 @@ int runSpacewren(int argc, char** argv, StartupServices services,
     const QVariantMap launchData = SingleInstance::launchPlatformData();
     QApplication app(argc, argv);
     keepGlobalPoolForFills();
-    const FontPreparation fonts;
+    // Made after the application object, so it ends before that goes.
+    const StartupJob fonts = prepareFonts();
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));
