@@ -56,7 +56,13 @@ class FakeWatcher : public QObject {
                                              QDBusConnection::ExportAllSlots) &&
                connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
-    void stop() { QDBusConnection::disconnectFromBus(name_); }
+    void stop() {
+        if (QDBusConnection connection(name_); connection.isConnected()) {
+            connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
+            connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
+        }
+        TestSupport::PrivateBus::endConnection(name_);
+    }
     void setHost(bool host) {
         host_ = host;
         if (host) {
@@ -101,7 +107,13 @@ class SlowWatcher : public QDBusVirtualObject {
         return connection.registerVirtualObject(QString::fromLatin1(TrayPresence::watcherPath), this) &&
                connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
-    void stop() { QDBusConnection::disconnectFromBus(name_); }
+    void stop() {
+        if (QDBusConnection connection(name_); connection.isConnected()) {
+            connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
+            connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
+        }
+        TestSupport::PrivateBus::endConnection(name_);
+    }
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
@@ -138,7 +150,8 @@ class TrayPresenceTest : public testing::Test {
 
     QDBusConnection appBus() { return QDBusConnection::connectToBus(bus.address(), "application"); }
 
-    void TearDown() override { QDBusConnection::disconnectFromBus("application"); }
+    // Before the bus goes, and before the application object at the end of the run.
+    void TearDown() override { TestSupport::PrivateBus::endConnection("application"); }
 
     // The demo application over the test's bus; `toolkitTray` stands for X11's own tray (none elsewhere).
     std::unique_ptr<SpacewrenApp> start(std::function<bool()> toolkitTray = nullptr) {
@@ -290,7 +303,7 @@ TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNot
         panel.stop();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !early.isAvailable(); }, 30'000));
     }
-    QDBusConnection::disconnectFromBus("early");
+    TestSupport::PrivateBus::endConnection("early");
 }
 
 TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayCountsToo) {
