@@ -25,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Spacewren;
@@ -244,11 +246,21 @@ TEST_F(SingleInstanceHandover, ALaunchThatHandsOverWhileItsFontJobRunsEndsCleanl
 
     SecondLaunch second(dir, bus.address(), {"--page=trash"},
                         {{"FONTCONFIG_FILE", QString::fromStdString(configuration.string())}});
+    // Its font job reads the pipe before the launch can hand over: this thread answers the hand-over only
+    // once the pipe has its reader, within the ten seconds the launch waits for an answer.
+    int pipe = -1;
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (pipe < 0 && second.process.state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < budget) {
+        pipe = ::open(configuration.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_GE(pipe, 0) << "the font job never read the pipe";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !activated.isEmpty(); }, 180'000))
         << second.process.readAllStandardError().toStdString();
-    // The job is still reading: the pipe has its reader.
-    const int pipe = ::open(configuration.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(pipe, 0) << "the font job no longer runs after the hand-over";
+    // The job still reads: the launch has handed over with it running.
     const std::string fonts =
         "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir></fontconfig>\n";
     EXPECT_EQ(::write(pipe, fonts.data(), fonts.size()), static_cast<ssize_t>(fonts.size()));
