@@ -49,10 +49,10 @@ TrayPresence::TrayPresence(QDBusConnection bus, std::function<bool()> toolkitTra
         connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) {
                     watcherOwned_ = !owner.isEmpty();
+                    ++watcherOwners_;
                     if (!watcherOwned_) {
                         hostRegistered_ = false;
                         hostPending_ = false;
-                        ++hostReads_;
                     }
                     refresh();
                     readHost();
@@ -117,22 +117,31 @@ void TrayPresence::readHost() {
     if (!watcherOwned_) {
         return;
     }
+    if (hostReading_) {
+        hostReadAgain_ = true;
+        return;
+    }
+    hostReading_ = true;
+    hostReadAgain_ = false;
     QDBusMessage get = QDBusMessage::createMethodCall(
         QString::fromLatin1(watcherName), QString::fromLatin1(watcherPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(watcherInterface) << QStringLiteral("IsStatusNotifierHostRegistered");
-    const int read = ++hostReads_;
+    const int owner = watcherOwners_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get, hostReadTimeoutMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, read] {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, owner] {
         pending->deleteLater();
-        if (read != hostReads_) {
-            return;
+        hostReading_ = false;
+        if (owner == watcherOwners_) {
+            const QDBusPendingReply<QDBusVariant> reply = *pending;
+            // A watcher that cannot say has no host the toolkit would use.
+            hostRegistered_ = watcherOwned_ && reply.isValid() && reply.value().variant().toBool();
+            hostPending_ = false;
+            refresh();
         }
-        const QDBusPendingReply<QDBusVariant> reply = *pending;
-        // A watcher that cannot say has no host the toolkit would use.
-        hostRegistered_ = watcherOwned_ && reply.isValid() && reply.value().variant().toBool();
-        hostPending_ = false;
-        refresh();
+        if (hostReadAgain_ || owner != watcherOwners_) {
+            readHost();
+        }
     });
 }
 

@@ -67,8 +67,13 @@ class TrayPresence : public QObject {
     // Which kind of icon the toolkit uses, once it has been asked: true for the bus's.
     std::optional<bool> busKind_;
     bool available_ = false;
-    // Answers of earlier reads that arrive late are dropped.
-    int hostReads_ = 0;
+    // One read of the host is out at a time, its answer always taken: a poll or a signal while it is out asks
+    // again once it has answered. Reads that keep coming before the last one's answer would otherwise drop
+    // every answer on a watcher slower than the poll.
+    bool hostReading_ = false;
+    bool hostReadAgain_ = false;
+    // Counts the watcher's owners: the answer of one that has gone since is not taken.
+    int watcherOwners_ = 0;
 };
 
 } // namespace Spacewren

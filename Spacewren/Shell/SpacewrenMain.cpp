@@ -16,6 +16,7 @@
 #include "Spacewren/Shell/MainWindow.h"
 #include "Spacewren/Shell/QuitOnSignal.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
+#include "Spacewren/Shell/StartupJob.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -66,10 +67,11 @@ void applyDarkScheme(QApplication& app) {
 
 // Fills the font database beside the start-up that follows, in the task pool, while the main thread builds
 // the model: fontconfig reads its configuration and lists the fonts there, and the window's first texts find
-// the fonts ready. The database is shared by all threads.
-void prepareFonts() {
-    // At the main thread's priority, not in the background: the main thread waits for the database it fills.
-    taskPool().start([] {
+// the fonts ready. The database is shared by all threads and belongs to the application object, which the
+// job never outlives. At the main thread's priority, not in the background: the main thread waits for the
+// database it fills.
+StartupJob prepareFonts() {
+    return StartupJob(taskPool(), [] {
         (void)QFontDatabase::families();
         (void)QFontMetricsF(QGuiApplication::font()).height();
     });
@@ -157,7 +159,8 @@ int runSpacewren(int argc, char** argv, StartupServices services,
     const QVariantMap launchData = SingleInstance::launchPlatformData();
     QApplication app(argc, argv);
     keepGlobalPoolForFills();
-    prepareFonts();
+    // Made after the application object, so it ends before that goes.
+    const StartupJob fonts = prepareFonts();
     installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Spacewren"));
     QApplication::setDesktopFileName(QString::fromLatin1(SingleInstance::busName));

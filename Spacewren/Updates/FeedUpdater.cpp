@@ -487,6 +487,12 @@ QNetworkReply* FeedUpdater::get(const QUrl& url, std::optional<QDeadlineTimer> d
     // the check within its own limit, and a download's digest covers exactly what the server sent.
     request.setRawHeader("Accept-Encoding", deadline ? "gzip, deflate" : "identity");
     QNetworkReply* reply = network_->get(request);
+    // What the network layer takes in ahead of the updater stays within a bound (what a feed may hold, or the
+    // download's buffer), however fast the server sends and however busy this thread is: the rest waits in
+    // the connection until the updater has read what came before. Set at once: Qt tells its network thread
+    // only now, once the request has started. Over TLS that is always in time, the handshake waiting for this
+    // thread; over plain HTTP to this computer, a server that answers at once can be read before.
+    reply->setReadBufferSize(deadline ? options_.maximumFeedBytes : downloadBufferBytes);
     reply->setProperty("hops", hops);
     if (deadline) {
         reply->setProperty("deadline", deadline->deadline());
@@ -500,9 +506,6 @@ QNetworkReply* FeedUpdater::get(const QUrl& url, std::optional<QDeadlineTimer> d
         });
         return reply;
     }
-    // What the network layer takes in ahead of the updater stays within this, however fast the server sends:
-    // the rest waits in the connection until the updater has read what came before.
-    reply->setReadBufferSize(downloadBufferBytes);
     // A download may take as long as the line needs; it ends only when nothing arrives for a while. Only
     // bytes the updater has read count as arriving (watchDownload).
     reply->setProperty("silence", static_cast<qint64>(options_.silenceLimit.count()));
@@ -553,6 +556,16 @@ void FeedUpdater::checkForUpdates() {
 
 void FeedUpdater::watchFeed(QNetworkReply* reply) {
     feedReply_ = reply;
+    // A feed announced larger than a feed may hold is not listened to any further.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (status >= 200 && status < 300 && announced.isValid() &&
+            announced.toLongLong() > options_.maximumFeedBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (redirectTarget(*reply)) {
             reply->readAll(); // a redirect's own page

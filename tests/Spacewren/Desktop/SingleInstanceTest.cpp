@@ -25,7 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Spacewren;
 
@@ -225,6 +230,49 @@ TEST_F(SingleInstanceHandover, ALaunchWithABusAndOneWithoutAreOneApplication) {
         EXPECT_EQ(activated[0][0].toString(), "history");
         QDBusConnection::disconnectFromBus("first");
     }
+}
+
+// A launch that hands over stops at once, while the font job of its start-up may still read fontconfig's
+// configuration: here a pipe that the test fills only after the hand-over. The launch waits for that job and
+// ends cleanly; the job never reads the fonts of an application object that is gone.
+TEST_F(SingleInstanceHandover, ALaunchThatHandsOverWhileItsFontJobRunsEndsCleanly) {
+    TestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    SingleInstance first(QDBusConnection::connectToBus(bus.address(), "first"), QString());
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::first);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+    const auto configuration = dir / "fonts.conf";
+    ASSERT_EQ(::mkfifo(configuration.c_str(), 0600), 0);
+
+    SecondLaunch second(dir, bus.address(), {"--page=trash"},
+                        {{"FONTCONFIG_FILE", QString::fromStdString(configuration.string())}});
+    // Its font job reads the pipe before the launch can hand over: this thread answers the hand-over only
+    // once the pipe has its reader, within the ten seconds the launch waits for an answer.
+    int pipe = -1;
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (pipe < 0 && second.process.state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < budget) {
+        pipe = ::open(configuration.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_GE(pipe, 0) << "the font job never read the pipe";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !activated.isEmpty(); }, 180'000))
+        << second.process.readAllStandardError().toStdString();
+    // The job still reads: the launch has handed over with it running.
+    const std::string fonts =
+        "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir></fontconfig>\n";
+    EXPECT_EQ(::write(pipe, fonts.data(), fonts.size()), static_cast<ssize_t>(fonts.size()));
+    ::close(pipe);
+
+    ASSERT_TRUE(second.finished());
+    const std::string errors = second.process.readAllStandardError().toStdString();
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(second.process.exitCode(), 0) << errors;
+    EXPECT_EQ(errors.find("QFontDatabase"), std::string::npos) << errors;
+    EXPECT_EQ(activated[0][0].toString(), "trash");
+    QDBusConnection::disconnectFromBus("first");
 }
 
 // The application over the demo engine, with the tray and quitting under the test's control.

@@ -17,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -26,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace Spacewren;
 
@@ -51,7 +56,13 @@ class FakeWatcher : public QObject {
                                              QDBusConnection::ExportAllSlots) &&
                connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
-    void stop() { QDBusConnection::disconnectFromBus(name_); }
+    void stop() {
+        if (QDBusConnection connection(name_); connection.isConnected()) {
+            connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
+            connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
+        }
+        TestSupport::PrivateBus::endConnection(name_);
+    }
     void setHost(bool host) {
         host_ = host;
         if (host) {
@@ -84,6 +95,53 @@ class FakeWatcher : public QObject {
 
 constexpr std::chrono::milliseconds quickPoll{50};
 
+// A panel's watcher that takes its time: each read of whether a host is registered is answered `delay` after
+// it came, later than the next poll asks, as on a busy desktop.
+class SlowWatcher : public QDBusVirtualObject {
+  public:
+    SlowWatcher(const QString& address, std::chrono::milliseconds delay) : address_(address), delay_(delay) {}
+    ~SlowWatcher() override { stop(); }
+
+    bool start() {
+        QDBusConnection connection = QDBusConnection::connectToBus(address_, name_);
+        return connection.registerVirtualObject(QString::fromLatin1(TrayPresence::watcherPath), this) &&
+               connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
+    }
+    void stop() {
+        if (QDBusConnection connection(name_); connection.isConnected()) {
+            connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
+            connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
+        }
+        TestSupport::PrivateBus::endConnection(name_);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties") ||
+            message.member() != QLatin1String("Get") ||
+            message.arguments().value(1).toString() != QLatin1String("IsStatusNotifierHostRegistered")) {
+            return false;
+        }
+        ++reads;
+        message.setDelayedReply(true);
+        const QDBusMessage answer = message.createReply(QVariant::fromValue(QDBusVariant(host.load())));
+        QTimer::singleShot(delay_, this, [this, answer] {
+            QDBusConnection(name_).send(answer);
+            ++answered;
+        });
+        return true;
+    }
+
+    std::atomic_bool host{true};
+    std::atomic_int reads{0};
+    std::atomic_int answered{0};
+
+  private:
+    QString address_;
+    QString name_ = QStringLiteral("slow panel");
+    std::chrono::milliseconds delay_;
+};
+
 class TrayPresenceTest : public testing::Test {
   protected:
     TestSupport::PrivateBus bus;
@@ -92,7 +150,8 @@ class TrayPresenceTest : public testing::Test {
 
     QDBusConnection appBus() { return QDBusConnection::connectToBus(bus.address(), "application"); }
 
-    void TearDown() override { QDBusConnection::disconnectFromBus("application"); }
+    // Before the bus goes, and before the application object at the end of the run.
+    void TearDown() override { TestSupport::PrivateBus::endConnection("application"); }
 
     // The demo application over the test's bus; `toolkitTray` stands for X11's own tray (none elsewhere).
     std::unique_ptr<SpacewrenApp> start(std::function<bool()> toolkitTray = nullptr) {
@@ -244,7 +303,7 @@ TEST_F(TrayPresenceTest, OnX11AWatcherThatComesLaterShowsNoIconOfOursSoItDoesNot
         panel.stop();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !early.isAvailable(); }, 30'000));
     }
-    QDBusConnection::disconnectFromBus("early");
+    TestSupport::PrivateBus::endConnection("early");
 }
 
 TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayCountsToo) {
@@ -262,6 +321,20 @@ TEST_F(TrayPresenceTest, AWatcherAlreadyThereIsSeenOnceItAnswersAndAToolkitTrayC
     EXPECT_EQ(TrayPresence::current(), &none) << "views ask the last one made";
     EXPECT_FALSE(none.isAvailable());
     EXPECT_TRUE(TrayPresence(appBus(), [] { return true; }).isAvailable());
+}
+
+TEST_F(TrayPresenceTest, AReadIsTakenEvenWhenThePollComesBeforeItsAnswer) {
+    ASSERT_FALSE(bus.address().isEmpty());
+    SlowWatcher panel(bus.address(), quickPoll * 10);
+    ASSERT_TRUE(panel.start());
+    TrayPresence presence(appBus(), nullptr, nullptr, quickPoll);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presence.isAvailable(); }, 30'000))
+        << panel.reads << " reads, " << panel.answered << " answered";
+
+    // The host goes without a word: the next answer says so.
+    panel.host = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !presence.isAvailable(); }, 30'000))
+        << panel.reads << " reads, " << panel.answered << " answered";
 }
 
 // The real application on a real X display: the toolkit's icon goes to a StatusNotifierItem panel that was

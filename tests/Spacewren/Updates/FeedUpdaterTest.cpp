@@ -21,6 +21,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
@@ -70,6 +71,9 @@ class FeedUpdaterTest : public testing::Test {
     const QByteArray payload = QByteArray(5000, 'p');
     int maximumRedirects = 3;
     std::chrono::milliseconds silence{3000};
+    std::chrono::milliseconds timeLimit{1500};
+    // Where the feed is; the test's server when empty.
+    QUrl feed;
     std::function<void(const std::filesystem::path&)> beforePublish;
     std::function<void(const std::filesystem::path&)> beforeReading;
     // Someone else on this computer (the tests run as root, so files can be given to them).
@@ -77,11 +81,11 @@ class FeedUpdaterTest : public testing::Test {
 
     std::unique_ptr<FeedUpdater> updater(const QByteArray& feedPath = "/feed.xml") {
         FeedUpdater::Options options;
-        options.feed = server.url(feedPath);
+        options.feed = feed.isEmpty() ? server.url(feedPath) : feed;
         options.currentVersion = "0.2";
         options.downloads = dir / "Downloads";
         options.now = [this] { return now; };
-        options.timeLimit = std::chrono::milliseconds(1500);
+        options.timeLimit = timeLimit;
         options.silenceLimit = silence;
         options.maximumRedirects = maximumRedirects;
         options.maximumFeedBytes = 64 * 1024;
@@ -741,6 +745,11 @@ class EndlessServer {
 
     std::atomic<qint64> sent{0};
     std::atomic_bool stuck{false};
+    // Served at "/feed.xml" from now on, before the endless answers on the same connection.
+    void serveFeed(std::string feed) {
+        const std::lock_guard held(lock_);
+        feed_ = std::move(feed);
+    }
 
   private:
     void run() {
@@ -760,15 +769,37 @@ class EndlessServer {
         std::string request;
         char buffer[4096];
         pollfd peer{connection, POLLIN, 0};
-        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
-            if (::poll(&peer, 1, 50) == 1) {
-                const ssize_t count = ::read(connection, buffer, sizeof buffer);
-                if (count <= 0) {
-                    return;
+        // The feed's request, when it has one, is answered whole and the connection kept for the next.
+        for (;;) {
+            while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+                if (::poll(&peer, 1, 50) == 1) {
+                    const ssize_t count = ::read(connection, buffer, sizeof buffer);
+                    if (count <= 0) {
+                        return;
+                    }
+                    request.append(buffer, static_cast<std::size_t>(count));
                 }
-                request.append(buffer, static_cast<std::size_t>(count));
+            }
+            std::string feed;
+            {
+                const std::lock_guard held(lock_);
+                feed = feed_;
+            }
+            if (stop_ || feed.empty() || request.rfind("GET /feed.xml ", 0) != 0) {
+                break;
+            }
+            request.erase(0, request.find("\r\n\r\n") + 4);
+            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(feed.size()) +
+                                       "\r\nConnection: keep-alive\r\n\r\n" + feed;
+            if (::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(answer.size())) {
+                return;
             }
         }
+        // A moment passes before the answer, as over any real line. Qt tells its network thread of a reply's
+        // read buffer only once the request has started; a server on this computer that answers within
+        // microseconds can have that thread reading, with no bound, before it knows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
         if (::send(connection, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
             return;
@@ -792,6 +823,8 @@ class EndlessServer {
 
     int listener_ = -1;
     int port_ = 0;
+    std::mutex lock_;
+    std::string feed_;
     std::atomic_bool stop_{false};
     std::thread thread_;
 };
@@ -806,35 +839,86 @@ qint64 socketBuffers() {
     return total;
 }
 
+// Holds the updater's thread, as a busy one would be held, while `server` sends all it can; true once the
+// server could send nothing more for a second (false when it kept sending past `most` or for two minutes).
+bool holdWhileServerSends(const EndlessServer& server, qint64 most) {
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!server.stuck && server.sent < most && std::chrono::steady_clock::now() < budget) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return server.stuck;
+}
+
 TEST_F(FeedUpdaterTest, AnEndlessDownloadHoldsOnlyItsBufferAndEndsAsNotMatching) {
     defaults.set("updaterDownloadsAutomatically", true);
     // Long: only the feed's length may end this download.
     silence = std::chrono::milliseconds(60'000);
+    struct Case {
+        const char* name;
+        bool busyFromTheStart;
+        // The feed comes from the download's server, and the download on the feed's connection.
+        bool oneConnection;
+    };
+    for (const Case& c : std::vector<Case>{{"the updater busy once the first bytes were read", false, false},
+                                           {"the updater busy as the download starts", true, false},
+                                           {"the same, on the feed's connection", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool busyFromTheStart = c.busyFromTheStart;
+        std::filesystem::remove_all(dir / "Downloads");
+        EndlessServer endless;
+        const qint64 length = 8 << 20;
+        const QByteArray release =
+            feedOf("0.3", endless.url("/spacewren-0.3.tar.gz"), length, sha256(payload));
+        server.answers["/feed.xml"] = LocalHttpServer::ok(release);
+        feed = c.oneConnection ? endless.url("/feed.xml") : QUrl();
+        endless.serveFeed(c.oneConnection ? release.toStdString() : std::string());
+        auto checker = updater();
+        checker->checkForUpdates();
+        if (busyFromTheStart) {
+            // Nothing else runs between the download's request and the hold.
+            const auto budget = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!checker->downloadProgress() && std::chrono::steady_clock::now() < budget) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            ASSERT_TRUE(checker->downloadProgress());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return checker->downloadProgress() && checker->downloadProgress()->received > 0; },
+                30'000));
+        }
+
+        // What the server sent beyond what the updater read is held by the network layer and the system's
+        // socket buffers.
+        const qint64 read = checker->downloadProgress()->received;
+        const qint64 bound = read + FeedUpdater::downloadBufferBytes + socketBuffers() + (4 << 20);
+        ASSERT_TRUE(holdWhileServerSends(endless, 4 * bound))
+            << "sent " << endless.sent << " bytes, the updater read " << read;
+        EXPECT_LE(endless.sent, bound);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 60'000));
+        EXPECT_EQ(checker->lastError(),
+                  "The downloaded update does not match the update feed, so it was removed.");
+        EXPECT_EQ(checker->downloadedFile(), std::nullopt);
+        EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+    }
+}
+
+// A feed that never ends, sent while the updater is busy from the moment it asked: the network layer holds no
+// more of it than the feed may hold, and the check ends with the feed too large.
+TEST_F(FeedUpdaterTest, AnEndlessFeedHoldsOnlyWhatAFeedMayHoldAndIsTooLarge) {
+    timeLimit = std::chrono::milliseconds(120'000);
     EndlessServer endless;
-    const qint64 length = 8 << 20;
-    server.answers["/feed.xml"] =
-        LocalHttpServer::ok(feedOf("0.3", endless.url("/spacewren-0.3.tar.gz"), length, sha256(payload)));
+    feed = endless.url("/feed.xml");
     auto checker = updater();
     checker->checkForUpdates();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return checker->downloadProgress() && checker->downloadProgress()->received > 0; }, 30'000));
-
-    // The updater's thread is held, as a busy one would be, while the server sends all it can: what it sent
-    // beyond what the updater read is held by the network layer and the system's socket buffers.
-    const qint64 read = checker->downloadProgress()->received;
-    const qint64 bound = read + FeedUpdater::downloadBufferBytes + socketBuffers() + (4 << 20);
-    const auto budget = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!endless.stuck && endless.sent < 4 * bound && std::chrono::steady_clock::now() < budget) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(endless.stuck) << "sent " << endless.sent << " bytes, the updater read " << read;
+    ASSERT_TRUE(checker->isChecking());
+    const qint64 bound = 64 * 1024 + socketBuffers() + (4 << 20);
+    ASSERT_TRUE(holdWhileServerSends(endless, 4 * bound)) << "sent " << endless.sent << " bytes";
     EXPECT_LE(endless.sent, bound);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isDownloading(); }, 60'000));
-    EXPECT_EQ(checker->lastError(),
-              "The downloaded update does not match the update feed, so it was removed.");
-    EXPECT_EQ(checker->downloadedFile(), std::nullopt);
-    EXPECT_TRUE(TestSupport::namesIn(dir / "Downloads").empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker->isChecking(); }, 60'000));
+    EXPECT_EQ(checker->lastError(), "The update feed is too large.");
+    EXPECT_EQ(checker->availableVersion(), std::nullopt);
 }
 
 // A download ended as a logout ends the application: the part file goes with it.

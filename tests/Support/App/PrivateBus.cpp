@@ -1,5 +1,10 @@
 #include "Support/App/PrivateBus.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMetaObject>
+#include <QThread>
+
 #include <fstream>
 
 namespace TestSupport {
@@ -26,6 +31,27 @@ PrivateBus::PrivateBus() {
 PrivateBus::~PrivateBus() {
     daemon_.terminate();
     daemon_.waitForFinished(30'000);
+}
+
+void PrivateBus::endConnection(const QString& name) {
+    QThread* busThread = nullptr;
+    {
+        const QDBusConnection connection(name);
+        if (QDBusConnectionInterface* interface = connection.interface()) {
+            busThread = interface->thread();
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    if (busThread == nullptr) {
+        return;
+    }
+    // The deletion was posted to that thread when the last reference went; what is posted after it runs
+    // after it.
+    auto* mark = new QObject;
+    mark->moveToThread(busThread);
+    QMetaObject::invokeMethod(
+        mark, [] {}, Qt::BlockingQueuedConnection);
+    mark->deleteLater();
 }
 
 } // namespace TestSupport

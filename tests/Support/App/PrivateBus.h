@@ -19,6 +19,11 @@ class PrivateBus {
     // Empty when the daemon could not be started.
     const QString& address() const { return address_; }
 
+    // Drops the connection named `name` and waits until Qt's D-Bus thread has done with it: the thread
+    // deletes a dropped connection later, and one it still deletes while the test goes on (or while the
+    // application object goes at the end) races with it. Drop what uses the connection first.
+    static void endConnection(const QString& name);
+
   private:
     TempDir dir_;
     QProcess daemon_;
