@@ -17,8 +17,11 @@
 #include "Spacewren/Shell/QuitOnSignal.h"
 #include "Spacewren/Shell/SpacewrenApp.h"
 
+#include "Platform/ThreadPriority.h"
+
 #include <QApplication>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMenuBar>
@@ -27,6 +30,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,9 @@
 namespace Spacewren {
 
 namespace {
+
+// How long a quit waits for the work still running in the application's pools.
+constexpr std::chrono::milliseconds quitWait{2000};
 
 // The monotonic clock the scan's benchmark reads its passes by.
 long long monotonicNanoseconds() {
@@ -155,6 +162,8 @@ int runSpacewren(int argc, char** argv, StartupServices services,
     // Before the toolkit starts: on X11 it takes the startup id for its own first window, and a launch that
     // hands over has none, so the running application must get it.
     const QVariantMap launchData = SingleInstance::launchPlatformData();
+    // Before any other thread is made: the toolkit's fill threads inherit the main thread's slices.
+    Platform::shortenCurrentThreadSlices();
     QApplication app(argc, argv);
     keepGlobalPoolForFills();
     prepareFonts();
@@ -245,9 +254,20 @@ int runSpacewren(int argc, char** argv, StartupServices services,
         // From here on a later launch waits for the lock rather than handing over to a process that ends.
         instance.release();
     }
-    // What still runs in the pools ends before the lock goes with `instance`: a later launch starts after it.
-    taskPool().waitForDone();
-    workPool().waitForDone();
+    // The application went with its scan and its other work told to stop. What still runs in the pools ends
+    // before the lock goes with `instance`, so a later launch starts after it; but only for a while: a thread
+    // slow to reach its stop (a listing held by an unanswering mount, a walker that gets little of the cores
+    // beside busy programs) would keep the process and the lock. The process then ends without it, and the
+    // lock goes with the process.
+    QElapsedTimer waited;
+    waited.start();
+    const bool done =
+        taskPool().waitForDone(static_cast<int>(quitWait.count())) &&
+        workPool().waitForDone(static_cast<int>(std::max<qint64>(quitWait.count() - waited.elapsed(), 0)));
+    if (!done) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

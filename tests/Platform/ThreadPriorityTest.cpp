@@ -25,7 +25,7 @@ TEST(ThreadPriority, LowersTheCallingThreadOnceAndLeavesTheOthersAlone) {
         again = niceOfThisThread();
     });
     worker.join();
-    EXPECT_EQ(lowered, std::min(before + 10, 19));
+    EXPECT_EQ(lowered, std::min(before + Platform::backgroundNiceStep, 19));
     EXPECT_EQ(again, lowered);
     EXPECT_EQ(niceOfThisThread(), before);
 }
