@@ -3,9 +3,11 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,14 @@ namespace Platform {
 namespace {
 
 thread_local bool lowered = false;
+// Whether this thread runs below the main thread: unknown (-1), no (0) or yes (1). Known once asked, as a
+// thread once lowered stays so.
+thread_local int belowMainThread = -1;
+thread_local std::chrono::steady_clock::time_point lastGiven{};
+std::atomic<bool> mainThreadInPass{false};
+
+constexpr std::chrono::microseconds giveWayEvery{200};
+constexpr timespec giveWayFor{0, 50'000};
 
 // The start of the kernel's scheduling attributes, as sched_setattr(2) lays them out; the C library of this
 // system has no call for it.
@@ -50,6 +60,17 @@ std::optional<int> niceOfThisThread(id_t self) {
     return nice;
 }
 
+// Whether the calling thread runs at a higher nice value than the process's main thread.
+bool belowTheMainThread() {
+    if (belowMainThread < 0) {
+        const std::optional<int> own = niceOfThisThread(static_cast<id_t>(::gettid()));
+        // On Linux a process id names its main thread alone here.
+        const std::optional<int> main = niceOfThisThread(static_cast<id_t>(::getpid()));
+        belowMainThread = own && main && *own > *main ? 1 : 0;
+    }
+    return belowMainThread == 1;
+}
+
 } // namespace
 
 void lowerCurrentThreadPriority() {
@@ -57,6 +78,7 @@ void lowerCurrentThreadPriority() {
         return;
     }
     lowered = true;
+    belowMainThread = -1;
     const auto self = static_cast<id_t>(::gettid());
     const std::optional<int> before = niceOfThisThread(self);
     if (!before) {
@@ -74,6 +96,22 @@ void shortenCurrentThreadSlices() {
     if (const std::optional<int> nice = niceOfThisThread(static_cast<id_t>(::gettid()))) {
         (void)setNiceAndSlice(*nice, drawingSlice);
     }
+}
+
+void markMainThreadPass(bool inPass) {
+    mainThreadInPass.store(inPass, std::memory_order_relaxed);
+}
+
+void giveWayToMainThread() {
+    if (!mainThreadInPass.load(std::memory_order_relaxed) || !belowTheMainThread()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastGiven < giveWayEvery) {
+        return;
+    }
+    lastGiven = now;
+    (void)::nanosleep(&giveWayFor, nullptr);
 }
 
 } // namespace Platform

@@ -19,6 +19,7 @@
 
 #include "Platform/ThreadPriority.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -42,6 +43,25 @@ namespace {
 
 // How long a quit waits for the work still running in the application's pools.
 constexpr std::chrono::milliseconds quitWait{2000};
+
+// Marks the main thread's passes for the background threads that give way to it: from the first event it
+// handles to the moment its event loop waits for the next (Qt's glib dispatcher says it is awake only after
+// handling them).
+class MainThreadPasses : public QObject {
+  public:
+    explicit MainThreadPasses(QCoreApplication& app) {
+        app.installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [] { Platform::markMainThreadPass(false); });
+    }
+    ~MainThreadPasses() override { Platform::markMainThreadPass(false); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        Platform::markMainThreadPass(true);
+        return false;
+    }
+};
 
 // The monotonic clock the scan's benchmark reads its passes by.
 long long monotonicNanoseconds() {
@@ -165,6 +185,7 @@ int runSpacewren(int argc, char** argv, StartupServices services,
     // Before any other thread is made: the toolkit's fill threads inherit the main thread's slices.
     Platform::shortenCurrentThreadSlices();
     QApplication app(argc, argv);
+    const MainThreadPasses passes(app);
     keepGlobalPoolForFills();
     prepareFonts();
     installTranslations(app);

@@ -75,7 +75,7 @@ TEST(WorkPool, ALargeValueIsFreedOnAPoolThreadInTheBackgroundASmallOneAtOnce) {
     {
         std::lock_guard lock(seen->mutex);
         EXPECT_NE(*seen->thread, std::this_thread::get_id());
-        EXPECT_EQ(seen->nice, std::min(niceOfThisThread() + 10, 19));
+        EXPECT_EQ(seen->nice, std::min(niceOfThisThread() + Platform::backgroundNiceStep, 19));
     }
 
     auto few = std::make_shared<Seen>();
