@@ -1,17 +1,17 @@
 # Sourced by the turn drivers: a load beside the benchmark, as a build on the same cores would be.
-# start_load CORES COUNT: COUNT busy loops pinned to CORES, in a session of their own at normal priority, then
-# waits (two and a half minutes at most) until the one-minute load average reaches 10. stop_load ends them; the
+# start_load CORES COUNT [LOAD]: COUNT busy loops pinned to CORES, in a session of their own at normal priority,
+# then waits (two and a half minutes at most) until the one-minute load average reaches LOAD (default 10). stop_load ends them; the
 # caller traps it so that no loop outlives the driver.
 load_session=""
 
 start_load() {
-  local cores=$1 count=$2
+  local cores=$1 count=$2 wanted=${3:-10}
   setsid taskset -c "$cores" nice -n 0 bash -c '
     for ((i = 0; i < $1; i++)); do (while :; do :; done) & done
     wait' load "$count" &
   load_session=$!
   local waited=0
-  while (($(cut -d. -f1 /proc/loadavg) < 10 && waited < 150)); do
+  while (($(cut -d. -f1 /proc/loadavg) < wanted && waited < 150)); do
     sleep 5
     waited=$((waited + 5))
   done

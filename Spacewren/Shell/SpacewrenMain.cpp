@@ -18,8 +18,12 @@
 #include "Spacewren/Shell/SpacewrenApp.h"
 #include "Spacewren/Shell/StartupJob.h"
 
+#include "Platform/ThreadPriority.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMenuBar>
@@ -28,6 +32,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,28 @@
 namespace Spacewren {
 
 namespace {
+
+// How long a quit waits for the work still running in the application's pools.
+constexpr std::chrono::milliseconds quitWait{2000};
+
+// Marks the main thread's passes for the background threads that give way to it: from the first event it
+// handles to the moment its event loop waits for the next (Qt's glib dispatcher says it is awake only after
+// handling them).
+class MainThreadPasses : public QObject {
+  public:
+    explicit MainThreadPasses(QCoreApplication& app) {
+        app.installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [] { Platform::markMainThreadPass(false); });
+    }
+    ~MainThreadPasses() override { Platform::markMainThreadPass(false); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        Platform::markMainThreadPass(true);
+        return false;
+    }
+};
 
 // The monotonic clock the scan's benchmark reads its passes by.
 long long monotonicNanoseconds() {
@@ -157,7 +184,10 @@ int runSpacewren(int argc, char** argv, StartupServices services,
     // Before the toolkit starts: on X11 it takes the startup id for its own first window, and a launch that
     // hands over has none, so the running application must get it.
     const QVariantMap launchData = SingleInstance::launchPlatformData();
+    // Before any other thread is made: the toolkit's fill threads inherit the main thread's slices.
+    Platform::shortenCurrentThreadSlices();
     QApplication app(argc, argv);
+    const MainThreadPasses passes(app);
     keepGlobalPoolForFills();
     // Made after the application object, so it ends before that goes.
     const StartupJob fonts = prepareFonts();
@@ -248,9 +278,20 @@ int runSpacewren(int argc, char** argv, StartupServices services,
         // From here on a later launch waits for the lock rather than handing over to a process that ends.
         instance.release();
     }
-    // What still runs in the pools ends before the lock goes with `instance`: a later launch starts after it.
-    taskPool().waitForDone();
-    workPool().waitForDone();
+    // The application went with its scan and its other work told to stop. What still runs in the pools ends
+    // before the lock goes with `instance`, so a later launch starts after it; but only for a while: a thread
+    // slow to reach its stop (a listing held by an unanswering mount, a walker that gets little of the cores
+    // beside busy programs) would keep the process and the lock. The process then ends without it, and the
+    // lock goes with the process.
+    QElapsedTimer waited;
+    waited.start();
+    const bool done =
+        taskPool().waitForDone(static_cast<int>(quitWait.count())) &&
+        workPool().waitForDone(static_cast<int>(std::max<qint64>(quitWait.count() - waited.elapsed(), 0)));
+    if (!done) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

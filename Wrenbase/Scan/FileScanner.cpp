@@ -377,7 +377,7 @@ int listFolder(const std::string& path, bool facts, Walk& walk, std::optional<Da
     std::span<const unsigned char> buffer(walk.buffer, kBufferSize);
 
     for (bool first = true;; first = false) {
-        Platform::yieldNowAndThen(); // holds no lock here
+        Platform::giveWayToMainThread(); // holds no lock here
         int count = Platform::getattrlistbulk(folder.fd, &request, walk.buffer, kBufferSize, options);
         if (count < 0) {
             return first ? (errno == 0 ? EIO : errno) : 0;

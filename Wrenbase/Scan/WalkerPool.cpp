@@ -1,6 +1,5 @@
 #include "Wrenbase/Scan/WalkerPool.h"
 
-#include "Platform/ThreadPriority.h"
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
@@ -18,10 +17,8 @@ namespace {
 
 // One pass at its widest (4 roots, 8 walking tasks under each) and the scan's own tasks beside it.
 constexpr std::size_t kCeiling = 48;
-// Walkers the process keeps per core it may run on. A warm walk is bound by the cores, so more gains nothing;
-// and with many runnable idle-class threads on one core beside another program's busy loop, Linux was seen to
-// wake a thread that draws a whole slice (about 3.4 ms) late: ten on a core, nearly every time; eight, a
-// third of the times; six or fewer, at most 17 times in 3,000.
+// Walkers the process keeps per core it may run on. A warm walk is bound by the cores, so more gains nothing,
+// and each is one more thread beside the one that draws.
 constexpr std::size_t kThreadsPerCore = 4;
 
 // The ceiling for this process: the cores it may run on, as pinned, times kThreadsPerCore, within kCeiling.
@@ -126,11 +123,6 @@ bool WalkerPool::withdraw(Group* group) {
 }
 
 void WalkerPool::work() {
-    // A background pool's walkers also yield a core at once to a thread that wakes to draw. They start no
-    // programs, which would inherit that class for good.
-    if (Platform::currentThreadBelowMainThread()) {
-        Platform::idleCurrentThread();
-    }
     // Starting a thread takes long enough to matter beside a pass: the caller that asked for several started
     // only the first, and each new thread starts up to two more, so that they start side by side while the
     // first ones already work.

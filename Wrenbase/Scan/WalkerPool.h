@@ -16,7 +16,8 @@ namespace Wrenbase {
 // The threads every scan walks on: made as work asks for them (up to a ceiling) and kept for the process, so
 // that the many short passes of one scan start no threads of their own. Work comes in groups; a thread that
 // waits for its group runs that group's queued work itself, so a group never waits for threads that other
-// groups hold. Work started below the main thread walks in the idle class.
+// groups hold. Work started in the background walks in the background, in the usual scheduling class: the
+// idle class would leave it no core beside a busy program of its own session.
 class WalkerPool {
   public:
     class Group;

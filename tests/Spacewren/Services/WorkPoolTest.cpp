@@ -75,7 +75,7 @@ TEST(WorkPool, ALargeValueIsFreedOnAPoolThreadInTheBackgroundASmallOneAtOnce) {
     {
         std::lock_guard lock(seen->mutex);
         EXPECT_NE(*seen->thread, std::this_thread::get_id());
-        EXPECT_EQ(seen->nice, std::min(niceOfThisThread() + 10, 19));
+        EXPECT_EQ(seen->nice, std::min(niceOfThisThread() + Platform::backgroundNiceStep, 19));
     }
 
     auto few = std::make_shared<Seen>();
@@ -123,8 +123,6 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
     struct Way {
         const char* name;
         std::function<void(std::function<void()>)> start;
-        int policy =
-            SCHED_OTHER; // a thread that may start a program stays out of the idle class; walkers join it
     };
     const std::vector<Way> ways{
         {"engine task", [](std::function<void()> work) { (void)Spacewren::DetachedTask::run(work); }},
@@ -149,8 +147,7 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
                  }
                  group.wait();
              });
-         },
-         SCHED_IDLE},
+         }},
     };
     for (const Way& way : ways) {
         auto seen = std::make_shared<std::vector<std::pair<int, int>>>();
@@ -167,15 +164,8 @@ TEST(WorkPool, EveryWayWorkEntersThePoolsRunsBelowTheMainThread) {
         std::lock_guard lock(*mutex);
         for (const auto& [nice, policy] : *seen) {
             EXPECT_GT(nice, main) << way.name;
-            // The walk's waiter runs some of its work itself, outside the idle class.
-            if (way.policy == SCHED_OTHER) {
-                EXPECT_EQ(policy, SCHED_OTHER) << way.name;
-            }
-        }
-        if (way.policy == SCHED_IDLE) {
-            EXPECT_TRUE(std::any_of(seen->begin(), seen->end(), [](const auto& shown) {
-                return shown.second == SCHED_IDLE;
-            })) << way.name;
+            // Never the idle class, which leaves a thread no core beside a busy program of its own session.
+            EXPECT_EQ(policy, SCHED_OTHER) << way.name;
         }
     }
 }

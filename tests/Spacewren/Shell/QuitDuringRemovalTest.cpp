@@ -1,5 +1,6 @@
 // A quit while a long removal runs never blocks the next start: the ending application answers that start and
-// shows its window again, or the start waits for it to end and then starts.
+// shows its window again, or the start waits for it to end and then starts. A quit while the scan's threads
+// are held ends the application all the same.
 #include "Spacewren/Desktop/SingleInstance.h"
 
 #include "Support/App/PrivateBus.h"
@@ -156,6 +157,35 @@ TEST_F(QuitDuringRemoval, WithNoStartMeanwhileTheApplicationEndsOnceTheRemovalHa
     EXPECT_EQ(TestSupport::readFile(work / "removed.log"), "big\n") << "the removal ran to its end first";
     EXPECT_FALSE(fs::exists(work / "home/big"));
     EXPECT_FALSE(windowLog().contains("hidden\nshown")) << windowLog().toStdString();
+}
+
+// A thread of the scan that never comes back (one the system gives no core) holds neither the process nor its
+// lock: the quit waits for it a while only.
+TEST_F(QuitDuringRemoval, AQuitWhileTheScansThreadIsHeldEndsTheApplicationAndFreesItsLock) {
+    for (const bool onBus : {true, false}) {
+        SCOPED_TRACE(onBus ? "on the bus" : "without a bus");
+        fs::remove(work / "scanning");
+        auto held = start(QStringLiteral(SLOW_REMOVAL_EXECUTABLE), {"--hold-scan"}, onBus);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(work / "scanning"); }))
+            << held->readAllStandardError().toStdString();
+        held->terminate();
+        ASSERT_TRUE(ended(*held)) << "still waiting for the held thread";
+        EXPECT_EQ(held->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(held->exitCode(), 0) << held->readAllStandardError().toStdString();
+
+        // The next start becomes the application at once rather than waiting for a lock.
+        const QString name = onBus ? QStringLiteral("next on the bus") : QStringLiteral("next without a bus");
+        {
+            SingleInstance next(QDBusConnection::connectToBus(
+                                    onBus ? bus.address() : "unix:path=/nonexistent/spacewren-bus", name),
+                                QString::fromStdString((dir / "runtime").string()));
+            bool waited = false;
+            QObject::connect(&next, &SingleInstance::waiting, [&] { waited = true; });
+            EXPECT_EQ(next.claim(QString()), SingleInstance::Claim::first);
+            EXPECT_FALSE(waited);
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
 }
 
 // The last moments of an application: its name and socket given up, its lock still held while it finishes.

@@ -1,13 +1,16 @@
 // The application as `spacewren` starts it (one instance, quitting, SIGTERM), over an engine whose removal
-// waits for the test. Everything it touches lies in $SLOW_REMOVAL_FOLDER:
+// waits for the test, or (with "--hold-scan") whose scan holds a thread of the task pool that never ends, as
+// a walker the system gives no core would. Everything it touches lies in $SLOW_REMOVAL_FOLDER:
 //   home/            the home; each item of the removal is a file or folder there, named on the command line
 //                    after "--remove" (the other arguments go to the application)
+//   scanning         made when the held scan has begun
 //   removing         made when the removal has begun
 //   release          made by the test: the removal goes on
 //   removed.log      one line per item removed
 //   window.log       "shown" and "hidden" as the main window comes and goes
 #include "Spacewren/Services/DetachedTask.h"
 #include "Spacewren/Services/SettingsTable.h"
+#include "Spacewren/Services/WorkPool.h"
 #include "Spacewren/Shell/SpacewrenMain.h"
 
 #include "Support/App/FakeEngine.h"
@@ -32,13 +35,24 @@ void append(const fs::path& file, const std::string& line) {
     std::ofstream(file, std::ios::app) << line << '\n';
 }
 
-// A scan that finds nothing, and a removal that begins, waits for "release", then removes each item.
+// A scan that finds nothing (or is held), and a removal that begins, waits for "release", then removes each
+// item.
 class SlowRemovalEngine : public TestSupport::FakeEngine {
   public:
-    explicit SlowRemovalEngine(fs::path folder) : folder_(std::move(folder)) {}
+    SlowRemovalEngine(fs::path folder, bool holdScan) : folder_(std::move(folder)), holdScan_(holdScan) {}
 
     std::unique_ptr<ScanStream> scan() override {
         auto stream = std::make_unique<ScanStream>();
+        if (holdScan_) {
+            // Deaf to the stop as well: the thread never gets to look at it.
+            taskPool().start(inBackground([folder = folder_] {
+                append(folder / "scanning", "");
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+            }));
+            return stream;
+        }
         QTimer::singleShot(0, [sink = stream->sink()] {
             sink.send(Wrenbase::ScanEvent{Wrenbase::ScanEvent::Finished{}});
             sink.finish();
@@ -63,6 +77,7 @@ class SlowRemovalEngine : public TestSupport::FakeEngine {
 
   private:
     fs::path folder_;
+    bool holdScan_;
 };
 
 // Writes the window's comings and goings.
@@ -92,8 +107,11 @@ int main(int argc, char** argv) {
     const fs::path folder = folderVariable;
     std::vector<char*> arguments;
     std::vector<fs::path> items;
+    bool holdScan = false;
     for (int index = 0; index < argc; ++index) {
-        if (std::string_view(argv[index]) == "--remove" && index + 1 < argc) {
+        if (std::string_view(argv[index]) == "--hold-scan") {
+            holdScan = true;
+        } else if (std::string_view(argv[index]) == "--remove" && index + 1 < argc) {
             items.push_back(folder / "home" / argv[++index]);
         } else {
             arguments.push_back(argv[index]);
@@ -110,7 +128,9 @@ int main(int argc, char** argv) {
         fs::create_directories(folder / "application");
         return folder / "application";
     };
-    services.makeLiveEngine = [folder](AppSettings&) { return std::make_unique<SlowRemovalEngine>(folder); };
+    services.makeLiveEngine = [folder, holdScan](AppSettings&) {
+        return std::make_unique<SlowRemovalEngine>(folder, holdScan);
+    };
     services.hasFullDiskAccess = [] { return true; };
     services.startUpdater = []() -> SoftwareUpdater* { return nullptr; };
     services.home = folder / "home";

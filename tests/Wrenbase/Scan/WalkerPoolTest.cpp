@@ -1,20 +1,25 @@
 #include "Wrenbase/Scan/WalkerPool.h"
 
+#include "Platform/ThreadPriority.h"
 #include "Wrenbase/Cancelled.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace Wrenbase;
 
@@ -185,68 +190,133 @@ TEST(WalkerPool, TasksRunAtTheirStartersPriority) {
     EXPECT_EQ(lowestNiceOfTasks(), usual);
 }
 
-// Walkers of background work take the idle class, so a thread that wakes to draw takes the core from them at
-// once; walkers of work at the main thread's priority keep the usual class. Background means below the main
-// thread, wherever the process as a whole was started: a session that raises the application (a negative nice
-// value) still has background walkers, and one that lowers it has none until work is put below it.
-TEST(WalkerPool, OnlyWorkBelowTheMainThreadWalksInTheIdleClass) {
+namespace {
+
+// What the scheduler holds for the calling thread: its class, nice value and slice.
+struct Schedule {
+    int policy = -1;
+    int nice = 0;
+    std::uint64_t sliceNs = 0;
+};
+
+Schedule scheduleOfThisThread() {
+    // sched_getattr(2)'s layout, up to the slice.
+    struct {
+        std::uint32_t size, policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime, deadline, period;
+    } attributes{};
+    if (::syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0U) != 0) {
+        return {};
+    }
+    return {static_cast<int>(attributes.policy), attributes.nice, attributes.runtime};
+}
+
+// The schedules of the pool threads that ran a group's tasks, for a group started on the calling thread.
+std::vector<Schedule> walkersOfWorkStartedHere() {
+    std::mutex mutex;
+    std::vector<Schedule> seen;
+    const pid_t starterId = ::gettid();
+    WalkerPool::Group group(4);
+    for (int i = 0; i < 16; ++i) {
+        group.add([&](std::stop_token) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // A starter that runs queued tasks too leaves some to the pool.
+            for (int wait = 0; ::gettid() == starterId && wait < 10'000; ++wait) {
+                std::lock_guard lock(mutex);
+                if (!seen.empty()) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (::gettid() != starterId) {
+                std::lock_guard lock(mutex);
+                seen.push_back(scheduleOfThisThread());
+            }
+        });
+    }
+    group.wait();
+    return seen;
+}
+
+} // namespace
+
+// Which scheduling class, nice value and slice each kind of thread gets, whatever priority the process was
+// started at. Nothing goes to the idle class, which leaves a thread no core beside a busy program of its own
+// session. The thread that draws asks for short slices, and the threads it starts inherit them (the toolkit's
+// fill threads); background threads and the walkers of their work sit a step below it, at the usual slice.
+TEST(WalkerPool, EachKindOfThreadGetsItsClassNiceAndSlice) {
     const int usual = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
-    struct Case {
+    struct Row {
         const char* name;
-        int mainNice;
+        int processNice;
     };
-    const Case cases[] = {{"process lowered", std::min(usual + 5, 9)},
-                          {"process raised", std::max(usual - 15, -20)}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // In a child of its own: the test process keeps its priority, its pools and its threads' classes.
+    const Row rows[] = {{"process at the default priority", usual},
+                        {"process raised", std::max(usual - 15, -20)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // In a child of its own: the test process keeps its priority, its pools and its threads' schedules.
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()), c.mainNice) != 0) {
+            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()), row.processNice) != 0) {
                 ::_exit(77); // raising needs the privilege to
             }
-            // Counts the tasks that pool threads ran, and those of them in the idle class.
-            auto walk = [](int offset) {
-                std::pair<int, int> seen{0, 0};
-                std::thread starter([&] {
-                    const auto self = static_cast<id_t>(::gettid());
-                    ::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + offset);
-                    std::atomic<int> pooled{0};
-                    std::atomic<int> idle{0};
-                    const pid_t starterId = ::gettid();
-                    WalkerPool::Group group(4);
-                    for (int i = 0; i < 16; ++i) {
-                        group.add([&](std::stop_token) {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                            // A starter that runs queued tasks too leaves some to the pool.
-                            for (int wait = 0; ::gettid() == starterId && pooled == 0 && wait < 10'000;
-                                 ++wait) {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                            }
-                            if (::gettid() != starterId) {
-                                ++pooled;
-                                idle += ::sched_getscheduler(0) == SCHED_IDLE ? 1 : 0;
-                            }
-                        });
-                    }
-                    group.wait();
-                    seen = {pooled.load(), idle.load()};
-                });
-                starter.join();
-                return seen;
+            Platform::shortenCurrentThreadSlices();
+            const auto shortSlice = static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Platform::drawingSlice).count());
+            // A kernel without custom slices leaves every thread at its own.
+            const bool slicesHonoured = scheduleOfThisThread().sliceNs == shortSlice;
+            const int background = std::min(row.processNice + Platform::backgroundNiceStep, 19);
+
+            struct Seen {
+                const char* kind;
+                std::vector<Schedule> schedules;
+                int nice;
+                bool shortSlices;
             };
-            const auto [usualPooled, usualIdle] = walk(0);
-            const auto [backgroundPooled, backgroundIdle] = walk(10);
-            const bool ok = usualPooled > 0 && usualIdle == 0 && backgroundPooled > 0 &&
-                            backgroundIdle == backgroundPooled;
+            std::vector<Seen> table;
+            table.push_back({"the thread that draws", {scheduleOfThisThread()}, row.processNice, true});
+            std::vector<Schedule> started;
+            std::thread([&] { started.push_back(scheduleOfThisThread()); }).join();
+            table.push_back({"a thread it starts", started, row.processNice, true});
+            table.push_back({"walkers of its work", walkersOfWorkStartedHere(), row.processNice, true});
+            std::vector<Schedule> lowered;
+            std::vector<Schedule> lowWalkers;
+            std::thread([&] {
+                Platform::lowerCurrentThreadPriority();
+                lowered.push_back(scheduleOfThisThread());
+                lowWalkers = walkersOfWorkStartedHere();
+            }).join();
+            table.push_back({"a background thread", lowered, background, false});
+            table.push_back({"walkers of background work", lowWalkers, background, false});
+
+            bool ok = true;
+            for (const Seen& seen : table) {
+                if (seen.schedules.empty()) {
+                    std::fprintf(stderr, "%s: none seen\n", seen.kind);
+                    ok = false;
+                }
+                for (const Schedule& schedule : seen.schedules) {
+                    const bool isShort = schedule.sliceNs == shortSlice;
+                    if (schedule.policy != SCHED_OTHER || schedule.nice != seen.nice ||
+                        (slicesHonoured && isShort != seen.shortSlices)) {
+                        std::fprintf(stderr, "%s: class %d, nice %d, slice %llu ns\n", seen.kind,
+                                     schedule.policy, schedule.nice,
+                                     static_cast<unsigned long long>(schedule.sliceNs));
+                        ok = false;
+                    }
+                }
+            }
             ::_exit(ok ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 77) {
-            std::printf("[ note ] %s: not run, raising a priority needs the privilege to\n", c.name);
+            std::printf("[ note ] %s: not run, raising a priority needs the privilege to\n", row.name);
             continue;
         }
         EXPECT_EQ(WEXITSTATUS(status), 0);
