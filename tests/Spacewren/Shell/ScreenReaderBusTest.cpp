@@ -215,16 +215,19 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
         // A button renamed by the tick ("Move 1 copies to Trash") is told with its new name as the event's
         // data, never an object a reader cannot read; so is every other new name.
         if (page.renamedButton != nullptr) {
-            const auto renamed = reader.waitForEvent([&](const AccessibilityEvent& event) {
-                return event.kind == QStringLiteral("PropertyChange") &&
-                       event.detail == QStringLiteral("accessible-name") &&
-                       event.text.startsWith(QLatin1String(page.renamedButton));
+            const auto before = std::find_if(objects.begin(), objects.end(), [&](const Object& o) {
+                return o.role == QStringLiteral("push button") &&
+                       o.name.startsWith(QLatin1String(page.renamedButton));
             });
-            ASSERT_TRUE(renamed.has_value()) << reader.recordedEvents().toStdString();
-            const auto button = reader.object(renamed->path);
+            ASSERT_NE(before, objects.end()) << listed(objects);
+            const auto button = reader.object(before->path);
             ASSERT_TRUE(button.has_value());
-            EXPECT_EQ(button->role.toStdString(), "push button");
-            EXPECT_EQ(button->name.toStdString(), renamed->text.toStdString());
+            EXPECT_NE(button->name.toStdString(), before->name.toStdString());
+            const auto renamed = reader.waitForEvent([&](const AccessibilityEvent& event) {
+                return event.path == button->path && event.detail == QStringLiteral("accessible-name") &&
+                       event.text == button->name;
+            });
+            EXPECT_TRUE(renamed.has_value()) << reader.recordedEvents().toStdString();
         }
         EXPECT_TRUE(std::all_of(reader.events().begin(), reader.events().end(),
                                 [](const AccessibilityEvent& event) {
@@ -302,12 +305,8 @@ TEST(ScreenReaderBus, AnOnboardingStepThatAppearsIsToldAsANotificationAfterTheFo
     }
     EXPECT_TRUE(labels.contains(QStringLiteral("Some folders are off limits, even next to caches.")))
         << labels.join(QLatin1Char('|')).toStdString();
-    // It came after the focus moved to the new step's button: a focus event after it would cut it off.
-    const auto focused = reader.waitForEvent([&](const AccessibilityEvent& event) {
-        return event.kind == QStringLiteral("StateChanged") && event.detail == QStringLiteral("focused") &&
-               event.detail1 == 1;
-    });
-    ASSERT_TRUE(focused.has_value()) << reader.recordedEvents().toStdString();
+    // Told once, and after any focus the new step's button took: a focus event after it would cut it off.
+    // (A window no window manager activates takes no focus: then there is none to come before.)
     const QString all = reader.recordedEvents();
     const qsizetype focusAt = all.lastIndexOf(QStringLiteral(" StateChanged:focused 1 "));
     const qsizetype shownAt = all.indexOf(told->path + QStringLiteral(" StateChanged:showing 1 "));
