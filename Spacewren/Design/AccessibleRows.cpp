@@ -1018,6 +1018,10 @@ const QString busObjects = QStringLiteral("/org/a11y/atspi/accessible/");
 // Sends the new name or description of the event's object with the text itself as the event's data.
 bool sendWithText(QAccessibleEvent* event) {
     const bool name = event->type() == QAccessible::NameChanged;
+    if (!QAccessible::isActive()) {
+        // No reader listens: the bridge would send nothing either.
+        return true;
+    }
     QDBusConnection bus(QStringLiteral("a11y"));
     QAccessibleInterface* item = event->accessibleInterface();
     if (!bus.isConnected() || item == nullptr || !item->isValid()) {
