@@ -6,7 +6,13 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,6 +31,7 @@ constexpr const char* groupProperty = "spacewrenAccessibleGroup";
 
 constexpr const char* popUpProperty = "spacewrenAccessiblePopUp";
 constexpr const char* statusProperty = "spacewrenAccessibleStatus";
+constexpr const char* noticeProperty = "spacewrenAccessibleNotice";
 
 QHash<const QObject*, AccessibleRowSource>& sources() {
     static QHash<const QObject*, AccessibleRowSource> all;
@@ -651,6 +658,87 @@ class CheckBoxItem : public QAccessibleWidget {
     }
 };
 
+// The words of a notice that is a label, as a label of its own: a reader reads a notification by the labels
+// inside it.
+class NoticeWords : public QAccessibleInterface {
+  public:
+    explicit NoticeWords(QLabel* label) : label_(label) {}
+
+    bool isValid() const override { return label_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return label_ ? label_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(label_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && label_ ? label_->text() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        return label_ ? QRect(label_->mapToGlobal(QPoint(0, 0)), label_->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = label_ == nullptr;
+        state.invisible = label_ == nullptr || !label_->isVisible();
+        return state;
+    }
+
+  private:
+    QPointer<QLabel> label_;
+};
+
+// An outcome that a reader says as it appears: a notification, read by the labels inside it.
+class NoticeItem : public QAccessibleWidget {
+  public:
+    explicit NoticeItem(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+    ~NoticeItem() override {
+        if (words_ != 0 && QAccessible::accessibleInterface(words_) != nullptr) {
+            QAccessible::deleteAccessibleInterface(words_);
+        }
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && label() != nullptr && widget()->accessibleName().isEmpty()) {
+            return label()->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return label() != nullptr ? 1 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (label() == nullptr) {
+            return QAccessibleWidget::child(index);
+        }
+        if (index != 0) {
+            return nullptr;
+        }
+        if (words_ == 0 || QAccessible::accessibleInterface(words_) == nullptr) {
+            words_ = QAccessible::registerAccessibleInterface(new NoticeWords(label()));
+        }
+        return QAccessible::accessibleInterface(words_);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (label() == nullptr) {
+            return QAccessibleWidget::indexOfChild(child);
+        }
+        return child != nullptr && words_ != 0 && QAccessible::accessibleInterface(words_) == child ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (label() == nullptr) {
+            return QAccessibleWidget::childAt(x, y);
+        }
+        return rect().contains(x, y) ? child(0) : nullptr;
+    }
+
+  private:
+    QLabel* label() const { return qobject_cast<QLabel*>(widget()); }
+
+    mutable QAccessible::Id words_ = 0;
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
@@ -658,6 +746,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (object->property(hiddenProperty).toBool()) {
         return new Hidden(widget);
+    }
+    if (object->property(noticeProperty).toBool()) {
+        return new NoticeItem(widget);
     }
     if (widgetRows().contains(object)) {
         return new WidgetRowItem(widget);
@@ -883,6 +974,109 @@ void makeStatusAccessible(QWidget* widget) {
     widget->setProperty(statusProperty, true);
     dropGenericInterface(widget,
                          [](QAccessibleInterface* i) { return i->role() == QAccessible::StaticText; });
+}
+
+void makeNoticeAccessible(QWidget* widget) {
+    installFactory();
+    widget->setProperty(noticeProperty, true);
+    dropGenericInterface(widget,
+                         [](QAccessibleInterface* i) { return dynamic_cast<NoticeItem*>(i) != nullptr; });
+}
+
+namespace {
+
+bool& announcing() {
+    static bool now = false;
+    return now;
+}
+
+} // namespace
+
+void announceNotice(QWidget* widget) {
+    if (!QAccessible::isActive() || !widget->property(noticeProperty).toBool() || !widget->isVisible()) {
+        return;
+    }
+    // Told as the notification shown anew: what a reader presents a notification by. Qt 6.4 has no
+    // announcement of its own.
+    announcing() = true;
+    QAccessibleEvent event(widget, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+    announcing() = false;
+}
+
+namespace {
+
+QAccessible::UpdateHandler& earlierHandler() {
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+// The application's objects on the accessibility bus, as Qt's bridge names them.
+const QString busRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString busObjects = QStringLiteral("/org/a11y/atspi/accessible/");
+
+// Sends the new name or description of the event's object with the text itself as the event's data.
+bool sendWithText(QAccessibleEvent* event) {
+    const bool name = event->type() == QAccessible::NameChanged;
+    if (!QAccessible::isActive()) {
+        // No reader listens: the bridge would send nothing either.
+        return true;
+    }
+    QDBusConnection bus(QStringLiteral("a11y"));
+    QAccessibleInterface* item = event->accessibleInterface();
+    if (!bus.isConnected() || item == nullptr || !item->isValid()) {
+        return false;
+    }
+    const QString path = item->role() == QAccessible::Application
+                             ? busRoot
+                             : busObjects + QString::number(QAccessible::uniqueId(item));
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService() << QDBusObjectPath(busRoot);
+    application.endStructure();
+    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                     QStringLiteral("PropertyChange"));
+    signal << (name ? QStringLiteral("accessible-name") : QStringLiteral("accessible-description")) << 0 << 0
+           << QVariant::fromValue(
+                  QDBusVariant(item->text(name ? QAccessible::Name : QAccessible::Description)))
+           << QVariant::fromValue(application);
+    return bus.send(signal);
+}
+
+void handleEvent(QAccessibleEvent* event) {
+    // A notice is told when its owner says, once the keyboard has settled, not whenever Qt shows it (a page
+    // built with its usual note, a toast sliding in while the keyboard still moves).
+    if (event->type() == QAccessible::ObjectShow && !announcing() && event->object() != nullptr &&
+        event->object()->property(noticeProperty).toBool()) {
+        return;
+    }
+    if (earlierHandler() != nullptr) {
+        earlierHandler()(event);
+        return;
+    }
+    const QAccessible::Event type = event->type();
+    if ((type == QAccessible::NameChanged || type == QAccessible::DescriptionChanged) &&
+        sendWithText(event)) {
+        return;
+    }
+    // The bridge ignores a table's model change, which Qt applied before this handler: applied twice, it
+    // would shift the table's rows twice.
+    if (type == QAccessible::TableModelChanged) {
+        return;
+    }
+    // Any other event goes to the bridge as it would without this handler.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&handleEvent);
+}
+
+} // namespace
+
+void sendNameChangesWithTheirName() {
+    const QAccessible::UpdateHandler replaced = QAccessible::installUpdateHandler(&handleEvent);
+    if (replaced != &handleEvent) {
+        earlierHandler() = replaced;
+    }
 }
 
 void makeCheckBoxesAccessible() {

@@ -99,6 +99,21 @@ class PaintedText {
 // a screen reader hears the changed name of the text (a new total, a new count).
 void announceTextChange(QWidget* widget);
 
+// Lets assistive technology read `widget` as a notification: the outcome of an action that a reader says once
+// as it appears, whatever has the keyboard. A label is read by its text; any other view by the labels inside
+// it.
+void makeNoticeAccessible(QWidget* widget);
+// Tells assistive technology that the notice `widget` (made accessible above) shows a new outcome: call it
+// once the keyboard has settled after the action, as a focus event after it cuts a reader off. Nothing is
+// told of a notice not shown.
+void announceNotice(QWidget* widget);
+
+// Sends the change of a name (a renamed button, a new total) or a description with the new text as its data,
+// as a reader takes it; Qt 6.4's bridge sends the object there, which a reader cannot read. A notice is told
+// only by `announceNotice`, not as Qt shows it. Every other event goes on as before. Call once the
+// application exists, before its windows.
+void sendNameChangesWithTheirName();
+
 // Lets assistive technology read the shared check box as a check box with its state and toggle action.
 void makeCheckBoxesAccessible();
 

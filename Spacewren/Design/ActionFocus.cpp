@@ -1,7 +1,9 @@
 #include "Spacewren/Design/ActionFocus.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/SectionScaffold.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,14 +46,24 @@ void ActionFocus::actionStarts(QWidget* page, const Rows& rows, std::string acte
     lastAction_ = std::move(action);
 }
 
-void ActionFocus::actionEnded(QWidget* page) {
+void ActionFocus::actionEnded(QWidget* page, QWidget* notice) {
     // Its button may have been disabled or its row rebuilt meanwhile, and Qt handed the focus on to whatever
     // came next in the window (the sidebar).
-    if (lastAction_ && lastAction_->heldFocus) {
+    const bool refocus = lastAction_ && lastAction_->heldFocus;
+    if (lastAction_) {
         lastAction_->heldFocus = false;
-        // Once the rows just built are shown: their showing is queued.
-        QTimer::singleShot(0, page, [page] { focusIntoPage(page); });
     }
+    // Once the rows just built are shown (their showing is queued); the outcome after the focus, which would
+    // cut it off.
+    QPointer<QWidget> told(notice);
+    QTimer::singleShot(0, page, [page, refocus, told] {
+        if (refocus) {
+            focusIntoPage(page);
+        }
+        if (told) {
+            announceNotice(told);
+        }
+    });
 }
 
 bool ActionFocus::focusRowAfterAction(const Rows& rows) const {
@@ -86,8 +98,11 @@ bool holdsFocus(const QWidget* page) {
     if (page == nullptr) {
         return false;
     }
+    // A view that takes no focus holds it only as Qt's last resort (a stacked page shown in place of the one
+    // that had it): a reader hears nothing there.
     const QWidget* focus = page->window()->focusWidget();
-    return focus != nullptr && page->isAncestorOf(focus) && focus->isEnabled() && focus->isVisibleTo(page);
+    return focus != nullptr && page->isAncestorOf(focus) && focus->isEnabled() && focus->isVisibleTo(page) &&
+           focus->focusPolicy() != Qt::NoFocus;
 }
 
 bool focusIntoPage(QWidget* page) {

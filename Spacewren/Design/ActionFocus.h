@@ -33,9 +33,10 @@ class ActionFocus {
     // For a page that runs an action itself rather than through the model's working flag, which the window
     // watches: call as the action starts, with the page's rows then and the row it acts on (the first of
     // several), and again once its outcome is shown, when the keyboard goes back to the row in the page
-    // if it was in the page as the action started.
+    // if it was in the page as the action started, and then a reader hears the outcome in `notice` (made
+    // accessible as a notice), when there is one.
     void actionStarts(QWidget* page, const Rows& rows, std::string acted);
-    void actionEnded(QWidget* page);
+    void actionEnded(QWidget* page, QWidget* notice = nullptr);
     // Gives the focus to the row after the last action, given the rows now; false without one.
     bool focusRowAfterAction(const Rows& rows) const;
 
@@ -50,7 +51,8 @@ class ActionFocus {
 
 // The controls under `root` that Tab stops at (shown, enabled), in Tab order.
 std::vector<QWidget*> tabStops(QWidget* root);
-// Whether the keyboard focus of `page`'s window lies on a shown, enabled control inside `page`.
+// Whether the keyboard focus of `page`'s window lies on a shown, enabled control inside `page` that takes the
+// focus.
 bool holdsFocus(const QWidget* page);
 // Puts the keyboard focus into `page`: where the page says (`ActionFocus`), else on its first Tab stop, else
 // on the heading of its scaffold. False when the page has nowhere to put it.

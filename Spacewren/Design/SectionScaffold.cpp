@@ -1,5 +1,6 @@
 #include "Spacewren/Design/SectionScaffold.h"
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/DividerLine.h"
 #include "Spacewren/Design/ElidedLabel.h"
 #include "Spacewren/Design/PixelGlyph.h"
@@ -122,6 +123,20 @@ bool SectionScaffold::focusHeading() {
     bigText_->setFocusPolicy(Qt::ClickFocus);
     bigText_->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+bool SectionScaffold::focusNextPrevChild(bool next) {
+    const QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && isAncestorOf(focus) && !focus->isEnabled()) {
+        if (const std::vector<QWidget*> stops = tabStops(this); !stops.empty()) {
+            stops.front()->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (focusHeading()) {
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void SectionScaffold::setScanning(bool scanning) {

@@ -47,6 +47,11 @@ class SectionScaffold : public QWidget {
     QWidget* barStrip() const { return barStrip_; }
     double headlineValue() const { return headlineValue_; }
 
+  protected:
+    // A control of the page disabled under the keyboard (an action's button as its work starts) hands the
+    // focus on to the page's first control, else its heading, rather than to the sidebar.
+    bool focusNextPrevChild(bool next) override;
+
   private:
     AppSection section_;
     double headlineValue_ = 0;

@@ -101,11 +101,27 @@ void ValueStepper::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (event->key() == Qt::Key_Up) {
+    // The keys of a spin button: a page is ten steps, Home and End the ends of the range.
+    switch (event->key()) {
+    case Qt::Key_Up:
         step(1);
-    } else if (event->key() == Qt::Key_Down) {
+        break;
+    case Qt::Key_Down:
         step(-1);
-    } else {
+        break;
+    case Qt::Key_PageUp:
+        step(pageSteps);
+        break;
+    case Qt::Key_PageDown:
+        step(-pageSteps);
+        break;
+    case Qt::Key_Home:
+        step(low_ - value_);
+        break;
+    case Qt::Key_End:
+        step(high_ - value_);
+        break;
+    default:
         QWidget::keyPressEvent(event);
         return;
     }

@@ -11,13 +11,16 @@ namespace Spacewren {
 
 // A number with its text and a stepper of two small buttons over a closed range, step 1: each press hands
 // the new value to `onChange`; the buttons stop at the ends of the range. The keyboard steps it as one
-// control: Tab reaches it, Up and Down step. Assistive technology reads it as a spin button named by its
+// control: Tab reaches it, Up and Down step, Page Up and Page Down step ten at a time, Home and End go to the
+// ends of the range. Assistive technology reads it as a spin button named by its
 // setting, its value the text shown, and the buttons by the setting they change, the current value as their
 // description.
 class ValueStepper : public QWidget {
     Q_OBJECT
 
   public:
+    static constexpr double pageSteps = 10;
+
     ValueStepper(double value, double low, double high, std::function<QString(double)> text,
                  std::function<void(double)> onChange, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "Spacewren/Onboarding/OnboardingFlow.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/FadeEffect.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Transition.h"
@@ -19,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -191,6 +193,8 @@ void OnboardingFlow::setStep(Step step) {
     page_->setGeometry(rect());
     page_->show();
     focusDefault();
+    // A reader hears the step that appeared, after the button the keyboard landed on.
+    QTimer::singleShot(0, page_, [page = page_] { announceNotice(page); });
 
     if (Motion::animationsSuppressed(this)) {
         retire(leaving_);

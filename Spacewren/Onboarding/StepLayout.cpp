@@ -1,5 +1,6 @@
 #include "Spacewren/Onboarding/StepLayout.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/TextStyle.h"
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Design/WrappingLabel.h"
@@ -26,6 +27,8 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color) {
 StepLayout::StepLayout(const QString& eyebrow, const QString& title, const QString& message,
                        OnboardingFooter* footer, QWidget* content, QWidget* parent)
     : QWidget(parent), footer_(footer) {
+    // A step that appears is read whole by a reader, not only the button the keyboard lands on.
+    makeNoticeAccessible(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(48, 44, 48, 30);
     layout->setSpacing(0);

@@ -3,6 +3,7 @@
 
 #include "Spacewren/Model/KeepListNotice.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PreviewDialog.h"
 #include "Spacewren/Design/SectionEmptyState.h"
@@ -82,6 +83,8 @@ template <typename T> T valueOr(const QFuture<T>& future, T fallback) {
 
 CloudPage::CloudPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::cloud)));
+    // The removal's outcome is told there.
+    makeNoticeAccessible(bar_->note());
     content_ = new PageContent;
     scaffold_ =
         new SectionScaffold(AppSection::cloud, tr("Measuring…"), 0, std::nullopt, true, 0, content_, bar_);
@@ -384,7 +387,7 @@ void CloudPage::removeDownloads() {
                             working_ = false;
                             ++burst_;
                             refresh();
-                            actionEnded(this);
+                            actionEnded(this, bar_->note());
                         });
         });
 }

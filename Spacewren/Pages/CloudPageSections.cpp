@@ -17,6 +17,7 @@
 #include "Spacewren/Pages/PageScrollArea.h"
 #include "Spacewren/Pages/PageSymbol.h"
 #include "Spacewren/Services/AppSection.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -67,6 +68,10 @@ CloudPage::SelectableRow::SelectableRow(std::string path, bool checked, QWidget*
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(12);
     checkBox_ = new CheckBox(checked ? CheckBox::State::on : CheckBox::State::off, title, onToggle_);
+    // A reader on the box hears the rest of the row: its detail and its size.
+    QStringList told{detail, formatBytes(bytes)};
+    told.removeAll(QString());
+    checkBox_->setAccessibleDescription(told.join(QStringLiteral(", ")));
     row->addWidget(checkBox_, 0, Qt::AlignVCenter);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(titleColumn(title, detailLabel(detail)), 1, Qt::AlignVCenter);
@@ -106,11 +111,17 @@ CloudPage::AttachmentRow::AttachmentRow(const Wrenbase::CloudFile& file, const Q
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(12);
     row->addWidget(new FileIcon(QFile::decodeName(file.url.c_str()), 22), 0, Qt::AlignVCenter);
-    row->addWidget(titleColumn(fileName(file.url), detailLabel(source)), 1, Qt::AlignVCenter);
+    const QString name = fileName(file.url);
+    row->addWidget(titleColumn(name, detailLabel(source)), 1, Qt::AlignVCenter);
+    // Every row has both buttons: a reader hears which file each acts on.
     previewButton_ = symbolButton("eye", tr("Quick Look"));
+    previewButton_->setAccessibleName(
+        tr("Quick Look %1", "Button, accessibility; placeholder is an attachment's file name").arg(name));
     QObject::connect(previewButton_, &QAbstractButton::clicked, this, std::move(onPreview));
     row->addWidget(previewButton_, 0, Qt::AlignVCenter);
     revealButton_ = symbolButton("folder", tr("Show in Finder"));
+    revealButton_->setAccessibleName(
+        tr("Show %1 in Finder", "Button, accessibility; placeholder is an attachment's file name").arg(name));
     QObject::connect(revealButton_, &QAbstractButton::clicked, this, std::move(onReveal));
     row->addWidget(revealButton_, 0, Qt::AlignVCenter);
     row->addWidget(new SizeColumn(file.bytes), 0, Qt::AlignVCenter);

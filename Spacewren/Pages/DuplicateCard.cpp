@@ -149,6 +149,16 @@ void DuplicateCard::setSelection(const std::set<std::string>& selection) {
         const std::optional<QString> text = rowLabel(group_, file, chosen);
         label->setVisible(text.has_value());
         label->setText(text.value_or(QString()));
+        // A reader on the box hears what the row shows beside it: whether the copy stays, and when it was
+        // made.
+        QStringList told;
+        if (text) {
+            told << *text;
+        }
+        if (file.created) {
+            told << dayMonthYearText(*file.created, true);
+        }
+        checkBoxes_[index]->setAccessibleDescription(told.join(QStringLiteral(", ")));
         label->setFont(systemFont(11, chosen ? QFont::Normal : QFont::DemiBold));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, chosen ? Theme::textTertiary() : Theme::success());

@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/DuplicatesPage.h"
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
 #include "Spacewren/Design/PixelGlyph.h"
@@ -102,6 +103,15 @@ void DuplicatesPage::rebuildContent() {
     const bool sameCards =
         built_ && next == Content::cards && content_ == Content::cards && shownGroups_ == *search_.groups();
     if (!sameCards && !(built_ && next == content_ && next != Content::cards)) {
+        // The keyboard on a card that goes (the copies just moved) stays in the page rather than nowhere,
+        // once the new content is shown: its showing is queued.
+        if (contentWidget_ != nullptr && contentWidget_->isAncestorOf(window()->focusWidget())) {
+            QTimer::singleShot(0, this, [this] {
+                if (!holdsFocus(this)) {
+                    focusIntoPage(this);
+                }
+            });
+        }
         delete contentWidget_;
         contentWidget_ = nullptr;
         list_ = nullptr;

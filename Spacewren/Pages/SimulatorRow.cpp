@@ -9,6 +9,7 @@
 #include "Spacewren/Design/Theme.h"
 #include "Spacewren/Pages/ToolSymbol.h"
 #include "Spacewren/Services/AppSection.h"
+#include "Spacewren/Services/ByteText.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -129,6 +130,14 @@ SimulatorRow::SimulatorRow(Values values, std::int64_t largestBytes, std::functi
             }
         });
     checkBox_->setEnabled(!values_.locked);
+    // A reader on the box hears the rest of the row: its state, its detail and its size.
+    QStringList told;
+    if (values_.badge) {
+        told << *values_.badge;
+    }
+    told << values_.detail << formatBytes(values_.bytes);
+    told.removeAll(QString());
+    checkBox_->setAccessibleDescription(told.join(QStringLiteral(", ")));
     if (values_.locked) {
         // The box draws itself at half opacity when disabled; a locked row shows it at 0.35.
         auto* dim = new QGraphicsOpacityEffect(checkBox_);

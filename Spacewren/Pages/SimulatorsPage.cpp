@@ -1,6 +1,7 @@
 #include "Spacewren/Pages/SimulatorsPage.h"
 #include "Spacewren/Services/ByteText.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ListGroupHeader.h"
 #include "Spacewren/Design/MotionPreference.h"
 #include "Spacewren/Design/PageBar.h"
@@ -97,6 +98,8 @@ SimulatorsPage::SimulatorsPage(AppModel& model, QWidget* parent) : QWidget(paren
     contentLayout_ = makeHolder(content);
     bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::simulators)));
     barNote_ = bar_->note();
+    // A deletion's outcome is told there.
+    makeNoticeAccessible(barNote_);
     dots_ = bar_->dots();
     shutDownButton_ = new PillButton(simulatorsText("Shut down running"));
     connect(shutDownButton_, &QAbstractButton::clicked, this, &SimulatorsPage::shutDownRunning,
@@ -256,7 +259,7 @@ void SimulatorsPage::deleteSelected() {
             notice_ = simulatorsText("The simulators could not be listed, so nothing was deleted.");
             listingNotice_ = false;
             refresh();
-            actionEnded(this);
+            actionEnded(this, barNote_);
             return;
         }
         const std::int64_t before = totalBytes();
@@ -319,7 +322,7 @@ void SimulatorsPage::finishDeletion(std::int64_t sizeBefore, int failures) {
                           "unknown.");
         }
         refresh();
-        actionEnded(this);
+        actionEnded(this, barNote_);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/SystemDataPage.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/Card.h"
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDots.h"
@@ -345,6 +346,8 @@ SystemDataPage::SystemDataPage(AppModel& model, QWidget* parent) : QWidget(paren
     contentLayout_ = makeHolder(content_);
     bar_ = new PageBar(QString(), hexColor(sectionHex(AppSection::systemData)));
     barNote_ = bar_->note();
+    // An operation's outcome is told there.
+    makeNoticeAccessible(barNote_);
     dots_ = bar_->dots();
     auto* measureAgain = new PillButton(systemDataText("Measure again"));
     measureButton_ = measureAgain;
@@ -424,7 +427,7 @@ void SystemDataPage::finishOperation(QString notice) {
     notice_ = std::move(notice);
     working_ = false;
     refresh();
-    measure([this] { actionEnded(this); });
+    measure([this] { actionEnded(this, barNote_); });
 }
 
 void SystemDataPage::operationStarts() {
@@ -508,7 +511,7 @@ void SystemDataPage::shutdownSimulators() {
             }
             working_ = false;
             refresh();
-            actionEnded(this);
+            actionEnded(this, barNote_);
         });
     });
 }
@@ -623,6 +626,12 @@ void SystemDataPage::rebuildContent(const std::vector<Part>& parts) {
         }
         for (const auto& entry : part.actions) {
             auto* button = new SmallPillButton(entry.title);
+            // "Remove" and "Show" stand on several rows: a reader hears which part each acts on.
+            if (entry.kind == Action::Kind::pruneDocker || entry.kind == Action::Kind::reveal) {
+                button->setAccessibleName(
+                    tr("%1 %2", "Button, accessibility: the button's title, then the title of its row")
+                        .arg(entry.title, part.title));
+            }
             button->setEnabled(!working_);
             connect(
                 button, &QAbstractButton::clicked, this, [this, entry] { run(entry); }, Qt::QueuedConnection);

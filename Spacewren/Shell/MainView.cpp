@@ -2,6 +2,7 @@
 #include "Spacewren/Design/EmptyTrashPrompt.h"
 #include "Spacewren/Services/ByteText.h"
 
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/CleanupSummarySheet.h"
 #include "Spacewren/Design/DividerLine.h"
@@ -114,6 +115,8 @@ class NoticeToast : public QWidget {
   public:
     NoticeToast(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
         setObjectName(QStringLiteral("noticeToast"));
+        // A reader hears the notice as it appears, read by its text.
+        makeNoticeAccessible(this);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(10);
@@ -194,6 +197,18 @@ class NoticeToast : public QWidget {
   public:
     // Called after the toast changed its size, so that its owner can place it anew.
     std::function<void()> onResized;
+    // Puts the keyboard into the page when the button under it is disabled (its action runs) or hidden (the
+    // notice that replaced its own has none).
+    std::function<void()> keepFocus;
+
+  protected:
+    bool focusNextPrevChild(bool next) override {
+        if (button_->hasFocus() && (!button_->isEnabled() || button_->isHidden()) && keepFocus) {
+            keepFocus();
+            return true;
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
 };
 
 // The raised, rounded panel the onboarding flow sits on. Its shadow is a view of its own beneath it: the
@@ -284,13 +299,29 @@ MainView::MainView(AppModel& model, LaunchArguments arguments, QWidget* parent)
     connect(&model_, &AppModel::sectionChanged, this, &MainView::showSection);
     connect(&model_, &AppModel::sectionChanged, this, &MainView::refreshToast);
     connect(&model_, &AppModel::lastNoticeChanged, this, &MainView::refreshToast);
+    // Qt's last resort when the focused part of a page goes (a stacked page showing its empty state) is a
+    // view that takes no focus, where a reader hears nothing: the keyboard goes on in the page.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && page_ && page_->isAncestorOf(now) && now->focusPolicy() == Qt::NoFocus) {
+            QTimer::singleShot(0, this, [this] {
+                if (page_ && !holdsFocus(page_) && page_->isAncestorOf(window()->focusWidget())) {
+                    focusIntoPage(page_);
+                }
+            });
+        }
+    });
+    connect(&model_, &AppModel::lastNoticeChanged, this, [this] {
+        toastToTell_ = model_.lastNotice().has_value();
+        QTimer::singleShot(0, this, &MainView::tellToast);
+    });
     connect(&model_, &AppModel::permanentDeletionChanged, this, &MainView::refreshAlert);
     connect(&model_, &AppModel::cleanupSummaryChanged, this, &MainView::refreshSheet);
     connect(&model_, &AppModel::isWorkingChanged, this, [this] {
         if (model_.isWorking()) {
             // An action of the page's: its button may be disabled or its rows go while it runs, and Qt then
-            // hands the focus on to whatever comes next in the window, the sidebar.
-            settleFocus_ = settleFocus_ || holdsFocus(page_);
+            // hands the focus on to whatever comes next in the window, the sidebar. The toast's button acts
+            // for the page too.
+            settleFocus_ = settleFocus_ || holdsFocus(page_) || holdsFocus(toast_);
         } else {
             // Once the page has taken the outcome in.
             QTimer::singleShot(0, this, &MainView::settleFocus);
@@ -453,12 +484,18 @@ void MainView::refreshToast() {
         toast_ = toast;
         placeToast(toast);
         toast->onResized = [this, toast] { placeToast(toast); };
+        toast->keepFocus = [this] { focusIntoPage(page_); };
         toast->show();
         toast->raise();
         slideToast(toast, true);
     } else if (!wanted && toast_) {
         auto* toast = static_cast<NoticeToast*>(toast_.data());
+        // Its button had the keyboard: the keyboard goes on in the page rather than the sidebar.
+        const bool heldFocus = holdsFocus(toast);
         toast_ = nullptr;
+        if (heldFocus && page_) {
+            focusIntoPage(page_);
+        }
         toast->retire();
         slideToast(toast, false);
     }
@@ -554,12 +591,22 @@ void MainView::onboardingChanged() {
 }
 
 void MainView::settleFocus() {
-    if (!settleFocus_ || model_.isWorking() || sheet_ || alert_) {
+    if (settleFocus_ && !model_.isWorking() && !sheet_ && !alert_) {
+        settleFocus_ = false;
+        if (page_ && !holdsFocus(page_) && !holdsFocus(toast_)) {
+            focusIntoPage(page_);
+        }
+    }
+    tellToast();
+}
+
+void MainView::tellToast() {
+    if (!toastToTell_ || settleFocus_ || model_.isWorking() || sheet_ || alert_) {
         return;
     }
-    settleFocus_ = false;
-    if (page_ && !holdsFocus(page_)) {
-        focusIntoPage(page_);
+    toastToTell_ = false;
+    if (toast_) {
+        announceNotice(toast_);
     }
 }
 

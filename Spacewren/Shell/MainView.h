@@ -86,6 +86,9 @@ class MainView : public QWidget {
     void applyMotion();
     // After an action of the page (and its report): a focus that left the page comes back into it.
     void settleFocus();
+    // Tells a reader the toast's new notice, once the keyboard has settled: a focus event after it would cut
+    // the reader off.
+    void tellToast();
 
     AppModel& model_;
     LaunchArguments arguments_;
@@ -103,6 +106,7 @@ class MainView : public QWidget {
     QPointer<QDialog> sheet_;
     EmptyTrashDialog* emptyTrash_;
     bool settleFocus_ = false;
+    bool toastToTell_ = false;
 };
 
 } // namespace Spacewren

@@ -2,6 +2,7 @@
 
 #include "Spacewren/Demo/DemoEngine.h"
 #include "Spacewren/Demo/DemoFolderSource.h"
+#include "Spacewren/Design/AccessibleRows.h"
 #include "Spacewren/Design/PrivacySettings.h"
 #include "Spacewren/Desktop/DBusNotificationCenter.h"
 #include "Spacewren/Desktop/StartupNotification.h"
@@ -115,6 +116,7 @@ std::optional<Onboarding> initialOnboarding(const AppSettings& settings, Platfor
 SpacewrenApp::SpacewrenApp(LaunchArguments arguments, StartupServices services, QObject* parent)
     : QObject(parent), arguments_(std::move(arguments)), services_(completed(std::move(services))),
       home_(*services_.home) {
+    sendNameChangesWithTheirName();
     if (arguments_.demo) {
         startDemo();
     } else {

@@ -429,7 +429,10 @@ TEST_F(CloudPageTest, QuickLookAndShowInFinder) {
     ASSERT_EQ(p.attachmentRows().size(), 1u);
     auto* row = p.attachmentRows()[0];
     EXPECT_EQ(row->previewButton()->toolTip(), "Quick Look");
-    EXPECT_EQ(row->revealButton()->accessibleName(), "Show in File Manager");
+    EXPECT_EQ(row->revealButton()->toolTip(), "Show in File Manager");
+    // Every attachment has both: a reader hears which file each acts on.
+    EXPECT_EQ(row->previewButton()->accessibleName(), "Quick Look movie.mov");
+    EXPECT_EQ(row->revealButton()->accessibleName(), "Show movie.mov in the file manager");
     QTest::mouseClick(row->previewButton(), Qt::LeftButton);
     EXPECT_EQ(previews, std::vector<QString>{"/att/movie.mov"});
     EXPECT_EQ(p.preview(), std::optional<std::filesystem::path>("/att/movie.mov"));

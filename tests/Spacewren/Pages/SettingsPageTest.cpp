@@ -192,6 +192,24 @@ TEST_F(SettingsPageTest, AReaderHearsEachControlByItsSettingAndItsValue) {
     EXPECT_TRUE(full->state().checked);
 }
 
+// A stepper takes the keys of a spin button, each one stored as the new value.
+TEST_F(SettingsPageTest, AStepperTakesTheKeysOfASpinButton) {
+    make();
+    ValueStepper* stepper = page->lowSpaceStepper();
+    struct Key {
+        Qt::Key key;
+        double value; // the low-space warning is 2 to 100 GB, 10 to start with
+    };
+    for (const Key& key : {Key{Qt::Key_Up, 11}, Key{Qt::Key_PageUp, 21}, Key{Qt::Key_PageDown, 11},
+                           Key{Qt::Key_Down, 10}, Key{Qt::Key_End, 100}, Key{Qt::Key_PageUp, 100},
+                           Key{Qt::Key_Home, 2}, Key{Qt::Key_PageDown, 2}, Key{Qt::Key_Down, 2}}) {
+        SCOPED_TRACE(QKeySequence(key.key).toString().toStdString());
+        QTest::keyClick(stepper, key.key);
+        EXPECT_EQ(stepper->value(), key.value);
+        EXPECT_EQ(defaults.real("lowSpaceGB").value_or(10), key.value);
+    }
+}
+
 TEST_F(SettingsPageTest, ControlsStoreTheirKeysAtOnce) {
     make();
     page->lowSpaceStepper()->incrementButton()->click();

@@ -7,13 +7,16 @@
 #include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/FocusRing.h"
 #include "Spacewren/Design/Mnemonic.h"
+#include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/PixelDissolve.h"
 #include "Spacewren/Design/SectionScaffold.h"
 #include "Spacewren/Design/ThemedButton.h"
 #include "Spacewren/Onboarding/OnboardingFlow.h"
+#include "Spacewren/Onboarding/StepLayout.h"
 #include "Spacewren/Pages/CandidateListView.h"
 #include "Spacewren/Pages/CandidatesPage.h"
 #include "Spacewren/Pages/CloudPage.h"
+#include "Spacewren/Pages/DuplicatesPage.h"
 #include "Spacewren/Pages/HistoryRow.h"
 #include "Spacewren/Pages/QuickTile.h"
 #include "Spacewren/Pages/RecommendationCard.h"
@@ -33,6 +36,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+
+#include <functional>
+#include <optional>
 
 using namespace Spacewren;
 using TestSupport::waitUntil;
@@ -139,6 +145,55 @@ template <typename Check> bool tabUntil(QWidget& window, Check reached) {
         }
     }
     return false;
+}
+
+// Whether the reader was told of the notice `notice` once among its events from `from` on, and after the last
+// focus event there: a focus event after it would cut the reader off.
+::testing::AssertionResult toldOnceAfterTheFocus(const QObject* notice, std::size_t from) {
+    const auto& events = TestSupport::ScreenReader::events();
+    int told = 0;
+    std::size_t toldAt = 0;
+    std::optional<std::size_t> lastFocus;
+    for (std::size_t i = from; i < events.size(); ++i) {
+        if (events[i].type == QAccessible::Focus) {
+            lastFocus = i;
+        }
+        if (events[i].object == notice && events[i].type == QAccessible::ObjectShow) {
+            ++told;
+            toldAt = i;
+        }
+    }
+    if (told != 1) {
+        return ::testing::AssertionFailure() << "told " << told << " times";
+    }
+    if (lastFocus && toldAt < *lastFocus) {
+        return ::testing::AssertionFailure()
+               << "told at event " << toldAt << ", before the focus at " << *lastFocus;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What a reader reads of a notice: its labels, shown.
+QStringList noticeWords(QObject* notice) {
+    QStringList words;
+    std::function<void(QAccessibleInterface*)> collect = [&](QAccessibleInterface* item) {
+        if (item == nullptr || item->state().invisible) {
+            return;
+        }
+        if (item->role() == QAccessible::StaticText) {
+            words << item->text(QAccessible::Name);
+        }
+        for (int i = 0; i < item->childCount(); ++i) {
+            collect(item->child(i));
+        }
+    };
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(notice);
+    if (root != nullptr && root->role() == QAccessible::Notification) {
+        for (int i = 0; i < root->childCount(); ++i) {
+            collect(root->child(i));
+        }
+    }
+    return words;
 }
 
 // Whether the focus ring shows around `widget` now.
@@ -377,6 +432,7 @@ TEST_F(KeyboardAccess, AfterAnUninstallAndItsReportTheKeyboardGoesOnAtTheNextApp
 
 TEST_F(KeyboardAccess, InTheOnboardingReturnPressesTheFocusedButtonAndAfterItTheKeyboardIsOnThePage) {
     FocusRing::install();
+    TestSupport::ScreenReader reader;
     auto app = std::make_unique<SpacewrenApp>(arguments({"--demo", "--onboarding-step=ready"}), services());
     app->showScenes();
     MainWindow* window = activeWindow(*app);
@@ -397,10 +453,16 @@ TEST_F(KeyboardAccess, InTheOnboardingReturnPressesTheFocusedButtonAndAfterItThe
         return button != nullptr && button->text() == QStringLiteral("Back");
     })) << visited.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ringAround(*window, QApplication::focusWidget()));
-    // Return on "Back" goes back, not forward.
+    // Return on "Back" goes back, not forward; the step that appears is read after the button the keyboard
+    // lands on, with its title.
+    const std::size_t pressed = TestSupport::ScreenReader::events().size();
     press(*window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return flow->step() == OnboardingFlow::Step::access; }));
     EXPECT_FALSE(app->model().onboarding() == std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return toldOnceAfterTheFocus(flow->page(), pressed); }))
+        << toldOnceAfterTheFocus(flow->page(), pressed).message();
+    EXPECT_TRUE(noticeWords(flow->page()).contains(flow->page()->titleLabel()->text()))
+        << noticeWords(flow->page()).join(QLatin1Char('|')).toStdString();
 
     app->model().finishOnboarding();
     ASSERT_TRUE(waitUntil([&] { return view.onboardingCard() == nullptr && view.page() != nullptr; }));
@@ -512,6 +574,100 @@ TEST_F(KeyboardAccess, AfterAnActionThatEmptiesThePageOrAReportClosedWithEscapeT
     }
 }
 
+// An action pressed with the keyboard: while its work runs the keyboard stays in the page (a reader there
+// hears no sidebar tab), once it is over it is on a control of the page, never nowhere, and the notice of
+// its outcome is told once, after the keyboard settled. The toast's own button acts for the page.
+TEST_F(KeyboardAccess, WhileAnActionRunsAndAfterItTheKeyboardStaysInThePageAndItsNoticeIsToldAfterIt) {
+    FocusRing::install();
+    enum class Action { junkRemoval, duplicatesMove, toastsDeleteNow };
+    struct Case {
+        const char* name;
+        Action action;
+    };
+    for (const Case& c : {Case{"a system junk removal", Action::junkRemoval},
+                          Case{"duplicates' move", Action::duplicatesMove},
+                          Case{"the toast's Delete now", Action::toastsDeleteNow}}) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScreenReader reader;
+        auto app = start();
+        MainWindow* window = activeWindow(*app);
+        ASSERT_NE(window, nullptr);
+        MainView& view = window->mainView();
+        // The report and the question of a removal, answered as a user answers them.
+        const auto answered = [&] {
+            if (view.permanentDeletionAlert() != nullptr) {
+                app->model().answerPermanentDeletion(true);
+            }
+            if (view.cleanupReportSheet() != nullptr && !app->model().isWorking()) {
+                app->model().setCleanupSummary(std::nullopt);
+            }
+            return !app->model().isWorking() && view.permanentDeletionAlert() == nullptr &&
+                   view.cleanupReportSheet() == nullptr;
+        };
+        QAbstractButton* button = nullptr;
+        if (c.action == Action::duplicatesMove) {
+            open(*app, AppSection::duplicates);
+            auto* page = shownPage<DuplicatesPage>(view);
+            ASSERT_NE(page, nullptr);
+            if (page->findButton() != nullptr) {
+                page->findButton()->click();
+            }
+            ASSERT_TRUE(waitUntil([&] { return page->moveButton()->isEnabled(); }));
+            button = page->moveButton();
+        } else {
+            open(*app, c.action == Action::junkRemoval ? AppSection::junk : AppSection::installers);
+            auto* page = shownPage<CandidatesPage>(view);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return page->actionButton()->isEnabled(); }));
+            button = page->actionButton();
+            if (c.action == Action::toastsDeleteNow) {
+                // The installers moved to the Trash: the toast offers to delete them now.
+                button->click();
+                QAbstractButton* deleteNow = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    deleteNow =
+                        view.noticeToast() ? view.noticeToast()->findChild<QAbstractButton*>() : nullptr;
+                    return answered() && deleteNow != nullptr && deleteNow->isVisible() &&
+                           deleteNow->isEnabled();
+                }));
+                button = deleteNow;
+            }
+        }
+        QWidget* page = view.page();
+        const QString noticeBefore = app->model().lastNotice().value_or(QString());
+        QStringList strayFocus;
+        // Watched for as long as this case lasts, however it ends.
+        QObject watch;
+        QObject::connect(qApp, &QApplication::focusChanged, &watch, [&](QWidget*, QWidget* now) {
+            if (qobject_cast<SidebarRow*>(now) != nullptr) {
+                strayFocus << describe(now);
+            }
+        });
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        // As for a user who came there with keys: the ring shows, and Space presses the button.
+        FocusRing::setShown(window, true);
+        const std::size_t pressed = TestSupport::ScreenReader::events().size();
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] {
+            return answered() && app->model().lastNotice().value_or(QString()) != noticeBefore;
+        })) << noticeBefore.toStdString()
+            << " | " << app->model().lastNotice().value_or(QString()).toStdString() << " | "
+            << app->model().isWorking() << " | " << describe(window->focusWidget()).toStdString();
+        const auto settled = [&] {
+            QWidget* focus = window->focusWidget();
+            return focus != nullptr && page->isAncestorOf(focus) && focus->isVisible();
+        };
+        EXPECT_TRUE(waitUntil(settled)) << describe(window->focusWidget()).toStdString();
+        EXPECT_TRUE(strayFocus.isEmpty()) << strayFocus.join(QLatin1Char(' ')).toStdString();
+        ASSERT_NE(view.noticeToast(), nullptr);
+        EXPECT_TRUE(waitUntil([&] { return toldOnceAfterTheFocus(view.noticeToast(), pressed); }))
+            << toldOnceAfterTheFocus(view.noticeToast(), pressed).message();
+        EXPECT_TRUE(noticeWords(view.noticeToast()).contains(*app->model().lastNotice()))
+            << noticeWords(view.noticeToast()).join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // A tool page's own actions (deleting simulators, removing iCloud downloads, deleting snapshots) run outside
 // the model's working flag that the window watches. After one, and after its confirmation either way, the
 // keyboard stays on the page's rows: on the row that took the place of the one that went, on the one above
@@ -534,6 +690,7 @@ TEST_F(KeyboardAccess, AfterAToolPagesOwnActionTheKeyboardGoesOnAtTheNextRow) {
           Case{"an iCloud download", AppSection::cloud, "Photos 2019.zip", true, "Photos 2019.zip"},
           Case{"the snapshots", AppSection::systemData, "snapshots", true, "snapshots"}}) {
         SCOPED_TRACE(c.name);
+        TestSupport::ScreenReader reader;
         auto app = start();
         MainWindow* window = activeWindow(*app);
         ASSERT_NE(window, nullptr);
@@ -590,6 +747,7 @@ TEST_F(KeyboardAccess, AfterAToolPagesOwnActionTheKeyboardGoesOnAtTheNextRow) {
         ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
         const QString actedName = nameOf(rowControl(c.acted));
         button->setFocus(Qt::TabFocusReason);
+        const std::size_t pressed = TestSupport::ScreenReader::events().size();
         button->click();
         const auto confirmation = [&]() -> QMessageBox* {
             return simulators != nullptr ? simulators->confirmation()
@@ -623,6 +781,19 @@ TEST_F(KeyboardAccess, AfterAToolPagesOwnActionTheKeyboardGoesOnAtTheNextRow) {
             EXPECT_EQ(nameOf(window->focusWidget()), actedName);
         }
         EXPECT_EQ(qobject_cast<SidebarRow*>(window->focusWidget()), nullptr);
+        // The outcome in the bar is told once, after the keyboard settled, in its own words; nothing is told
+        // when nothing was done.
+        auto* bar = view.page()->findChild<PageBar*>();
+        ASSERT_NE(bar, nullptr);
+        QWidget* note = bar->note();
+        if (c.confirmed) {
+            EXPECT_TRUE(waitUntil([&] { return toldOnceAfterTheFocus(note, pressed); }))
+                << toldOnceAfterTheFocus(note, pressed).message();
+            EXPECT_EQ(noticeWords(note), QStringList{bar->note()->text()});
+        } else {
+            QTest::qWait(100);
+            EXPECT_FALSE(toldOnceAfterTheFocus(note, pressed));
+        }
     }
 }
 

@@ -137,6 +137,10 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
         const char* section;
         bool choosesAnApp;
         bool describesItsItems; // each box's description tells its item's place, kind and size
+        // What a box unticked tells first when its row then shows it ("Stays"); null: nothing.
+        const char* toldWhenUnticked = nullptr;
+        // How the page's button renamed by the tick begins ("Move 1 copies to Trash"); null: none.
+        const char* renamedButton = nullptr;
     };
     const QStringList states{QStringLiteral("checked"), QStringLiteral("unchecked"), QStringLiteral("mixed")};
     // What a reader is told of one box: a name that says what the row is, and no state as its description.
@@ -146,15 +150,17 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
         EXPECT_FALSE(states.contains(box.description.trimmed()))
             << when << ": " << box.name.toStdString() << " is described as " << box.description.toStdString();
     };
-    for (const Page& page : {Page{"uninstaller", true, true}, Page{"duplicates", false, false},
-                             Page{"simulators", false, false}, Page{"cloud", false, false}}) {
+    for (const Page& page :
+         {Page{"uninstaller", true, true}, Page{"duplicates", false, false, "Stays", "Move "},
+          Page{"simulators", false, true}, Page{"cloud", false, true}}) {
         SCOPED_TRACE(page.section);
         AccessibilityBus reader(executable, {"--demo", QStringLiteral("--page=") + page.section});
         if (reader.skipped()) {
             GTEST_SKIP() << reader.unavailable().toStdString();
         }
         ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
-        ASSERT_TRUE(reader.listen({QStringLiteral("Object:StateChanged:")}));
+        ASSERT_TRUE(reader.listen({QStringLiteral("Object:StateChanged:"),
+                                   QStringLiteral("Object:PropertyChange:AccessibleName")}));
         const auto hasBoxes = [](const std::vector<Object>& all) {
             return shown(all, QStringLiteral("check box")).size() >= 2;
         };
@@ -197,9 +203,38 @@ TEST(ScreenReaderBus, ACheckBoxKeepsItsDescriptionThroughATickOnEveryPageThatHas
             }
             expectTold(*after, "after the tick");
             EXPECT_EQ(after->name.toStdString(), box.name.toStdString());
+            if (page.toldWhenUnticked != nullptr && box.path == ticked->path) {
+                // Its row now says what becomes of it, and so does the box.
+                EXPECT_TRUE(after->description.startsWith(QLatin1String(page.toldWhenUnticked)))
+                    << after->description.toStdString();
+                continue;
+            }
             EXPECT_EQ(after->description.toStdString(), box.description.toStdString())
                 << box.name.toStdString();
         }
+        // A button renamed by the tick ("Move 1 copies to Trash") is told with its new name as the event's
+        // data, never an object a reader cannot read; so is every other new name.
+        if (page.renamedButton != nullptr) {
+            const auto before = std::find_if(objects.begin(), objects.end(), [&](const Object& o) {
+                return o.role == QStringLiteral("push button") &&
+                       o.name.startsWith(QLatin1String(page.renamedButton));
+            });
+            ASSERT_NE(before, objects.end()) << listed(objects);
+            const auto button = reader.object(before->path);
+            ASSERT_TRUE(button.has_value());
+            EXPECT_NE(button->name.toStdString(), before->name.toStdString());
+            const auto renamed = reader.waitForEvent([&](const AccessibilityEvent& event) {
+                return event.path == button->path && event.detail == QStringLiteral("accessible-name") &&
+                       event.text == button->name;
+            });
+            EXPECT_TRUE(renamed.has_value()) << reader.recordedEvents().toStdString();
+        }
+        EXPECT_TRUE(std::all_of(reader.events().begin(), reader.events().end(),
+                                [](const AccessibilityEvent& event) {
+                                    return event.detail != QStringLiteral("accessible-name") ||
+                                           event.textData;
+                                }))
+            << reader.recordedEvents().toStdString();
         // The tick was told as it happened: a state-changed:checked of that box with its new state. Space on
         // the box ticks through the same change of state (CheckBoxTest): keys synthesised on a display
         // without a window manager go to whatever window is under the pointer, a tooltip's too.
@@ -229,4 +264,52 @@ TEST(ScreenReaderBus, TheOverviewsHealthChecksAreStatusTextAndItsButtonsAreNamed
     EXPECT_EQ(chip->role.toStdString(), "label");
     EXPECT_FALSE(chip->description.isEmpty());
     expectButtonsNamed(objects, "overview");
+}
+
+// A step of the onboarding that appears is read whole: after the focus lands on its button, the step is shown
+// anew as a notification whose labels hold its title, which is what a reader (Orca) presents.
+TEST(ScreenReaderBus, AnOnboardingStepThatAppearsIsToldAsANotificationAfterTheFocus) {
+    AccessibilityBus reader(executable, {"--demo", "--onboarding-step=welcome"});
+    if (reader.skipped()) {
+        GTEST_SKIP() << reader.unavailable().toStdString();
+    }
+    ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+    ASSERT_TRUE(reader.listen({QStringLiteral("Object:StateChanged:")}));
+    const auto objects = reader.walkUntil([](const std::vector<Object>& all) {
+        return std::any_of(all.begin(), all.end(), [](const Object& o) {
+            return o.showing && o.role == QStringLiteral("push button") &&
+                   o.name == QStringLiteral("Continue");
+        });
+    });
+    const auto next = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
+        return o.showing && o.role == QStringLiteral("push button") && o.name == QStringLiteral("Continue");
+    });
+    ASSERT_NE(next, objects.end()) << listed(objects);
+    ASSERT_TRUE(reader.doAction(next->path, QStringLiteral("Press")));
+    const auto told = reader.waitForEvent([&](const AccessibilityEvent& event) {
+        if (event.kind != QStringLiteral("StateChanged") || event.detail != QStringLiteral("showing") ||
+            event.detail1 != 1) {
+            return false;
+        }
+        const auto shown = reader.object(event.path);
+        return shown && shown->role == QStringLiteral("notification");
+    });
+    ASSERT_TRUE(told.has_value()) << reader.recordedEvents().toStdString();
+    // What a reader reads of it: the labels under it, the step's title among them.
+    const auto under = reader.walk(told->path);
+    QStringList labels;
+    for (const Object& object : under) {
+        if (object.role == QStringLiteral("label") && object.showing) {
+            labels << object.name;
+        }
+    }
+    EXPECT_TRUE(labels.contains(QStringLiteral("Some folders are off limits, even next to caches.")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    // Told once, and after any focus the new step's button took: a focus event after it would cut it off.
+    // (A window no window manager activates takes no focus: then there is none to come before.)
+    const QString all = reader.recordedEvents();
+    const qsizetype focusAt = all.lastIndexOf(QStringLiteral(" StateChanged:focused 1 "));
+    const qsizetype shownAt = all.indexOf(told->path + QStringLiteral(" StateChanged:showing 1 "));
+    EXPECT_LT(focusAt, shownAt) << all.toStdString();
+    EXPECT_EQ(all.count(told->path + QStringLiteral(" StateChanged:showing 1 ")), 1) << all.toStdString();
 }

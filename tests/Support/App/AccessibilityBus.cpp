@@ -225,6 +225,12 @@ std::vector<AccessibilityBus::Object> AccessibilityBus::walk() {
     return all;
 }
 
+std::vector<AccessibilityBus::Object> AccessibilityBus::walk(const QString& path) {
+    std::vector<Object> all;
+    walkFrom(path, all);
+    return all;
+}
+
 std::vector<AccessibilityBus::Object>
 AccessibilityBus::walkUntil(const std::function<bool(const std::vector<Object>&)>& holds) {
     std::vector<Object> last;
@@ -289,6 +295,7 @@ void AccessibilityEventLog::record(const QDBusMessage& message) {
     const QVariant data = arguments.at(3).value<QDBusVariant>().variant();
     if (data.metaType() == QMetaType::fromType<QString>()) {
         event.text = data.toString();
+        event.textData = true;
     }
     events.push_back(event);
 }

@@ -25,6 +25,7 @@ struct AccessibilityEvent {
     int detail1 = 0;
     int detail2 = 0;
     QString text;
+    bool textData = false; // its data is text (else a number or an object)
 };
 
 // Keeps the events of the bus as they arrive.
@@ -69,6 +70,8 @@ class AccessibilityBus {
 
     // Every object of the application, depth first from its root.
     std::vector<Object> walk();
+    // The object at `path` and every object under it, depth first, as a reader looks through it.
+    std::vector<Object> walk(const QString& path);
     // The object at `path`, asked again now.
     std::optional<Object> object(const QString& path);
     // Runs the object's action named `action` ("Toggle", "Press"); false when it has none of that name.
@@ -92,6 +95,7 @@ class AccessibilityBus {
     waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches);
     // The events recorded so far, for a failure's message.
     QString recordedEvents() const;
+    const std::vector<AccessibilityEvent>& events() const { return log_.events; }
 
   private:
     std::optional<QDBusMessage> ask(const QString& path, const QString& interface, const QString& method,
