@@ -852,20 +852,20 @@ void FoldersPage::updateRows(const std::vector<const FolderEntry*>& shown) {
         // A reader knows the rows by their place: the old folder's first row must not pass for the new one's.
         renewRows(list_);
     }
-    // The keyboard's row, kept while the list has the keyboard: the same item after a refresh of the folder,
-    // the first row of another folder. Told as the focus, so the next arrow moves on from the row heard; a
-    // new current row is told as the focus whether or not the list has it, so only then.
+    // The keyboard's row keeps its place while the list has the keyboard (the first row of another folder),
+    // and is told as the focus, so the next arrow moves on from the row heard. Another item come to that
+    // place (the sizes measured) is told as a new object there. A new current row is told as the focus
+    // whether or not the list has the keyboard, so it is set only while it has.
     if (list_->hasFocus()) {
-        int current = 0;
-        if (sameFolder && currentRow >= 0) {
-            current = std::min(currentRow, rowsModel_->rowCount(QModelIndex()) - 1);
-            for (std::size_t i = 0; i < rows_.size() && !currentPath.empty(); ++i) {
-                if (rows_[i].item().url.native() == currentPath) {
-                    current = int(i);
-                }
-            }
-        }
+        const int current =
+            sameFolder && currentRow >= 0 ? std::min(currentRow, rowsModel_->rowCount(QModelIndex()) - 1) : 0;
+        const FolderRow* now = rowsModel_->rowAt(current);
+        const bool otherItem = sameFolder && currentRow >= 0 &&
+                               (now != nullptr ? now->item().url.native() : std::string()) != currentPath;
         list_->setCurrentIndex(rowsModel_->index(current));
+        if (otherItem) {
+            renewRows(list_);
+        }
     }
     list_->verticalScrollBar()->setValue(scroll);
 }
