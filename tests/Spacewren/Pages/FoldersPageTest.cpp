@@ -442,6 +442,7 @@ TEST_F(FoldersPageFixture, AFolderOpenedOrLeftByKeysIsHeardFromItsFirstRowAndDow
     FocusRing::install();
     TestSupport::writeFileOfSize(home / "Projects/big.bin", 40'000);
     TestSupport::writeFileOfSize(home / "Projects/small.txt", 10'000);
+    TestSupport::writeFileOfSize(home / "Other/part.bin", 20'000);
     TestSupport::writeFileOfSize(home / "notes.txt", 100);
     FoldersPage& p = open();
     p.hide();
@@ -477,7 +478,7 @@ TEST_F(FoldersPageFixture, AFolderOpenedOrLeftByKeysIsHeardFromItsFirstRowAndDow
     };
     const Step steps[] = {
         {"Return on a folder", Qt::Key_Return, Qt::NoModifier, home / "Projects", "big.bin", "small.txt"},
-        {"Ctrl+Up from it", Qt::Key_Up, Qt::ControlModifier, home.path(), "Projects", "notes.txt"},
+        {"Ctrl+Up from it", Qt::Key_Up, Qt::ControlModifier, home.path(), "Projects", "Other"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.keys);
@@ -503,9 +504,24 @@ TEST_F(FoldersPageFixture, AFolderOpenedOrLeftByKeysIsHeardFromItsFirstRowAndDow
         EXPECT_EQ(view->child(1)->text(QAccessible::Name).toStdString(), step.second);
     }
 
+    // Sizes that bring another item to the keyboard's row: the row keeps its place and tells the item there
+    // as a new object.
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    const QAccessible::Id known = QAccessible::uniqueId(view->child(0));
+    std::size_t mark = TestSupport::ScreenReader::events().size();
+    map->resizeFolder(home / "Other", 40'000'000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !p.rows().empty() && p.rows()[0].item().name == "Other"; }, 30'000));
+    settle();
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(lastFocusedRow(mark), 0);
+    EXPECT_NE(QAccessible::uniqueId(view->child(0)), known);
+    EXPECT_EQ(view->child(0)->text(QAccessible::Name).toStdString(), "Other");
+
     // Rows refreshed while the keyboard is elsewhere tell no focus of theirs.
     p.searchField()->setFocus(Qt::TabFocusReason);
-    const std::size_t mark = TestSupport::ScreenReader::events().size();
+    mark = TestSupport::ScreenReader::events().size();
     map->invalidateSubtree(map->current());
     waitListed();
     EXPECT_EQ(lastFocusedRow(mark), -3);
