@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Spacewren {
 
@@ -266,6 +267,15 @@ class RowList : public QAccessibleWidget {
         return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
     }
 
+    // Forgets the rows made so far: the next asked for are new objects.
+    void renew() {
+        for (QAccessible::Id id : std::exchange(items_, {})) {
+            if (id != 0 && QAccessible::accessibleInterface(id) != nullptr) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+    }
+
     void announceChanges() {
         for (QAccessible::Id id : items_) {
             if (auto* item =
@@ -305,7 +315,13 @@ class WidgetRowItem : public QAccessibleWidget {
     explicit WidgetRowItem(QWidget* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
 
     QAccessible::Role role() const override { return roleOf(describe().kind); }
-    QAccessible::State state() const override { return rowState(QAccessibleWidget::state(), describe()); }
+    QAccessible::State state() const override {
+        const AccessibleRow row = describe();
+        QAccessible::State state = QAccessibleWidget::state();
+        // One choice of a list: the arrows reach every one, though Tab stops only at the current one.
+        state.focusable = state.focusable || row.kind == AccessibleRow::Kind::item;
+        return rowState(state, row);
+    }
     QString text(QAccessible::Text kind) const override {
         return rowText(describe(), kind).value_or(QAccessibleWidget::text(kind));
     }
@@ -854,6 +870,22 @@ void announceRowStates(QAbstractItemView* view) {
     }
     if (auto* list = dynamic_cast<RowList*>(QAccessible::queryAccessibleInterface(view))) {
         list->announceChanges();
+    }
+}
+
+void renewRows(QAbstractItemView* view) {
+    if (!sources().contains(view)) {
+        return;
+    }
+    // Only a list a reader has asked about has rows to forget.
+    if (auto* list = dynamic_cast<RowList*>(QAccessible::queryAccessibleInterface(view))) {
+        list->renew();
+    }
+    const QModelIndex current = view->currentIndex();
+    if (QAccessible::isActive() && view->hasFocus() && current.isValid()) {
+        QAccessibleEvent event(view, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
     }
 }
 

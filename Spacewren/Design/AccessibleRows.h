@@ -37,6 +37,10 @@ struct AccessibleRowSource {
 void makeRowsAccessible(QAbstractItemView* view, AccessibleRowSource source);
 // Tells assistive technology of rows of `view` whose tick changed since it last read them.
 void announceRowStates(QAbstractItemView* view);
+// Tells assistive technology that the rows of `view` now show other items (another folder, another item at
+// the keyboard's row): they become new objects, as a reader keeps what it was told of an object it met
+// before, and, while the view has the focus, its current row is told as the focus.
+void renewRows(QAbstractItemView* view);
 
 // Lets assistive technology read the row widget `row` (a line of a list built of widgets) as one item that
 // `describe` tells, in place of the labels it is made of; its action runs `activate`.

@@ -40,9 +40,9 @@ void RowFocusGroup::setRows(std::vector<QWidget*> rows) {
         }
     }
     rows_.assign(rows.begin(), rows.end());
-    // Every row stays in the Tab order where the page put it; Tab itself only ever stops at the current one.
+    // Every row stays in the Tab order where the page put it; only the current one takes Tab (see
+    // setCurrent).
     for (QWidget* row : rows) {
-        row->setFocusPolicy(Qt::TabFocus);
         row->installEventFilter(this);
     }
     setCurrent(current_);
@@ -62,6 +62,13 @@ void RowFocusGroup::setCurrent(QWidget* row) {
     const std::vector<QWidget*> shown = shownRows();
     const bool known = row != nullptr && std::find(shown.begin(), shown.end(), row) != shown.end();
     current_ = known ? row : (shown.empty() ? nullptr : shown.front());
+    // Tab and Shift+Tab find the current row itself, so the focus lands there in one step: moved on from
+    // another row inside its focus-in, a reader would be told that other row last.
+    for (const auto& each : rows_) {
+        if (each) {
+            each->setFocusPolicy(each == current_ ? Qt::TabFocus : Qt::NoFocus);
+        }
+    }
 }
 
 QWidget* RowFocusGroup::firstRow() const {
@@ -111,12 +118,10 @@ void RowFocusGroup::leave(QWidget* from, bool forward) {
 
 bool RowFocusGroup::eventFilter(QObject* watched, QEvent* event) {
     auto* row = static_cast<QWidget*>(watched);
-    // Tab from outside lands on the current row, whichever row is next in the order.
+    // A row given the focus some other way (a reader's "focus this") is the one Tab comes back to.
     if (event->type() == QEvent::FocusIn) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && current_ != nullptr &&
-            row != current_) {
-            current_->setFocus(reason);
+        if (row != current_) {
+            setCurrent(row);
         }
         return QObject::eventFilter(watched, event);
     }

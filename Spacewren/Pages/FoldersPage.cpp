@@ -796,7 +796,12 @@ void FoldersPage::updateRows(const std::vector<const FolderEntry*>& shown) {
     }
     // Where the rows stood: a row of the same folder that changed its place moves to the new one.
     std::unordered_map<std::string, std::size_t> before;
-    if (rowsFolder_ == map.current()) {
+    const bool sameFolder = rowsFolder_ == map.current();
+    const int currentRow = list_->currentIndex().row();
+    const FolderRow* currentItem = rowsModel_->rowAt(currentRow);
+    const std::string currentPath =
+        sameFolder && currentItem ? currentItem->item().url.native() : std::string();
+    if (sameFolder) {
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             before.emplace(rows_[i].item().url.native(), i);
         }
@@ -843,6 +848,25 @@ void FoldersPage::updateRows(const std::vector<const FolderEntry*>& shown) {
     }
     const int scroll = list_->verticalScrollBar()->value();
     rowsModel_->reset();
+    if (!sameFolder) {
+        // A reader knows the rows by their place: the old folder's first row must not pass for the new one's.
+        renewRows(list_);
+    }
+    // The keyboard's row keeps its place while the list has the keyboard (the first row of another folder),
+    // and is told as the focus, so the next arrow moves on from the row heard. Another item come to that
+    // place (the sizes measured) is told as a new object there. A new current row is told as the focus
+    // whether or not the list has the keyboard, so it is set only while it has.
+    if (list_->hasFocus()) {
+        const int current =
+            sameFolder && currentRow >= 0 ? std::min(currentRow, rowsModel_->rowCount(QModelIndex()) - 1) : 0;
+        const FolderRow* now = rowsModel_->rowAt(current);
+        const bool otherItem = sameFolder && currentRow >= 0 &&
+                               (now != nullptr ? now->item().url.native() : std::string()) != currentPath;
+        list_->setCurrentIndex(rowsModel_->index(current));
+        if (otherItem) {
+            renewRows(list_);
+        }
+    }
     list_->verticalScrollBar()->setValue(scroll);
 }
 

@@ -52,7 +52,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -467,7 +467,9 @@ UninstallPage::UninstallPage(
     searchPad->addWidget(searchBox);
     listLayout->addLayout(searchPad);
 
-    listStack_ = new QStackedWidget;
+    // A plain holder, not a stacked widget: a reader would name that "layered pane" before the app it enters.
+    auto* listHolder = new QWidget;
+    listStack_ = new QStackedLayout(listHolder);
     auto* progress = new QWidget;
     auto* progressLayout = new QVBoxLayout(progress);
     progressLayout->addWidget(new Spinner(14), 0, Qt::AlignCenter);
@@ -479,7 +481,7 @@ UninstallPage::UninstallPage(
     appListLayout_->addStretch(1);
     rowKeys_ = new RowFocusGroup([](QWidget* row) { static_cast<AppRow*>(row)->choose(); }, this);
     listStack_->addWidget(makeToolScrollArea(appList_));
-    listLayout->addWidget(listStack_, 1);
+    listLayout->addWidget(listHolder, 1);
     row->addWidget(listColumn);
 
     row->addWidget(dividerLine(Qt::Vertical));

@@ -26,7 +26,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 
-class QStackedWidget;
+class QStackedLayout;
 class QVBoxLayout;
 
 namespace Spacewren {
@@ -164,7 +164,7 @@ class UninstallPage : public QWidget {
 
     SectionScaffold* scaffold_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QStackedWidget* listStack_ = nullptr;
+    QStackedLayout* listStack_ = nullptr;
     QWidget* appList_ = nullptr;
     QVBoxLayout* appListLayout_ = nullptr;
     QVBoxLayout* detailLayout_ = nullptr;

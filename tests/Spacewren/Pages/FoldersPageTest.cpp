@@ -13,8 +13,10 @@
 #include "Spacewren/Model/ModelFixture.h"
 #include "Spacewren/Services/FakeFolderSource.h"
 #include "Support/App/RecordingWorkspace.h"
+#include "Support/App/ScreenReader.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -431,6 +433,98 @@ TEST_F(FoldersPageFixture, AFolderOfAHundredThousandEntries) {
     p.searchField()->setText(QStringLiteral("file-9999"));
     EXPECT_EQ(p.rows().size(), 11u); // file-9999 and file-99990 … file-99999
     EXPECT_FALSE(p.moreRows());
+}
+
+// A folder opened or left by keys tells a reader its first row as the list's focus, as an object the reader
+// has not met (a reader says nothing of a focus on the object it is on), and the next Down its second row.
+TEST_F(FoldersPageFixture, AFolderOpenedOrLeftByKeysIsHeardFromItsFirstRowAndDownGoesOnFromIt) {
+    TestSupport::ScreenReader reader;
+    FocusRing::install();
+    TestSupport::writeFileOfSize(home / "Projects/big.bin", 40'000);
+    TestSupport::writeFileOfSize(home / "Projects/small.txt", 10'000);
+    TestSupport::writeFileOfSize(home / "Other/part.bin", 20'000);
+    TestSupport::writeFileOfSize(home / "notes.txt", 100);
+    FoldersPage& p = open();
+    p.hide();
+    p.setAttribute(Qt::WA_DontShowOnScreen, false);
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    waitListed();
+    QListView* list = p.listView();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(p.rows()[0].item().name, "Projects");
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(view, nullptr);
+    // The last focus told since `mark`: the list's row, -1 for the list itself or another object.
+    const auto lastFocusedRow = [&](std::size_t mark) {
+        const auto& events = TestSupport::ScreenReader::events();
+        for (std::size_t i = events.size(); i > mark; --i) {
+            if (events[i - 1].type == QAccessible::Focus) {
+                return events[i - 1].object == list ? events[i - 1].child : -2;
+            }
+        }
+        return -3;
+    };
+
+    struct Step {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        fs::path folder;
+        const char* first;
+        const char* second;
+    };
+    const Step steps[] = {
+        {"Return on a folder", Qt::Key_Return, Qt::NoModifier, home / "Projects", "big.bin", "small.txt"},
+        {"Ctrl+Up from it", Qt::Key_Up, Qt::ControlModifier, home.path(), "Projects", "Other"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        // The row the reader was told before: the same place must not pass for the new folder's row.
+        const QAccessible::Id known = QAccessible::uniqueId(view->child(0));
+        std::size_t mark = TestSupport::ScreenReader::events().size();
+        QTest::keyClick(list, step.key, step.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return map->current() == step.folder; }, 30'000));
+        waitListed();
+        ASSERT_EQ(p.body(), FoldersPage::Body::rows);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(lastFocusedRow(mark), 0);
+        QAccessibleInterface* first = view->child(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(QAccessible::uniqueId(first), known) << "the old folder's row object";
+        EXPECT_EQ(first->text(QAccessible::Name).toStdString(), step.first);
+        EXPECT_TRUE(first->state().focused);
+
+        mark = TestSupport::ScreenReader::events().size();
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), 1);
+        EXPECT_EQ(lastFocusedRow(mark), 1);
+        EXPECT_EQ(view->child(1)->text(QAccessible::Name).toStdString(), step.second);
+    }
+
+    // Sizes that bring another item to the keyboard's row: the row keeps its place and tells the item there
+    // as a new object.
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    const QAccessible::Id known = QAccessible::uniqueId(view->child(0));
+    std::size_t mark = TestSupport::ScreenReader::events().size();
+    map->resizeFolder(home / "Other", 40'000'000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !p.rows().empty() && p.rows()[0].item().name == "Other"; }, 30'000));
+    settle();
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(lastFocusedRow(mark), 0);
+    EXPECT_NE(QAccessible::uniqueId(view->child(0)), known);
+    EXPECT_EQ(view->child(0)->text(QAccessible::Name).toStdString(), "Other");
+
+    // Rows refreshed while the keyboard is elsewhere tell no focus of theirs.
+    p.searchField()->setFocus(Qt::TabFocusReason);
+    mark = TestSupport::ScreenReader::events().size();
+    map->invalidateSubtree(map->current());
+    waitListed();
+    EXPECT_EQ(lastFocusedRow(mark), -3);
 }
 
 TEST_F(FoldersPageFixture, ReturnOpensTheCurrentFolderAndTheKeyboardStaysInTheList) {

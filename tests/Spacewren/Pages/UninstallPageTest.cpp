@@ -483,6 +483,70 @@ TEST_F(UninstallPageTest, WithKeysAloneAUserFindsAnAppTicksItsFilesAndMovesItToT
     EXPECT_EQ(std::get<0>(engine.removeOp.calls[0])[0].url, figma.url);
 }
 
+// Once the current app is neither the first nor the last, Tab and Shift+Tab into the apps land on it at once:
+// the only app a reader is told of is the one Return opens.
+TEST_F(UninstallPageTest, TabOrShiftTabIntoTheAppsTellsAReaderOnlyTheCurrentApp) {
+    TestSupport::ScreenReader reader;
+    FocusRing::install();
+    onScreen = true;
+    const InstalledApp raycast = app("Raycast", "com.raycast.macos", 400);
+    engine.installedAppsOp.answer = UninstallPage::AppList{figma, safari, slack, raycast};
+    engine.uninstallCandidatesOp.answer = figmaCandidates();
+    page();
+    ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
+    settle();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto rows = page().visibleAppRows();
+    ASSERT_EQ(rows.size(), 3u);
+    QWidget* middle = rows[1];
+    // Nothing a reader names on the way into the list but the app: no "layered pane" around it.
+    for (QAccessibleInterface* up = QAccessible::queryAccessibleInterface(middle)->parent(); up != nullptr;
+         up = up->parent()) {
+        EXPECT_NE(up->role(), QAccessible::LayeredPane) << up->text(QAccessible::Name).toStdString();
+    }
+
+    // Down, Down, Return: the middle app is chosen and current.
+    page().searchField()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), middle);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return page().candidateRows().size() == 3; }));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), middle);
+    // Tab leaves the apps for the app's files: Shift+Tab comes back from there.
+    press(Qt::Key_Tab);
+    QWidget* past = QApplication::focusWidget();
+    ASSERT_NE(past, nullptr);
+    ASSERT_EQ(std::count(rows.begin(), rows.end(), past), 0);
+
+    struct Entry {
+        const char* keys;
+        QWidget* from;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Entry& entry : {Entry{"Tab from the search field", page().searchField(), Qt::NoModifier},
+                               Entry{"Shift+Tab from the app's files", past, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(entry.keys);
+        entry.from->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), entry.from);
+        const std::size_t mark = TestSupport::ScreenReader::events().size();
+        press(Qt::Key_Tab, entry.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), middle);
+        std::vector<std::string> told;
+        const auto& events = TestSupport::ScreenReader::events();
+        for (std::size_t i = mark; i < events.size(); ++i) {
+            const auto row = std::find(rows.begin(), rows.end(), events[i].object);
+            if (events[i].type == QAccessible::Focus && row != rows.end()) {
+                told.push_back(
+                    QAccessible::queryAccessibleInterface(*row)->text(QAccessible::Name).toStdString());
+            }
+        }
+        EXPECT_EQ(told, std::vector<std::string>{"Slack"});
+    }
+}
+
 TEST_F(UninstallPageTest, AScreenReaderHearsEachAppAsANamedItemWithItsStateAndSize) {
     TestSupport::ScreenReader reader;
     engine.runningAppIDs = {slack.bundleID};

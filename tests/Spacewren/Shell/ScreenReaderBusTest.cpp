@@ -313,3 +313,198 @@ TEST(ScreenReaderBus, AnOnboardingStepThatAppearsIsToldAsANotificationAfterTheFo
     EXPECT_LT(focusAt, shownAt) << all.toStdString();
     EXPECT_EQ(all.count(told->path + QStringLiteral(" StateChanged:showing 1 ")), 1) << all.toStdString();
 }
+
+// Tab and Shift+Tab into the uninstaller's apps once the arrows moved the current app: over the bus, where
+// a reader goes by the order of the events, the last focus told, and the only app told, is the current one.
+TEST(ScreenReaderBus, TabAndShiftTabIntoTheAppsTellTheCurrentAppAndNoOther) {
+    AccessibilityBus reader(executable, {"--demo", "--page=uninstaller"});
+    if (reader.skipped()) {
+        GTEST_SKIP() << reader.unavailable().toStdString();
+    }
+    ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+    ASSERT_TRUE(reader.listen({QStringLiteral("Object:StateChanged:")}));
+    const auto objects = reader.walkUntil(
+        [](const std::vector<Object>& all) { return shown(all, QStringLiteral("list item")).size() >= 3; });
+    const auto apps = shown(objects, QStringLiteral("list item"));
+    ASSERT_GE(apps.size(), 3u) << listed(objects);
+    const auto search = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
+        return o.name == QStringLiteral("Search") && o.role != QStringLiteral("label");
+    });
+    ASSERT_NE(search, objects.end()) << listed(objects);
+    const auto isApp = [&](const QString& path) {
+        return std::any_of(apps.begin(), apps.end(), [&](const Object& app) { return app.path == path; });
+    };
+    const auto focused = [](const QString& path) {
+        return [path](const AccessibilityEvent& event) {
+            return event.kind == QStringLiteral("StateChanged") &&
+                   event.detail == QStringLiteral("focused") && event.detail1 == 1 &&
+                   (path.isEmpty() || event.path == path);
+        };
+    };
+    // An app by its name, anything else by its path.
+    const auto nameOf = [&](const QString& path) {
+        const auto app =
+            std::find_if(apps.begin(), apps.end(), [&](const Object& o) { return o.path == path; });
+        return (app != apps.end() ? app->name : path).toStdString();
+    };
+    // What the focus events `keysym` brings name, in order, once `path` was told.
+    const auto press = [&](quint32 keysym, const QString& path) {
+        const std::size_t mark = reader.events().size();
+        EXPECT_TRUE(reader.pressKey(keysym));
+        EXPECT_TRUE(reader.waitForEvent(focused(path), mark).has_value())
+            << reader.recordedEvents().toStdString();
+        reader.catchUp();
+        std::vector<std::string> told;
+        for (std::size_t i = mark; i < reader.events().size(); ++i) {
+            if (focused({})(reader.events()[i])) {
+                told.push_back(nameOf(reader.events()[i].path));
+            }
+        }
+        return told;
+    };
+    constexpr quint32 downKey = 0xff54;
+    constexpr quint32 tabKey = 0xff09;
+    constexpr quint32 backtabKey = 0xfe20; // ISO_Left_Tab: Shift+Tab
+
+    // Down from the search field reaches the first app, the next Down the second. Clicked into, the window is
+    // the active one: focus is told only in an active window.
+    ASSERT_TRUE(reader.click(search->path));
+    ASSERT_TRUE(reader.waitForEvent(focused(search->path)).has_value())
+        << reader.recordedEvents().toStdString();
+    const std::vector<std::string> first{apps[0].name.toStdString()};
+    const std::vector<std::string> second{apps[1].name.toStdString()};
+    ASSERT_EQ(press(downKey, apps[0].path), first);
+    ASSERT_EQ(press(downKey, apps[1].path), second);
+    // Tab leaves the apps; Shift+Tab comes back to the current one.
+    const std::size_t mark = reader.events().size();
+    ASSERT_TRUE(reader.pressKey(tabKey));
+    const auto left = reader.waitForEvent(focused({}), mark);
+    ASSERT_TRUE(left.has_value()) << reader.recordedEvents().toStdString();
+    EXPECT_FALSE(isApp(left->path)) << reader.recordedEvents().toStdString();
+    EXPECT_EQ(press(backtabKey, apps[1].path), second) << reader.recordedEvents().toStdString();
+    // And Tab from the search field.
+    ASSERT_TRUE(reader.grabFocus(search->path));
+    ASSERT_TRUE(reader.waitForEvent(focused(search->path), mark).has_value())
+        << reader.recordedEvents().toStdString();
+    EXPECT_EQ(press(tabKey, apps[1].path), second) << reader.recordedEvents().toStdString();
+}
+
+// Return on a folder of Folders: the reader is told the new folder's first row as an object it has not met
+// (its old first row would be passed over in silence), and Down the second row.
+TEST(ScreenReaderBus, AFolderOpenedTellsItsFirstRowAsANewObjectAndDownTheSecond) {
+    AccessibilityBus reader(executable, {"--demo", "--page=folders"});
+    if (reader.skipped()) {
+        GTEST_SKIP() << reader.unavailable().toStdString();
+    }
+    ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+    ASSERT_TRUE(reader.listen({QStringLiteral("Object:StateChanged:")}));
+    const auto isList = [](const Object& o) {
+        return o.role == QStringLiteral("list") && o.name == QStringLiteral("Folders");
+    };
+    // The home measured: "Measure again" is enabled again.
+    const auto isMeasureAgain = [](const Object& o) {
+        return o.role == QStringLiteral("push button") && o.name == QStringLiteral("Measure again");
+    };
+    const auto objects = reader.walkUntil([&](const std::vector<Object>& all) {
+        const auto list = std::find_if(all.begin(), all.end(), isList);
+        const auto measureAgain = std::find_if(all.begin(), all.end(), isMeasureAgain);
+        return list != all.end() && reader.children(list->path).size() >= 2 && measureAgain != all.end() &&
+               measureAgain->enabled;
+    });
+    const auto list = std::find_if(objects.begin(), objects.end(), isList);
+    ASSERT_NE(list, objects.end()) << listed(objects);
+    const auto search = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
+        return o.name == QStringLiteral("Search this folder") && o.role != QStringLiteral("label");
+    });
+    ASSERT_NE(search, objects.end()) << listed(objects);
+    const auto focused = [](const std::function<bool(const QString&)>& path) {
+        return [path](const AccessibilityEvent& event) {
+            return event.kind == QStringLiteral("StateChanged") &&
+                   event.detail == QStringLiteral("focused") && event.detail1 == 1 && path(event.path);
+        };
+    };
+    // The focus events told so far, each with its object as it reads now, for a failure's message.
+    const auto toldFocus = [&] {
+        std::string text;
+        for (const AccessibilityEvent& event : reader.events()) {
+            if (focused([](const QString&) { return true; })(event)) {
+                const auto now = reader.object(event.path);
+                text += event.path.toStdString() + " " +
+                        (now ? (now->role + "|" + now->name).toStdString() : std::string("<gone>")) + "\n";
+            }
+        }
+        return text;
+    };
+    constexpr quint32 backtabKey = 0xfe20; // ISO_Left_Tab: Shift+Tab
+    const auto measureAgain = std::find_if(objects.begin(), objects.end(), isMeasureAgain);
+    ASSERT_NE(measureAgain, objects.end()) << listed(objects);
+    // The window clicked into is the active one. Shift+Tab from the bar's first button enters the list.
+    ASSERT_TRUE(reader.click(search->path));
+    ASSERT_TRUE(
+        reader.waitForEvent(focused([&](const QString& p) { return p == search->path; })).has_value());
+    std::size_t mark = reader.events().size();
+    ASSERT_TRUE(reader.grabFocus(measureAgain->path));
+    ASSERT_TRUE(reader.waitForEvent(focused([&](const QString& p) { return p == measureAgain->path; }), mark)
+                    .has_value())
+        << toldFocus();
+    mark = reader.events().size();
+    ASSERT_TRUE(reader.pressKey(backtabKey));
+    const auto entered = reader.waitForEvent(
+        focused([&](const QString& p) { return p != measureAgain->path && p != list->path; }), mark);
+    ASSERT_TRUE(entered.has_value()) << toldFocus();
+    const std::vector<QString> before = reader.children(list->path);
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_NE(std::find(before.begin(), before.end(), entered->path), before.end()) << toldFocus();
+
+    constexpr quint32 returnKey = 0xff0d;
+    constexpr quint32 downKey = 0xff54;
+    // The last focus told since `mark`, once `expected` was.
+    const auto lastFocus = [&](std::size_t from, const QString& expected) {
+        EXPECT_TRUE(reader.waitForEvent(focused([&](const QString& p) { return p == expected; }), from))
+            << reader.recordedEvents().toStdString();
+        reader.catchUp();
+        QString last;
+        for (std::size_t i = from; i < reader.events().size(); ++i) {
+            if (focused([](const QString&) { return true; })(reader.events()[i])) {
+                last = reader.events()[i].path;
+            }
+        }
+        return last.toStdString();
+    };
+    mark = reader.events().size();
+    ASSERT_TRUE(reader.pressKey(returnKey));
+    // The rows of the folder opened: others than the old folder's.
+    std::vector<QString> after;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            after = reader.children(list->path);
+            return after.size() >= 2 && std::none_of(after.begin(), after.end(), [&](const QString& row) {
+                       return std::find(before.begin(), before.end(), row) != before.end();
+                   });
+        },
+        60'000))
+        << toldFocus() <<
+        [&] {
+            std::string names;
+            for (const QString& row : after) {
+                const auto now = reader.object(row);
+                names += row.toStdString() + " " + (now ? now->name.toStdString() : std::string("-")) + "\n";
+            }
+            const auto all = reader.walk();
+            for (const Object& o : all) {
+                if (o.role == QStringLiteral("radio button") || o.role == QStringLiteral("push button")) {
+                    names +=
+                        "  " + (o.role + "|" + o.name).toStdString() + (o.showing ? "" : " (hidden)") + "\n";
+                }
+            }
+            return names;
+        }();
+    EXPECT_EQ(lastFocus(mark, after[0]), after[0].toStdString());
+    const auto first = reader.object(after[0]);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->focused);
+    EXPECT_FALSE(first->name.isEmpty());
+    mark = reader.events().size();
+    ASSERT_TRUE(reader.pressKey(downKey));
+    EXPECT_EQ(lastFocus(mark, after[1]), after[1].toStdString());
+}

@@ -1,5 +1,6 @@
 #include "Support/App/AccessibilityBus.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -219,6 +220,16 @@ void AccessibilityBus::walkFrom(const QString& path, std::vector<Object>& into) 
     }
 }
 
+std::vector<QString> AccessibilityBus::children(const QString& path) {
+    std::vector<QString> paths;
+    if (const auto reply = ask(path, accessible, QStringLiteral("GetChildren"))) {
+        for (const auto& [name, child] : references(*reply)) {
+            paths.push_back(child);
+        }
+    }
+    return paths;
+}
+
 std::vector<AccessibilityBus::Object> AccessibilityBus::walk() {
     std::vector<Object> all;
     walkFrom(root, all);
@@ -260,6 +271,33 @@ bool AccessibilityBus::doAction(const QString& path, const QString& action) {
 bool AccessibilityBus::grabFocus(const QString& path) {
     const auto done = ask(path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
     return done && !done->arguments().isEmpty() && done->arguments().at(0).toBool();
+}
+
+bool AccessibilityBus::click(const QString& path) {
+    // The extents on the screen (coordinate type 0): x, y, width, height.
+    constexpr quint32 onScreen = 0;
+    const auto extents =
+        ask(path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {onScreen});
+    if (!extents || extents->arguments().isEmpty()) {
+        return false;
+    }
+    const auto argument = extents->arguments().at(0).value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.atspi.Registry"),
+        QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
+        QStringLiteral("org.a11y.atspi.DeviceEventController"), QStringLiteral("GenerateMouseEvent"));
+    call.setArguments({x + width / 2, y + height / 2, QStringLiteral("b1c")});
+    return bus_->call(call, QDBus::Block, answerMs).type() == QDBusMessage::ReplyMessage;
 }
 
 bool AccessibilityBus::pressKey(quint32 keysym) {
@@ -324,11 +362,13 @@ bool AccessibilityBus::listen(const QStringList& events) {
 }
 
 std::optional<AccessibilityEvent>
-AccessibilityBus::waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches) {
+AccessibilityBus::waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches,
+                               std::size_t from) {
     std::optional<AccessibilityEvent> found;
     (void)QTest::qWaitFor(
         [&] {
-            const auto at = std::find_if(log_.events.begin(), log_.events.end(), matches);
+            const auto start = log_.events.begin() + std::ptrdiff_t(std::min(from, log_.events.size()));
+            const auto at = std::find_if(start, log_.events.end(), matches);
             if (at != log_.events.end()) {
                 found = *at;
             }
@@ -336,6 +376,13 @@ AccessibilityBus::waitForEvent(const std::function<bool(const AccessibilityEvent
         },
         answerMs);
     return found;
+}
+
+void AccessibilityBus::catchUp() {
+    // The bus keeps one sender's messages in order: the answer comes after every event sent before it, and
+    // those are handed over as the events are processed.
+    (void)ask(root, accessible, QStringLiteral("GetRoleName"));
+    QCoreApplication::processEvents();
 }
 
 QString AccessibilityBus::recordedEvents() const {

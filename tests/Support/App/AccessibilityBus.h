@@ -74,10 +74,16 @@ class AccessibilityBus {
     std::vector<Object> walk(const QString& path);
     // The object at `path`, asked again now.
     std::optional<Object> object(const QString& path);
+    // The paths of the object's children, asked now.
+    std::vector<QString> children(const QString& path);
     // Runs the object's action named `action` ("Toggle", "Press"); false when it has none of that name.
     bool doAction(const QString& path, const QString& action);
     // Moves the keyboard focus to the object, as a reader's "focus this" does; false when it refuses.
     bool grabFocus(const QString& path);
+    // Clicks the middle of the object with the first button, as the registry synthesises a click for a
+    // reader: a window clicked into becomes the active one, with no window manager on the display too. False
+    // when the object has no place on the screen or the registry does not answer.
+    bool click(const QString& path);
     // Presses and releases the key of X keysym `keysym` on the display, as the registry synthesises a key
     // for a reader: it goes where the keyboard's focus is. False when the registry does not answer.
     bool pressKey(quint32 keysym);
@@ -90,9 +96,14 @@ class AccessibilityBus {
     // ("Object:StateChanged:", "Object:TextChanged:", "Object:PropertyChange:AccessibleValue"), and records
     // them from now on, as a reader's listeners do. False when the registry refuses.
     bool listen(const QStringList& events);
-    // Waits for a recorded event that `matches`; the first that does, or none within the budget.
+    // Waits for a recorded event that `matches`, from the `from`th on; the first that does, or none within
+    // the budget.
     std::optional<AccessibilityEvent>
-    waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches);
+    waitForEvent(const std::function<bool(const AccessibilityEvent&)>& matches, std::size_t from = 0);
+    // The events recorded so far, in the order they came.
+    const std::vector<AccessibilityEvent>& events() const { return log_.events; }
+    // Takes in every event the application sent before it answers a question asked now.
+    void catchUp();
     // The events recorded so far, for a failure's message.
     QString recordedEvents() const;
     const std::vector<AccessibilityEvent>& events() const { return log_.events; }
