@@ -114,14 +114,16 @@ class ListBox : public QScrollArea {
         // A quiet dark scroller instead of the style's light one.
         makeQuiet(verticalScrollBar());
     }
-    // Short lists take the height of their rows, measured once they are laid out: at the width they are
-    // given, where a long reason wraps.
+    // A short list takes the height of its rows at the width it is given, where a long reason wraps.
     QSize sizeHint() const override {
         const QWidget* rows = widget();
         if (rows == nullptr) {
             return {QScrollArea::sizeHint().width(), 0};
         }
-        const int width = viewport()->width();
+        // Opening, it has not been given its width yet: it spans the list, which has.
+        const QWidget* list = parentWidget();
+        const int width =
+            !isVisible() && list != nullptr && list->isVisible() ? list->width() : viewport()->width();
         const int height =
             rows->hasHeightForWidth() && width > 0 ? rows->heightForWidth(width) : rows->sizeHint().height();
         return {QScrollArea::sizeHint().width(), height};

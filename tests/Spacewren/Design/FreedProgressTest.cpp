@@ -301,10 +301,7 @@ TEST(CleanupSummarySheet, EverySizeAndEveryRowShowsWhole) {
         if (!list->isOpen()) {
             QTest::mouseClick(list->toggle(), Qt::LeftButton);
         }
-        // The box measures its rows at the width it was given, one layout pass after it got it.
-        for (int turn = 0; turn < 3; ++turn) {
-            QCoreApplication::processEvents();
-        }
+        QCoreApplication::processEvents();
         ASSERT_EQ(list->rows().size(), 3u);
         for (QWidget* row : list->rows()) {
             // Whole inside the box: a short list takes the height of its rows.
