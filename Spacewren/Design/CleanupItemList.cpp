@@ -120,10 +120,9 @@ class ListBox : public QScrollArea {
         if (rows == nullptr) {
             return {QScrollArea::sizeHint().width(), 0};
         }
-        // Opening, it has not been given its width yet: it spans the list, which has.
+        // It spans the list, whose width is known before its own: it is measured at that width when it opens.
         const QWidget* list = parentWidget();
-        const int width =
-            !isVisible() && list != nullptr && list->isVisible() ? list->width() : viewport()->width();
+        const int width = list != nullptr ? list->width() : viewport()->width();
         const int height =
             rows->hasHeightForWidth() && width > 0 ? rows->heightForWidth(width) : rows->sizeHint().height();
         return {QScrollArea::sizeHint().width(), height};

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -294,8 +295,16 @@ TEST(CleanupSummarySheet, EverySizeAndEveryRowShowsWhole) {
     };
     for (const std::int64_t freed : {std::int64_t(0), 9 * GB}) {
         SCOPED_TRACE(freed);
-        CleanupSummarySheet sheet(report(freed, items, 0), 0, [] {});
-        show(sheet);
+        CleanupReport shown = report(freed, items, 0);
+        shown.milestone = 50 * GB;
+        // Inside a window of its own, as the main window holds it.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* sheetOwned = new CleanupSummarySheet(shown, 51 * GB, [] {});
+        layout->addWidget(sheetOwned);
+        CleanupSummarySheet& sheet = *sheetOwned;
+        show(window);
+        QCoreApplication::processEvents();
         CleanupItemList* list = sheet.itemList();
         ASSERT_NE(list, nullptr);
         if (!list->isOpen()) {
