@@ -606,6 +606,8 @@ class AppModel : public QObject, public CandidateRemoving {
     std::vector<ItemReport> lastRemovalReports_;
     std::int64_t lastRemovalFreeBefore_ = 0;
     std::optional<QString> lastRemovalFailure_;
+    // The sentences of its notice about what it left and why ("3 items were left alone because …").
+    QString lastRemovalLeftWords_;
     LowSpaceNotifier notifier_;
     // The background tasks of the monitors; each is a timer or watcher owned by the model.
     QPointer<QObject> monitor_;

@@ -82,6 +82,7 @@ QFuture<AppModel::RemovalOutcome> AppModel::removeCandidates(const CandidateList
                                                              std::optional<CleaningMode> mode,
                                                              bool allToTrash, bool showSummary) {
     lastRemovalFailure_.reset();
+    lastRemovalLeftWords_.clear();
     if (settings_.keepListUnreadable()) {
         setLastNotice(keepListNotice(settings_));
         return QtFuture::makeReadyFuture(RemovalOutcome{});
@@ -249,21 +250,24 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
         parts << trashNotice(run->trashedBytes);
     }
     // Each count under its own reason: what the stop or a failing log left is neither in use nor protected.
+    QStringList left;
     if (const std::int64_t refused = run->leftAlone - run->leftByFailure - run->leftByStop; refused > 0) {
-        parts << tr("%n items were left alone because they are in use or protected.", nullptr,
-                    static_cast<int>(refused));
+        left << tr("%n items were left alone because they are in use or protected.", nullptr,
+                   static_cast<int>(refused));
     }
     if (run->leftByStop > 0) {
-        parts << tr("%n items were not removed because you stopped the cleanup.",
-                    "Notice after the user stopped a cleanup; an item count",
-                    static_cast<int>(run->leftByStop));
+        left << tr("%n items were not removed because you stopped the cleanup.",
+                   "Notice after the user stopped a cleanup; an item count",
+                   static_cast<int>(run->leftByStop));
     }
     if (run->logFailures > 0) {
-        parts << tr("%n log entries could not be written.", nullptr, static_cast<int>(run->logFailures));
+        left << tr("%n log entries could not be written.", nullptr, static_cast<int>(run->logFailures));
     }
     if (run->failure) {
-        parts << notRemovedText(*run->failure) + QLatin1Char('.');
+        left << notRemovedText(*run->failure) + QLatin1Char('.');
     }
+    lastRemovalLeftWords_ = left.join(QLatin1Char(' '));
+    parts << left;
     setLastNotice(parts.isEmpty() ? tr("Nothing was removed.") : parts.join(QLatin1Char(' ')));
     if (run->trashedBytes > 0) {
         offerDeleteNow(run->start);
