@@ -105,6 +105,7 @@ QAccessible::Role roleOf(AccessibleRow::Kind kind) {
 
 // The state a row of `kind` adds: its tick, or whether it is the chosen item.
 QAccessible::State rowState(QAccessible::State state, const AccessibleRow& row) {
+    state.disabled = state.disabled || !row.enabled;
     if (row.kind == AccessibleRow::Kind::checkBox) {
         return checkState(state, row.state);
     }
@@ -197,7 +198,7 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
         return actionNames().isEmpty() ? QStringList() : QStringList{QStringLiteral("Space")};
     }
 
-    // Tells assistive technology when the tick changed since the last call.
+    // Tells assistive technology when the tick, or whether the box can be used, changed since the last call.
     void announceChange() {
         if (!isValid()) {
             return;
@@ -206,14 +207,20 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
         if (row.kind != AccessibleRow::Kind::checkBox) {
             return;
         }
-        if (announced_ && *announced_ != row.state) {
+        if (announced_ && announced_->first != row.state) {
             QAccessible::State changed;
             changed.checked = true;
             changed.checkStateMixed = true;
             QAccessibleStateChangeEvent event(this, changed);
             QAccessible::updateAccessibility(&event);
         }
-        announced_ = row.state;
+        if (announced_ && announced_->second != row.enabled) {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+        announced_ = std::make_pair(row.state, row.enabled);
     }
 
   private:
@@ -221,7 +228,7 @@ class RowItem : public QAccessibleInterface, public QAccessibleActionInterface {
 
     QPointer<QAbstractItemView> view_;
     int row_;
-    std::optional<CheckBox::State> announced_;
+    std::optional<std::pair<CheckBox::State, bool>> announced_;
 };
 
 // The list: its rows are its children, made on demand and registered once each.

@@ -22,6 +22,7 @@ struct AccessibleRow {
     QString name;
     QString description;
     CheckBox::State state = CheckBox::State::off;
+    bool enabled = true; // false: dimmed, its action does nothing (read as unavailable)
 };
 
 // The rows of a painted list, read when assistive technology asks; `activate` toggles a check-box row and

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -90,13 +91,19 @@ QWidget* itemRow(const CleanupReport::Item& item) {
     texts->setSpacing(1);
     texts->addWidget(new ElidedLabel(QString::fromStdString(abbreviatedPath(item.path)),
                                      monospacedSystemFont(11.5), Theme::textSecondary(), Qt::ElideMiddle));
-    texts->addWidget(styledLabel(text, systemFont(11), Theme::textTertiary()));
+    // A long reason wraps rather than pushing the size out of the row.
+    QLabel* outcome = styledLabel(text, systemFont(11), Theme::textTertiary());
+    outcome->setWordWrap(true);
+    texts->addWidget(outcome);
     layout->addLayout(texts, 1);
     layout->addSpacing(6);
-    layout->addWidget(styledLabel(QString::fromStdString(
-                                      Wrenbase::ByteFormat::format(item.bytes, Wrenbase::Locale::current())),
-                                  systemFont(11), Theme::textTertiary()),
-                      0, Qt::AlignTop);
+    QLabel* size = styledLabel(
+        QString::fromStdString(Wrenbase::ByteFormat::format(item.bytes, Wrenbase::Locale::current())),
+        systemFont(11), Theme::textTertiary());
+    // The size is always read whole: the texts beside it give way.
+    size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    size->setMinimumWidth(size->sizeHint().width());
+    layout->addWidget(size, 0, Qt::AlignTop);
     return row;
 }
 
@@ -107,12 +114,27 @@ class ListBox : public QScrollArea {
         // A quiet dark scroller instead of the style's light one.
         makeQuiet(verticalScrollBar());
     }
-    // Short lists take the height of their rows, measured once they are laid out.
+    // A short list takes the height of its rows at the width it is given, where a long reason wraps.
     QSize sizeHint() const override {
-        return {QScrollArea::sizeHint().width(), widget() ? widget()->sizeHint().height() : 0};
+        const QWidget* rows = widget();
+        if (rows == nullptr) {
+            return {QScrollArea::sizeHint().width(), 0};
+        }
+        // It spans the list, whose width is known before its own: it is measured at that width when it opens.
+        const QWidget* list = parentWidget();
+        const int width = list != nullptr ? list->width() : viewport()->width();
+        const int height =
+            rows->hasHeightForWidth() && width > 0 ? rows->heightForWidth(width) : rows->sizeHint().height();
+        return {QScrollArea::sizeHint().width(), height};
     }
 
   protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width()) {
+            updateGeometry();
+        }
+    }
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);

@@ -441,6 +441,9 @@ class AppModel : public QObject, public CandidateRemoving {
     void keepPath(const std::string& path);
     void alwaysKeep(const Wrenbase::CleanupCandidate& candidate);
     QFuture<bool> uninstallApp(const WrenbaseDirect::InstalledApp& app, const CandidateList& candidates);
+    // Why the last removal stopped short when a failure, not the user, stopped it ("the deletion log is
+    // held by another program"); absent otherwise, and while none ran since the last call.
+    const std::optional<QString>& lastRemovalFailure() const { return lastRemovalFailure_; }
 
     // Suggestion actions and quick clean.
     CandidateList quickCleanCandidates() const;
@@ -603,6 +606,9 @@ class AppModel : public QObject, public CandidateRemoving {
     // uninstall's second removal reports the first one's items too.
     std::vector<ItemReport> lastRemovalReports_;
     std::int64_t lastRemovalFreeBefore_ = 0;
+    std::optional<QString> lastRemovalFailure_;
+    // The sentences of its notice about what it left and why ("3 items were left alone because …").
+    QString lastRemovalLeftWords_;
     LowSpaceNotifier notifier_;
     // The background tasks of the monitors; each is a timer or watcher owned by the model.
     QPointer<QObject> monitor_;

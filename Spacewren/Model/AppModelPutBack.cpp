@@ -130,7 +130,7 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
             const std::optional<QUuid> firstReport =
                 cleanupSummary_ ? std::optional(cleanupSummary_->id) : std::nullopt;
             watchFuture(this, removeCandidates(rest, title, std::nullopt, true, true),
-                        [this, first, rest, start, answer, firstItems, firstFreeBefore, firstReport,
+                        [this, first, start, answer, firstItems, firstFreeBefore, firstReport,
                          uninstalled](const QFuture<RemovalOutcome>& secondRun) {
                             const RemovalOutcome second =
                                 secondRun.resultCount() > 0 ? secondRun.result() : RemovalOutcome{};
@@ -146,12 +146,9 @@ QFuture<bool> AppModel::uninstallApp(const WrenbaseDirect::InstalledApp& app,
                             }
                             QString notice =
                                 uninstalled + QLatin1Char(' ') + trashNotice(first.removed + second.removed);
-                            const auto left = static_cast<std::int64_t>(rest.size()) -
-                                              static_cast<std::int64_t>(second.removedIDs.size());
-                            if (left > 0) {
-                                notice += QStringLiteral(" ") +
-                                          tr("%n items were left alone because they are in use or protected.",
-                                             nullptr, static_cast<int>(left));
+                            // What the leftovers' removal left, each under the reason that applied.
+                            if (!lastRemovalLeftWords_.isEmpty()) {
+                                notice += QLatin1Char(' ') + lastRemovalLeftWords_;
                             }
                             setLastNotice(notice);
                             offerDeleteNow(start);

@@ -58,7 +58,7 @@ struct AppModel::Removal {
     std::int64_t logFailures = 0;
     IdentifierSet removedIDs;
     std::vector<ItemReport> reports;
-    bool stopped = false;           // items were left because the user stopped
+    std::int64_t leftByStop = 0;    // of leftAlone, the items left because the user stopped
     std::optional<QString> failure; // why nothing more could be removed (the log is held)
     std::int64_t leftByFailure = 0; // of leftAlone, the items that failure left
 
@@ -81,6 +81,8 @@ QFuture<AppModel::RemovalOutcome> AppModel::removeCandidates(const CandidateList
                                                              const QString& title,
                                                              std::optional<CleaningMode> mode,
                                                              bool allToTrash, bool showSummary) {
+    lastRemovalFailure_.reset();
+    lastRemovalLeftWords_.clear();
     if (settings_.keepListUnreadable()) {
         setLastNotice(keepListNotice(settings_));
         return QtFuture::makeReadyFuture(RemovalOutcome{});
@@ -159,11 +161,7 @@ void AppModel::removeChunk(const std::shared_ptr<Removal>& run) {
                     {item.id, item.url.string(), item.bytes, ItemReport::Outcome::left, why});
             }
             run->leftAlone += static_cast<std::int64_t>(chunk.size());
-            if (run->failure) {
-                run->leftByFailure += static_cast<std::int64_t>(chunk.size());
-            } else {
-                run->stopped = true;
-            }
+            (run->failure ? run->leftByFailure : run->leftByStop) += static_cast<std::int64_t>(chunk.size());
             continue;
         }
 
@@ -233,10 +231,11 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
     const std::int64_t freed = run->deletedBytes;
     lastRemovalReports_ = run->reports;
     lastRemovalFreeBefore_ = run->freeBefore;
+    lastRemovalFailure_ = run->failure;
     endWork(run->trashedBytes + run->deletedBytes > 0);
 
     QStringList parts;
-    if (run->stopped) {
+    if (run->leftByStop > 0) {
         parts << tr("Stopped.", "Notice after the user stopped a cleanup");
     }
     if (run->deletedBytes > 0) {
@@ -250,16 +249,25 @@ void AppModel::completeRemoval(const std::shared_ptr<Removal>& run) {
     if (run->trashedBytes > 0) {
         parts << trashNotice(run->trashedBytes);
     }
-    if (run->leftAlone > run->leftByFailure) {
-        parts << tr("%n items were left alone because they are in use or protected.", nullptr,
-                    static_cast<int>(run->leftAlone - run->leftByFailure));
+    // Each count under its own reason: what the stop or a failing log left is neither in use nor protected.
+    QStringList left;
+    if (const std::int64_t refused = run->leftAlone - run->leftByFailure - run->leftByStop; refused > 0) {
+        left << tr("%n items were left alone because they are in use or protected.", nullptr,
+                   static_cast<int>(refused));
+    }
+    if (run->leftByStop > 0) {
+        left << tr("%n items were not removed because you stopped the cleanup.",
+                   "Notice after the user stopped a cleanup; an item count",
+                   static_cast<int>(run->leftByStop));
     }
     if (run->logFailures > 0) {
-        parts << tr("%n log entries could not be written.", nullptr, static_cast<int>(run->logFailures));
+        left << tr("%n log entries could not be written.", nullptr, static_cast<int>(run->logFailures));
     }
     if (run->failure) {
-        parts << notRemovedText(*run->failure) + QLatin1Char('.');
+        left << notRemovedText(*run->failure) + QLatin1Char('.');
     }
+    lastRemovalLeftWords_ = left.join(QLatin1Char(' '));
+    parts << left;
     setLastNotice(parts.isEmpty() ? tr("Nothing was removed.") : parts.join(QLatin1Char(' ')));
     if (run->trashedBytes > 0) {
         offerDeleteNow(run->start);

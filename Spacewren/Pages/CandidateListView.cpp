@@ -653,6 +653,7 @@ AccessibleRow CandidateListView::accessibleRow(int index) const {
         row.name = group.title.value_or(QString());
         row.description = formatBytes(group.bytes);
         row.state = model_.groupState(place.group);
+        row.enabled = model_.groupBoxEnabled(place.group);
         return row;
     }
     const Wrenbase::CleanupCandidate& candidate = group.items[static_cast<std::size_t>(place.item)];

@@ -270,14 +270,14 @@ QString CandidatesPage::barNote(AppSection section, const Snapshot& snapshot, Cl
         return tr("These belong to apps you removed. Check them: some apps keep settings you may want.");
     }
     // What lies in a folder a variable moved goes to the Trash in either mode: the note says so whenever
-    // such an item is ticked beside one deleted at once, and never calls a selection of them deleted.
+    // such an item is ticked beside one deleted at once, and never calls a selection of them deleted. Short
+    // enough to show whole beside the longest button at the window's smallest size.
     if (snapshot.mixedDelete && snapshot.movedToTrash) {
         return mode == CleaningMode::full
-                   ? tr("Full mode: everything is deleted right away, except what lies in a folder a "
-                        "variable "
-                        "moved: that goes to the Trash.")
-                   : tr("Caches, logs and build files are deleted right away, unless they lie in a folder a "
-                        "variable moved; everything else goes to the Trash.");
+                   ? tr("Full mode: everything is deleted right away, except in moved folders: that goes "
+                        "to the Trash.")
+                   : tr("Caches, logs and build files are deleted, except in moved folders; the rest goes to "
+                        "the Trash.");
     }
     if (snapshot.mixedDelete) {
         // Named by kind: a temporary item rebuilds itself too, yet goes to the Trash.

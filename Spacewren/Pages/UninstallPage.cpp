@@ -309,6 +309,13 @@ QString UninstallPage::confirmMessage(bool removedForGood, bool removesAutostart
     return message;
 }
 
+QString UninstallPage::failureText(const std::optional<QString>& why) {
+    if (why) {
+        return text("Nothing was moved: %1.", "Uninstaller failure line; placeholder says why").arg(*why);
+    }
+    return text("Nothing was moved. The files may be in use or protected.");
+}
+
 bool UninstallPage::removesAutostartEntry(const CandidateList& items) {
     return std::any_of(items.begin(), items.end(), [](const Wrenbase::CleanupCandidate& item) {
         return item.url.extension() == ".desktop" && item.url.parent_path().filename() == "autostart";
@@ -428,10 +435,12 @@ UninstallPage::UninstallPage(
     std::function<QFuture<CandidateList>(const InstalledApp&)> loadCandidates,
     std::function<std::set<std::string>()> loadRunningBundleIDs,
     std::function<QFuture<bool>(const InstalledApp&, const CandidateList&)> onUninstall,
-    std::function<bool()> isWorking, std::function<qint64()> burst, QWidget* parent)
+    std::function<std::optional<QString>()> uninstallFailure, std::function<bool()> isWorking,
+    std::function<qint64()> burst, QWidget* parent)
     : QWidget(parent), loadApps_(std::move(loadApps)), apps_(std::move(apps)),
       loadCandidates_(std::move(loadCandidates)), loadRunningBundleIDs_(std::move(loadRunningBundleIDs)),
-      onUninstall_(std::move(onUninstall)), isWorking_(std::move(isWorking)), burst_(std::move(burst)) {
+      onUninstall_(std::move(onUninstall)), uninstallFailure_(std::move(uninstallFailure)),
+      isWorking_(std::move(isWorking)), burst_(std::move(burst)) {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -628,7 +637,7 @@ void UninstallPage::uninstall() {
         if (moved) {
             removeUninstalled(app);
         } else {
-            failure_ = text("Nothing was moved. The files may be in use or protected.");
+            failure_ = failureText(uninstallFailure_ ? uninstallFailure_() : std::nullopt);
             refresh();
         }
     });

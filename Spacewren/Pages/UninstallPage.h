@@ -58,7 +58,8 @@ class UninstallPage : public QWidget {
                   std::function<QFuture<CandidateList>(const InstalledApp&)> loadCandidates,
                   std::function<std::set<std::string>()> loadRunningBundleIDs,
                   std::function<QFuture<bool>(const InstalledApp&, const CandidateList&)> onUninstall,
-                  std::function<bool()> isWorking, std::function<qint64()> burst, QWidget* parent = nullptr);
+                  std::function<std::optional<QString>()> uninstallFailure, std::function<bool()> isWorking,
+                  std::function<qint64()> burst, QWidget* parent = nullptr);
 
     // Texts and lists of the page, as pure functions of its state.
     static AppList ownApps(const OptionalInstalledApps& apps);
@@ -72,6 +73,8 @@ class UninstallPage : public QWidget {
     static QString confirmTitle(const std::optional<QString>& chosenName, std::size_t selectedCount,
                                 bool removedForGood = false);
     static QString confirmMessage(bool removedForGood, bool removesAutostartEntry = false);
+    // The failure line after an uninstall that moved nothing: why, when the model knows it was not the files.
+    static QString failureText(const std::optional<QString>& why);
     // Whether the items hold an autostart entry (a ".desktop" file in an "autostart" folder).
     static bool removesAutostartEntry(const CandidateList& items);
     // The program's own icon from its desktop entry (a file, or a name in the icon theme); a null icon when
@@ -151,6 +154,8 @@ class UninstallPage : public QWidget {
     std::function<QFuture<CandidateList>(const InstalledApp&)> loadCandidates_;
     std::function<std::set<std::string>()> loadRunningBundleIDs_;
     std::function<QFuture<bool>(const InstalledApp&, const CandidateList&)> onUninstall_;
+    // Why an uninstall that moved nothing stopped, when it was not the files (the log could not be written).
+    std::function<std::optional<QString>()> uninstallFailure_;
     std::function<bool()> isWorking_;
     std::function<qint64()> burst_;
 

@@ -185,9 +185,10 @@ QFuture<RemovalResult> LiveEngine::remove(const std::vector<CleanupCandidate>& c
         if (result.failure) {
             // The log cannot record anything: the programs stay too.
             result.failed.insert(result.failed.end(), flatpaks.begin(), flatpaks.end());
-            return result;
+        } else {
+            uninstallFlatpaks(uninstaller, guard, log, flatpaks, mode, result);
         }
-        uninstallFlatpaks(uninstaller, guard, log, flatpaks, mode, result);
+        // What went before the log failed is unloaded all the same.
         std::vector<std::string> unload;
         for (const auto& removed : result.trashed) {
             auto label = labels.find(Platform::standardizedPath(removed.url).native());

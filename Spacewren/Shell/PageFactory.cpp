@@ -65,7 +65,8 @@ QWidget* makePage(AppSection section, AppModel& model, QWidget* parent) {
             [&model](const WrenbaseDirect::InstalledApp& app, const CandidateList& candidates) {
                 return model.uninstallApp(app, candidates);
             },
-            [&model] { return model.isWorking(); }, [&model] { return model.cleanTick(); }, parent);
+            [&model] { return model.lastRemovalFailure(); }, [&model] { return model.isWorking(); },
+            [&model] { return model.cleanTick(); }, parent);
         QObject::connect(&model, &AppModel::installedAppsListChanged, page, &UninstallPage::appsChanged);
         QObject::connect(&model, &AppModel::isWorkingChanged, page, &UninstallPage::refresh);
         QObject::connect(&model, &AppModel::cleanTickChanged, page, &UninstallPage::refresh);

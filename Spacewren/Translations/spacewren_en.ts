@@ -668,6 +668,14 @@
             <numerusform>%n items were left alone because they are in use or protected.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n items were not removed because you stopped the cleanup.</source>
+        <comment>Notice after the user stopped a cleanup; an item count</comment>
+        <translation>
+            <numerusform>%n item was not removed because you stopped the cleanup.</numerusform>
+            <numerusform>%n items were not removed because you stopped the cleanup.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Clearing caches</source>
         <translation type="unfinished"></translation>

@@ -17,7 +17,8 @@ struct RemovalResult {
     std::vector<SkippedItem> skipped;
     std::vector<CleanupCandidate> failed; // their move or deletion failed
     std::int64_t logFailures = 0;         // outcome lines (companions' included) that could not be written
-    // Why nothing was removed at all, for the user ("the deletion log is held by another program").
+    // Why the removal stopped, for the user ("the deletion log is held by another program"): nothing was
+    // removed after the first failed item.
     std::optional<std::string> failure;
 
     bool operator==(const RemovalResult&) const = default;

@@ -64,6 +64,9 @@ std::optional<Anchor> anchorOf(const std::filesystem::path& url,
     return std::nullopt;
 }
 
+// An item left untouched because its deletion could not be noted in the log first.
+struct NotDeleted {};
+
 } // namespace
 
 std::optional<Remover::Identity> Remover::identity(const std::string& path) {
@@ -122,14 +125,31 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     const LogStatus removedWith =
         mode == RemovalMode::trash ? LogStatus::trashedWith : LogStatus::deletedWith;
 
-    // Every line that should have been written and was not is counted, companions' included.
+    // Why nothing more is deleted for good: once a line could not be written, the next would most likely
+    // fail the same way (and wait as long for a held lock), and a deletion nobody can see later must not
+    // happen. Moves to the Trash go on: they can be undone.
+    std::optional<std::string> halted;
+    auto haltDeleting = [&](const std::exception& error) {
+        if (mode != RemovalMode::delete_ || halted) {
+            return;
+        }
+        halted = dynamic_cast<const LogHeld*>(&error) != nullptr ? std::string(error.what())
+                                                                 : std::string(logUnwritable);
+    };
+    // Every line that should have been written and was not is counted, companions' included. After a halt
+    // none is tried: each would wait for the same lock again.
     auto append = [&](std::int64_t bytes, const LogStatus& status, const std::filesystem::path& url,
                       std::optional<std::string> trashPath, std::optional<std::string> reason) {
+        if (halted) {
+            ++result.logFailures;
+            return;
+        }
         try {
             log.append({DeletionLogEntry{date, logMode, bytes, status, url.native(), std::move(trashPath),
                                          std::move(reason)}});
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             ++result.logFailures;
+            haltDeleting(error);
         }
     };
     // The item at the path is still the one recorded before the verdict.
@@ -164,14 +184,16 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
             // Logged before it begins, so a deletion cut short by a crash is found and settled later. An item
             // that counts carries what is there now, measured as the settling measures what is left, so that
             // the difference is what went (the scan's count may be older or smaller); companions count 0.
-            // The line is our own note, not one of the outcomes the caller counts: a failure to write it
-            // only means an interrupted deletion cannot be settled later.
+            // The line is our own note, not one of the outcomes the caller counts; when it cannot be written
+            // nothing is deleted.
             const std::int64_t present = bytes > 0 ? InterruptedDeletion::allocatedBytes(url.native()) : 0;
             try {
                 log.append({DeletionLogEntry{date, logMode, present > 0 ? present : bytes,
                                              InterruptedDeletion::started, url.native(), std::nullopt,
                                              std::nullopt}});
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                haltDeleting(error);
+                throw NotDeleted{};
             }
             Platform::deletePermanentlyAt(folder.folder.get(), name, url, expected);
             return std::nullopt;
@@ -202,6 +224,10 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
 
     auto removeOne = [&](const CleanupCandidate& candidate) {
         const std::filesystem::path& url = candidate.url;
+        if (halted) {
+            result.failed.push_back(candidate);
+            return;
+        }
         struct stat info {};
         if (::lstat(url.c_str(), &info) != 0) {
             result.skipped.push_back({candidate, SkipReason::notFound()});
@@ -227,6 +253,9 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         std::optional<std::string> trashPath;
         try {
             trashPath = removeItem(url, *folder, candidate.bytes);
+        } catch (const NotDeleted&) {
+            result.failed.push_back(candidate);
+            return;
         } catch (const std::exception& error) {
             result.failed.push_back(candidate);
             append(candidate.bytes, LogStatus::failed, url, std::nullopt,
@@ -237,6 +266,9 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
         append(candidate.bytes, removed, url, trashPath, std::nullopt);
 
         for (const std::filesystem::path& companion : candidate.companions) {
+            if (halted) {
+                return; // the item went; what goes with it stays, as after a failure
+            }
             struct stat companionInfo {};
             if (::lstat(companion.c_str(), &companionInfo) != 0) {
                 continue; // already gone
@@ -252,6 +284,8 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
             try {
                 std::optional<std::string> companionTrashPath = removeItem(companion, *companionFolder, 0);
                 append(0, removedWith, companion, companionTrashPath, std::nullopt);
+            } catch (const NotDeleted&) {
+                return;
             } catch (const std::exception& error) {
                 append(0, LogStatus::failed, companion, std::nullopt, std::string("error:") + error.what());
             }
@@ -260,6 +294,7 @@ RemovalResult Remover::remove(const std::vector<CleanupCandidate>& candidates, R
     for (const CleanupCandidate& candidate : verdict.allowed) {
         removeOne(candidate);
     }
+    result.failure = halted;
     return result;
 }
 

@@ -38,8 +38,13 @@ struct Remover {
 
     // Blocking; the caller runs it off the main thread and stops a long removal only between calls. Never
     // throws: failures of the disk and of the log are counted in the result. When another program holds the
-    // log's lock past RotatingLog::lockWait, nothing is touched: every candidate fails, with the words.
+    // log's lock past RotatingLog::lockWait, nothing is touched: every candidate fails, with the words. A
+    // deletion whose line cannot be written stops there: that item and every later one fail untouched, with
+    // the words (logHeld's, or logUnwritable).
     RemovalResult remove(const std::vector<CleanupCandidate>& candidates, RemovalMode mode) const;
+
+    // Why a deletion stopped when its log could not be written for another reason than a held lock.
+    static constexpr const char* logUnwritable = "the deletion log could not be written";
 
     // The identity of the item at the path as written, absent when it cannot be examined.
     static std::optional<Identity> identity(const std::string& path);

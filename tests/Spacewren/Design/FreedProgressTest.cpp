@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,59 @@ TEST(CleanupSummarySheet, TrashReportWithMilestoneHasNoListAndFiveItemsTakeTheir
     EXPECT_EQ(five.box()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     CleanupItemList none(std::vector<CleanupReport::Item>(3, mixedItems(1)[0]), false);
     EXPECT_EQ(none.toggleText(), QStringLiteral("3 removed · 0 left alone"));
+}
+
+// Every row of the report shows its size whole beside a long path and a long reason, and a short list shows
+// every row whole, in both forms of the sheet.
+TEST(CleanupSummarySheet, EverySizeAndEveryRowShowsWhole) {
+    const std::vector<CleanupReport::Item> items = {
+        {"0", "/home/wren/.cache/com.example.a-rather-long-application-name/cache-data", 2'000'000,
+         CleanupReport::Item::Outcome::left,
+         QStringLiteral("Not removed: the deletion log is held by another program")},
+        {"1", "/home/wren/.cache/thumbnails", 2'000'000, CleanupReport::Item::Outcome::deleted, {}},
+        {"2",
+         "/home/wren/Downloads/installer.tar.gz",
+         999'000'000,
+         CleanupReport::Item::Outcome::trashed,
+         {}},
+    };
+    for (const std::int64_t freed : {std::int64_t(0), 9 * GB}) {
+        SCOPED_TRACE(freed);
+        CleanupReport shown = report(freed, items, 0);
+        shown.milestone = 50 * GB;
+        // Inside a window of its own, as the main window holds it.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* sheetOwned = new CleanupSummarySheet(shown, 51 * GB, [] {});
+        layout->addWidget(sheetOwned);
+        CleanupSummarySheet& sheet = *sheetOwned;
+        show(window);
+        QCoreApplication::processEvents();
+        CleanupItemList* list = sheet.itemList();
+        ASSERT_NE(list, nullptr);
+        if (!list->isOpen()) {
+            QTest::mouseClick(list->toggle(), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->rows().size(), 3u);
+        for (QWidget* row : list->rows()) {
+            // Whole inside the box: a short list takes the height of its rows.
+            const QRect shown = QRect(row->mapTo(list->box()->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(list->box()->viewport()->rect().contains(shown))
+                << row->toolTip().toStdString() << " at " << shown.top() << "+" << shown.height() << " in "
+                << list->box()->viewport()->width() << "x" << list->box()->viewport()->height() << ", row "
+                << shown.left() << "+" << shown.width();
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                if (label->text().isEmpty() || label->wordWrap()) {
+                    continue;
+                }
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << label->text().toStdString();
+                EXPECT_TRUE(row->rect().contains(QRect(label->mapTo(row, QPoint(0, 0)), label->size())))
+                    << label->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST(FreeSpaceBar, ColumnsShareUsedFreedAndFree) {

@@ -190,6 +190,25 @@ TEST_F(AppModelUninstall, RelatedFilesLeftAloneAreCountedAndTheAppStillCounts) {
     EXPECT_EQ(m.cleanupSummary()->heading, "Uninstalled Tool.");
 }
 
+// Related files a held log left are said to be left for that reason, not as in use or protected.
+TEST_F(AppModelUninstall, RelatedFilesALogLeftAreSaidSo) {
+    auto& m = make();
+    const std::string held = "the deletion log is held by another program";
+    engine.removeScript = [&](const CandidateList& chunk, Wrenbase::RemovalMode) {
+        if (chunk == CandidateList{bundle}) {
+            return Wrenbase::RemovalResult{chunk, {}, {}, 0, std::nullopt};
+        }
+        return Wrenbase::RemovalResult{{}, {}, chunk, 0, held};
+    };
+    CandidateList list = related;
+    list.push_back(bundle);
+    EXPECT_TRUE(uninstall(list));
+    EXPECT_EQ(engine.removeOp.calls.size(), 2u) << "the later chunks are not tried";
+    const std::string text = notice(m);
+    EXPECT_TRUE(text.ends_with("Not removed: the deletion log is held by another program.")) << text;
+    EXPECT_EQ(text.find("in use or protected"), std::string::npos) << text;
+}
+
 // An app without related files: the removal's own notice and report, led by the app's name, and the offer
 // to delete it now kept.
 TEST_F(AppModelUninstall, TheAppAloneIsNamedToo) {

@@ -193,8 +193,8 @@ TEST_F(AppModelRemoval, StopDuringAHeldChunkLeavesEveryLaterItemAlone) {
     ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
     EXPECT_EQ(engine.removeOp.calls.size(), 1u);
     EXPECT_EQ(notice(m),
-              "Stopped. Moved 8 MB to the Trash; empty it to get the space back. 12 items were left "
-              "alone because they are in use or protected.");
+              "Stopped. Moved 8 MB to the Trash; empty it to get the space back. 12 items were not removed "
+              "because you stopped the cleanup.");
     ASSERT_TRUE(m.cleanupSummary());
     const auto left = m.cleanupSummary()->leftItems();
     ASSERT_EQ(left.size(), 12u);
@@ -218,6 +218,72 @@ TEST_F(AppModelRemoval, StopDuringTheLastChunkLeavesNothingUntouched) {
     ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
     EXPECT_EQ(notice(m), "Moved 3 MB to the Trash; empty it to get the space back.");
     EXPECT_FALSE(m.cleanupSummary());
+}
+
+// Each item left alone is counted under the reason that applied to it: the guard's refusals and failures are
+// in use or protected, what a stop or a log that could not be written left is said so.
+TEST_F(AppModelRemoval, TheNoticeCountsEachLeftItemUnderItsOwnReason) {
+    const std::string held = "the deletion log is held by another program";
+    struct Case {
+        const char* name;
+        std::function<Wrenbase::RemovalResult(const CandidateList&)> firstChunk;
+        bool stop;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"a stop after a chunk that removed all",
+         [](const CandidateList& chunk) {
+             return Wrenbase::RemovalResult{chunk, {}, {}, 0, std::nullopt};
+         },
+         true, "Stopped. Freed 8 MB on disk. 12 items were not removed because you stopped the cleanup."},
+        {"a stop after a chunk with a refusal",
+         [](const CandidateList& chunk) {
+             CandidateList removed(chunk.begin() + 2, chunk.end());
+             return Wrenbase::RemovalResult{
+                 removed, {{chunk[0], Wrenbase::SkipReason::fileOpen()}}, {chunk[1]}, 0, std::nullopt};
+         },
+         true,
+         "Stopped. Freed 6 MB on disk. 2 items were left alone because they are in use or protected. 12 "
+         "items "
+         "were not removed because you stopped the cleanup."},
+        {"a log taken during the first chunk",
+         [&](const CandidateList& chunk) {
+             CandidateList removed(chunk.begin(), chunk.begin() + 3);
+             CandidateList untouched(chunk.begin() + 3, chunk.end());
+             return Wrenbase::RemovalResult{removed, {}, untouched, 0, held};
+         },
+         false, "Freed 3 MB on disk. Not removed: the deletion log is held by another program."},
+        {"a log taken during the first chunk, and a stop",
+         [&](const CandidateList& chunk) {
+             CandidateList removed(chunk.begin(), chunk.begin() + 3);
+             CandidateList untouched(chunk.begin() + 3, chunk.end());
+             return Wrenbase::RemovalResult{removed, {}, untouched, 0, held};
+         },
+         true, "Freed 3 MB on disk. Not removed: the deletion log is held by another program."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& m = make();
+        settings->setCleaningMode(CleaningMode::full);
+        engine.removeScript = nullptr; // chunks wait for the test
+        engine.removeOp.calls.clear();
+        auto list = files(20, CleanupKind::appCaches, 1'000'000);
+        auto future = m.removeCandidates(list, {}, std::nullopt, false, true);
+        ASSERT_TRUE(waitFor([&] { return engine.removeOp.pendingCount() == 1u; }));
+        if (c.stop) {
+            m.stopWork();
+        }
+        engine.removeOp.finish(c.firstChunk(std::get<0>(engine.removeOp.calls[0])));
+        ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
+        EXPECT_EQ(engine.removeOp.calls.size(), 1u) << "no later chunk is tried";
+        EXPECT_EQ(notice(m), c.notice);
+        ASSERT_TRUE(m.cleanupSummary());
+        const auto left = m.cleanupSummary()->leftItems();
+        const auto byStop = std::count_if(left.begin(), left.end(), [](const ItemReport& item) {
+            return item.reason == "Not removed: you stopped the cleanup";
+        });
+        EXPECT_EQ(byStop, c.stop && c.notice.starts_with("Stopped.") ? 12 : 0);
+    }
 }
 
 TEST_F(AppModelRemoval, AnUnreadableKeepListRefusesWithoutTouchingTheEngine) {

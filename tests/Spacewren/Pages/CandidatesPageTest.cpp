@@ -642,10 +642,9 @@ TEST_F(CandidatesPageTest, AMovedFoldersItemSaysSoAndGoesToTheTrash) {
     // the Trash though its kind is deleted at once; alone, everything goes there.
     const std::map<CleaningMode, QString> notes = {
         {CleaningMode::safe,
-         "Caches, logs and build files are deleted right away, unless they lie in a folder "
-         "a variable moved; everything else goes to the Trash."},
-        {CleaningMode::full, "Full mode: everything is deleted right away, except what lies in a folder a "
-                             "variable moved: that goes to the Trash."}};
+         "Caches, logs and build files are deleted, except in moved folders; the rest goes to the Trash."},
+        {CleaningMode::full,
+         "Full mode: everything is deleted right away, except in moved folders: that goes to the Trash."}};
     for (CleaningMode mode : {CleaningMode::safe, CleaningMode::full}) {
         SCOPED_TRACE(mode == CleaningMode::full ? "full" : "safe");
         const auto snapshot = CandidatesPage::makeSnapshot({cache, moved}, {cache.id, moved.id}, mode);

@@ -129,3 +129,28 @@ TEST_F(PageBarLayoutTest, ALongResultLineIsElidedBesideTheButtons) {
         EXPECT_TRUE(junk.bar->note()->shownLines().last().endsWith(QChar(0x2026)));
     }
 }
+
+// The note of a selection that holds an item of a moved folder beside ones deleted at once, the longest a
+// selection gives, shows whole in both modes beside the button that names both sizes.
+TEST_F(PageBarLayoutTest, TheMovedFolderNoteShowsWholeAtTheDefaultAndMinimumSizes) {
+    const auto cache =
+        file("Library/Caches/a", 2'000'000'000, CleanupKind::appCaches, RebuildCost::automatic, true);
+    auto moved = file("Projects/cache", 300'000'000, CleanupKind::appCaches, RebuildCost::automatic);
+    moved.movedBy = "XDG_CACHE_HOME";
+    scanned({cache, moved});
+    model->setSelection({cache.id, moved.id});
+    for (CleaningMode mode : {CleaningMode::safe, CleaningMode::full}) {
+        settings->setCleaningMode(mode);
+        const auto snapshot = CandidatesPage::makeSnapshot({cache, moved}, {cache.id, moved.id}, mode);
+        ASSERT_TRUE(snapshot.mixedDelete && snapshot.movedToTrash);
+        for (const QSize& size : pageSizes) {
+            SCOPED_TRACE(std::string(mode == CleaningMode::full ? "full" : "safe") + " at " +
+                         std::to_string(size.width()));
+            const BuiltPage junk = built<CandidatesPage>(*model, AppSection::junk);
+            expectWholeBar(junk, size);
+            EXPECT_EQ(junk.bar->note()->text(), CandidatesPage::barNote(AppSection::junk, snapshot, mode));
+            EXPECT_FALSE(junk.bar->note()->isElided())
+                << junk.bar->note()->shownLines().join('|').toStdString();
+        }
+    }
+}

@@ -384,3 +384,37 @@ TEST_F(RowAccessibility, TheHeadlineAndDetailLineAreTextAndANewSelectionTotalIsT
     EXPECT_EQ(QAccessible::queryAccessibleInterface(scaffold.detailLabel())->text(QAccessible::Name),
               scaffold.detailLabel()->text());
 }
+
+// A group whose box can tick nothing (all its items lie in a folder a variable moved) is dimmed: a reader
+// is told it is unavailable, and told again when ticking a row of it makes the box usable.
+TEST_F(RowAccessibility, ADimmedGroupBoxIsReadAsUnavailable) {
+    TestSupport::ScreenReader reader;
+    const CleanupCandidate cache = file("Library/Caches/com.example/data", 3'000'000, CleanupKind::appCaches,
+                                        RebuildCost::automatic, true);
+    CleanupCandidate movedLog = file("Projects/server.log", 1'000, CleanupKind::logs);
+    movedLog.movedBy = "XDG_STATE_HOME";
+    scanned({cache, movedLog});
+    auto page = pageOver<CandidatesPage>(AppSection::junk);
+    page->show();
+    settle();
+    CandidateListView& list = *page->list();
+    CandidateListModel& rows = list.listModel();
+    const int logRow = rowOfCandidate(list, movedLog.id);
+    ASSERT_GE(logRow, 0);
+    const int dimmed = rows.headerRow(rows.row(logRow).group);
+    const int usable = rows.headerRow(rows.row(rowOfCandidate(list, cache.id)).group);
+    ASSERT_NE(dimmed, usable);
+    ASSERT_FALSE(rows.groupBoxEnabled(rows.row(logRow).group));
+    QAccessibleInterface* box = rowOf(list, dimmed);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(box->state().disabled);
+    EXPECT_FALSE(rowOf(list, usable)->state().disabled);
+    EXPECT_FALSE(rowOf(list, logRow)->state().disabled) << "its row's own box ticks it";
+
+    toggle(rowOf(list, logRow));
+    EXPECT_TRUE(model->selection().contains(movedLog.id));
+    EXPECT_FALSE(box->state().disabled);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return TestSupport::ScreenReader::availabilityChanges(&list, dimmed) == 1; }, 30'000));
+}

@@ -222,6 +222,52 @@ TEST_F(UninstallPageTest, AFileFromAMovedFolderSaysWhichVariableNamedIt) {
     EXPECT_EQ(page().candidateRows()[2]->trailingText(), QStringLiteral("Leftover"));
 }
 
+// The failure line gives the reason that applied: the files' when the guard refused them, else the words of
+// what stopped the removal, as the notice beside it does.
+TEST_F(UninstallPageTest, TheFailureLineGivesTheReasonThatApplied) {
+    const std::string held = "the deletion log is held by another program";
+    struct Case {
+        const char* name;
+        TestSupport::ScriptedEngine::RemoveScript script;
+        QString line;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"the bundle is open",
+         [](const CandidateList& chunk, Wrenbase::RemovalMode) {
+             Wrenbase::RemovalResult result;
+             for (const auto& item : chunk) {
+                 result.skipped.push_back({item, Wrenbase::SkipReason::fileOpen()});
+             }
+             return result;
+         },
+         QStringLiteral("Nothing was moved. The files may be in use or protected."),
+         "1 item was left alone because it is in use or protected."},
+        {"the log is held",
+         [&](const CandidateList& chunk, Wrenbase::RemovalMode) {
+             return Wrenbase::RemovalResult{{}, {}, chunk, 0, held};
+         },
+         QStringLiteral("Nothing was moved: the deletion log is held by another program."),
+         "Not removed: the deletion log is held by another program."},
+    };
+    page();
+    ASSERT_TRUE(waitFor([&] { return model->installedAppsList().has_value(); }));
+    chooseFigma();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.removeScript = c.script;
+        ASSERT_TRUE(waitFor([&] { return !model->isWorking(); }));
+        model->setLastNotice(std::nullopt);
+        confirmMove();
+        // The model's notice comes first, the page's answer after it.
+        ASSERT_TRUE(waitFor([&] { return model->lastNotice().has_value() && page().failure().has_value(); }));
+        EXPECT_EQ(*page().failure(), c.line);
+        EXPECT_EQ(page().failureLine()->text(), c.line);
+        EXPECT_EQ(model->lastNotice().value_or(QString()).toStdString(), c.notice);
+        EXPECT_EQ(page().chosen()->name, "Figma");
+    }
+}
+
 TEST_F(UninstallPageTest, ARunningAppMustQuitFirst) {
     engine.runningAppIDs = {figma.bundleID};
     chooseFigma();

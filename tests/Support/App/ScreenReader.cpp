@@ -68,6 +68,15 @@ int ScreenReader::tickChanges(QObject* object, int child) {
     return count;
 }
 
+int ScreenReader::availabilityChanges(QObject* object, int child) {
+    int count = 0;
+    for (const Event& event : recorded()) {
+        count += event.object == object && event.child == child && event.type == QAccessible::StateChanged &&
+                 event.disabledChanged;
+    }
+    return count;
+}
+
 int ScreenReader::nameChanges(QObject* object) {
     int count = 0;
     for (const Event& event : recorded()) {
@@ -310,6 +319,7 @@ void ScreenReader::record(QAccessibleEvent* event) {
     }
     if (event->type() == QAccessible::StateChanged) {
         made.checkedChanged = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
+        made.disabledChanged = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().disabled;
     }
     recorded().push_back(made);
 }

@@ -23,10 +23,13 @@ class ScreenReader {
         int child = -1;            // the row within its list, else -1
         QAccessible::Event type{};
         bool checkedChanged = false;
+        bool disabledChanged = false;
     };
     static const std::vector<Event>& events();
     // The tick changes told of `object`'s row `child` (-1: the object itself).
     static int tickChanges(QObject* object, int child = -1);
+    // The changes told of whether `object`'s row `child` (-1: the object itself) can be used.
+    static int availabilityChanges(QObject* object, int child = -1);
     // The changes of its name (a text's new words) told of `object`.
     static int nameChanges(QObject* object);
 

@@ -354,29 +354,45 @@ TEST(Remover, ADuplicateCopyIsLoggedAtItsAllocatedSize) {
     EXPECT_EQ(entries[0].bytes, allocated);
 }
 
-TEST(Remover, UnwritableLogStillRemovesEverything) {
-    Fixture f;
-    writeFile(f.dir / "blocker", "a file where the log folder should be");
-    f.log = DeletionLog(f.dir / "blocker/deletions.log");
-    writeFile(f.caches / "a/x", "x");
-    writeFile(f.caches / "a.companion", "x");
-    writeFile(f.caches / "b", "x");
-    auto a = f.candidate(f.caches / "a", 1, {f.caches / "a.companion"});
-    auto b = f.candidate(f.caches / "b", 2);
-    auto refused = f.candidate(f.caches, 3);
-    auto missing = f.candidate(f.caches / "missing", 4);
-    // The same path twice: the second finds it gone.
-    RemovalResult result = f.remover().remove({a, refused, b, missing, b}, RemovalMode::delete_);
-    EXPECT_EQ(result.trashed, (std::vector<CleanupCandidate>{a, b}));
-    EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()},
-                                                        {missing, SkipReason::notFound()},
-                                                        {b, SkipReason::notFound()}}));
-    // Every outcome line is counted, a companion's too; the lines noting a deletion's start are not:
-    // refused, a, a.companion, b, missing, b again.
-    EXPECT_EQ(result.logFailures, 6);
-    EXPECT_FALSE(fs::exists(f.caches / "a"));
-    EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
-    EXPECT_FALSE(fs::exists(f.caches / "b"));
+// A log that cannot be written stops deleting for good before the first deletion, while moves to the Trash,
+// which can be undone, go on and are counted.
+TEST(Remover, UnwritableLogStopsDeletingButNotMovingToTheTrash) {
+    for (RemovalMode mode : {RemovalMode::delete_, RemovalMode::trash}) {
+        SCOPED_TRACE(toRaw(mode));
+        Fixture f;
+        writeFile(f.dir / "blocker", "a file where the log folder should be");
+        f.log = DeletionLog(f.dir / "blocker/deletions.log");
+        writeFile(f.caches / "a/x", "x");
+        writeFile(f.caches / "a.companion", "x");
+        writeFile(f.caches / "b", "x");
+        auto a = f.candidate(f.caches / "a", 1, {f.caches / "a.companion"});
+        auto b = f.candidate(f.caches / "b", 2);
+        auto refused = f.candidate(f.caches, 3);
+        auto missing = f.candidate(f.caches / "missing", 4);
+        // The same path twice: the second finds it gone.
+        RemovalResult result = f.remover().remove({a, refused, b, missing, b}, mode);
+        if (mode == RemovalMode::delete_) {
+            EXPECT_TRUE(result.trashed.empty());
+            EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()}}));
+            EXPECT_EQ(result.failed, (std::vector<CleanupCandidate>{a, b, missing, b}));
+            EXPECT_EQ(result.failure, std::string(Remover::logUnwritable));
+            EXPECT_EQ(result.logFailures, 1) << "the refusal's line; nothing else was tried";
+            EXPECT_TRUE(fs::exists(f.caches / "a/x"));
+            EXPECT_TRUE(fs::exists(f.caches / "a.companion"));
+            EXPECT_TRUE(fs::exists(f.caches / "b"));
+            continue;
+        }
+        EXPECT_EQ(result.trashed, (std::vector<CleanupCandidate>{a, b}));
+        EXPECT_EQ(result.skipped, (std::vector<SkippedItem>{{refused, SkipReason::denylisted()},
+                                                            {missing, SkipReason::notFound()},
+                                                            {b, SkipReason::notFound()}}));
+        EXPECT_EQ(result.failure, std::nullopt);
+        // Every outcome line is counted, a companion's too: refused, a, a.companion, b, missing, b again.
+        EXPECT_EQ(result.logFailures, 6);
+        EXPECT_FALSE(fs::exists(f.caches / "a"));
+        EXPECT_FALSE(fs::exists(f.caches / "a.companion"));
+        EXPECT_FALSE(fs::exists(f.caches / "b"));
+    }
 }
 
 // Another program keeps a shared lock on the log (an old, readable log it opened): the removal waits a
@@ -413,6 +429,63 @@ TEST(Remover, ALogHeldByAnotherProgramFailsTheRemovalBeforeAnythingMoves) {
     EXPECT_TRUE(fs::exists(item / "cache.db"));
     EXPECT_TRUE(f.trasher->moved.empty());
     EXPECT_EQ(f.entries().size(), 1u) << "nothing written";
+}
+
+// Another program takes the log's lock just after the removal's first check, while the guard looks at what
+// is open: the first deletion's line cannot be written, so nothing is deleted, and the removal stops there
+// with the words instead of waiting for the lock once per item.
+TEST(Remover, ALogTakenAfterTheCheckStopsTheDeletionsBeforeTheFirst) {
+    Fixture f;
+    f.log.append({DeletionLogEntry{std::chrono::system_clock::now(), LogMode::trash, 1, LogStatus::trashed,
+                                   "/earlier", std::nullopt, std::nullopt}});
+    std::vector<CleanupCandidate> chosen;
+    for (int i = 0; i < 8; ++i) {
+        const fs::path item = f.caches / ("com.example.app" + std::to_string(i));
+        writeFileOfSize(item / "cache.db", 4096);
+        chosen.push_back(
+            f.candidate(item, 4096, {f.caches / ("com.example.app" + std::to_string(i) + ".plist")}));
+        writeFile(f.caches / ("com.example.app" + std::to_string(i) + ".plist"), "x");
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = -1;
+    f.open->whenAsked = [&] {
+        if (holder > 0) {
+            return;
+        }
+        holder = startChild([&] {
+            int fd = ::open(f.log.fileURL.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "x", 1) != 1) {
+                return 1;
+            }
+            ::pause();
+            return 0;
+        });
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other program holds the lock";
+    };
+
+    RemovalResult result = f.remover().remove(chosen, RemovalMode::delete_);
+    ASSERT_GT(holder, 0) << "the guard asked what is open";
+    ::kill(holder, SIGKILL);
+    waitForExitCode(holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    EXPECT_EQ(result.failure, "the deletion log is held by another program");
+    EXPECT_EQ(result.failed, chosen);
+    EXPECT_TRUE(result.trashed.empty());
+    for (const CleanupCandidate& item : chosen) {
+        EXPECT_TRUE(fs::exists(item.url / "cache.db")) << item.url;
+        EXPECT_TRUE(fs::exists(item.companions[0])) << item.companions[0];
+    }
+    EXPECT_EQ(f.entries().size(), 1u) << "nothing written";
+    // Once the lock is free again, the same removal goes through and is logged.
+    RemovalResult again = f.remover().remove(chosen, RemovalMode::delete_);
+    EXPECT_EQ(again.trashed, chosen);
+    EXPECT_EQ(again.failure, std::nullopt);
+    EXPECT_EQ(again.logFailures, 0);
+    EXPECT_FALSE(fs::exists(chosen[0].url));
 }
 
 TEST(Remover, UnwritableLogCountsEachCompanionsLine) {
