@@ -219,6 +219,22 @@ class FoldersPageFixture : public TestSupport::ModelFixture {
     }
 
     // Generous: sorting a listing of 100,000 items is slow under the sanitizers on a loaded machine.
+    // On the (offscreen) screen, so that its window can be active and take keys; the list has the keyboard.
+    QListView* openWithTheKeyboardInTheList() {
+        FoldersPage& p = open();
+        p.hide();
+        p.setAttribute(Qt::WA_DontShowOnScreen, false);
+        p.show();
+        p.activateWindow();
+        if (!QTest::qWaitForWindowActive(&p)) {
+            return nullptr;
+        }
+        waitListed();
+        QListView* list = p.listView();
+        list->setFocus(Qt::TabFocusReason);
+        return list;
+    }
+
     void waitListed() {
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
@@ -444,15 +460,9 @@ TEST_F(FoldersPageFixture, AFolderOpenedOrLeftByKeysIsHeardFromItsFirstRowAndDow
     TestSupport::writeFileOfSize(home / "Projects/small.txt", 10'000);
     TestSupport::writeFileOfSize(home / "Other/part.bin", 20'000);
     TestSupport::writeFileOfSize(home / "notes.txt", 100);
-    FoldersPage& p = open();
-    p.hide();
-    p.setAttribute(Qt::WA_DontShowOnScreen, false);
-    p.show();
-    p.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
-    waitListed();
-    QListView* list = p.listView();
-    list->setFocus(Qt::TabFocusReason);
+    QListView* list = openWithTheKeyboardInTheList();
+    ASSERT_NE(list, nullptr);
+    FoldersPage& p = *page;
     QTest::keyClick(list, Qt::Key_Home);
     ASSERT_EQ(p.rows()[0].item().name, "Projects");
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
@@ -532,16 +542,9 @@ TEST_F(FoldersPageFixture, ReturnOpensTheCurrentFolderAndTheKeyboardStaysInTheLi
     MenuKey::install();
     TestSupport::writeFileOfSize(home / "Projects/site/index.html", 4'000);
     TestSupport::writeFileOfSize(home / "notes.txt", 100);
-    FoldersPage& p = open();
-    // On the (offscreen) screen, so that its window can be active and take keys.
-    p.hide();
-    p.setAttribute(Qt::WA_DontShowOnScreen, false);
-    p.show();
-    p.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
-    waitListed();
-    QListView* list = p.listView();
-    list->setFocus(Qt::TabFocusReason);
+    QListView* list = openWithTheKeyboardInTheList();
+    ASSERT_NE(list, nullptr);
+    FoldersPage& p = *page;
     ASSERT_TRUE(list->hasFocus());
 
     // Tab goes as the page reads: from the rows to the bar's buttons, not back up to the header.

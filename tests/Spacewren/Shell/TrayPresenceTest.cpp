@@ -36,6 +36,16 @@ using namespace Spacewren;
 
 namespace {
 
+// A panel going away: the watcher's name and object first, then its connection, waited for on Qt's D-Bus
+// thread so that nothing of it outlives the test's bus.
+void stopWatcher(const QString& connectionName) {
+    if (QDBusConnection connection(connectionName); connection.isConnected()) {
+        connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
+        connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
+    }
+    TestSupport::PrivateBus::endConnection(connectionName);
+}
+
 // A panel's StatusNotifierWatcher on a connection of its own on the test's bus: it owns the watcher's name
 // while the panel runs and says whether a host (the panel's tray) is registered, as a panel's watcher does.
 class FakeWatcher : public QObject {
@@ -56,13 +66,7 @@ class FakeWatcher : public QObject {
                                              QDBusConnection::ExportAllSlots) &&
                connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
-    void stop() {
-        if (QDBusConnection connection(name_); connection.isConnected()) {
-            connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
-            connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
-        }
-        TestSupport::PrivateBus::endConnection(name_);
-    }
+    void stop() { stopWatcher(name_); }
     void setHost(bool host) {
         host_ = host;
         if (host) {
@@ -107,13 +111,7 @@ class SlowWatcher : public QDBusVirtualObject {
         return connection.registerVirtualObject(QString::fromLatin1(TrayPresence::watcherPath), this) &&
                connection.registerService(QString::fromLatin1(TrayPresence::watcherName));
     }
-    void stop() {
-        if (QDBusConnection connection(name_); connection.isConnected()) {
-            connection.unregisterService(QString::fromLatin1(TrayPresence::watcherName));
-            connection.unregisterObject(QString::fromLatin1(TrayPresence::watcherPath));
-        }
-        TestSupport::PrivateBus::endConnection(name_);
-    }
+    void stop() { stopWatcher(name_); }
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {

@@ -106,7 +106,6 @@ class AccessibilityBus {
     void catchUp();
     // The events recorded so far, for a failure's message.
     QString recordedEvents() const;
-    const std::vector<AccessibilityEvent>& events() const { return log_.events; }
 
   private:
     std::optional<QDBusMessage> ask(const QString& path, const QString& interface, const QString& method,

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,41 @@ void expectEntries(const std::vector<DeletionLogEntry>& entries, const std::vect
         EXPECT_EQ(entries[i].date, entries.front().date) << "one date for the whole call";
     }
 }
+
+// Another program holding the log's lock (shared, as a reader would) until this goes.
+struct LogHolder {
+    pid_t child = -1;
+
+    explicit LogHolder(const fs::path& log) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        child = startChild([&] {
+            int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "x", 1) != 1) {
+                return 1;
+            }
+            ::pause();
+            return 0;
+        });
+        char byte = 0;
+        if (::read(ready[0], &byte, 1) != 1) {
+            child = -1;
+        }
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LogHolder() {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            waitForExitCode(child);
+        }
+    }
+    bool holds() const { return child > 0; }
+    LogHolder(const LogHolder&) = delete;
+    LogHolder& operator=(const LogHolder&) = delete;
+};
 
 } // namespace
 
@@ -403,25 +439,12 @@ TEST(Remover, ALogHeldByAnotherProgramFailsTheRemovalBeforeAnythingMoves) {
     writeFileOfSize(item / "cache.db", 4096);
     f.log.append({DeletionLogEntry{std::chrono::system_clock::now(), LogMode::trash, 1, LogStatus::trashed,
                                    "/earlier", std::nullopt, std::nullopt}});
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = startChild([&] {
-        int fd = ::open(f.log.fileURL.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "x", 1) != 1) {
-            return 1;
-        }
-        ::pause();
-        return 0;
-    });
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other program holds the lock";
+    auto holder = std::make_unique<LogHolder>(f.log.fileURL);
+    ASSERT_TRUE(holder->holds()) << "the other program holds the lock";
 
     const CleanupCandidate chosen = f.candidate(item);
     RemovalResult result = f.remover().remove({chosen}, RemovalMode::trash);
-    ::kill(holder, SIGKILL);
-    waitForExitCode(holder);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.reset();
 
     EXPECT_EQ(result.failure, "the deletion log is held by another program");
     EXPECT_EQ(result.failed, std::vector<CleanupCandidate>{chosen});
@@ -446,31 +469,17 @@ TEST(Remover, ALogTakenAfterTheCheckStopsTheDeletionsBeforeTheFirst) {
             f.candidate(item, 4096, {f.caches / ("com.example.app" + std::to_string(i) + ".plist")}));
         writeFile(f.caches / ("com.example.app" + std::to_string(i) + ".plist"), "x");
     }
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = -1;
+    std::unique_ptr<LogHolder> holder;
     f.open->whenAsked = [&] {
-        if (holder > 0) {
-            return;
+        if (!holder) {
+            holder = std::make_unique<LogHolder>(f.log.fileURL);
         }
-        holder = startChild([&] {
-            int fd = ::open(f.log.fileURL.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "x", 1) != 1) {
-                return 1;
-            }
-            ::pause();
-            return 0;
-        });
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other program holds the lock";
     };
 
     RemovalResult result = f.remover().remove(chosen, RemovalMode::delete_);
-    ASSERT_GT(holder, 0) << "the guard asked what is open";
-    ::kill(holder, SIGKILL);
-    waitForExitCode(holder);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    ASSERT_TRUE(holder && holder->holds())
+        << "the guard asked what is open, and the other program holds the lock";
+    holder.reset();
 
     EXPECT_EQ(result.failure, "the deletion log is held by another program");
     EXPECT_EQ(result.failed, chosen);
