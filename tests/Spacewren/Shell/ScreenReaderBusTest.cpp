@@ -499,6 +499,16 @@ TEST(ScreenReaderBus, AFolderOpenedTellsItsFirstRowAsANewObjectAndDownTheSecond)
             }
             return names;
         }();
+    // Measuring the folder may bring another item to the keyboard's row, told as a new object there: the row
+    // to hear is the one there once the folder is measured ("Measure again" enabled again).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto button = reader.object(measureAgain->path);
+            return button && button->enabled;
+        },
+        120'000));
+    after = reader.children(list->path);
+    ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(lastFocus(mark, after[0]), after[0].toStdString());
     const auto first = reader.object(after[0]);
     ASSERT_TRUE(first.has_value());

@@ -469,9 +469,12 @@ TEST(Remover, ALogTakenAfterTheCheckStopsTheDeletionsBeforeTheFirst) {
             f.candidate(item, 4096, {f.caches / ("com.example.app" + std::to_string(i) + ".plist")}));
         writeFile(f.caches / ("com.example.app" + std::to_string(i) + ".plist"), "x");
     }
+    // Taken once, at the first removal's check; the removal after it finds the lock free.
     std::unique_ptr<LogHolder> holder;
+    bool taken = false;
     f.open->whenAsked = [&] {
-        if (!holder) {
+        if (!taken) {
+            taken = true;
             holder = std::make_unique<LogHolder>(f.log.fileURL);
         }
     };
