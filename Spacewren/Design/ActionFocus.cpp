@@ -11,6 +11,10 @@
 
 namespace Spacewren {
 
+namespace {
+constexpr const char* keyboardHolder = "spacewrenKeyboardHolder";
+} // namespace
+
 QWidget* ActionFocus::rowAfterAction(const std::vector<std::string>& before, const std::string& acted,
                                      const Rows& after) {
     const auto shown = [&](const std::string& key) {
@@ -94,6 +98,10 @@ std::vector<QWidget*> tabStops(QWidget* root) {
     return stops;
 }
 
+void holdKeyboardWhileChanging(QWidget* holder) {
+    holder->setProperty(keyboardHolder, true);
+}
+
 bool holdsFocus(const QWidget* page) {
     if (page == nullptr) {
         return false;
@@ -102,7 +110,7 @@ bool holdsFocus(const QWidget* page) {
     // that had it): a reader hears nothing there.
     const QWidget* focus = page->window()->focusWidget();
     return focus != nullptr && page->isAncestorOf(focus) && focus->isEnabled() && focus->isVisibleTo(page) &&
-           focus->focusPolicy() != Qt::NoFocus;
+           (focus->focusPolicy() != Qt::NoFocus || focus->property(keyboardHolder).toBool());
 }
 
 bool focusIntoPage(QWidget* page) {

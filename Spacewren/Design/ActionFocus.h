@@ -52,8 +52,11 @@ class ActionFocus {
 // The controls under `root` that Tab stops at (shown, enabled), in Tab order.
 std::vector<QWidget*> tabStops(QWidget* root);
 // Whether the keyboard focus of `page`'s window lies on a shown, enabled control inside `page` that takes the
-// focus.
+// focus, or on a holder of the page's own (`holdKeyboardWhileChanging`).
 bool holdsFocus(const QWidget* page);
+// Marks `holder`, a view that takes no focus by itself, as the place its page parks the keyboard on while
+// the part under it changes: the focus there is the page's, not Qt's last resort to be moved on.
+void holdKeyboardWhileChanging(QWidget* holder);
 // Puts the keyboard focus into `page`: where the page says (`ActionFocus`), else on its first Tab stop, else
 // on the heading of its scaffold. False when the page has nowhere to put it.
 bool focusIntoPage(QWidget* page);

@@ -1,5 +1,6 @@
 #include "Spacewren/Pages/FoldersPage.h"
 
+#include "Spacewren/Design/ActionFocus.h"
 #include "Spacewren/Design/FadeIn.h"
 #include "Spacewren/Design/PageBar.h"
 #include "Spacewren/Design/Transition.h"
@@ -336,9 +337,8 @@ FoldersPage::FoldersPage(AppModel& model, FolderMap& map, QWidget* parent)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(header);
     bodyHost_ = new QWidget;
-    // It holds the keyboard while the body changes under it (see setBody): a place that takes focus, though
-    // not by Tab, so that nothing takes it for a view the focus fell onto and moves it out of the body.
-    bodyHost_->setFocusPolicy(Qt::ClickFocus);
+    // It holds the keyboard while the body changes under it (see setBody).
+    holdKeyboardWhileChanging(bodyHost_);
     auto* bodyLayout = new QVBoxLayout(bodyHost_);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(bodyHost_, 1);
