@@ -240,6 +240,7 @@ TEST_F(CandidatesPageTest, States) {
             EXPECT_NE(qobject_cast<SectionEmptyState*>(shown->contentView()), nullptr);
             break;
         case CandidatesPage::Content::list:
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->isSettling(); }, 30'000));
             EXPECT_EQ(shown->list()->listModel().rowCount(), 2); // header and row
             break;
         }
@@ -297,6 +298,8 @@ TEST_F(CandidatesPageTest, GroupCheckBoxTicksAndUnticksTheWholeGroup) {
     shown->show();
     CandidateListView* list = shown->list();
     CandidateListModel& rows = list->listModel();
+    // The rows are built in slices that fit a frame: on a loaded machine even these few take more than one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isSettling(); }, 30'000));
     ASSERT_EQ(rows.rowCount(), 5); // caches header, a, b, logs header, log
     EXPECT_EQ(rows.groupState(0), CheckBox::State::mixed);
     EXPECT_EQ(rows.groupState(1), CheckBox::State::off);
